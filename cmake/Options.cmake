@@ -1,0 +1,46 @@
+# Feature switches and build flavours, in one place.
+option(VOSTEL_TESTS "Build the tests" ON)
+option(VOSTEL_BENCH "Build the benchmarks under bench/" OFF)
+option(VOSTEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VOSTEL_TSAN "Build with ThreadSanitizer" OFF)
+option(VOSTEL_DEBUG_CONSOLE "Build the debug TCP console" ON)
+option(VOSTEL_DEBUG_WEBSERVER "Build the debug HTTP server" ON)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(VOSTEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VOSTEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Each top-level folder builds one library from the sources it holds.
+function(vostel_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A library whose folder holds no sources yet is an interface library, so the
+# tree builds while folders fill up.
+function(vostel_library name)
+  if(ARGN)
+    add_library(${name} STATIC ${ARGN})
+    set(${name}_SCOPE PUBLIC PARENT_SCOPE)
+  else()
+    add_library(${name} INTERFACE)
+    set(${name}_SCOPE INTERFACE PARENT_SCOPE)
+  endif()
+endfunction()

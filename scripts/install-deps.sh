@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and a run need.
+# Idempotent: a quick no-op when everything is present.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build ccache g++ pkg-config make
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # GL ES 2 over EGL (Mesa llvmpipe), window, headless display for window tests
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth x11-utils xdotool
+  # audio
+  libopenal-dev libsndfile1-dev sox
+  # scripts
+  libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
+  # network
+  libcurl4-openssl-dev libssl-dev libwebsockets-dev libcivetweb-dev libasio-dev
+  # images and fonts
+  libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  # data formats
+  zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
+  libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
+  # test tooling
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
