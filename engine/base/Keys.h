@@ -1,0 +1,41 @@
+#pragma once
+
+// The one place for the engine's built-in keys. Each has a default that a deployment
+// replaces by defining the macro at build time (-DGX_...=\"...\"). Keys are never logged.
+
+// Seed of the scrambled-file format: the lead-byte table, the check function and the
+// per-key offsets all follow from it. Files scrambled under one seed read only under it.
+#ifndef GX_FILE_SCRAMBLE_KEY
+#define GX_FILE_SCRAMBLE_KEY "q7Vd#Lw2!mZ8rTe4@Hk9xPc1$Ya6nBf3"
+#endif
+
+// ---- Resource lists and GXZp data (resource manager and compressed-data helpers) ----
+// The list keys encipher "remap.list", the game file list and the pack list; the tools
+// that make those files read the same values from here. Of each key only the first 16
+// bytes take part in the cipher.
+#ifndef GX_REMAP_LIST_KEY
+#define GX_REMAP_LIST_KEY "Bn%P#|,M;y|Nf)#a"
+#endif
+#ifndef GX_GAME_FILE_LIST_KEY
+#define GX_GAME_FILE_LIST_KEY "S?mLWA,o0h-@ha(I&^aS><)Z:>X|H=$JXz*.DGmAj&9/Q{/ftk"
+#endif
+#ifndef GX_PACK_LIST_KEY
+#define GX_PACK_LIST_KEY "vL3J@fmx*i(%QtQlY1yOM>Lr0hgQ6(E|N>}7Q5X0!Z(;iUr"
+#endif
+// Four 32-bit words; the GXZp keystream is made from them once per process.
+#ifndef GX_GXZP_KEY
+#define GX_GXZP_KEY 0x1231fa3e, 0x250d2aa4, 0xe7234240, 0x109302d9
+#endif
+
+namespace gx {
+namespace keys {
+
+inline constexpr const char* kFileScrambleKey = GX_FILE_SCRAMBLE_KEY;
+
+inline constexpr const char* kRemapListKey = GX_REMAP_LIST_KEY;
+inline constexpr const char* kGameFileListKey = GX_GAME_FILE_LIST_KEY;
+inline constexpr const char* kPackListKey = GX_PACK_LIST_KEY;
+inline constexpr unsigned int kGxzpKey[4] = {GX_GXZP_KEY};
+
+} // namespace keys
+} // namespace gx

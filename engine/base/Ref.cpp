@@ -1,0 +1,52 @@
+#include "base/Ref.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/RefTracker.h"
+#include "base/ScriptEngineHolder.h"
+
+namespace gx {
+
+namespace {
+// Only grows, also across soft restarts, so ids are never reused.
+unsigned int s_objectCount = 0;
+
+ScriptEngineProtocol* installedEngine() {
+    return ScriptEngineHolder::getInstance()->getScriptEngine();
+}
+} // namespace
+
+Ref::Ref()
+    : _referenceCount(1), _tracked(false), _ID(++s_objectCount), _luaID(0), _scriptObject(nullptr),
+      _rooted(false) {}
+
+Ref::Ref(const Ref&) : Ref() {}
+
+Ref::~Ref() {
+    ScriptEngineProtocol* engine = installedEngine();
+    if (engine != nullptr && (_luaID != 0 || engine->getScriptType() == kScriptTypeManaged)) {
+        engine->removeScriptObjectByObject(this);
+    }
+    RefTracker::untrack(this);
+}
+
+void Ref::retain() {
+    ++_referenceCount;
+}
+
+void Ref::release() {
+    --_referenceCount;
+    if (_referenceCount == 0) {
+        ScriptEngineProtocol* engine = installedEngine();
+        if (engine != nullptr && engine->getScriptType() == kScriptTypeManaged) {
+            engine->dropScriptProxy(this);
+        }
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    ReleasePoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+} // namespace gx

@@ -1,0 +1,38 @@
+#pragma once
+
+namespace gx {
+
+// Base of every engine object: an intrusive reference count (1 after construction)
+// with a process-unique id. Not thread-safe: main thread only.
+class Ref {
+public:
+    void retain();
+    // At zero the object is destroyed through its virtual destructor.
+    void release();
+    // Queues one release in the current autorelease pool; returns this.
+    Ref* autorelease();
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    virtual ~Ref();
+
+protected:
+    Ref();
+    // A copy is a new object: it gets its own count and id, never the source's.
+    Ref(const Ref&);
+    Ref& operator=(const Ref&) { return *this; }
+
+private:
+    friend class RefTracker;
+    unsigned int _referenceCount;
+    bool _tracked;
+
+public:
+    // Key of the object in the script layer's reference maps; ids start at 1 and are never reused.
+    unsigned int _ID;
+    // 0 until the script layer hands the object to a script.
+    int _luaID;
+    void* _scriptObject;
+    bool _rooted;
+};
+
+} // namespace gx

@@ -1,0 +1,84 @@
+#include "base/ScriptEngineHolder.h"
+
+namespace gx {
+
+namespace {
+ScriptEngineHolder* s_holder = nullptr;
+
+// The engine's answer to an event, or 0 when no engine is installed.
+int sendToEngine(ScriptEngineProtocol* engine, ScriptEventType type, void* data) {
+    if (engine == nullptr) {
+        return 0;
+    }
+    ScriptEvent event(type, data);
+    return engine->sendEvent(event);
+}
+
+int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int eventCode) {
+    BasicScriptData data(node, &eventCode);
+    return sendToEngine(engine, kNodeEvent, &data);
+}
+} // namespace
+
+ScriptEngineHolder* ScriptEngineHolder::getInstance() {
+    if (s_holder == nullptr) {
+        s_holder = new ScriptEngineHolder();
+    }
+    return s_holder;
+}
+
+void ScriptEngineHolder::destroyInstance() {
+    delete s_holder;
+    s_holder = nullptr;
+}
+
+ScriptEngineHolder::~ScriptEngineHolder() {
+    removeScriptEngine();
+}
+
+void ScriptEngineHolder::setScriptEngine(ScriptEngineProtocol* scriptEngine) {
+    if (_scriptEngine == scriptEngine) {
+        return;
+    }
+    removeScriptEngine();
+    _scriptEngine = scriptEngine;
+}
+
+void ScriptEngineHolder::removeScriptEngine() {
+    // Cleared before the delete: objects dying inside the engine's destructor must not
+    // reach the half-destroyed engine.
+    ScriptEngineProtocol* engine = _scriptEngine;
+    _scriptEngine = nullptr;
+    delete engine;
+}
+
+bool ScriptEngineHolder::sendActionEventToScript(Ref* target, int eventCode, void* param) {
+    ActionObjectScriptData data(target, &eventCode, param);
+    return sendToEngine(getInstance()->_scriptEngine, kScriptActionEvent, &data) != 0;
+}
+
+bool ScriptEngineHolder::sendNodeEventToScriptChecked(Ref* node, int eventCode) {
+    ScriptEngineProtocol* engine = getInstance()->_scriptEngine;
+    if (engine == nullptr) {
+        return false;
+    }
+    if (engine->isCalledFromScript()) {
+        engine->setCalledFromScript(false);
+        return false;
+    }
+    return sendNodeEvent(engine, node, eventCode) != 0;
+}
+
+bool ScriptEngineHolder::sendNodeEventToScriptExtended(Ref* node, int eventCode) {
+    ScriptEngineProtocol* engine = getInstance()->_scriptEngine;
+    if (engine == nullptr || engine->isCalledFromScript()) {
+        return false;
+    }
+    return sendNodeEvent(engine, node, eventCode) != 0;
+}
+
+void ScriptEngineHolder::sendNodeEventToScript(Ref* node, int eventCode) {
+    sendNodeEvent(getInstance()->_scriptEngine, node, eventCode);
+}
+
+} // namespace gx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/ScriptEngineProtocol.h"
+
+namespace gx {
+
+class Ref;
+
+// Holds (and owns) the one installed script engine. Every engine path that reaches
+// the scripts asks it. With no engine installed the event operations send nothing.
+class ScriptEngineHolder {
+public:
+    static ScriptEngineHolder* getInstance();
+    // Destroys the installed engine, then the holder.
+    static void destroyInstance();
+
+    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
+    // Destroys the engine installed before unless it is the same one; null leaves none.
+    void setScriptEngine(ScriptEngineProtocol* scriptEngine);
+    void removeScriptEngine();
+
+    // Kind 12 event; true when the engine handled it.
+    static bool sendActionEventToScript(Ref* target, int eventCode, void* param);
+    // While the engine reports a call from script: clears that report, sends nothing, false.
+    static bool sendNodeEventToScriptChecked(Ref* node, int eventCode);
+    // While the engine reports a call from script: sends nothing, false.
+    static bool sendNodeEventToScriptExtended(Ref* node, int eventCode);
+    // Sends the node event unconditionally.
+    static void sendNodeEventToScript(Ref* node, int eventCode);
+
+private:
+    ScriptEngineHolder() = default;
+    ~ScriptEngineHolder();
+    ScriptEngineHolder(const ScriptEngineHolder&) = delete;
+    ScriptEngineHolder& operator=(const ScriptEngineHolder&) = delete;
+
+    ScriptEngineProtocol* _scriptEngine = nullptr;
+};
+
+} // namespace gx

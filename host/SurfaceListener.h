@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+enum class SurfaceKey { Backspace, Return };
+
+// What a window tells its owner; positions are surface pixels, origin top left.
+class SurfaceListener {
+public:
+    virtual ~SurfaceListener() = default;
+    virtual void surfaceFocusChanged(bool focused) = 0;
+    virtual void surfaceIconified(bool iconified) = 0;
+    virtual void surfaceCloseRequested() = 0;
+    virtual void surfaceMouseButton(bool down, float x, float y) = 0;
+    virtual void surfaceMouseMoved(float x, float y) = 0;
+    virtual void surfaceCharacter(std::uint32_t codepoint) = 0;
+    virtual void surfaceKey(SurfaceKey key) = 0;
+};
+
+} // namespace host

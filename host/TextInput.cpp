@@ -1,0 +1,111 @@
+#include "host/TextInput.h"
+
+#include <cmath>
+
+#include "host/NotificationCenter.h"
+
+namespace host {
+
+namespace {
+
+bool appendUtf8(std::uint32_t c, std::string& out) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return true;
+}
+
+} // namespace
+
+TextInput::TextInput(NotificationCenter& center) : center_(center) {}
+
+bool TextInput::becomeFirstResponder(TextResponder* responder) {
+    if (!responder)
+        return false;
+    if (responder == responder_)
+        return true;
+    bool wasShown = responder_ != nullptr;
+    markedText_.clear();
+    responder_ = responder;
+    if (!wasShown)
+        postKeyboard(true);
+    return true;
+}
+
+bool TextInput::resignFirstResponder(TextResponder* responder) {
+    if (!responder || responder != responder_)
+        return false;
+    markedText_.clear();
+    responder_ = nullptr;
+    postKeyboard(false);
+    return true;
+}
+
+void TextInput::setViewSize(double width, double height) {
+    if (width > 0.0 && height > 0.0) {
+        viewWidth_ = width;
+        viewHeight_ = height;
+    }
+}
+
+void TextInput::insertText(const std::string& utf8) {
+    markedText_.clear();
+    if (responder_ && !utf8.empty())
+        responder_->insertText(utf8.data(), utf8.size());
+}
+
+void TextInput::deleteBackward() {
+    markedText_.clear();
+    if (responder_)
+        responder_->deleteBackward();
+}
+
+void TextInput::setMarkedText(const std::string& utf8) {
+    markedText_ = utf8;
+}
+
+void TextInput::unmarkText() {
+    if (markedText_.empty())
+        return;
+    std::string text;
+    text.swap(markedText_);
+    if (responder_)
+        responder_->insertText(text.data(), text.size());
+}
+
+void TextInput::typeCharacter(std::uint32_t codepoint) {
+    std::string text;
+    if (appendUtf8(codepoint, text))
+        insertText(text);
+}
+
+void TextInput::postKeyboard(bool show) {
+    const double height = std::round(viewHeight_ * kKeyboardHeightShare);
+    const Rect hidden{0.0, viewHeight_, viewWidth_, height};
+    const Rect shown{0.0, viewHeight_ - height, viewWidth_, height};
+    Notification n;
+    n.userInfo[kKeyboardFrameBeginKey] = show ? hidden : shown;
+    n.userInfo[kKeyboardFrameEndKey] = show ? shown : hidden;
+    n.userInfo[kKeyboardDurationKey] = kKeyboardDuration;
+    // The simulated keyboard does not animate: "did" follows "will" at once.
+    n.name = show ? kKeyboardWillShowNotification : kKeyboardWillHideNotification;
+    center_.post(n);
+    n.name = show ? kKeyboardDidShowNotification : kKeyboardDidHideNotification;
+    center_.post(n);
+}
+
+} // namespace host

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/AutoreleasePool.h"
+#include "base/Ref.h"
+#include "base/RefTracker.h"
+#include "base/ScriptEngineHolder.h"
+#include "base/ScriptHandlerEntry.h"
+#include "base/Timer.h"
+
+namespace {
+
+// Counts its own destruction and can autorelease another object while dying.
+class Probe : public gx::Ref {
+public:
+    explicit Probe(int* destroyed, Probe* releaseOnDeath = nullptr)
+        : _destroyed(destroyed), _releaseOnDeath(releaseOnDeath) {}
+    ~Probe() override {
+        ++*_destroyed;
+        if (_releaseOnDeath != nullptr) {
+            _releaseOnDeath->autorelease();
+        }
+    }
+
+private:
+    int* _destroyed;
+    Probe* _releaseOnDeath;
+};
+
+// Records what the engine core asks of the installed script engine.
+class RecordingEngine : public gx::ScriptEngineProtocol {
+public:
+    explicit RecordingEngine(gx::ScriptType type = gx::kScriptTypeLua, int* destroyed = nullptr)
+        : _type(type), _destroyed(destroyed) {}
+    ~RecordingEngine() override {
+        if (_destroyed != nullptr)
+            ++*_destroyed;
+    }
+
+    gx::ScriptType getScriptType() override { return _type; }
+    void removeScriptObjectByObject(gx::Ref* object) override { removedObjects.push_back(object); }
+    void removeScriptHandler(int handler) override { removedHandlers.push_back(handler); }
+    void dropScriptProxy(gx::Ref* object) override { droppedProxies.push_back(object); }
+    int sendEvent(gx::ScriptEvent& event) override {
+        events.push_back(event.type);
+        if (event.type == gx::kNodeEvent) {
+            auto* data = static_cast<gx::BasicScriptData*>(event.data);
+            nodeCodes.push_back(*static_cast<int*>(data->value));
+        }
+        return answer;
+    }
+    void setCalledFromScript(bool flag) override { calledFromScript = flag; }
+    bool isCalledFromScript() override { return calledFromScript; }
+
+    std::vector<gx::Ref*> removedObjects;
+    std::vector<int> removedHandlers;
+    std::vector<gx::Ref*> droppedProxies;
+    std::vector<int> events;
+    std::vector<int> nodeCodes;
+    int answer = 0;
+    bool calledFromScript = false;
+
+private:
+    gx::ScriptType _type;
+    int* _destroyed;
+};
+
+class ScriptEngineFixture : public ::testing::Test {
+protected:
+    void TearDown() override { gx::ScriptEngineHolder::getInstance()->removeScriptEngine(); }
+    RecordingEngine* install(gx::ScriptType type = gx::kScriptTypeLua) {
+        auto* engine = new RecordingEngine(type);
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+        return engine;
+    }
+};
+
+gx::ReleasePool* pool() {
+    return gx::ReleasePoolManager::getInstance()->getCurrentPool();
+}
+
+} // namespace
+
+TEST(RefTest, FirstObjectOfTheProcessHasIdOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh process, so no other object came first.
+    EXPECT_EXIT(
+        {
+            int destroyed = 0;
+            auto* first = new Probe(&destroyed);
+            auto* second = new Probe(&destroyed);
+            bool ok = first->_ID == 1 && second->_ID == 2;
+            first->release();
+            second->release();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RefTest, CountsAndIds) {
+    int destroyed = 0;
+    auto* a = new Probe(&destroyed);
+    auto* b = new Probe(&destroyed);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_EQ(a->_luaID, 0);
+    EXPECT_EQ(b->_ID, a->_ID + 1);
+    a->retain();
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    a->release();
+    EXPECT_EQ(destroyed, 0);
+    a->release();
+    EXPECT_EQ(destroyed, 1);
+    // A copy is its own object, not a second owner of the source's count.
+    Probe copy(*b);
+    EXPECT_EQ(copy.getReferenceCount(), 1u);
+    EXPECT_GT(copy._ID, b->_ID);
+    b->release();
+}
+
+TEST(AutoreleasePoolTest, DefaultPoolIsCurrent) {
+    EXPECT_EQ(pool()->getName(), "gx autorelease pool");
+}
+
+TEST(AutoreleasePoolTest, ClearReleasesEachEntryInOrder) {
+    int destroyed = 0;
+    auto* lone = new Probe(&destroyed);
+    lone->autorelease();
+
+    // Retained once and autoreleased twice: the clear drops both references.
+    auto* twice = new Probe(&destroyed);
+    twice->retain();
+    twice->autorelease();
+    twice->autorelease();
+
+    auto* kept = new Probe(&destroyed);
+    kept->retain();
+    kept->autorelease();
+
+    pool()->clear();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST(AutoreleasePoolTest, DestructorAutoreleasingDuringClearWaitsForNextClear) {
+    int destroyed = 0;
+    auto* other = new Probe(&destroyed);
+    auto* dying = new Probe(&destroyed, other);
+    dying->autorelease();
+
+    pool()->clear();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(other->getReferenceCount(), 1u);
+    pool()->clear();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(AutoreleasePoolTest, NestedPoolBecomesCurrentAndPopsOnDestruction) {
+    int destroyed = 0;
+    gx::ReleasePool* outer = pool();
+    {
+        gx::ReleasePool inner("inner");
+        EXPECT_EQ(pool(), &inner);
+        (new Probe(&destroyed))->autorelease();
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(pool(), outer);
+}
+
+TEST(RefTrackerTest, FindAfterDestructionIsNull) {
+    int destroyed = 0;
+    auto* tracked = new Probe(&destroyed);
+    auto* untracked = new Probe(&destroyed);
+    gx::RefTracker::track(tracked);
+    gx::RefTracker::track(tracked);
+    gx::RefTracker::track(nullptr);
+
+    EXPECT_EQ(gx::RefTracker::find(tracked), tracked);
+    EXPECT_EQ(gx::RefTracker::find(untracked), nullptr);
+    EXPECT_EQ(gx::RefTracker::find(nullptr), nullptr);
+
+    const void* address = tracked;
+    tracked->release();
+    EXPECT_EQ(gx::RefTracker::find(address), nullptr);
+    untracked->release();
+}
+
+TEST_F(ScriptEngineFixture, LuaEngineIsAskedOnlyForObjectsWithLuaId) {
+    RecordingEngine* engine = install(gx::kScriptTypeLua);
+    int destroyed = 0;
+    auto* plain = new Probe(&destroyed);
+    auto* scripted = new Probe(&destroyed);
+    scripted->_luaID = 5;
+    plain->release();
+    scripted->release();
+    EXPECT_EQ(destroyed, 2);
+    ASSERT_EQ(engine->removedObjects.size(), 1u);
+    EXPECT_EQ(engine->removedObjects[0], scripted);
+    EXPECT_TRUE(engine->droppedProxies.empty());
+}
+
+TEST_F(ScriptEngineFixture, ManagedEngineDropsProxyBeforeDestruction) {
+    RecordingEngine* engine = install(gx::kScriptTypeManaged);
+    int destroyed = 0;
+    auto* plain = new Probe(&destroyed);
+    plain->release();
+    EXPECT_EQ(engine->droppedProxies.size(), 1u);
+    EXPECT_EQ(engine->removedObjects.size(), 1u);
+}
+
+TEST_F(ScriptEngineFixture, SetSameEngineKeepsItAndReplacingDestroysOld) {
+    int destroyed = 0;
+    auto* first = new RecordingEngine(gx::kScriptTypeLua, &destroyed);
+    auto* holder = gx::ScriptEngineHolder::getInstance();
+    holder->setScriptEngine(first);
+    holder->setScriptEngine(first);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(holder->getScriptEngine(), first);
+
+    holder->setScriptEngine(new RecordingEngine(gx::kScriptTypeLua, &destroyed));
+    EXPECT_EQ(destroyed, 1);
+    holder->removeScriptEngine();
+    EXPECT_EQ(destroyed, 2);
+    holder->removeScriptEngine();
+    EXPECT_EQ(holder->getScriptEngine(), nullptr);
+}
+
+TEST_F(ScriptEngineFixture, EventOperations) {
+    int destroyed = 0;
+    auto* node = new Probe(&destroyed);
+    using Holder = gx::ScriptEngineHolder;
+
+    // No engine installed: nothing is sent and nothing crashes.
+    EXPECT_FALSE(Holder::sendActionEventToScript(node, gx::kActionUpdate, nullptr));
+    EXPECT_FALSE(Holder::sendNodeEventToScriptChecked(node, gx::kNodeOnEnter));
+    EXPECT_FALSE(Holder::sendNodeEventToScriptExtended(node, gx::kNodeOnEnter));
+    Holder::sendNodeEventToScript(node, gx::kNodeOnEnter);
+
+    RecordingEngine* engine = install();
+    engine->answer = 1;
+    Holder::sendNodeEventToScript(node, gx::kNodeOnCleanup);
+    EXPECT_TRUE(Holder::sendNodeEventToScriptExtended(node, gx::kNodeOnExit));
+    EXPECT_TRUE(Holder::sendActionEventToScript(node, gx::kActionUpdate, nullptr));
+    EXPECT_EQ(engine->events, (std::vector<int>{gx::kNodeEvent, gx::kNodeEvent, gx::kScriptActionEvent}));
+    EXPECT_EQ(engine->nodeCodes, (std::vector<int>{gx::kNodeOnCleanup, gx::kNodeOnExit}));
+
+    // A call from script: Checked clears the report, Extended leaves it.
+    engine->events.clear();
+    engine->calledFromScript = true;
+    EXPECT_FALSE(Holder::sendNodeEventToScriptExtended(node, gx::kNodeOnEnter));
+    EXPECT_TRUE(engine->calledFromScript);
+    EXPECT_FALSE(Holder::sendNodeEventToScriptChecked(node, gx::kNodeOnEnter));
+    EXPECT_FALSE(engine->calledFromScript);
+    EXPECT_TRUE(engine->events.empty());
+    EXPECT_TRUE(Holder::sendNodeEventToScriptChecked(node, gx::kNodeOnEnter));
+    node->release();
+}
+
+TEST_F(ScriptEngineFixture, SchedulerEntryIdsAndHandlerRelease) {
+    RecordingEngine* engine = install();
+    auto* first = gx::SchedulerScriptHandlerEntry::create(7, 0.5f, true);
+    auto* second = gx::SchedulerScriptHandlerEntry::create(0, 0.0f, false);
+    first->retain();
+    second->retain();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+    EXPECT_EQ(second->getEntryId(), first->getEntryId() + 1);
+    EXPECT_EQ(first->getHandler(), 7);
+    EXPECT_TRUE(first->isPaused());
+    EXPECT_FALSE(first->isMarkedForDeletion());
+    ASSERT_NE(first->getTimer(), nullptr);
+    EXPECT_EQ(first->getTimer()->getScriptHandler(), 7);
+    first->markedForDeletion();
+    EXPECT_TRUE(first->isMarkedForDeletion());
+
+    first->release();
+    second->release();
+    // Handler 0 stands for none and is never released.
+    EXPECT_EQ(engine->removedHandlers, std::vector<int>{7});
+}
