@@ -1,15 +1,101 @@
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
-// Entry point. For now it only reports the version; the frame loop arrives
-// with the application shell.
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: vostel [--version]\n");
-            return 0;
-        }
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "host/Application.h"
+#include "host/Paths.h"
+#include "host/Screen.h"
+#include "host/Surface.h"
+#include "host/UserSystemStub.h"
+
+// The one application object, built before main runs and destroyed at process exit.
+static AppDelegate s_sharedApplication;
+
+namespace {
+
+bool runIsOver(const host::Application& application, const CommandLine& options,
+               std::chrono::steady_clock::time_point start) {
+    if (application.quitRequested())
+        return true;
+    if (options.frames >= 0)
+        return application.ticks() >= static_cast<std::uint64_t>(options.frames);
+    if (options.seconds > 0.0)
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+               options.seconds;
+    return false;
+}
+
+bool writeScreenshot(host::Application& application, const std::string& path) {
+    std::string error = "no surface";
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !host::Paths::createDirectories(path.substr(0, slash), 0755, &error)) {
+        std::fprintf(stderr, "vostel: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return false;
     }
-    std::printf("vostel %s\n", VOSTEL_VERSION);
+    host::Surface* surface = application.surface();
+    if (!surface || !surface->writePng(path, &error)) {
+        std::fprintf(stderr, "vostel: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("vostel: last frame written to %s\n", host::Paths::absolute(path).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine options;
+    std::string error;
+    if (!CommandLine::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "vostel: %s\n%s", error.c_str(), CommandLine::usage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", CommandLine::usage());
+        return 0;
+    }
+    if (options.version) {
+        std::printf("vostel %s\n", VOSTEL_VERSION);
+        return 0;
+    }
+
+    host::ApplicationConfig config;
+    config.headless = options.headless;
+    config.frames = options.frames;
+    config.dt = options.dt;
+    config.simulate = options.simulate;
+    // Tests run headless and must not start a browser.
+    config.launchURLs = !options.headless;
+    // A desktop screen: one pixel per point, so the window is 960 by 640 pixels.
+    host::Screen::main().setScale(1.0);
+    host::Application application(config);
+    host::UserSystemStub::registerClass();
+
+    AppController controller(options.trace);
+    if (!application.launch(controller))
+        return 1;
+    const auto start = std::chrono::steady_clock::now();
+    while (!runIsOver(application, options, start))
+        application.step(1);
+
+    if (options.trace)
+        gx::log("run ended: %u frames drawn", gx::Director::getInstance()->getTotalFrames());
+    if (!options.screenshot.empty() && !writeScreenshot(application, options.screenshot))
+        return 1;
+    application.terminate();
+
+    // The game ends the way it ends itself: the Director's end, served by the next
+    // main-loop pass, ends the process with status 0.
+    gx::Director* director = gx::Director::getInstance();
+    director->end();
+    director->mainLoop();
     return 0;
 }

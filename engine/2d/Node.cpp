@@ -4,6 +4,8 @@
 #include <new>
 
 #include "2d/Scene.h"
+#include "base/Component.h"
+#include "base/ComponentContainer.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
@@ -36,6 +38,11 @@ Node::Node() {
 }
 
 Node::~Node() {
+    // Components are detached while the scheduler can still unschedule the update.
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
+
     // Children are not told; they only lose their parent, and go with the vector.
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -205,6 +212,8 @@ void Node::onEnter() {
         return;
 
     _isTransitionFinished = false;
+    if (_componentContainer && !_componentContainer->isEmpty())
+        _componentContainer->onEnter();
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onEnter();
     resume();
@@ -238,6 +247,8 @@ void Node::onExit() {
 
     pause();
     _running = false;
+    if (_componentContainer && !_componentContainer->isEmpty())
+        _componentContainer->onExit();
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onExit();
 
@@ -307,7 +318,10 @@ void Node::pause() {
         _eventDispatcher->pauseEventListenersForTarget(this);
 }
 
-void Node::update(float /*delta*/) {}
+void Node::update(float delta) {
+    if (_componentContainer && !_componentContainer->isEmpty())
+        _componentContainer->visit(delta);
+}
 
 void Node::scheduleUpdate() {
     scheduleUpdateWithPriority(0);
@@ -329,6 +343,32 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
         for (Node* child : _children)
             child->setCameraMask(mask, applyChildren);
     }
+}
+
+// Components
+
+bool Node::addComponent(Component* component) {
+    if (!_componentContainer)
+        _componentContainer = new ComponentContainer(this);
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+Component* Node::getComponent(const std::string& name) {
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _componentContainer && _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component) {
+    return _componentContainer && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer)
+        _componentContainer->removeAll();
 }
 
 } // namespace gx

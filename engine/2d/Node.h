@@ -8,6 +8,8 @@
 
 namespace gx {
 
+class Component;
+class ComponentContainer;
 class EventDispatcher;
 class Scene;
 class Scheduler;
@@ -90,6 +92,14 @@ public:
     unsigned short getCameraMask() const { return _cameraMask; }
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
 
+    // Components. The first addComponent makes the container and schedules the node's
+    // update (paused while the node is not running); false when the name is taken.
+    virtual bool addComponent(Component* component);
+    virtual Component* getComponent(const std::string& name);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+
 protected:
     void addChildHelper(Node* child, int localZOrder, const std::string& name);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
@@ -117,6 +127,8 @@ protected:
     int _scriptType = 0;
 
     unsigned short _cameraMask = 1;
+
+    ComponentContainer* _componentContainer = nullptr; // owned, made on first use
 
 private:
     Node(const Node&) = delete;

@@ -4,18 +4,13 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/EventAcceleration.h"
-#include "base/EventController.h"
 #include "base/EventCustom.h"
-#include "base/EventFocus.h"
-#include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerFocus.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
-#include "base/EventMouse.h"
 #include "base/EventTouch.h"
 #include "base/Log.h"
 

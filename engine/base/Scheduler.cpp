@@ -445,8 +445,9 @@ void Scheduler::update(float dt) {
             removeTimerTarget(_currentTarget);
     }
 
-    for (UpdateEntry* entry : _updateDeleteVector)
-        delete entry;
+    // By index: a destroyed callback may unschedule further updates meanwhile.
+    for (size_t i = 0; i < _updateDeleteVector.size(); ++i)
+        delete _updateDeleteVector[i];
     _updateDeleteVector.clear();
     _updateHashLocked = false;
     _currentTarget = nullptr;

@@ -1,78 +1,12 @@
 #include "math/GeometryStrings.h"
 
-#include <charconv>
+#include "base/Utils.h"
+
 #include <cstddef>
-#include <limits>
-#include <system_error>
 
 namespace gx {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The C library's space set, fixed so that the reading does not depend on the locale.
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads a leading decimal number the way the engine reads numbers from its data files: leading space is
-// skipped, at most 256 characters are looked at, digits past the seventh after the point are dropped,
-// an exponent is kept whole, and trailing text is ignored. Independent of the locale; 0 when no number.
-double readNumber(const std::string& text) {
-    const std::size_t end = text.size() < 256 ? text.size() : 256;
-    std::size_t i = 0;
-    while (i < end && isSpace(text[i]))
-        ++i;
-
-    // kept is what the number is read from: sign, integer digits, point, at most 7 fraction digits,
-    // exponent. A lone point gets a leading 0 so that from_chars accepts it.
-    std::string kept;
-    bool negative = false;
-    if (i < end && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    bool anyDigit = false;
-    kept += '0';
-    while (i < end && isDigit(text[i])) {
-        kept += text[i++];
-        anyDigit = true;
-    }
-    if (i < end && text[i] == '.') {
-        kept += '.';
-        ++i;
-        for (int fraction = 0; i < end && isDigit(text[i]); ++fraction, ++i) {
-            if (fraction < 7)
-                kept += text[i];
-            anyDigit = true;
-        }
-    }
-    if (!anyDigit)
-        return 0.0;
-    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < end && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < end && isDigit(text[j])) {
-            kept += 'e';
-            kept.append(text, i + 1, j - (i + 1));
-            while (j < end && isDigit(text[j]))
-                kept += text[j++];
-        }
-    }
-
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(kept.data(), kept.data() + kept.size(), value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large reads as infinity and too small as zero, as the C library answers.
-        const bool tiny = kept.find("e-") != std::string::npos;
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (r.ec != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
-}
 
 // "{a,b}": true with the two numbers when the text has the pair form.
 bool parsePair(const std::string& text, float* first, float* second) {
@@ -95,8 +29,8 @@ bool parsePair(const std::string& text, float* first, float* second) {
     if (a.empty() || b.empty())
         return false;
 
-    *first = static_cast<float>(readNumber(a));
-    *second = static_cast<float>(readNumber(b));
+    *first = static_cast<float>(utils::atof(a.c_str()));
+    *second = static_cast<float>(utils::atof(b.c_str()));
     return true;
 }
 

@@ -1,0 +1,207 @@
+#include "app/AppController.h"
+
+#include <variant>
+
+#include "app/RootViewController.h"
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "host/Application.h"
+#include "host/ChannelSdk.h"
+#include "host/NotificationCenter.h"
+#include "host/Surface.h"
+#include "host/UserSystemStub.h"
+#include "platform/Application.h"
+#include "platform/EAGLView.h"
+#include "platform/GLViewImpl.h"
+
+namespace {
+
+const char* const kWillResignActive = "US_APP_WILL_RESIGN_ACTIVE";
+const char* const kDidBecomeActive = "US_APP_DID_BECOME_ACTIVE";
+const char* const kLifecycleChanged = "DEVICE_LIFECYCLE_CHANGED";
+const char* const kMemoryWarning = "DEVICE_RECEIVE_MEMORY_WARNING";
+const char* const kChangeSupportOrientation = "US_APP_CHANGE_SUPPORT_ORIENTATION";
+
+// Values of "DEVICE_LIFECYCLE_CHANGED".
+enum Lifecycle {
+    kLifecycleWillResignActive = 1,
+    kLifecycleDidBecomeActive = 2,
+    kLifecycleWillEnterForeground = 3,
+    kLifecycleDidEnterBackground = 4,
+};
+
+constexpr int kRequestedSamples = 4;
+
+void dispatchCustomEvent(const char* name, void* data = nullptr) {
+    gx::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, data);
+}
+
+// The value lives on this stack only while the event is dispatched.
+void dispatchLifecycleChanged(int value) {
+    dispatchCustomEvent(kLifecycleChanged, &value);
+}
+
+bool boolValue(const host::NotificationValue& object) {
+    if (const bool* flag = std::get_if<bool>(&object))
+        return *flag;
+    if (const long long* number = std::get_if<long long>(&object))
+        return *number != 0;
+    return false;
+}
+
+} // namespace
+
+AppController::AppController(bool trace) : _sdk(host::ChannelSdk::defaultInstance()), _trace(trace) {
+    _sdk.setEcho(trace);
+    host::UserSystemStub::setEcho(trace);
+}
+
+AppController::~AppController() {
+    if (_center)
+        _center->removeObserversOf(this);
+}
+
+bool AppController::didFinishLaunching(host::Application& application) {
+    gx::Application* app = gx::Application::getInstance();
+    if (!app) {
+        gx::log("launch: no application object");
+        return false;
+    }
+
+    app->initGLContextAttrs();
+    gx::GLViewImpl::convertAttributes();
+    if (_trace) {
+        gx::GLContextAttrs a = gx::GLView::getGLContextAttrs();
+        gx::log("launch: context attributes %d %d %d %d %d %d", a.redBits, a.greenBits, a.blueBits,
+                a.alphaBits, a.depthBits, a.stencilBits);
+    }
+
+    _window = gx::EAGLView::mainScreenBounds();
+    if (_trace)
+        gx::log("launch: window %gx%g", _window.size.width, _window.size.height);
+
+    gx::EAGLView* eaglView =
+        gx::EAGLView::viewWithFrame(_window, gx::GLViewImpl::getPixelFormat(),
+                                    gx::GLViewImpl::getDepthFormat(), false, true, kRequestedSamples);
+    if (!eaglView)
+        return false;
+    if (_trace)
+        gx::log("launch: view %s %s, depth 0x%04X, %d of %d samples, %dx%d",
+                eaglView->getSurface()->backendName(), eaglView->getPixelFormat().c_str(),
+                eaglView->getDepthFormat(), eaglView->getSamples(), kRequestedSamples, eaglView->getWidth(),
+                eaglView->getHeight());
+
+    _viewController.reset(new RootViewController());
+    _viewController->setView(eaglView);
+    // The window shows its root view at once.
+    _viewController->viewWillAppear(false);
+    if (_trace)
+        gx::log("launch: root view controller");
+
+    _center = &application.notificationCenter();
+    _center->addObserver(
+        kChangeSupportOrientation,
+        [this](const host::Notification& notification) {
+            changeSupportOrientation(boolValue(notification.object));
+        },
+        this);
+    if (_trace)
+        gx::log("launch: observers");
+
+    // The implementation starts the channel SDK itself.
+    _userSystem =
+        host::ClassRegistry::shared().createAs<host::UserSystemStub>(host::UserSystemStub::kClassName);
+    if (_userSystem) {
+        _userSystem->applicationDidFinishLaunching();
+        _userSystem->setup(_viewController.get());
+    }
+    if (_trace)
+        gx::log("launch: user system %s", _userSystem ? host::UserSystemStub::kClassName : "absent");
+
+    gx::Director::getInstance()->setOpenGLView(gx::GLViewImpl::createWithEAGLView(eaglView));
+    if (_trace) {
+        gx::log("launch: director view");
+        traceCustomEvents();
+    }
+
+    gx::FileUtils::getInstance()->setPopupNotify(false);
+    if (_trace)
+        gx::log("launch: file popups off");
+
+    if (_trace)
+        gx::log("launch: application run");
+    app->run();
+    return true;
+}
+
+void AppController::traceCustomEvents() {
+    gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    for (const char* name : {kWillResignActive, kDidBecomeActive, kMemoryWarning}) {
+        dispatcher->addCustomEventListener(name, [name](gx::EventCustom*) { gx::log("event %s", name); });
+    }
+    dispatcher->addCustomEventListener(kLifecycleChanged, [](gx::EventCustom* event) {
+        if (const int* value = static_cast<const int*>(event->getUserData()))
+            gx::log("event %s %d", kLifecycleChanged, *value);
+        else
+            gx::log("event %s", kLifecycleChanged);
+    });
+}
+
+void AppController::willResignActive() {
+    _sdk.applicationWillResignActive();
+    dispatchCustomEvent(kWillResignActive);
+    dispatchLifecycleChanged(kLifecycleWillResignActive);
+    if (_userSystem)
+        _userSystem->applicationWillResignActive();
+}
+
+void AppController::didBecomeActive() {
+    _sdk.applicationDidBecomeActive();
+    dispatchCustomEvent(kDidBecomeActive);
+    dispatchLifecycleChanged(kLifecycleDidBecomeActive);
+    if (_userSystem)
+        _userSystem->applicationDidBecomeActive();
+}
+
+void AppController::didEnterBackground() {
+    _sdk.applicationDidEnterBackground();
+    if (gx::Application* app = gx::Application::getInstance())
+        app->applicationDidEnterBackground();
+    dispatchLifecycleChanged(kLifecycleDidEnterBackground);
+    if (_userSystem)
+        _userSystem->applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground() {
+    _sdk.applicationWillEnterForeground();
+    if (gx::Application* app = gx::Application::getInstance())
+        app->applicationWillEnterForeground();
+    dispatchLifecycleChanged(kLifecycleWillEnterForeground);
+    if (_userSystem)
+        _userSystem->applicationWillEnterForeground();
+}
+
+void AppController::willTerminate() {
+    _sdk.applicationWillTerminate();
+    if (_userSystem)
+        _userSystem->applicationWillTerminate();
+}
+
+void AppController::didReceiveMemoryWarning() {
+    dispatchCustomEvent(kMemoryWarning);
+}
+
+bool AppController::openURL(const std::string& url) {
+    _sdk.openURL(url);
+    return _userSystem ? _userSystem->openURL(url) : true;
+}
+
+int AppController::supportedInterfaceOrientationsForWindow() {
+    _sdk.supportedInterfaceOrientations();
+    if (_needPortraitInterfaceOrientation)
+        return kLandscapeAndPortrait;
+    return _userSystem ? _userSystem->supportedInterfaceOrientations() : kLandscape;
+}

@@ -1,0 +1,31 @@
+#include "app/AppDelegate.h"
+
+#include "base/Director.h"
+#include "game/Vostel.h"
+#include "platform/GLViewImpl.h"
+
+const gx::Color4F AppDelegate::kClearColor(32.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 1.0f);
+
+void AppDelegate::initGLContextAttrs() {
+    gx::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+    gx::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    gx::Director* director = gx::Director::getInstance();
+    if (!director->getOpenGLView())
+        director->setOpenGLView(gx::GLViewImpl::create("sprat"));
+    director->setClearColor(kClearColor);
+    Vostel::getInstance()->run();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    gx::Director::getInstance()->stopAnimation();
+    Vostel::getInstance()->dispatchEnterForeBackGroundEvent(false);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    gx::Director::getInstance()->startAnimation();
+    Vostel::getInstance()->dispatchEnterForeBackGroundEvent(true);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/Types.h"
+#include "platform/Application.h"
+
+// The game's application object: one static instance per process.
+class AppDelegate : public gx::Application {
+public:
+    // What a frame shows until the scripts draw: a teal no other stage of start-up makes.
+    static const gx::Color4F kClearColor;
+
+    AppDelegate() = default;
+    ~AppDelegate() override = default;
+
+    // RGBA 8 bits each, depth 24, stencil 8.
+    void initGLContextAttrs() override;
+    // Gives the Director a view when it has none and starts the game.
+    bool applicationDidFinishLaunching() override;
+    // Stops drawing; the scripts hear of it.
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/LifecycleCall.h"
+
+// What a run of vostel was asked for on its command line.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    // Never open a window, even with a display.
+    bool headless = false;
+    // 0 or more: a deterministic run of exactly this many frames with the delta time dt.
+    int frames = -1;
+    double dt = 1.0 / 60.0;
+    // Above 0: run this many seconds of wall-clock time.
+    double seconds = 0.0;
+    // Where the last frame is written as PNG when the run ends.
+    std::string screenshot;
+    // Life-cycle calls delivered one per frame from the first frame on.
+    std::vector<host::LifecycleCall> simulate;
+    // Log the launch steps, the forwarded life-cycle calls and the custom events.
+    bool trace = false;
+
+    // False with the reason in error on an unknown option or a bad value.
+    static bool parse(int argc, const char* const* argv, CommandLine& out, std::string& error);
+    static const char* usage();
+};

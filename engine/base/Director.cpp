@@ -1,0 +1,192 @@
+#include "base/Director.h"
+
+#include <new>
+
+#include "2d/Scene.h"
+#include "base/AsyncTaskPool.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/ResourceManager.h"
+#include "base/Scheduler.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+
+namespace gx {
+
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
+const char* const Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_BEFORE_DRAW = "director_before_draw";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::EVENT_RESET = "director_reset";
+
+Director* Director::s_sharedDirector = nullptr;
+int Director::s_mainLoopTime = 0;
+bool Director::s_purification = false;
+std::function<void()> Director::s_purificationCallback;
+GLView* Director::s_rememberedView = nullptr;
+
+namespace {
+
+EventCustom* directorEvent(const char* name, void* userData) {
+    EventCustom* event = new EventCustom(name);
+    event->setUserData(userData);
+    return event;
+}
+
+} // namespace
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new Director();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+bool Director::init() {
+    setDefaultValues();
+    _scenesStack.reserve(15);
+    _lastUpdate = std::chrono::steady_clock::now();
+    _secondsPerFrame = 1.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _invalid = false;
+    _winSizeInPoints = Size();
+    _openGLView = nullptr;
+
+    _scheduler = new Scheduler();
+
+    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher->setRunningSceneProvider([this] { return _runningScene; });
+    _beforeSetNextScene = directorEvent(EVENT_BEFORE_SET_NEXT_SCENE, this);
+    _afterSetNextScene = directorEvent(EVENT_AFTER_SET_NEXT_SCENE, this);
+    _eventAfterDraw = directorEvent(EVENT_AFTER_DRAW, this);
+    _eventBeforeDraw = directorEvent(EVENT_BEFORE_DRAW, this);
+    _eventAfterVisit = directorEvent(EVENT_AFTER_VISIT, this);
+    _eventBeforeUpdate = directorEvent(EVENT_BEFORE_UPDATE, this);
+    _eventAfterUpdate = directorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = directorEvent(EVENT_PROJECTION_CHANGED, this);
+    _eventResetDirector = directorEvent(EVENT_RESET, nullptr);
+
+    _renderer = new (std::nothrow) Renderer();
+
+    s_mainLoopTime = 0;
+    s_purification = false;
+    s_purificationCallback = nullptr;
+
+    // Worker results and missing-resource announcements go to this Director's services.
+    AsyncTaskPool::setCompletionScheduler(_scheduler);
+    ResourceManager::setEventDispatcherProvider(
+        [] { return s_sharedDirector ? s_sharedDirector->getEventDispatcher() : nullptr; });
+    return true;
+}
+
+void Director::setDefaultValues() {
+    // The configuration's defaults: 60 frames a second.
+    _animationInterval = static_cast<float>(1.0 / 60);
+    _oldAnimationInterval = _animationInterval;
+}
+
+Director::~Director() {
+    if (_runningScene)
+        _runningScene->release();
+    if (_notificationNode)
+        _notificationNode->release();
+    AsyncTaskPool::setCompletionScheduler(nullptr);
+    if (_scheduler)
+        _scheduler->release();
+    EventCustom* events[] = {_eventProjectionChanged, _eventBeforeDraw,    _eventAfterDraw,
+                             _eventAfterVisit,        _eventBeforeUpdate,  _eventAfterUpdate,
+                             _eventResetDirector,     _beforeSetNextScene, _afterSetNextScene};
+    for (EventCustom* event : events)
+        event->release();
+    delete _renderer;
+    if (_eventDispatcher) {
+        _eventDispatcher->setRunningSceneProvider(nullptr);
+        _eventDispatcher->release();
+    }
+    s_sharedDirector = nullptr;
+}
+
+void Director::startAnimation(SetIntervalReason reason) {
+    _lastUpdate = std::chrono::steady_clock::now();
+    _invalid = false;
+    _animationThreadId = std::this_thread::get_id();
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(_animationInterval, reason);
+    _nextDeltaTimeZero = true;
+}
+
+void Director::setAnimationInterval(float interval, SetIntervalReason reason) {
+    _animationInterval = interval;
+    // While stopped only the stored value changes; the next start applies it.
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation(reason);
+    }
+}
+
+void Director::pause() {
+    if (_paused)
+        return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(0.25f, SetIntervalReason::BY_DIRECTOR_PAUSE);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused)
+        return;
+    setAnimationInterval(_oldAnimationInterval, SetIntervalReason::BY_ENGINE);
+    _paused = false;
+    _deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::handleTouchesBegin(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesBegin(1, &id, &x, &y);
+}
+
+void Director::handleTouchesMove(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesMove(1, &id, &x, &y);
+}
+
+void Director::handleTouchesEnd(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesEnd(1, &id, &x, &y);
+}
+
+void Director::handleTouchesCancel(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesCancel(1, &id, &x, &y);
+}
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (_scheduler == scheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    if (_scheduler)
+        _scheduler->release();
+    _scheduler = scheduler;
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (_eventDispatcher == dispatcher)
+        return;
+    if (dispatcher)
+        dispatcher->retain();
+    if (_eventDispatcher)
+        _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+} // namespace gx

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "2d/Scene.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Vector.h"
+#include "math/Size.h"
+#include "platform/ApplicationProtocol.h"
+
+namespace gx {
+
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
+class Scheduler;
+
+// The one Director: it owns the main thread's engine services and draws every frame.
+// Its main loop is also where it is torn down: end, restart and a soft restart
+// (purification) only set a request that the next pass serves, also while the
+// animation is stopped.
+class Director : public Ref {
+public:
+    // The custom events the Director dispatches; all but the reset carry the Director.
+    static const char* const EVENT_PROJECTION_CHANGED;
+    static const char* const EVENT_BEFORE_SET_NEXT_SCENE;
+    static const char* const EVENT_AFTER_SET_NEXT_SCENE;
+    static const char* const EVENT_AFTER_DRAW;
+    static const char* const EVENT_BEFORE_DRAW;
+    static const char* const EVENT_AFTER_VISIT;
+    static const char* const EVENT_BEFORE_UPDATE;
+    static const char* const EVENT_AFTER_UPDATE;
+    static const char* const EVENT_RESET;
+
+    // Created and initialised on first use.
+    static Director* getInstance();
+
+    ~Director() override;
+
+    // Frame loop (DirectorLoop.cpp)
+
+    // One pass: stores the main-loop time, then serves a purge or restart request, or
+    // draws a frame and clears the current autorelease pool unless the animation is stopped.
+    void mainLoop();
+    // The same with the caller's delta time; from then on the Director never measures time itself.
+    void mainLoop(float dt);
+    void drawScene();
+    // Wall-clock milliseconds of the last pass, wrapped into a signed 32-bit int.
+    int getMainLoopTime() const;
+    // A frame-skip advisor for optional work: true every other call, two calls out of
+    // three once the frame rate stayed below 30 for 60 calls.
+    bool checkSkipRender();
+
+    // Animation control (Director.cpp)
+
+    void startAnimation() { startAnimation(SetIntervalReason::BY_ENGINE); }
+    virtual void startAnimation(SetIntervalReason reason);
+    // Drawing stops; the main loop still runs and serves requests.
+    void stopAnimation() { _invalid = true; }
+    bool isValid() const { return !_invalid; }
+    void setAnimationInterval(float interval) { setAnimationInterval(interval, SetIntervalReason::BY_GAME); }
+    virtual void setAnimationInterval(float interval, SetIntervalReason reason);
+    float getAnimationInterval() const { return _animationInterval; }
+    // Four frames a second and no scheduler updates until resume.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    float getDeltaTime() const { return _deltaTime; }
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    float getFrameRate() const { return _frameRate; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    int getTargetPlatform() const { return 1; }
+
+    // One touch each, handed to the GL view, so that scripts can feed touches in.
+    virtual void handleTouchesBegin(intptr_t id, float x, float y);
+    virtual void handleTouchesMove(intptr_t id, float x, float y);
+    virtual void handleTouchesEnd(intptr_t id, float x, float y);
+    virtual void handleTouchesCancel(intptr_t id, float x, float y);
+
+    // Teardown requests (DirectorReset.cpp)
+
+    // Ends the process with status 0 at the next pass.
+    void end();
+    // Resets the Director in place and starts it again at the next pass.
+    void restart();
+    // At the next pass the Director is destroyed, the GL view kept, and the callback run
+    // (it builds the game again). An empty callback changes nothing.
+    void runPurification(const std::function<void()>& callback);
+
+    // View and scenes (DirectorScenes.cpp)
+
+    // A view is remembered for later Directors; null stands for the remembered view.
+    void setOpenGLView(GLView* openGLView);
+    GLView* getOpenGLView() const { return _openGLView; }
+    // The scene becomes the running one at the next drawn frame; the animation starts.
+    void runWithScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    Node* getNotificationNode() const { return _notificationNode; }
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    void setClearColor(const Color4F& clearColor);
+
+    // Services
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    Renderer* getRenderer() const { return _renderer; }
+
+protected:
+    Director() = default;
+    bool init();
+    void setDefaultValues();
+
+    void calculateDeltaTime();
+    void setNextScene();
+
+    void purgeDirector();
+    void restartDirector();
+    void reset();
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    Scheduler* _scheduler = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventBeforeDraw = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventResetDirector = nullptr;
+    EventCustom* _beforeSetNextScene = nullptr;
+    EventCustom* _afterSetNextScene = nullptr;
+
+    float _deltaTime = 0.0f;
+    bool _deltaTimePassedByCaller = false;
+
+    GLView* _openGLView = nullptr;
+
+    float _animationInterval = 0.0f;
+    float _oldAnimationInterval = 0.0f;
+
+    float _frameRate = 0.0f;
+    bool _paused = false;
+
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr;
+    // Not retained: the scene stack holds it.
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    std::chrono::steady_clock::time_point _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+
+    Size _winSizeInPoints;
+
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+
+    std::thread::id _animationThreadId;
+    // True while the animation is stopped: drawing is skipped.
+    bool _invalid = true;
+
+private:
+    // Process-wide: they outlive the Director a soft restart destroys.
+    static Director* s_sharedDirector;
+    static int s_mainLoopTime;
+    static bool s_purification;
+    static std::function<void()> s_purificationCallback;
+    // Not retained.
+    static GLView* s_rememberedView;
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+};
+
+} // namespace gx

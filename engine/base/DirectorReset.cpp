@@ -1,0 +1,96 @@
+#include "base/Director.h"
+
+#include <cstdlib>
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/AsyncTaskPool.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
+#include "base/Scheduler.h"
+#include "base/ScriptEngineHolder.h"
+#include "base/UserDefault.h"
+#include "platform/GLView.h"
+
+namespace gx {
+
+void Director::end() {
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::restart() {
+    _restartDirectorInNextLoop = true;
+}
+
+void Director::runPurification(const std::function<void()>& callback) {
+    if (!callback)
+        return;
+    s_purificationCallback = callback;
+    s_purification = true;
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::purgeDirector() {
+    reset();
+
+    // A soft restart keeps the view (and this Director's reference to it) for the next Director.
+    if (_openGLView && !s_purification) {
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+
+    release();
+
+    if (!s_purification)
+        std::exit(0);
+
+    s_purification = false;
+    // Taken out first: the new Director the callback builds empties the stored one.
+    std::function<void()> callback = std::move(s_purificationCallback);
+    s_purificationCallback = nullptr;
+    callback();
+}
+
+void Director::restartDirector() {
+    reset();
+    ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation(SetIntervalReason::BY_ENGINE);
+    if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine()) {
+        ScriptEvent scriptEvent(kRestartGame, nullptr);
+        engine->sendEvent(scriptEvent);
+    }
+}
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    _eventDispatcher->dispatchEvent(_eventResetDirector);
+    _scheduler->unscheduleAll();
+    // Keeps the listeners of the dispatcher's reserved custom ids.
+    _eventDispatcher->removeAllEventListeners();
+
+    if (_notificationNode) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+        _notificationNode->release();
+    }
+    _notificationNode = nullptr;
+
+    _scenesStack.clear();
+    stopAnimation();
+
+    // Shared services start afresh after a reset; whoever needs their settings sets them again.
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+}
+
+} // namespace gx

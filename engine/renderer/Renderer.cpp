@@ -1,0 +1,19 @@
+#include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
+
+namespace gx {
+
+void Renderer::clear() {
+    // A depth mask left off by the last draw would keep the depth buffer from clearing.
+    glDepthMask(GL_TRUE);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+}
+
+void Renderer::render() {
+    // Nothing can queue render commands yet: the frame is the clear colour alone.
+}
+
+} // namespace gx

@@ -1,0 +1,155 @@
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/RootViewController.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
+#include "host/IdleTimer.h"
+#include "platform/EAGLView.h"
+
+namespace {
+
+class Shell : public ShellFixture {
+protected:
+    // Each event with the number of SDK and user-system calls seen when it arrived.
+    void recordLifecycleEvents() {
+        gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+        for (const char* name : {"US_APP_WILL_RESIGN_ACTIVE", "US_APP_DID_BECOME_ACTIVE",
+                                 "DEVICE_LIFECYCLE_CHANGED", "DEVICE_RECEIVE_MEMORY_WARNING"}) {
+            dispatcher->addCustomEventListener(name, [this, name](gx::EventCustom* event) {
+                std::string text = name;
+                if (event->getUserData())
+                    text += " " + std::to_string(*static_cast<int*>(event->getUserData()));
+                events.push_back(text);
+                sdkSeen.push_back(sdkCalls().size());
+                userSystemSeen.push_back(controller.userSystem() ? controller.userSystem()->calls().size()
+                                                                 : 0);
+            });
+        }
+    }
+
+    std::vector<std::string> events;
+    std::vector<size_t> sdkSeen;
+    std::vector<size_t> userSystemSeen;
+};
+
+class ShellWithoutUserSystem : public ShellFixture {
+protected:
+    ShellWithoutUserSystem() : ShellFixture(false) {}
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(Shell, LaunchGivesTheDirectorTheViewStartsTheGameAndTheFrameLoop) {
+    gx::Director* director = gx::Director::getInstance();
+    gx::GLView* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getEAGLView(), controller.viewController()->getView());
+    EXPECT_EQ(view->getEAGLView()->getPixelFormat(), gx::EAGLView::kColorFormatRGBA8);
+    EXPECT_EQ(view->getEAGLView()->getDepthFormat(), 0x88F0u);
+    EXPECT_TRUE(view->getEAGLView()->isMultiSampling());
+    EXPECT_EQ(director->getWinSize().width, 960);
+    EXPECT_EQ(director->getWinSize().height, 640);
+    EXPECT_FALSE(gx::FileUtils::getInstance()->isPopupNotify());
+    EXPECT_TRUE(host::IdleTimer::isDisabled()) << "the screen stays on while the game shows";
+
+    ASSERT_NE(controller.userSystem(), nullptr);
+    EXPECT_EQ(
+        controller.userSystem()->calls(),
+        (Strings{"application:didFinishLaunchingWithOptions:", "setup:", "applicationDidBecomeActive:"}));
+    EXPECT_EQ(controller.userSystem()->viewController(), controller.viewController());
+
+    EXPECT_EQ(app->step(3), 3);
+    EXPECT_EQ(director->getTotalFrames(), 3u);
+    EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.01f);
+
+    // The Director has its view already: launching the game again makes no second one.
+    application.applicationDidFinishLaunching();
+    EXPECT_EQ(director->getOpenGLView(), view);
+}
+
+TEST_F(Shell, LifeCycleCallsReachTheSdkThenTheEventsThenTheUserSystem) {
+    recordLifecycleEvents();
+    size_t sdkBefore = sdkCalls().size();
+    size_t userBefore = controller.userSystem()->calls().size();
+    app->simulate(host::LifecycleCall::WillResignActive);
+    app->simulate(host::LifecycleCall::DidBecomeActive);
+    app->simulate(host::LifecycleCall::DidEnterBackground); // resigns first
+    EXPECT_FALSE(gx::Director::getInstance()->isValid()) << "the background stops drawing";
+    app->simulate(host::LifecycleCall::WillEnterForeground); // then becomes active
+    EXPECT_TRUE(gx::Director::getInstance()->isValid());
+
+    EXPECT_EQ(events, (Strings{"US_APP_WILL_RESIGN_ACTIVE", "DEVICE_LIFECYCLE_CHANGED 1",
+                               "US_APP_DID_BECOME_ACTIVE", "DEVICE_LIFECYCLE_CHANGED 2",
+                               "US_APP_WILL_RESIGN_ACTIVE", "DEVICE_LIFECYCLE_CHANGED 1",
+                               "DEVICE_LIFECYCLE_CHANGED 4", "DEVICE_LIFECYCLE_CHANGED 3",
+                               "US_APP_DID_BECOME_ACTIVE", "DEVICE_LIFECYCLE_CHANGED 2"}));
+    // Per call: the SDK has seen it before its events, the user system only after them.
+    const size_t callOfEvent[] = {1, 1, 2, 2, 3, 3, 4, 5, 6, 6};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(sdkSeen[i], sdkBefore + callOfEvent[i]) << events[i];
+        EXPECT_EQ(userSystemSeen[i], userBefore + callOfEvent[i] - 1) << events[i];
+    }
+    const std::vector<std::string>& userCalls = controller.userSystem()->calls();
+    EXPECT_EQ(Strings(userCalls.begin() + static_cast<long>(userBefore), userCalls.end()),
+              (Strings{"applicationWillResignActive:", "applicationDidBecomeActive:",
+                       "applicationWillResignActive:", "applicationDidEnterBackground:",
+                       "applicationWillEnterForeground:", "applicationDidBecomeActive:"}));
+}
+
+TEST_F(Shell, MemoryWarningIsOnlyACustomEvent) {
+    recordLifecycleEvents();
+    size_t sdkBefore = sdkCalls().size();
+    size_t userBefore = controller.userSystem()->calls().size();
+    app->simulate(host::LifecycleCall::MemoryWarning);
+    EXPECT_EQ(events, (Strings{"DEVICE_RECEIVE_MEMORY_WARNING"}));
+    EXPECT_EQ(sdkCalls().size(), sdkBefore);
+    EXPECT_EQ(controller.userSystem()->calls().size(), userBefore);
+}
+
+TEST_F(Shell, TerminationIsForwardedWithoutEvents) {
+    recordLifecycleEvents();
+    app->terminate();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(sdkCalls().back().selector, "applicationWillTerminate:");
+    EXPECT_EQ(controller.userSystem()->calls().back(), "applicationWillTerminate:");
+}
+
+TEST_F(Shell, OpenedUrlsGoToTheSdkAndTheUserSystemAnswers) {
+    EXPECT_TRUE(app->simulateOpenURL("vostel://pay?order=1"));
+    EXPECT_EQ(sdkCalls().back().selector, "openURL:application:options:");
+    EXPECT_EQ(sdkCalls().back().argument, "vostel://pay?order=1");
+    EXPECT_EQ(controller.userSystem()->calls().back(), "application:openURL:options: vostel://pay?order=1");
+
+    // The other way, from the game: the host records every request and opens only web URLs.
+    EXPECT_TRUE(application.openURL("https://example.com/help"));
+    EXPECT_FALSE(application.openURL("file:///etc/passwd"));
+    EXPECT_EQ(app->openedURLs(), (Strings{"https://example.com/help", "file:///etc/passwd"}));
+}
+
+TEST_F(ShellWithoutUserSystem, MissingUserSystemIsNormal) {
+    EXPECT_EQ(controller.userSystem(), nullptr);
+    EXPECT_EQ(app->step(2), 2);
+    EXPECT_TRUE(app->simulateOpenURL("vostel://x")) << "without a user system the answer is yes";
+    EXPECT_EQ(sdkCalls().back().argument, "vostel://x");
+    EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), AppController::kLandscape);
+}
+
+TEST_F(Shell, PortraitIsAllowedOnlyWhileThePhotoPickerAsksForIt) {
+    controller.userSystem()->setSupportedInterfaceOrientations(30);
+    EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), 30);
+
+    host::Notification notification{"US_APP_CHANGE_SUPPORT_ORIENTATION", true, {}};
+    center.post(notification);
+    EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), AppController::kLandscapeAndPortrait);
+    EXPECT_EQ(sdkCalls().back().selector, "application:supportedInterfaceOrientationsForWindow:");
+
+    notification.object = false;
+    center.post(notification);
+    EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), 30);
+    EXPECT_EQ(controller.viewController()->supportedInterfaceOrientations(), AppController::kLandscape);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+#include "engine/platform/DirectorTestSupport.h"
+#include "host/Application.h"
+#include "host/ChannelSdk.h"
+#include "host/NotificationCenter.h"
+#include "host/Screen.h"
+#include "host/UserSystemStub.h"
+
+// A launched shell: the host application headless with a fixed frame delta, the
+// game's application object and the platform delegate, with or without the
+// user-system class.
+class ShellFixture : public ::testing::Test {
+protected:
+    explicit ShellFixture(bool withUserSystem = true) : _withUserSystem(withUserSystem) {}
+
+    void SetUp() override {
+        host::ClassRegistry::shared().remove(host::UserSystemStub::kClassName);
+        if (_withUserSystem)
+            host::UserSystemStub::registerClass();
+        host::ChannelSdk::defaultInstance().clearCalls();
+        host::Screen::main().setScale(1.0); // as a run on the desktop does
+        host::ApplicationConfig config;
+        config.headless = true;
+        config.frames = 0; // deterministic pacing; the test steps
+        config.dt = 0.01;
+        app.reset(new host::Application(config, center));
+        ASSERT_TRUE(app->launch(controller));
+    }
+
+    void TearDown() override {
+        // Everything that observes the host goes before it.
+        destroyDirector();
+        app.reset();
+        host::Screen::main().reset();
+    }
+
+    const std::vector<host::ChannelSdk::Call>& sdkCalls() {
+        return host::ChannelSdk::defaultInstance().calls();
+    }
+
+    bool _withUserSystem;
+    ScopedDataRoot dataRoot;
+    host::NotificationCenter center;
+    AppDelegate application;
+    AppController controller;
+    std::unique_ptr<host::Application> app;
+};
