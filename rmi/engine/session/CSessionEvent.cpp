@@ -1,0 +1,14 @@
+#include "engine/session/CSessionEvent.h"
+
+#include "engine/session/CSession.h"
+
+namespace nxe {
+
+bool CSessionEvent::createSession(nxf::CHandle<CSession>& out) {
+    out = new CSession(false);
+    return true;
+}
+
+void CSessionEvent::onSessionRemoved(const nxf::CHandle<CSession>&) {}
+
+} // namespace nxe
