@@ -1,4 +1,5 @@
 #include "host/PropertyListBinary.h"
+#include "host/Utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,24 +18,6 @@ constexpr int kMaxDepth = 512;
 // array costs at least one byte of the file, so only nested sharing comes near it.
 constexpr uint64_t kMinNodeBudget = uint64_t(1) << 18;
 constexpr uint64_t kMinByteBudget = uint64_t(64) << 20;
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 class Reader {
 public:

@@ -1,35 +1,11 @@
 #include "host/TextInput.h"
+#include "host/Utf8.h"
 
 #include <cmath>
 
 #include "host/NotificationCenter.h"
 
 namespace host {
-
-namespace {
-
-bool appendUtf8(std::uint32_t c, std::string& out) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return true;
-}
-
-} // namespace
 
 TextInput::TextInput(NotificationCenter& center) : center_(center) {}
 
@@ -89,7 +65,7 @@ void TextInput::unmarkText() {
 
 void TextInput::typeCharacter(std::uint32_t codepoint) {
     std::string text;
-    if (appendUtf8(codepoint, text))
+    if (appendUtf8(text, codepoint))
         insertText(text);
 }
 
