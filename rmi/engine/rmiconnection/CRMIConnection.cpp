@@ -395,7 +395,8 @@ bool CRMIConnection::handleMessage(nxf::CSerializeStream& stream) {
     try {
         block->readHeader(stream);
     } catch (...) {
-        nxf::CLogger::instance()->log("pushed message on %s dropped: unreadable header", getEndpoint().c_str());
+        nxf::CLogger::instance()->log("pushed message on %s dropped: unreadable header",
+                                      getEndpoint().c_str());
         return true;
     }
     nxf::CHandle<CSession> session = getSession();

@@ -48,7 +48,8 @@ class LoggingCallback : public nxe::CRMIObject {
 public:
     using Reader = std::function<std::string(nxf::CSerializeStream&)>;
 
-    LoggingCallback(Log& log, std::string name, Reader reader) : _log(log), _name(std::move(name)), _reader(reader) {}
+    LoggingCallback(Log& log, std::string name, Reader reader)
+        : _log(log), _name(std::move(name)), _reader(reader) {}
 
     void onResponse(nxf::CSerializeStream& reply) override {
         std::string read;
@@ -79,7 +80,8 @@ std::string readInt(nxf::CSerializeStream& reply) {
 class LoggingEvent : public nxe::CRMIConnectionEvent {
 public:
     explicit LoggingEvent(Log& log) : _log(log) {}
-    void onConnected(const CHandle<nxe::CRMIConnection>& connection, const CHandle<nxe::CSession>& session) override {
+    void onConnected(const CHandle<nxe::CRMIConnection>& connection,
+                     const CHandle<nxe::CSession>& session) override {
         _log.push_back("connected");
         CRMIConnectionEvent::onConnected(connection, session);
     }
@@ -87,7 +89,8 @@ public:
         _log.push_back("closed");
         CRMIConnectionEvent::onClose(connection);
     }
-    void onConnectError(const std::string& endpoint, const CHandle<nxe::CSession>& session, int error) override {
+    void onConnectError(const std::string& endpoint, const CHandle<nxe::CSession>& session,
+                        int error) override {
         _log.push_back("connect error");
         CRMIConnectionEvent::onConnectError(endpoint, session, error);
     }
@@ -105,8 +108,8 @@ public:
         stream->read(amount);
         stream->read(item);
         _log.push_back("push " + std::to_string(block->messageId) + " session " +
-                       std::to_string(block->sessionId) + " targets " + std::to_string(block->targets.size()) +
-                       " " + std::to_string(amount) + " " + item);
+                       std::to_string(block->sessionId) + " targets " +
+                       std::to_string(block->targets.size()) + " " + std::to_string(amount) + " " + item);
     }
 
 private:
@@ -189,7 +192,8 @@ protected:
         nxe::CCommunicatorManager::instance()->remove(endpoint, removed);
         removed.reset();
         reactor.offset += nxe::CSession::kCloseAfterMsec + 1;
-        EXPECT_TRUE(reactor.pollUntil([&] { return (!peer || peer->exited()) && !session->getConnection(); }));
+        EXPECT_TRUE(
+            reactor.pollUntil([&] { return (!peer || peer->exited()) && !session->getConnection(); }));
         if (peer) {
             EXPECT_TRUE(peer->finish()) << peer->output();
         }
@@ -240,7 +244,9 @@ TEST_F(CallTest, ServerExceptionsReachTheCallbackWithTheServersMessageAndCode) {
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(Log(log.begin(), log.begin() + 6),
               (Log{"connected", "c1!7 no such player", "c2!30001 rate limited", "c3!4 method gone",
-                   "c4!-12 \xc3\xa9" "chec", "c5!20003 CTimeOutException"}));
+                   "c4!-12 \xc3\xa9"
+                   "chec",
+                   "c5!20003 CTimeOutException"}));
     // A body cut after its message: the stream's read error, not the message.
     const std::string prefix = "c6!10008 CSerializeStream::checkReadLength CSerializeStream::read(int& lv) ";
     EXPECT_EQ(log[6].compare(0, prefix.size(), prefix), 0) << log[6];

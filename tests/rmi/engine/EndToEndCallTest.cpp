@@ -97,7 +97,8 @@ protected:
         nxe::CRMIConfig::release();
     }
 
-    void call(const CHandle<nxe::CSession>& session, uint16_t method, int32_t argument, const std::string& name) {
+    void call(const CHandle<nxe::CSession>& session, uint16_t method, int32_t argument,
+              const std::string& name) {
         nxe::CContext context;
         context.session = session;
         context.connection = session->getConnection();
@@ -106,8 +107,8 @@ protected:
         CHandle<nxe::CRMIObjectBind> bind;
         nxf::CPoolHolder<nxf::CSerializeStream> stream;
         nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *stream, header, CHandle<nxe::CRMIObject>(new LoggingCallback(log, name)),
-                               bind, 0);
+        outgoing.perpareInvoke(context, *stream, header,
+                               CHandle<nxe::CRMIObject>(new LoggingCallback(log, name)), bind, 0);
         stream->write(argument);
         outgoing.invoke(context, header, *stream, bind);
     }

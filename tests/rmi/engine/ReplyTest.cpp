@@ -14,7 +14,9 @@ class RefusingProtocol : public nxf::CProtocol {
 public:
     RefusingProtocol() : nxf::CProtocol(kTypeGroup) {}
     RefusingProtocol* clone() const override { return new RefusingProtocol; }
-    int handleData(const char*, int32_t, nxf::IBusinessHandler*, nxf::IIOHandler*, void*) override { return -1; }
+    int handleData(const char*, int32_t, nxf::IBusinessHandler*, nxf::IIOHandler*, void*) override {
+        return -1;
+    }
     bool sendData(const char*, int32_t, nxf::IIOHandler*, void*) override { return false; }
 };
 
@@ -34,7 +36,11 @@ std::string message(int kind, const std::function<void(nxf::CSerializeStream&)>&
 
 std::string reply(int32_t requestId, int32_t value) {
     return message(
-        1, [&](nxf::CSerializeStream& s) { s.write(requestId), s.write(nxf::byte(0)); },
+        1,
+        [&](nxf::CSerializeStream& s) {
+            s.write(requestId);
+            s.write(nxf::byte(0));
+        },
         [&](nxf::CSerializeStream& s) { s.write(value); });
 }
 
