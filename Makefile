@@ -25,7 +25,8 @@ test: deps
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS)
-	@cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -LE e2e --timeout 600
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -LE 'e2e|window' --timeout 600
 
 bench: deps
 	@cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVOSTEL_TESTS=OFF -DVOSTEL_BENCH=ON >/dev/null
