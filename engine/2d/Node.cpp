@@ -6,6 +6,7 @@
 #include "2d/Scene.h"
 #include "base/Component.h"
 #include "base/ComponentContainer.h"
+#include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
@@ -35,6 +36,12 @@ int Node::getAttachedNodeCount() {
 Node::Node() {
     ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
+    // Asked without creating a Director: nodes made before (or between) Directors get none.
+    if (Director::exists()) {
+        Director* director = Director::getInstance();
+        setScheduler(director->getScheduler());
+        setEventDispatcher(director->getEventDispatcher());
+    }
 }
 
 Node::~Node() {
@@ -191,6 +198,16 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     if (index >= 0)
         _children.erase(index);
     child->release();
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible)
+        return;
+    sortAllChildren();
+    // Nodes have no transform of their own yet: children draw in the parent's space. By
+    // index: a visit may change the children.
+    for (ssize_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->visit(renderer, parentTransform, parentFlags);
 }
 
 // Life cycle

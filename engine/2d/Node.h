@@ -5,12 +5,14 @@
 
 #include "base/Ref.h"
 #include "base/Vector.h"
+#include "math/Mat4.h"
 
 namespace gx {
 
 class Component;
 class ComponentContainer;
 class EventDispatcher;
+class Renderer;
 class Scene;
 class Scheduler;
 
@@ -63,6 +65,9 @@ public:
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name) { _name = name; }
 
+    // Queues the render commands of the node and its visible children, in child order.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+
     // Life cycle
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
@@ -74,7 +79,8 @@ public:
     // The topmost ancestor when it is a scene; null for a node without parent.
     virtual Scene* getScene() const;
 
-    // Services. Each is retained; replacing one first removes what the node had there.
+    // Services: the Director's when one exists at construction. Each is retained;
+    // replacing one first removes what the node had there.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setScheduler(Scheduler* scheduler);

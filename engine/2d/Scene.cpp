@@ -30,6 +30,20 @@ Scene::~Scene() {
     _cameras.clear();
 }
 
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* /*eyeProjection*/) {
+    // Held for the walk: a pass may remove a camera from the scene.
+    Vector<Camera*> cameras;
+    for (Camera* camera : getCameras())
+        cameras.pushBack(camera);
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible())
+            continue;
+        Camera::_visitingCamera = camera;
+        visit(renderer, eyeTransform, 0);
+    }
+    Camera::_visitingCamera = nullptr;
+}
+
 const std::vector<Camera*>& Scene::getCameras() {
     if (_cameraOrderDirty) {
         std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {

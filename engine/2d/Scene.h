@@ -7,6 +7,7 @@
 namespace gx {
 
 class Camera;
+class Renderer;
 
 // The root node of a screen. It owns a default camera and lists the cameras that have
 // entered it.
@@ -17,6 +18,10 @@ public:
 
     Scene();
     ~Scene() override;
+
+    // Renders the scene once through every visible camera, in render order, queuing
+    // render commands; each camera is the visiting camera during its pass.
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
 
     // Sorted by render order (stable) when marked dirty.
     const std::vector<Camera*>& getCameras();

@@ -8,6 +8,7 @@
 namespace gx {
 
 Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport;
 
 Camera* Camera::create() {
     auto* camera = new (std::nothrow) Camera();

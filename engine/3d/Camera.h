@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "renderer/Viewport.h"
 
 namespace gx {
 
@@ -16,6 +17,9 @@ public:
     static Camera* create();
     // The camera whose pass is running, or null.
     static Camera* getVisitingCamera() { return _visitingCamera; }
+    // The viewport cameras draw with unless they have their own; set by the GL view.
+    static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
+    static const experimental::Viewport& getDefaultViewport() { return _defaultViewport; }
 
     Camera();
     ~Camera() override;
@@ -40,6 +44,7 @@ protected:
     friend class EventDispatcher;
 
     static Camera* _visitingCamera;
+    static experimental::Viewport _defaultViewport;
 
     Scene* _scene = nullptr; // not retained
     unsigned short _cameraFlag = 1;

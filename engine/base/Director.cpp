@@ -4,10 +4,14 @@
 
 #include "2d/Scene.h"
 #include "base/AsyncTaskPool.h"
+#include "base/Configuration.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/Log.h"
 #include "base/ResourceManager.h"
 #include "base/Scheduler.h"
+#include "base/Touch.h"
+#include "platform/AccelerometerDispatcher.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
@@ -32,10 +36,17 @@ GLView* Director::s_rememberedView = nullptr;
 
 namespace {
 
+constexpr int kDefaultFPS = 60;
+
 EventCustom* directorEvent(const char* name, void* userData) {
     EventCustom* event = new EventCustom(name);
     event->setUserData(userData);
     return event;
+}
+
+// Touches ask for GL coordinates through the Director of the moment; none converts nothing.
+Vec2 touchViewToGL(const Vec2& point) {
+    return Director::exists() ? Director::getInstance()->convertToGL(point) : point;
 }
 
 } // namespace
@@ -59,6 +70,8 @@ bool Director::init() {
     _invalid = false;
     _winSizeInPoints = Size();
     _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+    resetMatrixStack();
 
     _scheduler = new Scheduler();
 
@@ -84,13 +97,33 @@ bool Director::init() {
     AsyncTaskPool::setCompletionScheduler(_scheduler);
     ResourceManager::setEventDispatcherProvider(
         [] { return s_sharedDirector ? s_sharedDirector->getEventDispatcher() : nullptr; });
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher);
+    Touch::setViewToGLConverter(touchViewToGL);
     return true;
 }
 
 void Director::setDefaultValues() {
-    // The configuration's defaults: 60 frames a second.
-    _animationInterval = static_cast<float>(1.0 / 60);
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("gx.fps", Value(kDefaultFPS)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / fps);
     _oldAnimationInterval = _animationInterval;
+
+    _displayStats = conf->getValue("gx.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("gx.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    } else {
+        log("Director: unknown projection \"%s\", using 3d", projection.c_str());
+        _projection = Projection::DEFAULT;
+    }
+    // "gx.texture.pixel_format_for_png" and "gx.texture.pvrv2_has_alpha_premultiplied" go to
+    // the texture and image classes, which the engine does not have yet.
 }
 
 Director::~Director() {
@@ -109,9 +142,15 @@ Director::~Director() {
     delete _renderer;
     if (_eventDispatcher) {
         _eventDispatcher->setRunningSceneProvider(nullptr);
+        // Readings must not reach a dispatcher that belongs to no Director.
+        AccelerometerDispatcher* accelerometer = AccelerometerDispatcher::getInstance();
+        if (accelerometer->getEventDispatcher() == _eventDispatcher)
+            accelerometer->setEventDispatcher(nullptr);
         _eventDispatcher->release();
     }
+    Configuration::destroyInstance();
     s_sharedDirector = nullptr;
+    // The scenes left in the stack and the matrix stacks go with the members.
 }
 
 void Director::startAnimation(SetIntervalReason reason) {
@@ -177,6 +216,8 @@ void Director::setScheduler(Scheduler* scheduler) {
     if (_scheduler)
         _scheduler->release();
     _scheduler = scheduler;
+    // Worker results go to the scheduler that runs the frames.
+    AsyncTaskPool::setCompletionScheduler(_scheduler);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
@@ -184,9 +225,14 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
         return;
     if (dispatcher)
         dispatcher->retain();
-    if (_eventDispatcher)
+    if (_eventDispatcher) {
+        _eventDispatcher->setRunningSceneProvider(nullptr);
         _eventDispatcher->release();
+    }
     _eventDispatcher = dispatcher;
+    if (_eventDispatcher)
+        _eventDispatcher->setRunningSceneProvider([this] { return _runningScene; });
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher);
 }
 
 } // namespace gx

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "base/Vector.h"
+#include "math/Mat4.h"
 #include "math/Size.h"
+#include "math/Vec2.h"
 #include "platform/ApplicationProtocol.h"
 
 namespace gx {
@@ -38,8 +42,15 @@ public:
     static const char* const EVENT_AFTER_UPDATE;
     static const char* const EVENT_RESET;
 
+    // How the projection matrix is built from the window size.
+    enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2, DEFAULT = _3D };
+    // Any other value: the stack operations do nothing and getMatrix answers the model-view top.
+    enum class MatrixStackType { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
+
     // Created and initialised on first use.
     static Director* getInstance();
+    // Whether a Director lives now; asks without creating one.
+    static bool exists() { return s_sharedDirector != nullptr; }
 
     ~Director() override;
 
@@ -99,15 +110,79 @@ public:
     // View and scenes (DirectorScenes.cpp)
 
     // A view is remembered for later Directors; null stands for the remembered view.
+    // A new view gets the GPU information gathered, the GL defaults and the projection.
     void setOpenGLView(GLView* openGLView);
     GLView* getOpenGLView() const { return _openGLView; }
-    // The scene becomes the running one at the next drawn frame; the animation starts.
+
+    // Each scene call only chooses the next scene: the switch happens at the next drawn frame.
+    // The first scene; the animation starts.
     void runWithScene(Scene* scene);
+    // The covered scene stays alive and keeps its state.
+    void pushScene(Scene* scene);
+    // Replaces the top of the stack; the leaving scene is cleaned up.
+    void replaceScene(Scene* scene);
+    // The scene below comes back; popping the last one ends the Director.
+    void popScene();
+    void popToRootScene() { popToSceneStackLevel(1); }
+    // Level 0 ends the Director; a level at or above the stack's size does nothing.
+    void popToSceneStackLevel(int level);
     Scene* getRunningScene() const { return _runningScene; }
-    Node* getNotificationNode() const { return _notificationNode; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
-    const Size& getWinSize() const { return _winSizeInPoints; }
+    // Drawn after the scene every frame; entered at once.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
+    // Frees what the caches can give back (low memory).
+    void purgeCachedData();
+
     void setClearColor(const Color4F& clearColor);
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    bool isDisplayStats() const { return _displayStats; }
+
+    // Projection and coordinates (DirectorProjection.cpp)
+
+    // Sets the viewport and the projection for the window size, then dispatches
+    // "director_projection_changed"; nothing while the window has a zero side.
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+    // The eye distance at which a 60 degree vertical field of view spans the window height.
+    float getZEye() const;
+    // The whole window, in points.
+    void setViewport();
+
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    // Of the GL view; zero without one.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    void setContentScaleFactor(float scaleFactor);
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
+    // View points (origin top left) to GL coordinates and back, through the current
+    // projection and model-view; without a GL view the point comes back unchanged.
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+    // The matrix stacks every drawing node reads. Popping refuses to empty a stack.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    Mat4 getMatrix(MatrixStackType type) const;
+    // One identity on each stack and a single projection stack.
+    void resetMatrixStack();
+    // Projection stacks by view index; index 0 is the one the projection and the nodes use.
+    // An index at or beyond the size is refused (getProjectionMatrix answers identity).
+    void initProjectionMatrixStack(size_t stackCount);
+    size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    void pushProjectionMatrix(size_t index);
+    void popProjectionMatrix(size_t index);
+    void loadProjectionIdentityMatrix(size_t index);
+    void loadProjectionMatrix(const Mat4& mat, size_t index);
+    void multiplyProjectionMatrix(const Mat4& mat, size_t index);
+    Mat4 getProjectionMatrix(size_t index) const;
 
     // Services
 
@@ -118,12 +193,19 @@ public:
     Renderer* getRenderer() const { return _renderer; }
 
 protected:
+    // The GL view's design resolution sets the window size and re-applies the projection.
+    friend class GLView;
+
     Director() = default;
     bool init();
     void setDefaultValues();
 
     void calculateDeltaTime();
     void setNextScene();
+    // The stack the type names, or null for an unknown type.
+    std::vector<Mat4>* matrixStack(MatrixStackType type);
+    const std::vector<Mat4>* matrixStack(MatrixStackType type) const;
+    std::vector<Mat4>* projectionStack(size_t index, const char* operation);
 
     void purgeDirector();
     void restartDirector();
@@ -131,6 +213,11 @@ protected:
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
+
+    // Never empty once initialised: each holds at least the matrix on top.
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<std::vector<Mat4>> _projectionMatrixStackList;
+    std::vector<Mat4> _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
@@ -153,6 +240,7 @@ protected:
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;
 
+    bool _displayStats = false;
     float _frameRate = 0.0f;
     bool _paused = false;
 
@@ -168,7 +256,9 @@ protected:
     std::chrono::steady_clock::time_point _lastUpdate;
     bool _nextDeltaTimeZero = false;
 
+    Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
 
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
@@ -86,16 +87,24 @@ void Director::drawScene() {
     if (_nextScene)
         setNextScene();
 
+    pushMatrix(MatrixStackType::MODELVIEW);
+
     if (_runningScene) {
         _renderer->clearDrawStats();
-        // Nodes cannot queue render commands yet, so the scene adds nothing to the frame.
+        if (_openGLView)
+            _openGLView->renderScene(_runningScene, _renderer);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
+
+    if (_notificationNode)
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
     _frameRate = 1.0f / _deltaTime;
 
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
 
     ++_totalFrames;
 

@@ -12,7 +12,9 @@
 #include "base/Scheduler.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/UserDefault.h"
+#include "platform/AccelerometerDispatcher.h"
 #include "platform/GLView.h"
+#include "renderer/GLStateCache.h"
 
 namespace gx {
 
@@ -88,9 +90,14 @@ void Director::reset() {
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
-    FileUtils::destroyInstance();
+    // The task pool goes first: its running file task must finish before the file layer goes.
     AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
     UserDefault::destroyInstance();
+    GL::invalidateStateCache();
+
+    // The accelerometer keeps reporting to this Director's dispatcher after a restart.
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher);
 }
 
 } // namespace gx

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/Log.h"
+#include "base/ResourceManager.h"
 #include "platform/FileUtilsLinux.h"
 
 namespace gx {
@@ -49,16 +50,23 @@ FileUtils* FileUtils::getInstance() {
     if (current != nullptr) {
         return current;
     }
-    std::lock_guard<std::mutex> lock(s_instanceMutex);
-    if (s_instance) {
-        return s_instance.get();
+    // Held here too, so that a reset meanwhile cannot free it under the install below.
+    std::shared_ptr<FileUtils> created;
+    {
+        std::lock_guard<std::mutex> lock(s_instanceMutex);
+        if (s_instance) {
+            return s_instance.get();
+        }
+        created.reset(new FileUtilsLinux());
+        if (!created->init()) {
+            return nullptr;
+        }
+        s_instance = created;
+        s_current.store(created.get(), std::memory_order_release);
     }
-    std::shared_ptr<FileUtils> created(new FileUtilsLinux());
-    if (!created->init()) {
-        return nullptr;
-    }
-    s_instance = created;
-    s_current.store(created.get(), std::memory_order_release);
+    // A new file layer (after every Director reset) gets the resource lists' dictionary at
+    // once; outside the lock, since installing takes the resource manager's list lock.
+    ResourceManager::installLookupDictionary(created.get());
     return created.get();
 }
 

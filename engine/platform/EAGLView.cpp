@@ -12,6 +12,7 @@
 #include "host/Surface.h"
 #include "host/SurfaceFactory.h"
 #include "platform/GLView.h"
+#include "platform/TextInputBridge.h"
 
 namespace gx {
 
@@ -54,8 +55,85 @@ EAGLView* EAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFor
         view->release();
         return nullptr;
     }
+    view->_mainThread = std::this_thread::get_id();
+    view->setupTextInput();
     view->autorelease();
     return view;
+}
+
+void EAGLView::setupTextInput() {
+    host::Application* app = host::Application::shared();
+    if (!app)
+        return;
+    _textInput = std::make_unique<TextInputBridge>(app->textInput(), app->notificationCenter(), _frame);
+    _textInputApp = app;
+    _textInput->setMetricsSource([this] {
+        TextInputViewMetrics metrics;
+        metrics.viewSize = _frame.size;
+        metrics.contentScale = _contentScaleFactor;
+        GLView* glView = Director::exists() ? Director::getInstance()->getOpenGLView() : nullptr;
+        if (glView) {
+            metrics.viewportOriginY = glView->getViewPortRect().origin.y;
+            metrics.scaleX = glView->getScaleX();
+            metrics.scaleY = glView->getScaleY();
+        }
+        return metrics;
+    });
+    // The host shows no native animation: the view is where the shift ends at once.
+    _textInput->setFrameSetter([this](const Rect& frame, float) { setFrame(frame); });
+    // The application's own surface is the window's content.
+    if (_app)
+        didMoveToWindow();
+}
+
+bool EAGLView::textInputHostAlive() const {
+    return _textInput && _textInputApp && host::Application::shared() == _textInputApp;
+}
+
+void EAGLView::dropTextInput() {
+    if (!_textInput)
+        return;
+    if (textInputHostAlive()) {
+        _textInput.reset();
+    } else {
+        // Its keyboard and notification centre went with the host: the bridge cannot unhook.
+        log("EAGLView: the host application ended before the view; its keyboard bridge is left");
+        (void)_textInput.release();
+    }
+    _textInputApp = nullptr;
+}
+
+void EAGLView::didMoveToWindow() {
+    if (textInputHostAlive())
+        _textInput->didMoveToWindow();
+}
+
+void EAGLView::layoutSubviews() {
+    if (!Director::exists() || !Director::getInstance()->isValid())
+        return;
+    if (_surface)
+        _size = Size(static_cast<float>(_surface->pixelWidth()), static_cast<float>(_surface->pixelHeight()));
+    if (std::this_thread::get_id() == _mainThread)
+        Director::getInstance()->drawScene();
+}
+
+void EAGLView::setIMEKeyboardState(bool open) {
+    if (textInputHostAlive())
+        _textInput->setIMEKeyboardState(open);
+}
+
+bool EAGLView::isKeyboardShown() const {
+    return textInputHostAlive() && _textInput->isKeyboardShown();
+}
+
+void EAGLView::handleTouchesAfterKeyboardShow() {
+    if (!textInputHostAlive())
+        return;
+    host::TextInput& input = _textInputApp->textInput();
+    host::TextResponder* responder = input.firstResponder();
+    // The engine's own text field keeps the keyboard; a native one gives it up.
+    if (responder && responder != _textInput.get())
+        input.resignFirstResponder(responder);
 }
 
 Rect EAGLView::mainScreenBounds() {
@@ -123,9 +201,9 @@ void EAGLView::swapBuffers() {
         _surface->present();
 }
 
+// Against the bounds: the view's own space, whose origin is 0 wherever the frame moves.
 Vec2 EAGLView::convertPointFromViewToSurface(const Vec2& point) const {
-    return Vec2((point.x - _frame.origin.x) / _frame.size.width * _size.width,
-                (point.y - _frame.origin.y) / _frame.size.height * _size.height);
+    return Vec2(point.x / _frame.size.width * _size.width, point.y / _frame.size.height * _size.height);
 }
 
 Rect EAGLView::convertRectFromViewToSurface(const Rect& rect) const {
@@ -135,6 +213,7 @@ Rect EAGLView::convertRectFromViewToSurface(const Rect& rect) const {
 }
 
 void EAGLView::removeFromSuperview() {
+    dropTextInput();
     // The host application may be gone already (a test ending); then so is its surface.
     if (_app && host::Application::shared() == _app && _app->surface() == _surface) {
         if (_app->touchInput().sink() == this)
@@ -154,6 +233,8 @@ void EAGLView::handleTouches(host::TouchPhase phase, const host::TouchPoint* poi
     GLView* glView = Director::getInstance()->getOpenGLView();
     if (!glView || count == 0)
         return;
+    if (phase == host::TouchPhase::Began && isKeyboardShown())
+        handleTouchesAfterKeyboardShow();
     intptr_t ids[kMaxTouchesPerReport];
     float xs[kMaxTouchesPerReport];
     float ys[kMaxTouchesPerReport];

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/Ref.h"
 #include "host/TouchInput.h"
@@ -17,6 +18,8 @@ class Surface;
 
 namespace gx {
 
+class TextInputBridge;
+
 // The platform view the game draws into: an OpenGL ES 2.0 context with its drawing
 // surface from the host (a window, or headless), presented once per frame, and the
 // source of the raw touch reports that the Director's GL view turns into events. The
@@ -24,7 +27,10 @@ namespace gx {
 //
 // The first view opened while the host application has no surface becomes the
 // application's surface, so its window's focus and iconify events drive the life
-// cycle; any other view owns a surface of its own.
+// cycle, and it is on screen from then on; any other view owns a surface of its own.
+//
+// While a host application runs, the view is also the engine's side of the keyboard
+// (TextInputBridge); that application must outlive the view's time on screen.
 class EAGLView : public Ref, public host::TouchSink {
 public:
     static const char* const kColorFormatRGBA8;
@@ -58,10 +64,25 @@ public:
     int getHeight() const { return static_cast<int>(_size.height); }
     Vec2 convertPointFromViewToSurface(const Vec2& point) const;
     Rect convertRectFromViewToSurface(const Rect& rect) const;
-    // Takes the view off the screen: its surface closes and its touches stop.
+    // Takes the view off the screen: its surface closes, its touches and keyboard stop.
     void removeFromSuperview();
+    // On screen: the view follows the keyboard notifications.
+    void didMoveToWindow();
+    // Reads the surface size again and, while the Director draws, draws a frame at once.
+    void layoutSubviews();
+
+    // The GL view's keyboard request (see TextInputBridge); nothing without a host application.
+    void setIMEKeyboardState(bool open);
+    bool isKeyboardShown() const;
+    // A touch on the game while the keyboard shows first takes the keyboard from a native
+    // text field that has it.
+    void handleTouchesAfterKeyboardShow();
+    // Null without a host application.
+    TextInputBridge* getTextInputBridge() const { return _textInput.get(); }
 
     const Rect& getFrame() const { return _frame; }
+    // Moves the view (the keyboard shift); the surface keeps its pixels.
+    void setFrame(const Rect& frame) { _frame = frame; }
     const Size& getSurfaceSize() const { return _size; }
     const std::string& getPixelFormat() const { return _pixelFormat; }
     unsigned getDepthFormat() const { return _depthFormat; }
@@ -77,6 +98,10 @@ public:
 private:
     EAGLView() = default;
     bool setupSurface();
+    void setupTextInput();
+    // The bridge's host application is still the one running.
+    bool textInputHostAlive() const;
+    void dropTextInput();
 
     Rect _frame;
     std::string _pixelFormat;
@@ -91,6 +116,10 @@ private:
     // Set when the host application opened the surface (and owns it).
     host::Application* _app = nullptr;
     std::unique_ptr<host::Surface> _ownedSurface;
+
+    std::unique_ptr<TextInputBridge> _textInput;
+    host::Application* _textInputApp = nullptr;
+    std::thread::id _mainThread;
 };
 
 } // namespace gx

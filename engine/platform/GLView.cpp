@@ -1,10 +1,16 @@
 #include "platform/GLView.h"
 
+#include <GLES2/gl2.h>
+
+#include <cmath>
 #include <map>
 
+#include "2d/Scene.h"
+#include "3d/Camera.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Touch.h"
+#include "renderer/Viewport.h"
 
 namespace gx {
 
@@ -49,6 +55,99 @@ void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
     if (_designResolutionSize.equals(Size()))
         _designResolutionSize = _screenSize;
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) {
+    if (width == 0.0f || height == 0.0f)
+        return;
+    _designResolutionSize = Size(width, height);
+    _resolutionPolicy = resolutionPolicy;
+    updateDesignResolutionSize();
+}
+
+void GLView::updateDesignResolutionSize() {
+    if (_screenSize.width <= 0.0f || _screenSize.height <= 0.0f || _designResolutionSize.width <= 0.0f ||
+        _designResolutionSize.height <= 0.0f)
+        return;
+
+    _scaleX = _screenSize.width / _designResolutionSize.width;
+    _scaleY = _screenSize.height / _designResolutionSize.height;
+    switch (_resolutionPolicy) {
+    case ResolutionPolicy::NO_BORDER:
+        _scaleX = _scaleY = _scaleX < _scaleY ? _scaleY : _scaleX;
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        _scaleX = _scaleY = _scaleX > _scaleY ? _scaleY : _scaleX;
+        break;
+    case ResolutionPolicy::FIXED_HEIGHT:
+        _scaleX = _scaleY;
+        _designResolutionSize.width = std::ceil(_screenSize.width / _scaleX);
+        break;
+    case ResolutionPolicy::FIXED_WIDTH:
+        _scaleY = _scaleX;
+        _designResolutionSize.height = std::ceil(_screenSize.height / _scaleY);
+        break;
+    default:
+        break;
+    }
+
+    const float viewPortW = _designResolutionSize.width * _scaleX;
+    const float viewPortH = _designResolutionSize.height * _scaleY;
+    _viewPortRect.setRect((_screenSize.width - viewPortW) * 0.5f, (_screenSize.height - viewPortH) * 0.5f,
+                          viewPortW, viewPortH);
+
+    Director* director = Director::getInstance();
+    director->_winSizeInPoints = getDesignResolutionSize();
+    director->setProjection(director->getProjection());
+
+    glViewport(0, 0, static_cast<GLsizei>(_screenSize.width), static_cast<GLsizei>(_screenSize.height));
+}
+
+Size GLView::getVisibleSize() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
+        return Size(_screenSize.width / _scaleX, _screenSize.height / _scaleY);
+    return _designResolutionSize;
+}
+
+Vec2 GLView::getVisibleOrigin() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
+        return Vec2((_designResolutionSize.width - _screenSize.width / _scaleX) / 2,
+                    (_designResolutionSize.height - _screenSize.height / _scaleY) / 2);
+    return Vec2();
+}
+
+Rect GLView::getVisibleRect() const {
+    const Vec2 origin = getVisibleOrigin();
+    const Size size = getVisibleSize();
+    return Rect(origin.x, origin.y, size.width, size.height);
+}
+
+void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    const experimental::Viewport viewport(x * _scaleX + _viewPortRect.origin.x,
+                                          y * _scaleY + _viewPortRect.origin.y, w * _scaleX, h * _scaleY);
+    Camera::setDefaultViewport(viewport);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+              static_cast<GLsizei>(h * _scaleY));
+}
+
+bool GLView::isScissorEnabled() const {
+    return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+Rect GLView::getScissorRect() const {
+    GLfloat box[4] = {};
+    glGetFloatv(GL_SCISSOR_BOX, box);
+    return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
+                box[2] / _scaleX, box[3] / _scaleY);
+}
+
+void GLView::renderScene(Scene* scene, Renderer* renderer) {
+    if (scene)
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
 }
 
 void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {

@@ -97,6 +97,22 @@ void GLViewImpl::swapBuffers() {
         _eaglview->swapBuffers();
 }
 
+void GLViewImpl::setIMEKeyboardState(bool open) {
+    if (_eaglview)
+        _eaglview->setIMEKeyboardState(open);
+}
+
+bool GLViewImpl::setContentScaleFactor(float contentScaleFactor) {
+    _scaleX = _scaleY = contentScaleFactor;
+    if (_eaglview)
+        _eaglview->layoutSubviews();
+    return true;
+}
+
+bool GLViewImpl::isRetinaDisplay() const {
+    return getContentScaleFactor() == 2.0f;
+}
+
 float GLViewImpl::getContentScaleFactor() const {
     return _eaglview ? _eaglview->getContentScaleFactor() : 1.0f;
 }

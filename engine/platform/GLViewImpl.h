@@ -35,7 +35,13 @@ public:
     void end() override;
     bool isOpenGLReady() override { return _eaglview != nullptr; }
     void swapBuffers() override;
+    // Open: the platform view becomes the keyboard's first responder; closed: it resigns.
+    void setIMEKeyboardState(bool open) override;
+    // Both scales become the factor and the platform view lays itself out again.
+    bool setContentScaleFactor(float contentScaleFactor) override;
     float getContentScaleFactor() const override;
+    // A content scale of exactly 2.
+    bool isRetinaDisplay() const override;
     EAGLView* getEAGLView() const override { return _eaglview; }
 
 protected:

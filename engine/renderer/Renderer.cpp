@@ -12,6 +12,16 @@ void Renderer::clear() {
     glDepthMask(GL_FALSE);
 }
 
+void Renderer::setDepthTest(bool enable) {
+    if (enable) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
 void Renderer::render() {
     // Nothing can queue render commands yet: the frame is the clear colour alone.
 }

@@ -13,11 +13,17 @@ public:
     Renderer() = default;
     ~Renderer() = default;
 
+    // Once per new GL view, with its context current. Nothing batches yet, so no GL
+    // buffers need making.
+    void initGLView() {}
+
     void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
     const Color4F& getClearColor() const { return _clearColor; }
 
     // Clears colour and depth of the bound frame buffer; depth writes are on only for the clear.
     void clear();
+    // On: depth testing with clear depth 1 and less-or-equal; off: no depth testing.
+    void setDepthTest(bool enable);
     // Draws and then empties what was queued during the frame.
     void render();
 

@@ -354,10 +354,11 @@ TEST_F(ResourceManagerTest, SoftRestartKeepsTablesAndStoredNamesResolving) {
     ResourceManager::getInstance();
     EXPECT_EQ(files()->getNewFilename("bg/map.jpg"), stored);
 
-    // The hook a new file layer calls.
+    // The hook a new file layer calls as it is made.
     gx::FileUtils::destroyInstance();
     gx::FileUtils* fresh = files();
-    EXPECT_EQ(fresh->getNewFilename("bg/map.jpg"), "bg/map.jpg");
+    EXPECT_EQ(fresh->getNewFilename("bg/map.jpg"), stored);
+    fresh->setFilenameLookupDictionary(gx::ValueMap());
     ResourceManager::installLookupDictionary(fresh);
     EXPECT_EQ(fresh->getNewFilename("bg/map.jpg"), stored);
 }

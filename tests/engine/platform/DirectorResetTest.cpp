@@ -16,6 +16,7 @@ public:
         release();
     }
     bool isOpenGLReady() override { return true; }
+    void setIMEKeyboardState(bool) override {}
     void swapBuffers() override { ++swaps; }
     int ends = 0;
     int swaps = 0;

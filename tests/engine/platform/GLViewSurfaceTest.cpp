@@ -47,6 +47,7 @@ class ReportView : public gx::GLView {
 public:
     void end() override { release(); }
     bool isOpenGLReady() override { return true; }
+    void setIMEKeyboardState(bool) override {}
     void swapBuffers() override {}
     void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override {
         began.assign(ids, ids + num);

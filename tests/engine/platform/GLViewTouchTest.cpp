@@ -9,6 +9,7 @@ class TouchView : public gx::GLView {
 public:
     void end() override { release(); }
     bool isOpenGLReady() override { return true; }
+    void setIMEKeyboardState(bool) override {}
     void swapBuffers() override {}
     void setConversion(float originX, float originY, float scale) {
         _viewPortRect = gx::Rect(originX, originY, 0, 0);
