@@ -1,6 +1,18 @@
 #pragma once
 
+#include <cstdint>
+
 namespace gx {
+
+// Three colour bytes.
+struct Color3B {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+
+    Color3B() = default;
+    Color3B(std::uint8_t red, std::uint8_t green, std::uint8_t blue) : r(red), g(green), b(blue) {}
+};
 
 // A colour of four float channels, each from 0 to 1. Default-constructed colours are all 0.
 struct Color4F {

@@ -3,19 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Types.h"
 #include "math/Size.h"
 
 namespace gx {
-
-// Three colour bytes.
-struct Color3B {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-
-    Color3B() = default;
-    Color3B(std::uint8_t red, std::uint8_t green, std::uint8_t blue) : r(red), g(green), b(blue) {}
-};
 
 enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
