@@ -2,29 +2,119 @@
 
 #include <GLES2/gl2.h>
 
+#include "base/Configuration.h"
+#include "base/Director.h"
+
 namespace gx {
 namespace GL {
 
 namespace {
 
-// Factors no GL call ever takes: the first blendFunc always reaches GL.
-constexpr unsigned kUnknownFactor = 0xFFFFFFFFu;
-unsigned s_blendSource = kUnknownFactor;
-unsigned s_blendDest = kUnknownFactor;
+// All bits set: a value no GL call has been given, so the next call always reaches GL.
+constexpr unsigned kUnknown = 0xFFFFFFFFu;
+
+unsigned s_currentProgram = kUnknown;
+unsigned s_boundTextures[MAX_TEXTURE_UNITS] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
+                                               kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
+                                               kUnknown, kUnknown, kUnknown, kUnknown};
+unsigned s_blendSource = kUnknown;
+unsigned s_blendDest = kUnknown;
+unsigned s_activeTexture = kUnknown;
+unsigned s_attributeFlags = 0;
+unsigned s_vao = 0;
+
+void applyBlend(unsigned sfactor, unsigned dfactor) {
+    if (sfactor == GL_ONE && dfactor == GL_ZERO) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(sfactor, dfactor);
+    }
+}
 
 } // namespace
+
+void invalidateStateCache() {
+    // Asking for the Director here would create one during teardown.
+    if (Director::exists())
+        Director::getInstance()->resetMatrixStack();
+    s_currentProgram = kUnknown;
+    for (unsigned& texture : s_boundTextures)
+        texture = kUnknown;
+    s_blendSource = kUnknown;
+    s_blendDest = kUnknown;
+    s_attributeFlags = 0;
+    s_vao = 0;
+}
+
+void deleteProgram(unsigned program) {
+    if (program == s_currentProgram)
+        s_currentProgram = kUnknown;
+    glDeleteProgram(program);
+}
+
+void useProgram(unsigned program) {
+    if (program == s_currentProgram)
+        return;
+    s_currentProgram = program;
+    glUseProgram(program);
+}
 
 void blendFunc(unsigned sfactor, unsigned dfactor) {
     if (sfactor == s_blendSource && dfactor == s_blendDest)
         return;
     s_blendSource = sfactor;
     s_blendDest = dfactor;
-    glBlendFunc(sfactor, dfactor);
+    applyBlend(sfactor, dfactor);
 }
 
-void invalidateStateCache() {
-    s_blendSource = kUnknownFactor;
-    s_blendDest = kUnknownFactor;
+void bindTexture2D(unsigned textureId) {
+    bindTexture2DN(0, textureId);
+}
+
+void bindTexture2DN(unsigned textureUnit, unsigned textureId) {
+    bindTextureN(textureUnit, textureId, GL_TEXTURE_2D);
+}
+
+void bindTextureN(unsigned textureUnit, unsigned textureId, unsigned textureType) {
+    if (s_boundTextures[textureUnit] == textureId)
+        return;
+    s_boundTextures[textureUnit] = textureId;
+    const unsigned unit = GL_TEXTURE0 + textureUnit;
+    if (unit != s_activeTexture) {
+        s_activeTexture = unit;
+        glActiveTexture(unit);
+    }
+    glBindTexture(textureType, textureId);
+}
+
+void deleteTexture(unsigned textureId) {
+    for (unsigned& texture : s_boundTextures) {
+        if (texture == textureId)
+            texture = kUnknown;
+    }
+    glDeleteTextures(1, &textureId);
+}
+
+void bindVAO(unsigned vaoId) {
+    // Without shareable vertex arrays there is no entry point to call.
+    if (!Configuration::getInstance()->supportsShareableVAO() || vaoId == s_vao)
+        return;
+    s_vao = vaoId;
+}
+
+void enableVertexAttribs(unsigned flags) {
+    bindVAO(0);
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned bit = 1u << i;
+        if ((flags & bit) == (s_attributeFlags & bit))
+            continue;
+        if (flags & bit)
+            glEnableVertexAttribArray(i);
+        else
+            glDisableVertexAttribArray(i);
+    }
+    s_attributeFlags = flags;
 }
 
 void notifyProjectionChanged() {}

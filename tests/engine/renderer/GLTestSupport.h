@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "base/AutoreleasePool.h"
+#include "host/Pixels.h"
+#include "host/SurfaceFactory.h"
+#include "renderer/GLStateCache.h"
+
+// A fresh headless GL ES 2.0 surface, current for the test, and a state cache that
+// knows nothing of it.
+class GLSurfaceTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    void SetUp() override {
+        host::SurfaceConfig config;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.forceHeadless = true;
+        host::SurfaceResult result = host::SurfaceFactory::create(config);
+        surface = std::move(result.surface);
+        ASSERT_TRUE(surface) << result.reason;
+        ASSERT_TRUE(surface->makeCurrent());
+        glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
+        glViewport(0, 0, kWidth, kHeight);
+        gx::GL::invalidateStateCache();
+    }
+
+    void TearDown() override {
+        // Autoreleased programs delete their GL objects while the context still lives.
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        surface.reset();
+    }
+
+    // Whether the pixel (x, y from the top-left) has this colour within two steps.
+    ::testing::AssertionResult pixelIs(const host::Pixels& pixels, int x, int y, int r, int g, int b) {
+        const std::uint8_t* p = pixels.at(x, y);
+        if (std::abs(p[0] - r) > 2 || std::abs(p[1] - g) > 2 || std::abs(p[2] - b) > 2)
+            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << " "
+                                                 << int(p[1]) << " " << int(p[2]);
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<host::Surface> surface;
+};
