@@ -1,0 +1,422 @@
+#include "scripting/LuaStack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include "base/Data.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "base/XXTEA.h"
+#include "scripting/LuaLoader.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptTypeMaps.h"
+
+namespace {
+
+const char* const kTraceback = "__G__TRACKBACK__";
+
+// The text of each argument joined by one space: strings and numbers as they are,
+// anything else by its type name.
+std::string joinArguments(lua_State* L) {
+    std::string text;
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            text += ' ';
+        const int type = lua_type(L, i);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            size_t length = 0;
+            // Convert a copy so the argument itself keeps its type.
+            lua_pushvalue(L, i);
+            const char* s = lua_tolstring(L, -1, &length);
+            text.append(s, length);
+            lua_pop(L, 1);
+        } else {
+            text += lua_typename(L, type);
+        }
+    }
+    return text;
+}
+
+int lua_log(lua_State* L) {
+    gx::log("[lua-log] %s", joinArguments(L).c_str());
+    return 0;
+}
+
+int lua_logE(lua_State* L) {
+    gx::logToSystem("[lua-logE] %s", joinArguments(L).c_str());
+    return 0;
+}
+
+int lua_release_print(lua_State* L) {
+    const int count = lua_gettop(L);
+    std::string text;
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char* s = lua_tolstring(L, -1, &length);
+        if (s == nullptr)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1)
+            text += '\t';
+        text.append(s, length);
+        lua_pop(L, 1);
+    }
+    gx::log("[LUA-print] %s", text.c_str());
+    return 0;
+}
+
+const luaL_Reg kLogGlobals[] = {
+    {"LuaLog", lua_log},
+    {"LuaLogE", lua_logE},
+    {"release_print", lua_release_print},
+    {nullptr, nullptr},
+};
+
+bool startsWithBom(const char* chunk, int size) {
+    return size >= 3 && static_cast<unsigned char>(chunk[0]) == 0xEF &&
+           static_cast<unsigned char>(chunk[1]) == 0xBB && static_cast<unsigned char>(chunk[2]) == 0xBF;
+}
+
+// Integer of a call's one result: numbers and numeric strings by their integer part,
+// booleans as 1 or 0, anything else 0.
+int resultAsInt(lua_State* L) {
+    if (lua_isnumber(L, -1))
+        return static_cast<int>(lua_tointeger(L, -1));
+    if (lua_isboolean(L, -1))
+        return lua_toboolean(L, -1) ? 1 : 0;
+    return 0;
+}
+
+char* copyBytes(const char* bytes, int length) {
+    char* copy = static_cast<char*>(malloc(length));
+    if (copy != nullptr)
+        memcpy(copy, bytes, length);
+    return copy;
+}
+
+} // namespace
+
+namespace gx {
+
+LuaStack* LuaStack::create() {
+    LuaStack* stack = new (std::nothrow) LuaStack();
+    if (stack == nullptr)
+        return nullptr;
+    stack->init();
+    stack->autorelease();
+    return stack;
+}
+
+LuaStack::~LuaStack() {
+    cleanupXXTEAKeyAndSign();
+    if (_luaState != nullptr)
+        lua_close(_luaState);
+}
+
+bool LuaStack::init() {
+    _luaState = luaL_newstate();
+    luaL_openlibs(_luaState);
+    toluafix_open(_luaState);
+    scriptTypeByEngineType.clear();
+    tolua_open(_luaState);
+
+    luaL_register(_luaState, "_G", kLogGlobals);
+    lua_pop(_luaState, 1);
+
+    // The generated and hand-written binding modules register here once they exist.
+    addLuaLoader(loader_gx);
+    return true;
+}
+
+void LuaStack::addSearchPath(const char* path) {
+    lua_getglobal(_luaState, "package");
+    lua_getfield(_luaState, -1, "path");
+    const char* current = lua_tostring(_luaState, -1);
+    std::string updated = std::string(current != nullptr ? current : "") + ";" + path + "/?.lua";
+    lua_pushstring(_luaState, updated.c_str());
+    lua_setfield(_luaState, -3, "path");
+    lua_pop(_luaState, 2);
+}
+
+void LuaStack::addLuaLoader(lua_CFunction func) {
+    if (func == nullptr)
+        return;
+    lua_getglobal(_luaState, "package");
+    lua_getfield(_luaState, -1, "loaders");
+    const int length = static_cast<int>(lua_objlen(_luaState, -1));
+    for (int i = length; i >= 2; --i) {
+        lua_rawgeti(_luaState, -1, i);
+        lua_rawseti(_luaState, -2, i + 1);
+    }
+    lua_pushcfunction(_luaState, func);
+    lua_rawseti(_luaState, -2, 2);
+    lua_pop(_luaState, 2);
+}
+
+int LuaStack::reload(const char* moduleFileName) {
+    if (moduleFileName == nullptr || moduleFileName[0] == '\0')
+        return 1;
+    lua_getglobal(_luaState, "package");
+    lua_getfield(_luaState, -1, "loaded");
+    lua_getfield(_luaState, -1, moduleFileName);
+    if (!lua_isnil(_luaState, -1)) {
+        lua_pushnil(_luaState);
+        lua_setfield(_luaState, -3, moduleFileName);
+    }
+    lua_pop(_luaState, 3);
+    const std::string code = std::string("require '") + moduleFileName + "'";
+    return executeString(code.c_str());
+}
+
+int LuaStack::removeScriptObjectByObject(Ref* object) {
+    return toluafix_remove_ccobject_by_refid(_luaState, object->_luaID);
+}
+
+void LuaStack::removeScriptHandler(int handler) {
+    toluafix_remove_function_by_refid(_luaState, handler);
+}
+
+int LuaStack::reallocateScriptHandler(int handler) {
+    toluafix_get_function_by_refid(_luaState, handler);
+    if (!lua_isfunction(_luaState, -1))
+        return -1;
+    return toluafix_ref_function(_luaState, lua_gettop(_luaState));
+}
+
+int LuaStack::executeString(const char* codes) {
+    luaL_loadstring(_luaState, codes);
+    return executeFunction(0);
+}
+
+int LuaStack::executeScriptFile(const char* filename) {
+    static const std::string kBytecodeSuffix = ".luac";
+    static const std::string kSourceSuffix = ".lua";
+    std::string base = filename;
+    const size_t bytecodePos = base.rfind(kBytecodeSuffix);
+    if (bytecodePos != std::string::npos) {
+        base = base.substr(0, bytecodePos);
+    } else if (base.size() >= kSourceSuffix.size() &&
+               base.compare(base.size() - kSourceSuffix.size(), kSourceSuffix.size(), kSourceSuffix) == 0) {
+        base.resize(base.size() - kSourceSuffix.size());
+    }
+
+    FileUtils* files = FileUtils::getInstance();
+    std::string name = base;
+    if (files->isFileExist(base + kBytecodeSuffix))
+        name = base + kBytecodeSuffix;
+    else if (files->isFileExist(base + kSourceSuffix))
+        name = base + kSourceSuffix;
+
+    const std::string fullPath = files->fullPathForFilename(name);
+    Data data = files->getDataFromFile(fullPath);
+    if (data.isNull())
+        return 0;
+    if (luaLoadBuffer(_luaState, reinterpret_cast<const char*>(data.getBytes()),
+                      static_cast<int>(data.getSize()), fullPath.c_str()) != 0)
+        return 0;
+    return executeFunction(0);
+}
+
+int LuaStack::executeGlobalFunction(const char* functionName) {
+    lua_getglobal(_luaState, functionName);
+    if (!lua_isfunction(_luaState, -1)) {
+        lua_pop(_luaState, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void LuaStack::clean() {
+    lua_settop(_luaState, 0);
+}
+
+void LuaStack::pushInt(int intValue) {
+    lua_pushinteger(_luaState, intValue);
+}
+
+void LuaStack::pushFloat(float floatValue) {
+    lua_pushnumber(_luaState, floatValue);
+}
+
+void LuaStack::pushLong(long long longValue) {
+    lua_pushnumber(_luaState, static_cast<lua_Number>(longValue));
+}
+
+void LuaStack::pushBoolean(bool boolValue) {
+    lua_pushboolean(_luaState, boolValue ? 1 : 0);
+}
+
+void LuaStack::pushString(const char* stringValue) {
+    lua_pushstring(_luaState, stringValue);
+}
+
+void LuaStack::pushString(const char* stringValue, int length) {
+    lua_pushlstring(_luaState, stringValue, static_cast<size_t>(length));
+}
+
+void LuaStack::pushNil() {
+    lua_pushnil(_luaState);
+}
+
+void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
+    toluafix_pushusertype_ccobject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+                                   objectValue, typeName);
+}
+
+bool LuaStack::pushFunctionByHandler(int handler) {
+    toluafix_get_function_by_refid(_luaState, handler);
+    if (!lua_isfunction(_luaState, -1)) {
+        lua_pop(_luaState, 1);
+        return false;
+    }
+    return true;
+}
+
+int LuaStack::insertTraceback(int funcIndex) {
+    lua_getglobal(_luaState, kTraceback);
+    if (!lua_isfunction(_luaState, -1)) {
+        lua_pop(_luaState, 1);
+        return 0;
+    }
+    lua_insert(_luaState, funcIndex);
+    return funcIndex;
+}
+
+int LuaStack::executeFunction(int numArgs) {
+    const int functionIndex = -(numArgs + 1);
+    const int top = lua_gettop(_luaState);
+    if (numArgs < 0 || numArgs >= top || !lua_isfunction(_luaState, functionIndex)) {
+        // Never pop below the bottom of the stack for a count larger than what lies there.
+        lua_settop(_luaState, numArgs >= 0 && numArgs < top ? top - numArgs - 1 : 0);
+        return 0;
+    }
+    const int absoluteIndex = top + functionIndex + 1;
+    const int traceback = insertTraceback(absoluteIndex);
+
+    ++_callDepth;
+    const int error = lua_pcall(_luaState, numArgs, 1, traceback);
+    --_callDepth;
+
+    if (error != 0) {
+        lua_pop(_luaState, traceback != 0 ? 2 : 1);
+        return 0;
+    }
+    const int result = resultAsInt(_luaState);
+    lua_pop(_luaState, traceback != 0 ? 2 : 1);
+    return result;
+}
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
+    int result = 0;
+    if (pushFunctionByHandler(handler)) {
+        if (numArgs > 0)
+            lua_insert(_luaState, -(numArgs + 1));
+        result = executeFunction(numArgs);
+    }
+    lua_settop(_luaState, 0);
+    return result;
+}
+
+bool LuaStack::executeFunction(int handler, int numArgs, int numResults,
+                               const std::function<void(lua_State*, int)>& func) {
+    if (!pushFunctionByHandler(handler))
+        return true;
+    if (numArgs > 0)
+        lua_insert(_luaState, -(numArgs + 1));
+    const int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(_luaState, functionIndex)) {
+        lua_pop(_luaState, numArgs + 1);
+        return false;
+    }
+    const int absoluteIndex = lua_gettop(_luaState) + functionIndex + 1;
+    const int traceback = insertTraceback(absoluteIndex);
+
+    ++_callDepth;
+    const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
+    --_callDepth;
+
+    if (error != 0) {
+        lua_pop(_luaState, traceback != 0 ? 2 : 1);
+        return false;
+    }
+    if (numResults >= 1 && func)
+        func(_luaState, numResults);
+    else if (numResults > 0)
+        lua_pop(_luaState, numResults); // nobody reads them: drop them so the handler pops cleanly
+    if (traceback != 0)
+        lua_pop(_luaState, 1);
+    return true;
+}
+
+bool LuaStack::handleAssert(const char* msg) {
+    if (_callDepth == 0)
+        return false;
+    lua_pushfstring(_luaState, "ASSERT FAILED ON LUA EXECUTE: %s", msg != nullptr ? msg : "unknown");
+    lua_error(_luaState);
+    return true;
+}
+
+void LuaStack::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {
+    cleanupXXTEAKeyAndSign();
+    if (key != nullptr && keyLen > 0 && sign != nullptr && signLen > 0) {
+        _chunkKey = copyBytes(key, keyLen);
+        _chunkSign = copyBytes(sign, signLen);
+        if (_chunkKey == nullptr || _chunkSign == nullptr) {
+            cleanupXXTEAKeyAndSign();
+            return;
+        }
+        _chunkKeyLength = keyLen;
+        _chunkSignLength = signLen;
+        _chunkCipherOn = true;
+    }
+}
+
+void LuaStack::cleanupXXTEAKeyAndSign() {
+    free(_chunkKey);
+    free(_chunkSign);
+    _chunkKey = nullptr;
+    _chunkSign = nullptr;
+    _chunkKeyLength = 0;
+    _chunkSignLength = 0;
+    _chunkCipherOn = false;
+}
+
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName) {
+    if (_chunkCipherOn && chunkSize >= _chunkSignLength && memcmp(chunk, _chunkSign, _chunkSignLength) == 0) {
+        uint32_t plainLength = 0;
+        unsigned char* plain = xxtea_decrypt(reinterpret_cast<const unsigned char*>(chunk) + _chunkSignLength,
+                                             static_cast<uint32_t>(chunkSize - _chunkSignLength),
+                                             reinterpret_cast<const unsigned char*>(_chunkKey),
+                                             static_cast<uint32_t>(_chunkKeyLength), &plainLength);
+        // A body that does not decipher loads nothing.
+        if (plain == nullptr) {
+            lua_pushfstring(L, "cannot decipher chunk %s", chunkName);
+            return LUA_ERRSYNTAX;
+        }
+        const char* text = reinterpret_cast<const char*>(plain);
+        int length = static_cast<int>(plainLength);
+        if (startsWithBom(text, length)) {
+            text += 3;
+            length -= 3;
+        }
+        const int status = luaL_loadbuffer(L, text, length, chunkName);
+        free(plain);
+        return status;
+    }
+    if (startsWithBom(chunk, chunkSize)) {
+        chunk += 3;
+        chunkSize -= 3;
+    }
+    return luaL_loadbuffer(L, chunk, chunkSize, chunkName);
+}
+
+} // namespace gx

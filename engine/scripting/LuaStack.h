@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+
+#include "base/Ref.h"
+
+struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace gx {
+
+// Owns the one script state of a game run; the only way native code reaches the scripts.
+// Every call is protected, with the script global "__G__TRACKBACK__" as message handler.
+class LuaStack : public Ref {
+public:
+    // Initialised and autoreleased; null when allocation fails.
+    static LuaStack* create();
+    ~LuaStack() override;
+
+    bool init();
+    lua_State* getLuaState() const { return _luaState; }
+
+    // Appends "<path>/?.lua" to package.path.
+    virtual void addSearchPath(const char* path);
+    // Puts the loader at package.loaders[2], after the preload searcher.
+    virtual void addLuaLoader(lua_CFunction func);
+    // Forgets the loaded module and requires it again; 1 for a null or empty name.
+    virtual int reload(const char* moduleFileName);
+
+    virtual int removeScriptObjectByObject(Ref* object);
+    virtual void removeScriptHandler(int handler);
+    // The same function under a new id, left pushed on the stack; -1 when the id holds none.
+    virtual int reallocateScriptHandler(int handler);
+
+    virtual int executeString(const char* codes);
+    // Prefers the ".luac" then the ".lua" form of the name; 0 on any failure.
+    virtual int executeScriptFile(const char* filename);
+    virtual int executeGlobalFunction(const char* functionName);
+
+    // Empties the script stack.
+    virtual void clean();
+    virtual void pushInt(int intValue);
+    virtual void pushFloat(float floatValue);
+    virtual void pushLong(long long longValue);
+    virtual void pushBoolean(bool boolValue);
+    virtual void pushString(const char* stringValue);
+    virtual void pushString(const char* stringValue, int length);
+    virtual void pushNil();
+    // Pushes the engine object as a script object of the type.
+    virtual void pushObject(Ref* objectValue, const char* typeName);
+    // True with the function on top; false with the stack unchanged.
+    virtual bool pushFunctionByHandler(int handler);
+
+    // Calls the function below its numArgs arguments; consumes both; the integer result.
+    virtual int executeFunction(int numArgs);
+    // Calls the handler with the arguments on top; always leaves the stack empty.
+    virtual int executeFunctionByHandler(int handler, int numArgs);
+    // Calls the handler and hands numResults results to the reader, which must pop them.
+    virtual bool executeFunction(int handler, int numArgs, int numResults,
+                                 const std::function<void(lua_State*, int)>& func);
+
+    // False outside any script call; inside one raises a script error and does not return.
+    virtual bool handleAssert(const char* msg);
+
+    virtual void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
+    virtual void cleanupXXTEAKeyAndSign();
+
+    // Loads one chunk as a function on the stack; LuaJIT's load status (0 success).
+    int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
+
+protected:
+    LuaStack() = default;
+
+private:
+    // Pushes "__G__TRACKBACK__" below the function at funcIndex when it is a function;
+    // answers the handler's index, or 0 without one.
+    int insertTraceback(int funcIndex);
+
+    lua_State* _luaState = nullptr;
+    int _callDepth = 0;
+    bool _chunkCipherOn = false;
+    char* _chunkKey = nullptr;
+    int _chunkKeyLength = 0;
+    char* _chunkSign = nullptr;
+    int _chunkSignLength = 0;
+};
+
+} // namespace gx
