@@ -720,42 +720,32 @@ void EventDispatcher::removeAllEventListeners() {
 // Pausing and priorities
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target)
-        return;
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second)
-            listener->setPaused(true);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target)
-            listener->setPaused(true);
-    }
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            if (child)
-                pauseEventListenersForTarget(child, true);
-        }
-    }
+    setPausedForTarget(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, false, recursive);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive) {
     if (!target)
         return;
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
         for (EventListener* listener : *found->second)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
-    setDirtyForNode(target);
+    // A resumed node takes part in ordering again.
+    if (!paused)
+        setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             if (child)
-                resumeEventListenersForTarget(child, true);
+                setPausedForTarget(child, paused, true);
         }
     }
 }

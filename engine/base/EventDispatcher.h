@@ -69,6 +69,8 @@ public:
     void setDirtyForNode(Node* node);
 
 private:
+    // Pauses or resumes the target's listeners (and its subtree's when recursive).
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
     // The listeners of one id.
     class EventListenerVector {
     public:

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "base/Data.h"
+#include "base/FileUtils.h"
+#include "base/ResizableBuffer.h"
 #include "framework/util/MD5.h"
 
 namespace gx {
@@ -55,6 +57,19 @@ std::string getDataMD5Hash(const Data& data) {
         std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
     }
     return std::string(hex, 32);
+}
+
+std::string getFileMD5Hash(const std::string& filename) {
+    FileUtils* fileUtils = FileUtils::getInstance();
+    if (fileUtils == nullptr) {
+        return std::string();
+    }
+    Data data;
+    ResizableBufferAdapter<Data> adapter(&data);
+    if (fileUtils->getContents(filename, &adapter) != FileUtils::ReadStatus::Success) {
+        return std::string();
+    }
+    return getDataMD5Hash(data);
 }
 
 double atof(const char* text) {

@@ -18,7 +18,7 @@
 #include "base/Keys.h"
 #include "base/ResourceManager.h"
 #include "base/Utils.h"
-#include "base/UtilsFile.h"
+#include "base/Utils.h"
 #include "engine/base/ZipTestSupport.h"
 
 using gx::ResourceManager;
