@@ -21,7 +21,7 @@ packages=(
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
   # test tooling
-  python3
+  python3 clang-format
 )
 
 missing=()

@@ -8,17 +8,23 @@ namespace gx {
 namespace {
 
 int digitValue(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
 } // namespace
 
-int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength) {
+int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out,
+                 unsigned int* outLength) {
     unsigned int written = 0;
     unsigned long accumulator = 0;
     int pending = 0;
@@ -31,7 +37,8 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* 
             break;
         }
         const int value = digitValue(in[i]);
-        if (value < 0) continue; // line breaks, spaces and other noise
+        if (value < 0)
+            continue; // line breaks, spaces and other noise
         accumulator = (accumulator << 6) | static_cast<unsigned long>(value);
         if (++pending == 4) {
             out[written++] = static_cast<unsigned char>(accumulator >> 16);
@@ -61,7 +68,8 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* 
 
 int base64DecodeAlloc(const unsigned char* in, unsigned int inLength, unsigned char** out) {
     *out = static_cast<unsigned char*>(std::malloc(inLength / 4 * 3 + 1));
-    if (*out == nullptr) return 0;
+    if (*out == nullptr)
+        return 0;
     unsigned int length = 0;
     if (base64Decode(in, inLength, *out, &length) != 0) {
         std::printf("Base64Utils: error decoding");

@@ -31,11 +31,11 @@ TEST(Base64, DecodesRfc4648VectorsAndEdgeCases) {
         {"Zm9vYg==", "foob", 0},
         {"Zm9vYmE=", "fooba", 0},
         {"Zm9vYmFy", "foobar", 0},
-        {"Zm9v\nYmFy\r\n", "foobar", 0},   // line breaks are skipped
-        {" Zm 9v Ym Fy ", "foobar", 0},     // and so are spaces
-        {"Zm9vY", "foo", 0},                // pending digits without "=" are dropped
-        {"Zm9vY=", "foo", 1},               // one digit before "=" is an error
-        {"Zm==ignored", "f", 0},            // "=" ends the input
+        {"Zm9v\nYmFy\r\n", "foobar", 0}, // line breaks are skipped
+        {" Zm 9v Ym Fy ", "foobar", 0},  // and so are spaces
+        {"Zm9vY", "foo", 0},             // pending digits without "=" are dropped
+        {"Zm9vY=", "foo", 1},            // one digit before "=" is an error
+        {"Zm==ignored", "f", 0},         // "=" ends the input
     };
     for (const Case& c : cases) {
         int errors = 0;
