@@ -4,25 +4,25 @@
 // pays for both sides' encoding, grouping, framing and dispatch. Compare with
 // bench_transport's polled group round trip (64 bytes), where a plain echo thread answers.
 
-#include "../tests/rmi/engine/LoopbackServer.h"
+#include "../tests/rmi/nxe/LoopbackServer.h"
 
-#include "engine/adapter/CObjectAdapter.h"
-#include "engine/communicator/CCommunicator.h"
-#include "engine/communicator/CCommunicatorManager.h"
-#include "engine/communicator/CContext.h"
-#include "engine/config/CRMIConfig.h"
-#include "engine/connectionevent/CRMIConnectionEvent.h"
-#include "engine/outgoing/COutgoing.h"
-#include "engine/rmiconnection/CRMIConnection.h"
-#include "engine/rmiobject/CRMIObject.h"
-#include "engine/rmiobject/CRMIObjectBind.h"
-#include "engine/rmiobject/SRMICallHeader.h"
-#include "engine/rmiobject/SRMIReplyHeader.h"
-#include "engine/server/CRMIServer.h"
-#include "engine/session/CClientSession.h"
-#include "framework/memory/CObjectPool.h"
-#include "framework/reactor/CReactor.h"
-#include "framework/serialize/CSerializeStream.h"
+#include "nxe/adapter/CObjectAdapter.h"
+#include "nxe/communicator/CCommunicator.h"
+#include "nxe/communicator/CCommunicatorManager.h"
+#include "nxe/communicator/CContext.h"
+#include "nxe/config/CRMIConfig.h"
+#include "nxe/connectionevent/CRMIConnectionEvent.h"
+#include "nxe/outgoing/COutgoing.h"
+#include "nxe/rmiconnection/CRMIConnection.h"
+#include "nxe/rmiobject/CRMIObject.h"
+#include "nxe/rmiobject/CRMIObjectBind.h"
+#include "nxe/rmiobject/SRMICallHeader.h"
+#include "nxe/rmiobject/SRMIReplyHeader.h"
+#include "nxe/server/CRMIServer.h"
+#include "nxe/session/CClientSession.h"
+#include "nxf/memory/CObjectPool.h"
+#include "nxf/reactor/CReactor.h"
+#include "nxf/serialize/CSerializeStream.h"
 
 #include <benchmark/benchmark.h>
 
