@@ -1,6 +1,7 @@
 #include "nxf/util/CMd5Encrypt.h"
 #include "nxf/util/MD5.h"
 #include "nxf/util/StringUtil.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,23 +75,21 @@ TEST(MD5, NonPositiveLengthsDoNothing) {
 
 // Lengths around the 56- and 64-byte padding edges and across many blocks, against md5sum.
 TEST(MD5, MatchesMd5sumOnFiles) {
-    char dir[] = "/tmp/vostel-md5-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    testsupport::TempFolder dir("vostel-md5");
+    ASSERT_FALSE(dir.path().empty());
     std::mt19937 rng(20240601);
     const size_t sizes[] = {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000, 65536, 300001};
     for (size_t size : sizes) {
         std::string bytes(size, '\0');
         for (char& c : bytes)
             c = static_cast<char>(rng());
-        const std::string path = std::string(dir) + "/f" + std::to_string(size);
+        const std::string path = dir / ("f" + std::to_string(size));
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         const std::string expected = run("md5sum '" + path + "'").substr(0, 32);
         ASSERT_EQ(expected.size(), 32u) << "md5sum gave no digest for " << path;
         EXPECT_EQ(md5Hex(bytes), expected) << size << " bytes";
         EXPECT_EQ(md5Hex(bytes, 4096 + 3), expected) << size << " bytes in chunks";
-        std::remove(path.c_str());
     }
-    rmdir(dir);
 }
 
 TEST(Md5Encrypt, DigestHexAndCopy) {
