@@ -5,6 +5,7 @@
 // bench_transport's polled group round trip (64 bytes), where a plain echo thread answers.
 
 #include "../tests/rmi/nxe/LoopbackServer.h"
+#include "../tests/rmi/nxe/OutgoingCall.h"
 
 #include "nxe/adapter/CObjectAdapter.h"
 #include "nxe/communicator/CCommunicator.h"
@@ -77,17 +78,7 @@ template <typename Done> bool pollUntil(Done done, int64_t limit = 50000000) {
 }
 
 void call(const CHandle<nxe::CSession>& session, const CHandle<nxe::CRMIObject>& callback, int32_t argument) {
-    nxe::CContext context;
-    context.session = session;
-    context.connection = session->getConnection();
-    nxe::SRMICallHeader header;
-    header.methodId = kMethodAdd;
-    CHandle<nxe::CRMIObjectBind> bind;
-    nxf::CPoolHolder<nxf::CSerializeStream> stream;
-    nxe::COutgoing outgoing;
-    outgoing.perpareInvoke(context, *stream, header, callback, bind, 0);
-    stream->write(argument);
-    outgoing.invoke(context, header, *stream, bind);
+    nxe_test::invokeCall(session, kMethodAdd, callback, argument);
 }
 
 // Argument: calls in flight per iteration (1: one call waits for its reply before the next).
@@ -101,7 +92,7 @@ void roundTrips(benchmark::State& state, bool paced) {
     nxe::CObjectAdapter::instance()->addObject("bench", kMethodAdd, servant);
     int64_t replies = 0;
     {
-        engine_test::LoopbackServer server("bench");
+        nxe_test::LoopbackServer server("bench");
         const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
         CHandle<nxe::CSession> session;
         CHandle<nxe::CRMIConnectionEvent> event(new nxe::CRMIConnectionEvent);

@@ -20,7 +20,7 @@
 #include <memory>
 #include <sys/wait.h>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {
@@ -153,32 +153,12 @@ protected:
 
     void call(int32_t methodId, int32_t argument, const std::string& name,
               const LoggingCallback::Reader& reader = readInt) {
-        CHandle<nxe::CRMIObject> callback(new LoggingCallback(log, name, reader));
-        nxe::CContext context;
-        context.session = session;
-        context.connection = session->getConnection();
-        nxe::SRMICallHeader header;
-        header.methodId = methodId;
-        CHandle<nxe::CRMIObjectBind> bind;
-        nxf::CPoolHolder<nxf::CSerializeStream> stream;
-        nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *stream, header, callback, bind, 0);
-        stream->write(argument);
-        outgoing.invoke(context, header, *stream, bind);
+        invokeCall(session, methodId, CHandle<nxe::CRMIObject>(new LoggingCallback(log, name, reader)),
+                   argument);
     }
 
-    void oneWay(int32_t methodId, bool withArgument = false, int32_t argument = 0) {
-        nxe::CContext context;
-        context.session = session;
-        nxe::SRMICallHeader header;
-        header.methodId = methodId;
-        CHandle<nxe::CRMIObjectBind> bind;
-        nxf::CPoolHolder<nxf::CSerializeStream> stream;
-        nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *stream, header, CHandle<nxe::CRMIObject>(), bind, 0);
-        if (withArgument)
-            stream->write(argument);
-        outgoing.invoke(context, header, *stream, bind);
+    void oneWay(int32_t methodId, std::optional<int32_t> argument = std::nullopt) {
+        invokeCall(session, methodId, CHandle<nxe::CRMIObject>(), argument);
     }
 
     bool logHas(size_t n) {
@@ -325,7 +305,7 @@ TEST_F(CallTest, ACallFromTheServerOrAnUnknownKindClosesTheConnection) {
 TEST_F(CallTest, CallsMadeBeforeTheConnectionAreSentWhenItComesUp) {
     open("held", 1107, false);
     call(71, 7, "c1");
-    oneWay(72, true, 8);
+    oneWay(72, 8);
     EXPECT_TRUE(client()->getCommunicator()->isConnecting());
     ASSERT_TRUE(logHas(2));
     EXPECT_EQ(log, (Log{"connected", "c1=70"}));

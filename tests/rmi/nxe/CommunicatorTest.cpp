@@ -11,7 +11,7 @@
 
 #include <asio/ip/tcp.hpp>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {
@@ -99,18 +99,7 @@ protected:
 
     void call(const CHandle<nxe::CSession>& session, uint16_t method, int32_t argument,
               const std::string& name) {
-        nxe::CContext context;
-        context.session = session;
-        context.connection = session->getConnection();
-        nxe::SRMICallHeader header;
-        header.methodId = method;
-        CHandle<nxe::CRMIObjectBind> bind;
-        nxf::CPoolHolder<nxf::CSerializeStream> stream;
-        nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *stream, header,
-                               CHandle<nxe::CRMIObject>(new LoggingCallback(log, name)), bind, 0);
-        stream->write(argument);
-        outgoing.invoke(context, header, *stream, bind);
+        invokeCall(session, method, CHandle<nxe::CRMIObject>(new LoggingCallback(log, name)), argument);
     }
 
     CHandle<GameServant> servant;

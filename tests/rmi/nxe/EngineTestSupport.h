@@ -23,6 +23,7 @@
 #include "nxf/serialize/CSerializeStream.h"
 #include "nxf/timerqueue/CAsioTimerReactorImpl.h"
 #include "nxf/timerqueue/CTimerQueueFastImpl.h"
+#include "rmi/nxe/OutgoingCall.h"
 
 #include <chrono>
 #include <cstdint>
@@ -32,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine_test {
+namespace nxe_test {
 
 inline int32_t liveCount(const std::string& name) {
     for (nxf::CCountHandler* counter : nxf::CObjectManager::counters())
@@ -56,6 +57,17 @@ inline nxf::CProtocol* clientProtocol() {
     return new nxf::CNxfGroupProtocol(0x40000, new nxf::CNxfProtocol(0x80000, 0x80000, false, 4096, false), 0,
                                       0);
 }
+
+// A protocol that takes nothing: every write fails.
+class RefusingProtocol : public nxf::CProtocol {
+public:
+    RefusingProtocol() : nxf::CProtocol(kTypeGroup) {}
+    RefusingProtocol* clone() const override { return new RefusingProtocol; }
+    int handleData(const char*, int32_t, nxf::IBusinessHandler*, nxf::IIOHandler*, void*) override {
+        return -1;
+    }
+    bool sendData(const char*, int32_t, nxf::IIOHandler*, void*) override { return false; }
+};
 
 // A socket stand-in that keeps every write.
 class FakeTransport : public nxf::INetConnectionImpl {
@@ -118,18 +130,6 @@ public:
     std::vector<int32_t> codes;
     std::vector<std::string> texts;
 };
-
-// Registers a call with a callback on the session the way the outgoing path does.
-inline nxf::CHandle<nxe::CRMIObjectBind> pendingCall(const nxf::CHandle<nxe::CSession>& session,
-                                                     const nxf::CHandle<nxe::CRMIObject>& callback) {
-    nxe::CContext context;
-    context.session = session;
-    nxe::SRMICallHeader header;
-    nxf::CHandle<nxe::CRMIObjectBind> bind;
-    nxf::CPoolHolder<nxf::CSerializeStream> call;
-    nxe::COutgoing().perpareInvoke(context, *call, header, callback, bind, 0);
-    return bind;
-}
 
 // Installs a process-wide reactor whose timer queue runs on a clock the test moves. The
 // RMI clock is refreshed once and then stays put, so that "now" is the same for stamps
@@ -195,32 +195,11 @@ struct ClientRig {
     }
 
     // Calls made on the session without a callback.
-    void sendOneWay(int32_t methodId) {
-        nxe::CContext context;
-        context.session = session;
-        nxe::SRMICallHeader header;
-        header.methodId = methodId;
-        nxf::CHandle<nxe::CRMIObjectBind> bind;
-        nxf::CPoolHolder<nxf::CSerializeStream> call;
-        nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *call, header, nxf::CHandle<nxe::CRMIObject>(), bind, 0);
-        outgoing.invoke(context, header, *call, bind);
-    }
+    void sendOneWay(int32_t methodId) { invokeCall(session, methodId, nxf::CHandle<nxe::CRMIObject>()); }
     // A call with a callback, sent (or held) through the ordinary path.
     nxf::CHandle<nxe::CRMIObjectBind> sendCall(int32_t methodId,
                                                const nxf::CHandle<nxe::CRMIObject>& callback) {
-        nxe::CContext context;
-        context.session = session;
-        context.connection = session->getConnection();
-        nxe::SRMICallHeader header;
-        header.methodId = methodId;
-        nxf::CHandle<nxe::CRMIObjectBind> bind;
-        nxf::CPoolHolder<nxf::CSerializeStream> call;
-        nxe::COutgoing outgoing;
-        outgoing.perpareInvoke(context, *call, header, callback, bind, 0);
-        call->write(int32_t(methodId * 10));
-        outgoing.invoke(context, header, *call, bind);
-        return bind;
+        return invokeCall(session, methodId, callback, methodId * 10);
     }
 
     nxf::CHandle<nxe::CCommunicator> communicator;
@@ -244,4 +223,4 @@ inline int32_t requestIdOf(const std::string& packet) {
                    uint32_t(uint8_t(packet[at + 2])) << 16 | uint32_t(uint8_t(packet[at + 3])) << 24);
 }
 
-} // namespace engine_test
+} // namespace nxe_test

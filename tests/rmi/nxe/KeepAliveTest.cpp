@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace engine_test {
+namespace nxe_test {
 
 // A small game server on the engine: it accepts on 127.0.0.1 and gives every socket a
 // server-side connection, which makes its session through the session manager and takes
@@ -91,4 +91,4 @@ inline bool pollUntil(const std::function<bool()>& done, int timeoutMsec = 5000)
     return done();
 }
 
-} // namespace engine_test
+} // namespace nxe_test

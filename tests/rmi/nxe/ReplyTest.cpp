@@ -4,21 +4,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {
-
-// A protocol that takes nothing: every write fails.
-class RefusingProtocol : public nxf::CProtocol {
-public:
-    RefusingProtocol() : nxf::CProtocol(kTypeGroup) {}
-    RefusingProtocol* clone() const override { return new RefusingProtocol; }
-    int handleData(const char*, int32_t, nxf::IBusinessHandler*, nxf::IIOHandler*, void*) override {
-        return -1;
-    }
-    bool sendData(const char*, int32_t, nxf::IIOHandler*, void*) override { return false; }
-};
 
 // One message as it arrives: kind and header with the bit mark off, `body` after it.
 std::string message(int kind, const std::function<void(nxf::CSerializeStream&)>& header,

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <thread>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxf::CHandle;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <climits>
 
-using namespace engine_test;
+using namespace nxe_test;
 using nxe::CRMIObjectBind;
 using nxe::CSession;
 using nxf::CHandle;
