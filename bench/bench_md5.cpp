@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/util/MD5.h"
+#include "nxf/util/MD5.h"
 
 namespace {
 

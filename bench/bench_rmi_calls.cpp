@@ -4,25 +4,26 @@
 // pays for both sides' encoding, grouping, framing and dispatch. Compare with
 // bench_transport's polled group round trip (64 bytes), where a plain echo thread answers.
 
-#include "../tests/rmi/engine/LoopbackServer.h"
+#include "../tests/rmi/nxe/LoopbackServer.h"
+#include "../tests/rmi/nxe/OutgoingCall.h"
 
-#include "engine/adapter/CObjectAdapter.h"
-#include "engine/communicator/CCommunicator.h"
-#include "engine/communicator/CCommunicatorManager.h"
-#include "engine/communicator/CContext.h"
-#include "engine/config/CRMIConfig.h"
-#include "engine/connectionevent/CRMIConnectionEvent.h"
-#include "engine/outgoing/COutgoing.h"
-#include "engine/rmiconnection/CRMIConnection.h"
-#include "engine/rmiobject/CRMIObject.h"
-#include "engine/rmiobject/CRMIObjectBind.h"
-#include "engine/rmiobject/SRMICallHeader.h"
-#include "engine/rmiobject/SRMIReplyHeader.h"
-#include "engine/server/CRMIServer.h"
-#include "engine/session/CClientSession.h"
-#include "framework/memory/CObjectPool.h"
-#include "framework/reactor/CReactor.h"
-#include "framework/serialize/CSerializeStream.h"
+#include "nxe/adapter/CObjectAdapter.h"
+#include "nxe/communicator/CCommunicator.h"
+#include "nxe/communicator/CCommunicatorManager.h"
+#include "nxe/communicator/CContext.h"
+#include "nxe/config/CRMIConfig.h"
+#include "nxe/connectionevent/CRMIConnectionEvent.h"
+#include "nxe/outgoing/COutgoing.h"
+#include "nxe/rmiconnection/CRMIConnection.h"
+#include "nxe/rmiobject/CRMIObject.h"
+#include "nxe/rmiobject/CRMIObjectBind.h"
+#include "nxe/rmiobject/SRMICallHeader.h"
+#include "nxe/rmiobject/SRMIReplyHeader.h"
+#include "nxe/server/CRMIServer.h"
+#include "nxe/session/CClientSession.h"
+#include "nxf/memory/CObjectPool.h"
+#include "nxf/reactor/CReactor.h"
+#include "nxf/serialize/CSerializeStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,17 +78,7 @@ template <typename Done> bool pollUntil(Done done, int64_t limit = 50000000) {
 }
 
 void call(const CHandle<nxe::CSession>& session, const CHandle<nxe::CRMIObject>& callback, int32_t argument) {
-    nxe::CContext context;
-    context.session = session;
-    context.connection = session->getConnection();
-    nxe::SRMICallHeader header;
-    header.methodId = kMethodAdd;
-    CHandle<nxe::CRMIObjectBind> bind;
-    nxf::CPoolHolder<nxf::CSerializeStream> stream;
-    nxe::COutgoing outgoing;
-    outgoing.perpareInvoke(context, *stream, header, callback, bind, 0);
-    stream->write(argument);
-    outgoing.invoke(context, header, *stream, bind);
+    nxe_test::invokeCall(session, kMethodAdd, callback, argument);
 }
 
 // Argument: calls in flight per iteration (1: one call waits for its reply before the next).
@@ -101,7 +92,7 @@ void roundTrips(benchmark::State& state, bool paced) {
     nxe::CObjectAdapter::instance()->addObject("bench", kMethodAdd, servant);
     int64_t replies = 0;
     {
-        engine_test::LoopbackServer server("bench");
+        nxe_test::LoopbackServer server("bench");
         const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
         CHandle<nxe::CSession> session;
         CHandle<nxe::CRMIConnectionEvent> event(new nxe::CRMIConnectionEvent);

@@ -3,8 +3,8 @@
 #define MSGPACK_NO_BOOST
 #include <msgpack.hpp>
 
-#include "framework/serialize/CSerializeStream.h"
-#include "framework/util/MD5.h"
+#include "nxf/serialize/CSerializeStream.h"
+#include "nxf/util/MD5.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
 // Schedules and fires 1,000,000 timers through the RMI timer queue, beside a plain
 // std::priority_queue doing the same events (time order, then scheduling order).
-#include "framework/timerqueue/CTimerQueueFastImpl.h"
+#include "nxf/timerqueue/CTimerQueueFastImpl.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,15 +5,15 @@
 // on a non-blocking poll as the main loop polls the transport. On a busy machine the
 // spinning figures suffer most, so the waiting ones compare the code paths best.
 
-#include "framework/net/CAsioService.h"
-#include "framework/net/CASIONetConnectorImpl.h"
-#include "framework/net/IBusinessHandler.h"
-#include "framework/net/IIOHandler.h"
-#include "framework/net/INetConnection.h"
-#include "framework/net/INetConnector.h"
-#include "framework/net/SEndPoint.h"
-#include "framework/protocol/CNxfGroupProtocol.h"
-#include "framework/protocol/CNxfProtocol.h"
+#include "nxf/net/CAsioService.h"
+#include "nxf/net/CASIONetConnectorImpl.h"
+#include "nxf/net/IBusinessHandler.h"
+#include "nxf/net/IIOHandler.h"
+#include "nxf/net/INetConnection.h"
+#include "nxf/net/INetConnector.h"
+#include "nxf/net/SEndPoint.h"
+#include "nxf/protocol/CNxfGroupProtocol.h"
+#include "nxf/protocol/CNxfProtocol.h"
 
 #include <benchmark/benchmark.h>
 

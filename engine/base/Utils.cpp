@@ -12,7 +12,7 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/ResizableBuffer.h"
-#include "framework/util/MD5.h"
+#include "nxf/util/MD5.h"
 
 namespace gx {
 

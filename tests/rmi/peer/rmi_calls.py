@@ -141,7 +141,7 @@ def send(*packets):
     return dict(op="send_frame", **frame_of(*packets))
 
 
-# Scenarios. Each matches one test of the client (tests/rmi/engine/CallTest.cpp), which
+# Scenarios. Each matches one test of the client (tests/rmi/nxe/CallTest.cpp), which
 # makes its calls on a fresh session: request ids run 1, 2, ...
 
 def scenario_reply():

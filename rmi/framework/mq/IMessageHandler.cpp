@@ -1,7 +1,0 @@
-#include "framework/mq/IMessageHandler.h"
-
-namespace nxf {
-
-void IMessageHandler::onMessage(const CHandle<CMessageBlock>&, CSerializeStream*) {}
-
-} // namespace nxf

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "nxf/timerqueue/CAsioTimerReactorImpl.h"
+
+namespace asio {
+class io_context;
+} // namespace asio
+
+namespace nxf {
+
+// The one asio service of the process. Nothing runs it in a blocking loop: the reactor's
+// poll runs its ready completions, so every socket event arrives on the polling thread.
+class CAsioService {
+public:
+    // Made on first use, destroyed at process exit.
+    static asio::io_context& instance();
+    // Runs every ready completion without blocking. A completion that throws is dropped
+    // and the rest wait for the next poll. The service is restarted in every case, since
+    // a poll that finds no work leaves it stopped.
+    static void poll();
+    static int stop();
+    // Points the reactor's service steps at poll() and stop(); the other steps stay as they are.
+    static void fillPollSteps(CAsioTimerReactorImpl::SPollSteps& steps);
+};
+
+} // namespace nxf

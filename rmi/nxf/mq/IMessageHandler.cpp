@@ -1,0 +1,7 @@
+#include "nxf/mq/IMessageHandler.h"
+
+namespace nxf {
+
+void IMessageHandler::onMessage(const CHandle<CMessageBlock>&, CSerializeStream*) {}
+
+} // namespace nxf
