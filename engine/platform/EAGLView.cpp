@@ -7,10 +7,10 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/Application.h"
-#include "host/Screen.h"
-#include "host/Surface.h"
-#include "host/SurfaceFactory.h"
+#include "host/app/Application.h"
+#include "host/device/Screen.h"
+#include "host/surface/Surface.h"
+#include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
 #include "platform/TextInputBridge.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Configuration.h"
-#include "host/SurfaceFactory.h"
+#include "host/surface/SurfaceFactory.h"
 
 namespace {
 

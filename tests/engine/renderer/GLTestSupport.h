@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/AutoreleasePool.h"
-#include "host/Pixels.h"
-#include "host/SurfaceFactory.h"
+#include "host/surface/Pixels.h"
+#include "host/surface/SurfaceFactory.h"
 #include "renderer/GLStateCache.h"
 
 // A fresh headless GL ES 2.0 surface, current for the test, and a state cache that
