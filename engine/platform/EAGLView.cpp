@@ -170,10 +170,8 @@ bool EAGLView::setupSurface() {
         }
     } else {
         config.forceHeadless = app && app->config().headless;
-        host::SurfaceResult result = host::SurfaceFactory::create(config);
-        _ownedSurface = std::move(result.surface);
+        _ownedSurface = host::SurfaceFactory::create(config, &reason);
         _surface = _ownedSurface.get();
-        reason = result.reason;
     }
     if (!_surface || !_surface->makeCurrent()) {
         log("OpenGL ES 2.O is required. (%s)",

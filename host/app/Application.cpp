@@ -128,20 +128,19 @@ void Application::terminate() {
 Surface* Application::openSurface(SurfaceConfig config, std::string* reason) {
     if (config_.headless)
         config.forceHeadless = true;
-    SurfaceResult result = SurfaceFactory::create(config);
-    if (!result.surface) {
-        SystemLog::write(("no GL surface: " + result.reason).c_str());
-        if (reason)
-            *reason = result.reason;
+    std::string why;
+    std::unique_ptr<Surface> surface = SurfaceFactory::create(config, &why);
+    if (reason)
+        *reason = why;
+    if (!surface) {
+        SystemLog::write(("no GL surface: " + why).c_str());
         return nullptr;
     }
     closeSurface();
-    surface_ = std::move(result.surface);
+    surface_ = std::move(surface);
     surface_->setListener(events_.get());
     text_.setViewSize(surface_->pointWidth(), surface_->pointHeight());
     choosePacing();
-    if (reason)
-        *reason = result.reason;
     return surface_.get();
 }
 

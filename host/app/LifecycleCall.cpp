@@ -1,5 +1,7 @@
 #include "host/app/LifecycleCall.h"
 
+#include "host/app/Failure.h"
+
 namespace host {
 
 namespace {
@@ -33,31 +35,25 @@ const char* lifecycleCallWord(LifecycleCall call) {
     return "";
 }
 
-bool parseSimulateList(const std::string& text, std::vector<LifecycleCall>& calls, std::string& error) {
-    if (trimmed(text).empty()) {
-        error = "empty life-cycle list";
-        return false;
-    }
+bool parseSimulateList(const std::string& text, std::vector<LifecycleCall>& calls, std::string* reason) {
+    if (trimmed(text).empty())
+        return fail(reason, "empty life-cycle list");
     std::vector<LifecycleCall> parsed;
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
         std::string item =
             trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (item.empty()) {
-            error = "empty item in life-cycle list";
-            return false;
-        }
+        if (item.empty())
+            return fail(reason, "empty item in life-cycle list");
         const Word* match = nullptr;
         for (const Word& w : kWords) {
             if (item == w.word)
                 match = &w;
         }
-        if (!match) {
-            error = "unknown life-cycle call \"" + item +
-                    "\" (expected resign, active, background, foreground or memwarn)";
-            return false;
-        }
+        if (!match)
+            return fail(reason, "unknown life-cycle call \"" + item +
+                                    "\" (expected resign, active, background, foreground or memwarn)");
         parsed.push_back(match->call);
         if (comma == std::string::npos)
             break;

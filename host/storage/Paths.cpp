@@ -10,15 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/app/Failure.h"
+
 namespace host {
 
 namespace {
-
-bool setError(std::string* error, const std::string& message) {
-    if (error)
-        *error = message;
-    return false;
-}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -38,10 +34,10 @@ std::string homeDirectory() {
 }
 
 // The root folder itself is private, as the XDG base-directory rules ask of data folders.
-std::string folderInRoot(const char* name, std::string* error) {
+std::string folderInRoot(const char* name, std::string* reason) {
     const std::string root = Paths::dataRoot();
     const std::string folder = root + "/" + name;
-    if (!Paths::createDirectories(root, 0700, error) || !Paths::createDirectories(folder, 0755, error))
+    if (!Paths::createDirectories(root, 0700, reason) || !Paths::createDirectories(folder, 0755, reason))
         return "";
     return folder;
 }
@@ -60,25 +56,25 @@ std::string Paths::dataRoot() {
     return absolute(home.empty() ? "vostel-data" : home + "/.local/share/vostel");
 }
 
-std::string Paths::documentsDirectory(std::string* error) {
-    return folderInRoot("Documents", error);
+std::string Paths::documentsDirectory(std::string* reason) {
+    return folderInRoot("Documents", reason);
 }
 
-std::string Paths::cachesDirectory(std::string* error) {
-    return folderInRoot("Caches", error);
+std::string Paths::cachesDirectory(std::string* reason) {
+    return folderInRoot("Caches", reason);
 }
 
 std::string Paths::settingsFile() {
     return dataRoot() + "/Preferences.plist";
 }
 
-bool Paths::availableSpace(uint64_t& bytes, std::string* error) {
-    const std::string documents = documentsDirectory(error);
+bool Paths::availableSpace(uint64_t& bytes, std::string* reason) {
+    const std::string documents = documentsDirectory(reason);
     if (documents.empty())
         return false;
     struct statvfs info;
     if (::statvfs(documents.c_str(), &info) != 0)
-        return setError(error, "cannot read the file system of " + documents + ": " + std::strerror(errno));
+        return fail(reason, "cannot read the file system of " + documents + ": " + std::strerror(errno));
     bytes = uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
     return true;
 }
@@ -107,9 +103,9 @@ std::string Paths::absolute(const std::string& path) {
     return result;
 }
 
-bool Paths::createDirectories(const std::string& path, mode_t mode, std::string* error) {
+bool Paths::createDirectories(const std::string& path, mode_t mode, std::string* reason) {
     if (path.empty())
-        return setError(error, "cannot create a folder with an empty path");
+        return fail(reason, "cannot create a folder with an empty path");
     size_t pos = 0;
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
@@ -119,11 +115,11 @@ bool Paths::createDirectories(const std::string& path, mode_t mode, std::string*
         struct stat info;
         if (::stat(part.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode))
-                return setError(error, "cannot create folder " + path + ": " + part + " is not a folder");
+                return fail(reason, "cannot create folder " + path + ": " + part + " is not a folder");
             continue;
         }
         if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return setError(error, "cannot create folder " + part + ": " + std::strerror(errno));
+            return fail(reason, "cannot create folder " + part + ": " + std::strerror(errno));
     }
     return true;
 }

@@ -15,20 +15,20 @@ public:
     // absolute and without a trailing "/". Not created here.
     static std::string dataRoot();
     // <data root>/Documents and <data root>/Caches, created on demand (without a trailing
-    // "/"). Empty, with the reason in `error`, when the folder cannot be created.
-    static std::string documentsDirectory(std::string* error = nullptr);
-    static std::string cachesDirectory(std::string* error = nullptr);
+    // "/"). Empty, with the reason in `reason`, when the folder cannot be created.
+    static std::string documentsDirectory(std::string* reason = nullptr);
+    static std::string cachesDirectory(std::string* reason = nullptr);
     // <data root>/Preferences.plist, the file of the settings store.
     static std::string settingsFile();
     // Bytes an unprivileged writer may still use on the file system holding Documents.
-    static bool availableSpace(uint64_t& bytes, std::string* error = nullptr);
+    static bool availableSpace(uint64_t& bytes, std::string* reason = nullptr);
 
     // The folder of the running program, or empty when the system does not tell.
     static std::string executableDirectory();
     // `path` made absolute against the working folder, trailing "/" removed.
     static std::string absolute(const std::string& path);
     // mkdir -p; the folders it makes get `mode`. True when the folder exists afterwards.
-    static bool createDirectories(const std::string& path, mode_t mode, std::string* error = nullptr);
+    static bool createDirectories(const std::string& path, mode_t mode, std::string* reason = nullptr);
 };
 
 } // namespace host

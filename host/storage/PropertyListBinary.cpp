@@ -1,4 +1,5 @@
 #include "host/storage/PropertyListBinary.h"
+#include "host/app/Failure.h"
 #include "host/text/Utf8.h"
 
 #include <cstdio>
@@ -21,8 +22,8 @@ constexpr uint64_t kMinByteBudget = uint64_t(64) << 20;
 
 class Reader {
 public:
-    Reader(const uint8_t* bytes, size_t size, std::string& error)
-        : bytes_(bytes), size_(size), error_(error) {}
+    Reader(const uint8_t* bytes, size_t size, std::string* reason)
+        : bytes_(bytes), size_(size), reason_(reason) {}
 
     bool run(PropertyListValue& out) {
         if (size_ < kHeaderSize + kTrailerSize)
@@ -48,10 +49,7 @@ public:
     }
 
 private:
-    bool fail(const std::string& message) {
-        error_ = message;
-        return false;
-    }
+    bool fail(const std::string& message) { return host::fail(reason_, message); }
 
     uint64_t readUInt(size_t pos, unsigned width) const {
         uint64_t value = 0;
@@ -305,7 +303,7 @@ private:
 
     const uint8_t* bytes_;
     size_t size_;
-    std::string& error_;
+    std::string* reason_;
     unsigned offsetSize_ = 0;
     unsigned refSize_ = 0;
     uint64_t count_ = 0;
@@ -324,12 +322,11 @@ bool PropertyListBinary::isBinary(const uint8_t* bytes, size_t size) {
 }
 
 bool PropertyListBinary::parse(const uint8_t* bytes, size_t size, PropertyListValue& out,
-                               std::string& error) {
+                               std::string* reason) {
     if (size < kHeaderSize || std::memcmp(bytes, "bplist00", kHeaderSize) != 0) {
-        error = "not a binary property list of version 00";
-        return false;
+        return fail(reason, "not a binary property list of version 00");
     }
-    Reader reader(bytes, size, error);
+    Reader reader(bytes, size, reason);
     PropertyListValue result;
     if (!reader.run(result))
         return false;

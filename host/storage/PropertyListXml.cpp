@@ -1,4 +1,5 @@
 #include "host/storage/PropertyListXml.h"
+#include "host/app/Failure.h"
 #include "host/text/Utf8.h"
 
 #include <algorithm>
@@ -126,8 +127,8 @@ int base64Value(char c) {
 
 class XmlReader {
 public:
-    XmlReader(const uint8_t* bytes, size_t size, std::string& error)
-        : begin_(reinterpret_cast<const char*>(bytes)), p_(begin_), end_(begin_ + size), error_(error) {}
+    XmlReader(const uint8_t* bytes, size_t size, std::string* reason)
+        : begin_(reinterpret_cast<const char*>(bytes)), p_(begin_), end_(begin_ + size), reason_(reason) {}
 
     bool run(PropertyListValue& out) {
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0)
@@ -176,8 +177,7 @@ private:
         int line = 1;
         for (const char* q = begin_; q < p_ && q < end_; ++q)
             line += *q == '\n';
-        error_ = "XML property list, line " + std::to_string(line) + ": " + message;
-        return false;
+        return host::fail(reason_, "XML property list, line " + std::to_string(line) + ": " + message);
     }
 
     bool lookingAt(const char* text) const {
@@ -646,12 +646,12 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
-    std::string& error_;
+    std::string* reason_;
 };
 
 class XmlWriter {
 public:
-    XmlWriter(std::string& out, std::string& error) : out_(out), error_(error) {}
+    XmlWriter(std::string& out, std::string* reason) : out_(out), reason_(reason) {}
 
     bool run(const PropertyListValue& value) {
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -669,8 +669,7 @@ private:
         std::string where;
         for (const std::string& part : path_)
             where += "/" + part;
-        error_ = message + " at " + (where.empty() ? "/" : where);
-        return false;
+        return host::fail(reason_, message + " at " + (where.empty() ? "/" : where));
     }
 
     void indent(int level) { out_.append(size_t(level), '\t'); }
@@ -842,24 +841,24 @@ private:
     }
 
     std::string& out_;
-    std::string& error_;
+    std::string* reason_;
     std::vector<std::string> path_;
 };
 
 } // namespace
 
-bool PropertyListXml::parse(const uint8_t* bytes, size_t size, PropertyListValue& out, std::string& error) {
+bool PropertyListXml::parse(const uint8_t* bytes, size_t size, PropertyListValue& out, std::string* reason) {
     PropertyListValue result;
-    XmlReader reader(bytes, size, error);
+    XmlReader reader(bytes, size, reason);
     if (!reader.run(result))
         return false;
     out = std::move(result);
     return true;
 }
 
-bool PropertyListXml::write(const PropertyListValue& value, std::string& out, std::string& error) {
+bool PropertyListXml::write(const PropertyListValue& value, std::string& out, std::string* reason) {
     std::string text;
-    XmlWriter writer(text, error);
+    XmlWriter writer(text, reason);
     if (!writer.run(value))
         return false;
     out = std::move(text);

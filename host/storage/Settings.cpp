@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include "host/app/Failure.h"
 #include "host/storage/Paths.h"
 #include "host/storage/PropertyList.h"
 
@@ -214,7 +215,7 @@ PropertyListValue::Bytes Settings::getData(const std::string& key,
     return value && value->kind() == PropertyListValue::Kind::Data ? value->data() : fallback;
 }
 
-bool Settings::set(const std::string& key, const PropertyListValue& value, std::string* error) {
+bool Settings::set(const std::string& key, const PropertyListValue& value, std::string* reason) {
     if (value.isNull()) {
         remove(key);
         return true;
@@ -222,12 +223,9 @@ bool Settings::set(const std::string& key, const PropertyListValue& value, std::
     // Refuse now what the file could not hold later, so one bad value never blocks a flush.
     PropertyListValue::Dictionary probe;
     probe.emplace(key, value);
-    std::string xml, reason;
-    if (!PropertyList::toXml(PropertyListValue(std::move(probe)), xml, &reason)) {
-        if (error)
-            *error = "cannot store \"" + key + "\": " + reason;
-        return false;
-    }
+    std::string xml, why;
+    if (!PropertyList::toXml(PropertyListValue(std::move(probe)), xml, &why))
+        return fail(reason, "cannot store \"" + key + "\": " + why);
     std::lock_guard<std::mutex> lock(mutex_);
     values_.dictionary()[key] = value;
     dirty_ = true;
@@ -240,28 +238,26 @@ void Settings::remove(const std::string& key) {
         dirty_ = true;
 }
 
-bool Settings::flush(std::string* error) {
+bool Settings::flush(std::string* reason) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return flushLocked(error);
+    return flushLocked(reason);
 }
 
-bool Settings::flushLocked(std::string* error) {
+bool Settings::flushLocked(std::string* reason) {
     if (!dirty_)
         return true;
-    std::string reason;
+    std::string why;
     const size_t slash = file_.rfind('/');
     if (slash != std::string::npos && slash > 0 &&
-        !Paths::createDirectories(file_.substr(0, slash), 0700, &reason)) {
-        lastError_ = reason;
-    } else if (!PropertyList::writeFile(file_, values_, &reason, 0600)) {
-        lastError_ = reason;
+        !Paths::createDirectories(file_.substr(0, slash), 0700, &why)) {
+        lastError_ = why;
+    } else if (!PropertyList::writeFile(file_, values_, &why, 0600)) {
+        lastError_ = why;
     } else {
         dirty_ = false;
         return true;
     }
-    if (error)
-        *error = lastError_;
-    return false;
+    return fail(reason, lastError_);
 }
 
 std::string Settings::lastError() const {

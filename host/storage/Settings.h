@@ -44,16 +44,16 @@ public:
     getData(const std::string& key,
             const PropertyListValue::Bytes& fallback = PropertyListValue::Bytes()) const;
 
-    // Stores a value; a Null value removes the key. Refuses (false, reason in `error`) a
+    // Stores a value; a Null value removes the key. Refuses (false, reason in `reason`) a
     // key or value the file could not hold: text that is not UTF-8 or has control
     // characters, or a Null inside an array or dictionary.
-    bool set(const std::string& key, const PropertyListValue& value, std::string* error = nullptr);
+    bool set(const std::string& key, const PropertyListValue& value, std::string* reason = nullptr);
     bool setBool(const std::string& key, bool value) { return set(key, PropertyListValue(value)); }
     bool setInteger(const std::string& key, int64_t value) { return set(key, PropertyListValue(value)); }
     bool setFloat(const std::string& key, float value) { return set(key, PropertyListValue(value)); }
     bool setDouble(const std::string& key, double value) { return set(key, PropertyListValue(value)); }
-    bool setString(const std::string& key, const std::string& value, std::string* error = nullptr) {
-        return set(key, PropertyListValue(value), error);
+    bool setString(const std::string& key, const std::string& value, std::string* reason = nullptr) {
+        return set(key, PropertyListValue(value), reason);
     }
     bool setData(const std::string& key, const PropertyListValue::Bytes& value) {
         return set(key, PropertyListValue(value));
@@ -62,7 +62,7 @@ public:
 
     // Writes the store when it changed since the last write. On failure the old file stays
     // as it was and the changes stay pending.
-    bool flush(std::string* error = nullptr);
+    bool flush(std::string* reason = nullptr);
     std::string lastError() const;
 
     // "AppleLanguages" as text, most preferred first.
@@ -73,7 +73,7 @@ public:
 
 private:
     const PropertyListValue* findLocked(const std::string& key) const;
-    bool flushLocked(std::string* error);
+    bool flushLocked(std::string* reason);
 
     std::string file_;
     mutable std::mutex mutex_;

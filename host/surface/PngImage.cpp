@@ -4,22 +4,14 @@
 
 #include <cstring>
 
+#include "host/app/Failure.h"
+
 namespace host {
 
-namespace {
-
-bool fail(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    return false;
-}
-
-} // namespace
-
-bool PngImage::write(const std::string& path, const Pixels& pixels, std::string* error) {
+bool PngImage::write(const std::string& path, const Pixels& pixels, std::string* reason) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
         pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
-        return fail(error, "bad pixel buffer");
+        return fail(reason, "bad pixel buffer");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -27,22 +19,22 @@ bool PngImage::write(const std::string& path, const Pixels& pixels, std::string*
     image.height = static_cast<png_uint_32>(pixels.height);
     image.format = PNG_FORMAT_RGBA;
     if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.rgba.data(), 0, nullptr))
-        return fail(error, path + ": " + image.message);
+        return fail(reason, path + ": " + image.message);
     return true;
 }
 
-bool PngImage::read(const std::string& path, Pixels& pixels, std::string* error) {
+bool PngImage::read(const std::string& path, Pixels& pixels, std::string* reason) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return fail(error, path + ": " + image.message);
+        return fail(reason, path + ": " + image.message);
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
         std::string text = path + ": " + image.message;
         png_image_free(&image);
-        return fail(error, text);
+        return fail(reason, text);
     }
     pixels.width = static_cast<int>(image.width);
     pixels.height = static_cast<int>(image.height);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/app/Failure.h"
+
 namespace host {
 
 namespace {
@@ -35,7 +37,7 @@ private:
 } // namespace
 
 bool RenderTarget::create(int width, int height, PixelFormat pixelFormat, unsigned depthFormat, int samples,
-                          std::string& error) {
+                          std::string* reason) {
     destroy();
     width_ = width;
     height_ = height;
@@ -50,9 +52,8 @@ bool RenderTarget::create(int width, int height, PixelFormat pixelFormat, unsign
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorbuffer_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "colour frame buffer incomplete";
         destroy();
-        return false;
+        return fail(reason, "colour frame buffer incomplete");
     }
 
     samples_ = 0;
@@ -87,17 +88,15 @@ bool RenderTarget::create(int width, int height, PixelFormat pixelFormat, unsign
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         char text[64];
         std::snprintf(text, sizeof text, "drawing frame buffer incomplete (0x%04X)", status);
-        error = text;
         destroy();
-        return false;
+        return fail(reason, text);
     }
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
         char text[64];
         std::snprintf(text, sizeof text, "GL error 0x%04X making the frame buffers", glError);
-        error = text;
         destroy();
-        return false;
+        return fail(reason, text);
     }
     glViewport(0, 0, width, height);
     return true;

@@ -20,7 +20,7 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     bool create(int width, int height, PixelFormat pixelFormat, unsigned depthFormat, int samples,
-                std::string& error);
+                std::string* reason = nullptr);
     void destroy();
 
     unsigned drawFramebuffer() const { return msaaFramebuffer_ ? msaaFramebuffer_ : framebuffer_; }

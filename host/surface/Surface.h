@@ -53,7 +53,7 @@ public:
     // Delivers pending window events to the listener; windows only.
     virtual void pollEvents() {}
 
-    bool writePng(const std::string& path, std::string* error = nullptr);
+    bool writePng(const std::string& path, std::string* reason = nullptr);
     double pointWidth() const { return pixelWidth() / static_cast<double>(contentScale()); }
     double pointHeight() const { return pixelHeight() / static_cast<double>(contentScale()); }
     void setListener(SurfaceListener* listener) { listener_ = listener; }

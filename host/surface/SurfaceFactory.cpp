@@ -7,24 +7,26 @@
 
 namespace host {
 
-SurfaceResult SurfaceFactory::create(const SurfaceConfig& config) {
-    SurfaceResult result;
-    std::string reason;
+std::unique_ptr<Surface> SurfaceFactory::create(const SurfaceConfig& config, std::string* reason) {
+    std::string passedOver;
+    std::string why;
     const char* display = std::getenv("DISPLAY");
     if (config.forceHeadless) {
-        result.reason = "window: headless forced; ";
+        passedOver = "window: headless forced; ";
     } else if (!display || !*display) {
-        result.reason = "window: DISPLAY is not set; ";
+        passedOver = "window: DISPLAY is not set; ";
     } else {
-        result.surface = WindowSurface::create(config, reason);
-        if (result.surface)
-            return result;
-        result.reason = "window: " + reason + "; ";
+        std::unique_ptr<Surface> window = WindowSurface::create(config, &why);
+        if (window)
+            return window;
+        passedOver = "window: " + why + "; ";
     }
-    result.surface = HeadlessSurface::create(config, reason);
-    if (!result.surface)
-        result.reason += "headless: " + reason;
-    return result;
+    std::unique_ptr<Surface> headless = HeadlessSurface::create(config, &why);
+    if (!headless)
+        passedOver += "headless: " + why;
+    if (reason)
+        *reason = passedOver;
+    return headless;
 }
 
 } // namespace host

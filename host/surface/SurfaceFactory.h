@@ -7,16 +7,13 @@
 
 namespace host {
 
-struct SurfaceResult {
-    std::unique_ptr<Surface> surface; // null when no back end started
-    std::string reason;               // why back ends were passed over or failed
-};
-
 // Tries the back ends in order: a window when DISPLAY is set and headless is
 // not forced, then the headless EGL surface.
 class SurfaceFactory {
 public:
-    static SurfaceResult create(const SurfaceConfig& config);
+    // The first back end that started, or null. `reason` gets why back ends were passed
+    // over or failed, also when a later one started.
+    static std::unique_ptr<Surface> create(const SurfaceConfig& config, std::string* reason = nullptr);
 };
 
 } // namespace host

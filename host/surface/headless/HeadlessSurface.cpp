@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/app/Failure.h"
+
 namespace host {
 
 namespace {
@@ -28,17 +30,16 @@ std::string eglErrorText(const char* what) {
 
 } // namespace
 
-std::unique_ptr<Surface> HeadlessSurface::create(const SurfaceConfig& config, std::string& reason) {
+std::unique_ptr<Surface> HeadlessSurface::create(const SurfaceConfig& config, std::string* reason) {
     std::unique_ptr<HeadlessSurface> surface(new HeadlessSurface());
     if (!surface->init(config, reason))
         return nullptr;
     return surface;
 }
 
-bool HeadlessSurface::init(const SurfaceConfig& config, std::string& reason) {
+bool HeadlessSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (config.width <= 0 || config.height <= 0 || !(config.contentScale > 0.0f)) {
-        reason = "bad surface size";
-        return false;
+        return fail(reason, "bad surface size");
     }
     contentScale_ = config.contentScale;
     width_ = static_cast<int>(std::lround(config.width * static_cast<double>(contentScale_)));
@@ -46,32 +47,27 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string& reason) {
 
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        reason = "EGL_MESA_platform_surfaceless is not available";
-        return false;
+        return fail(reason, "EGL_MESA_platform_surfaceless is not available");
     }
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        reason = "eglGetPlatformDisplayEXT is not available";
-        return false;
+        return fail(reason, "eglGetPlatformDisplayEXT is not available");
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) {
-        reason = eglErrorText("eglGetPlatformDisplayEXT");
-        return false;
+        return fail(reason, eglErrorText("eglGetPlatformDisplayEXT"));
     }
     display_ = display;
     {
         std::lock_guard<std::mutex> lock(displayMutex);
         if (!displayReady && !eglInitialize(display, nullptr, nullptr)) {
-            reason = eglErrorText("eglInitialize");
-            return false;
+            return fail(reason, eglErrorText("eglInitialize"));
         }
         displayReady = true;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        reason = eglErrorText("eglBindAPI");
-        return false;
+        return fail(reason, eglErrorText("eglBindAPI"));
     }
 
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
@@ -94,27 +90,23 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string& reason) {
     EGLConfig eglConfig = nullptr;
     EGLint found = 0;
     if (!eglChooseConfig(display, configAttributes, &eglConfig, 1, &found) || found < 1) {
-        reason = "no RGBA8/depth 24/stencil 8 pbuffer config";
-        return false;
+        return fail(reason, "no RGBA8/depth 24/stencil 8 pbuffer config");
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, eglConfig, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
-        reason = eglErrorText("eglCreateContext");
-        return false;
+        return fail(reason, eglErrorText("eglCreateContext"));
     }
     context_ = context;
     // The context needs a surface to be current on every driver; frames go to our own frame buffers.
     const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     EGLSurface pbuffer = eglCreatePbufferSurface(display, eglConfig, pbufferAttributes);
     if (pbuffer == EGL_NO_SURFACE) {
-        reason = eglErrorText("eglCreatePbufferSurface");
-        return false;
+        return fail(reason, eglErrorText("eglCreatePbufferSurface"));
     }
     pbuffer_ = pbuffer;
     if (!eglMakeCurrent(display, pbuffer, pbuffer, context)) {
-        reason = eglErrorText("eglMakeCurrent");
-        return false;
+        return fail(reason, eglErrorText("eglMakeCurrent"));
     }
     return target_.create(width_, height_, config.pixelFormat, config.depthFormat, config.samples, reason);
 }

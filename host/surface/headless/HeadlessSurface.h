@@ -13,7 +13,7 @@ namespace host {
 // Multisampling is resolved when a frame is read back.
 class HeadlessSurface : public Surface {
 public:
-    static std::unique_ptr<Surface> create(const SurfaceConfig& config, std::string& reason);
+    static std::unique_ptr<Surface> create(const SurfaceConfig& config, std::string* reason = nullptr);
     ~HeadlessSurface() override;
 
     const char* backendName() const override { return "headless"; }
@@ -28,7 +28,7 @@ public:
 
 private:
     HeadlessSurface() = default;
-    bool init(const SurfaceConfig& config, std::string& reason);
+    bool init(const SurfaceConfig& config, std::string* reason);
 
     void* display_ = nullptr; // EGLDisplay
     void* context_ = nullptr; // EGLContext

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "host/app/Failure.h"
 #include "host/surface/SurfaceListener.h"
 
 namespace host {
@@ -30,17 +31,16 @@ WindowSurface* owner(GLFWwindow* window) {
 
 } // namespace
 
-std::unique_ptr<Surface> WindowSurface::create(const SurfaceConfig& config, std::string& reason) {
+std::unique_ptr<Surface> WindowSurface::create(const SurfaceConfig& config, std::string* reason) {
     std::unique_ptr<WindowSurface> surface(new WindowSurface());
     if (!surface->init(config, reason))
         return nullptr;
     return surface;
 }
 
-bool WindowSurface::init(const SurfaceConfig& config, std::string& reason) {
+bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (config.width <= 0 || config.height <= 0 || !(config.contentScale > 0.0f)) {
-        reason = "bad surface size";
-        return false;
+        return fail(reason, "bad surface size");
     }
     contentScale_ = config.contentScale;
     {
@@ -48,8 +48,7 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string& reason) {
         glfwSetErrorCallback(onGlfwError);
         glfwLastError.clear();
         if (!glfwReady && !glfwInit()) {
-            reason = "glfwInit failed: " + glfwLastError;
-            return false;
+            return fail(reason, "glfwInit failed: " + glfwLastError);
         }
         glfwReady = true;
     }
@@ -70,17 +69,15 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string& reason) {
     int height = static_cast<int>(std::lround(config.height * static_cast<double>(contentScale_)));
     window_ = glfwCreateWindow(width, height, config.title.c_str(), nullptr, nullptr);
     if (!window_) {
-        reason = "glfwCreateWindow failed: " + glfwLastError;
-        return false;
+        return fail(reason, "glfwCreateWindow failed: " + glfwLastError);
     }
     glfwSetWindowUserPointer(window_, this);
     glfwMakeContextCurrent(window_);
     glfwGetFramebufferSize(window_, &width_, &height_);
 
     useTarget_ = false;
-    std::string targetError;
-    if (target_.create(width_, height_, config.pixelFormat, config.depthFormat, config.samples,
-                       targetError)) {
+    // Without a target of our own the frame is drawn straight into the window.
+    if (target_.create(width_, height_, config.pixelFormat, config.depthFormat, config.samples)) {
         // Without blits the frame could not reach the window.
         if (target_.canBlit())
             useTarget_ = true;

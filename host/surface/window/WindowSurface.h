@@ -14,7 +14,7 @@ namespace host {
 // drawn into our own frame buffers and copied into the window on present.
 class WindowSurface : public Surface {
 public:
-    static std::unique_ptr<Surface> create(const SurfaceConfig& config, std::string& reason);
+    static std::unique_ptr<Surface> create(const SurfaceConfig& config, std::string* reason = nullptr);
     ~WindowSurface() override;
 
     const char* backendName() const override { return "window"; }
@@ -31,7 +31,7 @@ public:
 
 private:
     WindowSurface() = default;
-    bool init(const SurfaceConfig& config, std::string& reason);
+    bool init(const SurfaceConfig& config, std::string* reason);
     void toPixels(double x, double y, float& px, float& py) const;
 
     static void onFocus(GLFWwindow* window, int focused);

@@ -24,9 +24,9 @@ protected:
         config.width = kWidth;
         config.height = kHeight;
         config.forceHeadless = true;
-        host::SurfaceResult result = host::SurfaceFactory::create(config);
-        surface = std::move(result.surface);
-        ASSERT_TRUE(surface) << result.reason;
+        std::string reason;
+        surface = host::SurfaceFactory::create(config, &reason);
+        ASSERT_TRUE(surface) << reason;
         ASSERT_TRUE(surface->makeCurrent());
         glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
         glViewport(0, 0, kWidth, kHeight);

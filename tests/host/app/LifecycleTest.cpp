@@ -105,7 +105,7 @@ TEST(LifecycleInjection, CommandLineListIsDeliveredOnePerTickAndFramesStopMeanwh
     host::ApplicationConfig config = deterministic(6);
     std::string error;
     ASSERT_TRUE(
-        host::parseSimulateList("resign,active,background,foreground,memwarn", config.simulate, error));
+        host::parseSimulateList("resign,active,background,foreground,memwarn", config.simulate, &error));
     host::Application app(config, center);
     Recorder recorder;
     EXPECT_EQ(app.run(recorder), 0);
@@ -128,7 +128,7 @@ TEST(LifecycleInjection, OpenUrlFromOutsideReachesTheDelegate) {
 TEST(LifecycleSimulateList, ParsesWordsAndRejectsMistakes) {
     std::vector<LifecycleCall> calls;
     std::string error;
-    ASSERT_TRUE(host::parseSimulateList(" resign , active,memwarn ", calls, error));
+    ASSERT_TRUE(host::parseSimulateList(" resign , active,memwarn ", calls, &error));
     EXPECT_EQ(calls,
               (std::vector<LifecycleCall>{LifecycleCall::WillResignActive, LifecycleCall::DidBecomeActive,
                                           LifecycleCall::MemoryWarning}));
@@ -140,10 +140,10 @@ TEST(LifecycleSimulateList, ParsesWordsAndRejectsMistakes) {
     for (const char* text : bad) {
         std::vector<LifecycleCall> untouched{LifecycleCall::MemoryWarning};
         error.clear();
-        EXPECT_FALSE(host::parseSimulateList(text, untouched, error)) << text;
+        EXPECT_FALSE(host::parseSimulateList(text, untouched, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(untouched.size(), 1u) << text;
     }
-    host::parseSimulateList("resign,sleep", calls, error);
+    host::parseSimulateList("resign,sleep", calls, &error);
     EXPECT_NE(error.find("\"sleep\""), std::string::npos) << error;
 }

@@ -14,7 +14,7 @@ namespace {
 
 std::unique_ptr<host::Surface> headless(host::SurfaceConfig config) {
     std::string reason;
-    std::unique_ptr<host::Surface> surface = host::HeadlessSurface::create(config, reason);
+    std::unique_ptr<host::Surface> surface = host::HeadlessSurface::create(config, &reason);
     EXPECT_TRUE(surface) << reason;
     return surface;
 }
@@ -220,14 +220,14 @@ TEST(GlHeadlessSurfaceConfig, TwoSurfacesKeepTheirOwnFrames) {
 TEST(GlSurfaceFactory, ChoosesHeadlessWhenForcedOrWithoutDisplayAndReportsFailures) {
     host::SurfaceConfig config = smallConfig(0);
     config.forceHeadless = true;
-    host::SurfaceResult forced = host::SurfaceFactory::create(config);
-    ASSERT_TRUE(forced.surface) << forced.reason;
-    EXPECT_STREQ(forced.surface->backendName(), "headless");
-    EXPECT_NE(forced.reason.find("headless forced"), std::string::npos);
-    forced.surface.reset();
+    std::string reason;
+    std::unique_ptr<host::Surface> forced = host::SurfaceFactory::create(config, &reason);
+    ASSERT_TRUE(forced) << reason;
+    EXPECT_STREQ(forced->backendName(), "headless");
+    EXPECT_NE(reason.find("headless forced"), std::string::npos);
+    forced.reset();
 
     config.width = 0;
-    host::SurfaceResult bad = host::SurfaceFactory::create(config);
-    EXPECT_FALSE(bad.surface);
-    EXPECT_NE(bad.reason.find("headless: bad surface size"), std::string::npos) << bad.reason;
+    EXPECT_FALSE(host::SurfaceFactory::create(config, &reason));
+    EXPECT_NE(reason.find("headless: bad surface size"), std::string::npos) << reason;
 }

@@ -15,7 +15,7 @@ TEST(GlPng, SurfaceFrameWrittenAndReadBackEqual) {
     config.height = 30;
     config.samples = 4;
     std::string reason;
-    auto surface = host::HeadlessSurface::create(config, reason);
+    auto surface = host::HeadlessSurface::create(config, &reason);
     ASSERT_TRUE(surface) << reason;
     surface->makeCurrent();
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);

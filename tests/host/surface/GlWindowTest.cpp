@@ -53,9 +53,10 @@ host::SurfaceConfig windowConfig() {
 TEST(GlWindow, FactoryOpensAWindowThatPresentsAndReadsBack) {
     if (!haveDisplay())
         GTEST_SKIP() << "DISPLAY is not set";
-    host::SurfaceResult result = host::SurfaceFactory::create(windowConfig());
-    ASSERT_TRUE(result.surface) << result.reason;
-    host::Surface& surface = *result.surface;
+    std::string reason;
+    std::unique_ptr<host::Surface> opened = host::SurfaceFactory::create(windowConfig(), &reason);
+    ASSERT_TRUE(opened) << reason;
+    host::Surface& surface = *opened;
     EXPECT_STREQ(surface.backendName(), "window");
     ASSERT_TRUE(surface.makeCurrent());
     EXPECT_EQ(surface.pixelWidth(), 160);
