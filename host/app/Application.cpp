@@ -16,38 +16,38 @@ Application* sharedApplication = nullptr;
 // Window events into touches, text and life-cycle calls.
 class Application::Events : public SurfaceListener {
 public:
-    explicit Events(Application& app) : app_(app) {}
+    explicit Events(Application& app) : _app(app) {}
 
     void surfaceFocusChanged(bool focused) override {
         if (!focused)
-            app_.touch_.cancelMouse();
-        app_.simulate(focused ? LifecycleCall::DidBecomeActive : LifecycleCall::WillResignActive);
+            _app._touch.cancelMouse();
+        _app.simulate(focused ? LifecycleCall::DidBecomeActive : LifecycleCall::WillResignActive);
     }
     void surfaceIconified(bool iconified) override {
-        app_.simulate(iconified ? LifecycleCall::DidEnterBackground : LifecycleCall::WillEnterForeground);
+        _app.simulate(iconified ? LifecycleCall::DidEnterBackground : LifecycleCall::WillEnterForeground);
     }
-    void surfaceCloseRequested() override { app_.requestQuit(); }
-    void surfaceMouseButton(bool down, float x, float y) override { app_.touch_.mouseButton(down, x, y); }
-    void surfaceMouseMoved(float x, float y) override { app_.touch_.mouseMoved(x, y); }
-    void surfaceCharacter(std::uint32_t codepoint) override { app_.text_.typeCharacter(codepoint); }
+    void surfaceCloseRequested() override { _app.requestQuit(); }
+    void surfaceMouseButton(bool down, float x, float y) override { _app._touch.mouseButton(down, x, y); }
+    void surfaceMouseMoved(float x, float y) override { _app._touch.mouseMoved(x, y); }
+    void surfaceCharacter(std::uint32_t codepoint) override { _app._text.typeCharacter(codepoint); }
     void surfaceKey(SurfaceKey key) override {
         if (key == SurfaceKey::Backspace)
-            app_.text_.deleteBackward();
+            _app._text.deleteBackward();
         else
-            app_.text_.insertText("\n"); // the on-screen keyboard's return key sends a line break
+            _app._text.insertText("\n"); // the on-screen keyboard's return key sends a line break
     }
 
 private:
-    Application& app_;
+    Application& _app;
 };
 
 Application::Application(ApplicationConfig config)
     : Application(std::move(config), NotificationCenter::defaultCenter()) {}
 
 Application::Application(ApplicationConfig config, NotificationCenter& center)
-    : config_(std::move(config)), center_(center), events_(new Events(*this)), text_(center),
-      urls_(config_.launchURLs) {
-    clock_.setActive(false);
+    : _config(std::move(config)), _center(center), _events(new Events(*this)), _text(center),
+      _urls(_config.launchURLs) {
+    _clock.setActive(false);
     choosePacing();
     sharedApplication = this;
 }
@@ -65,68 +65,68 @@ Application* Application::shared() {
 int Application::run(ApplicationDelegate& delegate) {
     if (!launch(delegate))
         return 1;
-    while (!quitRequested_ && (config_.frames < 0 || ticks_ < static_cast<std::uint64_t>(config_.frames)))
+    while (!_quitRequested && (_config.frames < 0 || _ticks < static_cast<std::uint64_t>(_config.frames)))
         tickOnce();
     terminate();
     return 0;
 }
 
 bool Application::launch(ApplicationDelegate& delegate) {
-    if (state_ != State::NotRunning)
+    if (_state != State::NotRunning)
         return false;
-    delegate_ = &delegate;
-    quitRequested_ = false;
-    ticks_ = 0;
+    _delegate = &delegate;
+    _quitRequested = false;
+    _ticks = 0;
     if (!delegate.didFinishLaunching(*this)) {
-        delegate_ = nullptr;
+        _delegate = nullptr;
         return false;
     }
-    state_ = State::Inactive;
+    _state = State::Inactive;
     notify(kAppDidFinishLaunchingNotification);
     choosePacing();
     // As on the phone, a launched application becomes active at once.
     becomeActive();
-    queueLifecycle(config_.simulate);
+    queueLifecycle(_config.simulate);
     return true;
 }
 
 int Application::step(int ticks) {
     int frames = 0;
-    for (int i = 0; i < ticks && !quitRequested_; ++i) {
-        std::uint64_t before = clock_.framesDelivered();
+    for (int i = 0; i < ticks && !_quitRequested; ++i) {
+        std::uint64_t before = _clock.framesDelivered();
         tickOnce();
-        frames += static_cast<int>(clock_.framesDelivered() - before);
+        frames += static_cast<int>(_clock.framesDelivered() - before);
     }
     return frames;
 }
 
 void Application::tickOnce() {
-    if (surface_)
-        surface_->pollEvents();
-    if (!queued_.empty()) {
-        LifecycleCall call = queued_.front();
-        queued_.pop_front();
+    if (_surface)
+        _surface->pollEvents();
+    if (!_queued.empty()) {
+        LifecycleCall call = _queued.front();
+        _queued.pop_front();
         simulate(call);
     }
-    clock_.tick();
-    ++ticks_;
+    _clock.tick();
+    ++_ticks;
 }
 
 void Application::terminate() {
-    if (state_ == State::NotRunning)
+    if (_state == State::NotRunning)
         return;
-    ApplicationDelegate* delegate = delegate_;
-    state_ = State::NotRunning;
-    clock_.stop();
-    clock_.setActive(false);
-    queued_.clear();
+    ApplicationDelegate* delegate = _delegate;
+    _state = State::NotRunning;
+    _clock.stop();
+    _clock.setActive(false);
+    _queued.clear();
     delegate->willTerminate();
     notify(kAppWillTerminateNotification);
-    delegate_ = nullptr;
+    _delegate = nullptr;
 }
 
 Surface* Application::openSurface(SurfaceConfig config, std::string* reason) {
-    if (config_.headless)
+    if (_config.headless)
         config.forceHeadless = true;
     std::string why;
     std::unique_ptr<Surface> surface = SurfaceFactory::create(config, &why);
@@ -137,99 +137,99 @@ Surface* Application::openSurface(SurfaceConfig config, std::string* reason) {
         return nullptr;
     }
     closeSurface();
-    surface_ = std::move(surface);
-    surface_->setListener(events_.get());
-    text_.setViewSize(surface_->pointWidth(), surface_->pointHeight());
+    _surface = std::move(surface);
+    _surface->setListener(_events.get());
+    _text.setViewSize(_surface->pointWidth(), _surface->pointHeight());
     choosePacing();
-    return surface_.get();
+    return _surface.get();
 }
 
 void Application::closeSurface() {
-    if (surface_)
-        surface_->setListener(nullptr);
-    surface_.reset();
+    if (_surface)
+        _surface->setListener(nullptr);
+    _surface.reset();
 }
 
 void Application::choosePacing() {
-    if (config_.frames >= 0) {
-        clock_.setPacing(FrameClock::Pacing::Deterministic, config_.dt);
-    } else if (surface_ && std::string(surface_->backendName()) == "window") {
-        surface_->setSwapInterval(1);
-        clock_.setPacing(FrameClock::Pacing::Vsync);
+    if (_config.frames >= 0) {
+        _clock.setPacing(FrameClock::Pacing::Deterministic, _config.dt);
+    } else if (_surface && std::string(_surface->backendName()) == "window") {
+        _surface->setSwapInterval(1);
+        _clock.setPacing(FrameClock::Pacing::Vsync);
     } else {
-        clock_.setPacing(FrameClock::Pacing::Timer);
+        _clock.setPacing(FrameClock::Pacing::Timer);
     }
 }
 
 void Application::simulate(LifecycleCall call) {
-    if (state_ == State::NotRunning)
+    if (_state == State::NotRunning)
         return;
     switch (call) {
     case LifecycleCall::WillResignActive:
-        if (state_ == State::Active)
+        if (_state == State::Active)
             resignActive();
         break;
     case LifecycleCall::DidBecomeActive:
-        if (state_ == State::Background)
+        if (_state == State::Background)
             enterForeground();
-        if (state_ == State::Inactive)
+        if (_state == State::Inactive)
             becomeActive();
         break;
     case LifecycleCall::DidEnterBackground:
-        if (state_ == State::Active)
+        if (_state == State::Active)
             resignActive();
-        if (state_ == State::Inactive)
+        if (_state == State::Inactive)
             enterBackground();
         break;
     case LifecycleCall::WillEnterForeground:
-        if (state_ == State::Background) {
+        if (_state == State::Background) {
             enterForeground();
             becomeActive();
         }
         break;
     case LifecycleCall::MemoryWarning:
-        delegate_->didReceiveMemoryWarning();
+        _delegate->didReceiveMemoryWarning();
         notify(kAppDidReceiveMemoryWarningNotification);
         break;
     }
 }
 
 void Application::queueLifecycle(const std::vector<LifecycleCall>& calls) {
-    queued_.insert(queued_.end(), calls.begin(), calls.end());
+    _queued.insert(_queued.end(), calls.begin(), calls.end());
 }
 
 bool Application::simulateOpenURL(const std::string& url) {
-    return delegate_ && delegate_->openURL(url);
+    return _delegate && _delegate->openURL(url);
 }
 
 void Application::resignActive() {
-    state_ = State::Inactive;
-    clock_.setActive(false);
-    delegate_->willResignActive();
+    _state = State::Inactive;
+    _clock.setActive(false);
+    _delegate->willResignActive();
     notify(kAppWillResignActiveNotification);
 }
 
 void Application::becomeActive() {
-    state_ = State::Active;
-    clock_.setActive(true);
-    delegate_->didBecomeActive();
+    _state = State::Active;
+    _clock.setActive(true);
+    _delegate->didBecomeActive();
     notify(kAppDidBecomeActiveNotification);
 }
 
 void Application::enterBackground() {
-    state_ = State::Background;
-    delegate_->didEnterBackground();
+    _state = State::Background;
+    _delegate->didEnterBackground();
     notify(kAppDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
-    state_ = State::Inactive;
-    delegate_->willEnterForeground();
+    _state = State::Inactive;
+    _delegate->willEnterForeground();
     notify(kAppWillEnterForegroundNotification);
 }
 
 void Application::notify(const char* name) {
-    center_.post(std::string(name));
+    _center.post(std::string(name));
 }
 
 } // namespace host

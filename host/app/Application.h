@@ -64,24 +64,24 @@ public:
     // Runs up to n ticks (events, one queued life-cycle call, one frame); stops early on a quit
     // request. Answers the frames delivered.
     int step(int ticks);
-    void requestQuit() { quitRequested_ = true; }
-    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
     // willTerminate, then the surface closes. Nothing when not launched.
     void terminate();
 
     // Opens the surface through the factory (headless when the config says so) and
     // connects its events; replaces an open one. Null with the reason on failure.
     Surface* openSurface(SurfaceConfig config, std::string* reason = nullptr);
-    Surface* surface() const { return surface_.get(); }
+    Surface* surface() const { return _surface.get(); }
     void closeSurface();
 
-    FrameClock& frameClock() { return clock_; }
-    TouchInput& touchInput() { return touch_; }
-    TextInput& textInput() { return text_; }
-    NotificationCenter& notificationCenter() { return center_; }
-    const ApplicationConfig& config() const { return config_; }
+    FrameClock& frameClock() { return _clock; }
+    TouchInput& touchInput() { return _touch; }
+    TextInput& textInput() { return _text; }
+    NotificationCenter& notificationCenter() { return _center; }
+    const ApplicationConfig& config() const { return _config; }
 
-    State state() const { return state_; }
+    State state() const { return _state; }
     // Delivers a call now, through the state rules above.
     void simulate(LifecycleCall call);
     // Queues calls for delivery one per tick.
@@ -90,10 +90,10 @@ public:
     bool simulateOpenURL(const std::string& url);
 
     // Asks the platform to open a URL (see UrlOpener); every request is recorded.
-    bool openURL(const std::string& url) { return urls_.open(url); }
-    const std::vector<std::string>& openedURLs() const { return urls_.requests(); }
+    bool openURL(const std::string& url) { return _urls.open(url); }
+    const std::vector<std::string>& openedURLs() const { return _urls.requests(); }
 
-    std::uint64_t ticks() const { return ticks_; }
+    std::uint64_t ticks() const { return _ticks; }
 
 private:
     class Events;
@@ -106,19 +106,19 @@ private:
     void enterForeground();
     void notify(const char* name);
 
-    ApplicationConfig config_;
-    NotificationCenter& center_;
-    ApplicationDelegate* delegate_ = nullptr;
-    State state_ = State::NotRunning;
-    std::unique_ptr<Events> events_;
-    std::unique_ptr<Surface> surface_;
-    FrameClock clock_;
-    TouchInput touch_;
-    TextInput text_;
-    UrlOpener urls_;
-    std::deque<LifecycleCall> queued_;
-    bool quitRequested_ = false;
-    std::uint64_t ticks_ = 0;
+    ApplicationConfig _config;
+    NotificationCenter& _center;
+    ApplicationDelegate* _delegate = nullptr;
+    State _state = State::NotRunning;
+    std::unique_ptr<Events> _events;
+    std::unique_ptr<Surface> _surface;
+    FrameClock _clock;
+    TouchInput _touch;
+    TextInput _text;
+    UrlOpener _urls;
+    std::deque<LifecycleCall> _queued;
+    bool _quitRequested = false;
+    std::uint64_t _ticks = 0;
 };
 
 } // namespace host

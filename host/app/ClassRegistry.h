@@ -39,8 +39,8 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::string, Factory> factories_;
+    mutable std::mutex _mutex;
+    std::map<std::string, Factory> _factories;
 };
 
 // Registers a class at static initialisation: keep the object file referenced,

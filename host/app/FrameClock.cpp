@@ -30,17 +30,17 @@ double FrameClock::now() {
 }
 
 void FrameClock::setPacing(Pacing pacing, double fixedDt) {
-    pacing_ = pacing;
-    fixedDt_ = fixedDt > 0.0 ? fixedDt : 1.0 / kRefreshRate;
-    dueSet_ = false;
-    if (pacing_ == Pacing::Deterministic)
-        last_ = 0.0;
+    _pacing = pacing;
+    _fixedDt = fixedDt > 0.0 ? fixedDt : 1.0 / kRefreshRate;
+    _dueSet = false;
+    if (_pacing == Pacing::Deterministic)
+        _last = 0.0;
 }
 
 void FrameClock::rearm() {
-    if (pacing_ != Pacing::Deterministic)
-        last_ = now() - period();
-    dueSet_ = false;
+    if (_pacing != Pacing::Deterministic)
+        _last = now() - period();
+    _dueSet = false;
 }
 
 void FrameClock::start(Callback callback) {
@@ -48,55 +48,55 @@ void FrameClock::start(Callback callback) {
         stop();
         return;
     }
-    if (!callback_)
+    if (!_callback)
         rearm();
-    callback_ = std::make_shared<Callback>(std::move(callback));
+    _callback = std::make_shared<Callback>(std::move(callback));
 }
 
 void FrameClock::stop() {
-    callback_.reset();
+    _callback.reset();
 }
 
 void FrameClock::setFrameInterval(int refreshes) {
-    interval_ = refreshes < 1 ? 1 : refreshes;
+    _interval = refreshes < 1 ? 1 : refreshes;
 }
 
 void FrameClock::setActive(bool active) {
-    if (active && !active_)
+    if (active && !_active)
         rearm();
-    active_ = active;
+    _active = active;
 }
 
 bool FrameClock::tick() {
-    double dt = fixedDt_;
-    if (pacing_ == Pacing::Deterministic) {
-        if (!callback_ || !active_)
+    double dt = _fixedDt;
+    if (_pacing == Pacing::Deterministic) {
+        if (!_callback || !_active)
             return false;
-        last_ += fixedDt_;
+        _last += _fixedDt;
     } else {
         // The display keeps refreshing while nothing is called, so an inactive
         // application still waits here rather than spinning.
         double t = now();
-        if (!dueSet_) {
-            due_ = t;
-            dueSet_ = true;
+        if (!_dueSet) {
+            _due = t;
+            _dueSet = true;
         }
-        double wakeAt = pacing_ == Pacing::Vsync ? due_ - kVsyncSlack : due_;
+        double wakeAt = _pacing == Pacing::Vsync ? _due - kVsyncSlack : _due;
         if (t < wakeAt) {
             std::this_thread::sleep_for(std::chrono::duration<double>(wakeAt - t));
             t = now();
         }
-        due_ += period();
-        if (due_ < t)
-            due_ = t + period(); // fell behind by more than a frame: do not queue up frames
-        if (!callback_ || !active_)
+        _due += period();
+        if (_due < t)
+            _due = t + period(); // fell behind by more than a frame: do not queue up frames
+        if (!_callback || !_active)
             return false;
-        dt = t - last_;
-        last_ = t;
+        dt = t - _last;
+        _last = t;
     }
-    ++frames_;
+    ++_frames;
     // The callback may stop or restart the clock; keep this one alive while it runs.
-    std::shared_ptr<Callback> callback = callback_;
+    std::shared_ptr<Callback> callback = _callback;
     (*callback)(dt);
     return true;
 }

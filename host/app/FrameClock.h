@@ -21,44 +21,44 @@ public:
     static int framesForInterval(double seconds);
 
     void setPacing(Pacing pacing, double fixedDt = 1.0 / kRefreshRate);
-    Pacing pacing() const { return pacing_; }
-    double fixedDt() const { return fixedDt_; }
+    Pacing pacing() const { return _pacing; }
+    double fixedDt() const { return _fixedDt; }
 
     // Starts calling back at the next tick; a running clock keeps its last frame time.
     void start(Callback callback);
     void stop();
-    bool isRunning() const { return callback_ != nullptr; }
+    bool isRunning() const { return _callback != nullptr; }
 
     void setFrameInterval(int refreshes);
-    int frameInterval() const { return interval_; }
+    int frameInterval() const { return _interval; }
     void setAnimationInterval(double seconds) { setFrameInterval(framesForInterval(seconds)); }
-    double period() const { return interval_ / kRefreshRate; }
+    double period() const { return _interval / kRefreshRate; }
 
     // While inactive ticks call nothing; becoming active again re-arms the last
     // frame time one period back, so the first dt is one period, not the pause.
     void setActive(bool active);
-    bool isActive() const { return active_; }
+    bool isActive() const { return _active; }
 
     // Waits for the next frame as the pacing says and calls back when running and
     // active; answers whether it called.
     bool tick();
 
-    double timestamp() const { return last_; }
-    std::uint64_t framesDelivered() const { return frames_; }
+    double timestamp() const { return _last; }
+    std::uint64_t framesDelivered() const { return _frames; }
 
 private:
     static double now();
     void rearm();
 
-    Pacing pacing_ = Pacing::Timer;
-    double fixedDt_ = 1.0 / kRefreshRate;
-    int interval_ = 1;
-    bool active_ = true;
-    std::shared_ptr<Callback> callback_;
-    double last_ = 0.0;
-    double due_ = 0.0;
-    bool dueSet_ = false;
-    std::uint64_t frames_ = 0;
+    Pacing _pacing = Pacing::Timer;
+    double _fixedDt = 1.0 / kRefreshRate;
+    int _interval = 1;
+    bool _active = true;
+    std::shared_ptr<Callback> _callback;
+    double _last = 0.0;
+    double _due = 0.0;
+    bool _dueSet = false;
+    std::uint64_t _frames = 0;
 };
 
 } // namespace host

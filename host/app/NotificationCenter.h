@@ -59,9 +59,9 @@ private:
     };
     bool isRegistered(ObserverId id) const;
 
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
-    ObserverId nextId_ = 1;
+    mutable std::mutex _mutex;
+    std::vector<Entry> _entries;
+    ObserverId _nextId = 1;
 };
 
 } // namespace host

@@ -45,10 +45,10 @@ bool UrlOpener::isOpenable(const std::string& url) {
 }
 
 bool UrlOpener::open(const std::string& url) {
-    requests_.push_back(url);
+    _requests.push_back(url);
     if (!isOpenable(url))
         return false;
-    if (!launch_)
+    if (!_launch)
         return true;
     std::string program = "xdg-open";
     std::string argument = url;

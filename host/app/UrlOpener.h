@@ -10,21 +10,21 @@ namespace host {
 // (posix_spawn, no shell) when launching is on. Tests leave it off.
 class UrlOpener {
 public:
-    explicit UrlOpener(bool launch = false) : launch_(launch) {}
+    explicit UrlOpener(bool launch = false) : _launch(launch) {}
 
-    void setLaunch(bool launch) { launch_ = launch; }
-    bool launches() const { return launch_; }
+    void setLaunch(bool launch) { _launch = launch; }
+    bool launches() const { return _launch; }
 
     // True when the URL is accepted (and, when launching, xdg-open started).
     bool open(const std::string& url);
-    const std::vector<std::string>& requests() const { return requests_; }
+    const std::vector<std::string>& requests() const { return _requests; }
 
     // An http or https URL with a host and no spaces or control characters.
     static bool isOpenable(const std::string& url);
 
 private:
-    bool launch_;
-    std::vector<std::string> requests_;
+    bool _launch;
+    std::vector<std::string> _requests;
 };
 
 } // namespace host

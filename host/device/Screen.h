@@ -45,11 +45,11 @@ public:
     void reset();
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<double> scale_ = 2.0;
-    std::optional<int> idiom_ = kIdiomPhone;
-    std::string model_ = "iPhone";
-    int orientation_ = kOrientationLandscapeRight;
+    mutable std::mutex _mutex;
+    std::optional<double> _scale = 2.0;
+    std::optional<int> _idiom = kIdiomPhone;
+    std::string _model = "iPhone";
+    int _orientation = kOrientationLandscapeRight;
 };
 
 } // namespace host

@@ -21,9 +21,9 @@ std::vector<std::weak_ptr<MotionManager::State>>& registry() {
 }
 } // namespace
 
-MotionManager::MotionManager() : state_(std::make_shared<State>()) {
+MotionManager::MotionManager() : _state(std::make_shared<State>()) {
     std::lock_guard<std::mutex> lock(s_registryMutex);
-    registry().push_back(state_);
+    registry().push_back(_state);
 }
 
 MotionManager::~MotionManager() {
@@ -33,37 +33,37 @@ MotionManager::~MotionManager() {
     managers.erase(std::remove_if(managers.begin(), managers.end(),
                                   [this](const std::weak_ptr<State>& w) {
                                       auto s = w.lock();
-                                      return !s || s == state_;
+                                      return !s || s == _state;
                                   }),
                    managers.end());
 }
 
 void MotionManager::setAccelerometerUpdateInterval(double seconds) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->interval = seconds;
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    _state->interval = seconds;
 }
 
 double MotionManager::accelerometerUpdateInterval() const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->interval;
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    return _state->interval;
 }
 
 void MotionManager::startAccelerometerUpdates(AccelerometerHandler handler) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::lock_guard<std::mutex> lock(_state->mutex);
     if (handler)
-        state_->handler = std::make_shared<AccelerometerHandler>(std::move(handler));
+        _state->handler = std::make_shared<AccelerometerHandler>(std::move(handler));
     else
-        state_->handler.reset();
+        _state->handler.reset();
 }
 
 void MotionManager::stopAccelerometerUpdates() {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->handler.reset();
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    _state->handler.reset();
 }
 
 bool MotionManager::isAccelerometerActive() const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->handler != nullptr;
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    return _state->handler != nullptr;
 }
 
 int MotionManager::injectAccelerometerData(const AccelerometerData& data) {

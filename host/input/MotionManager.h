@@ -41,7 +41,7 @@ public:
     struct State; // shared with the injection registry
 
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> _state;
 };
 
 } // namespace host

@@ -3,8 +3,8 @@
 namespace host {
 
 void TouchInput::inject(TouchPhase phase, const std::vector<TouchPoint>& points) {
-    if (sink_ && !points.empty())
-        sink_->handleTouches(phase, points.data(), points.size());
+    if (_sink && !points.empty())
+        _sink->handleTouches(phase, points.data(), points.size());
 }
 
 void TouchInput::inject(TouchPhase phase, std::intptr_t id, float x, float y) {
@@ -16,27 +16,27 @@ void TouchInput::inject(TouchPhase phase, std::intptr_t id, float x, float y) {
 }
 
 void TouchInput::mouseButton(bool down, float x, float y) {
-    if (down == mouseDown_)
+    if (down == _mouseDown)
         return;
-    mouseDown_ = down;
-    mouseX_ = x;
-    mouseY_ = y;
+    _mouseDown = down;
+    _mouseX = x;
+    _mouseY = y;
     inject(down ? TouchPhase::Began : TouchPhase::Ended, kMouseTouchId, x, y);
 }
 
 void TouchInput::mouseMoved(float x, float y) {
-    if (!mouseDown_ || (x == mouseX_ && y == mouseY_))
+    if (!_mouseDown || (x == _mouseX && y == _mouseY))
         return;
-    mouseX_ = x;
-    mouseY_ = y;
+    _mouseX = x;
+    _mouseY = y;
     inject(TouchPhase::Moved, kMouseTouchId, x, y);
 }
 
 void TouchInput::cancelMouse() {
-    if (!mouseDown_)
+    if (!_mouseDown)
         return;
-    mouseDown_ = false;
-    inject(TouchPhase::Cancelled, kMouseTouchId, mouseX_, mouseY_);
+    _mouseDown = false;
+    inject(TouchPhase::Cancelled, kMouseTouchId, _mouseX, _mouseY);
 }
 
 } // namespace host

@@ -31,8 +31,8 @@ class TouchInput {
 public:
     static constexpr std::intptr_t kMouseTouchId = 1;
 
-    void setSink(TouchSink* sink) { sink_ = sink; }
-    TouchSink* sink() const { return sink_; }
+    void setSink(TouchSink* sink) { _sink = sink; }
+    TouchSink* sink() const { return _sink; }
 
     // Nothing for an empty report or without a sink.
     void inject(TouchPhase phase, const std::vector<TouchPoint>& points);
@@ -43,13 +43,13 @@ public:
     void mouseMoved(float x, float y);
     // Cancels the mouse finger when it is down (the window lost focus).
     void cancelMouse();
-    bool isMouseDown() const { return mouseDown_; }
+    bool isMouseDown() const { return _mouseDown; }
 
 private:
-    TouchSink* sink_ = nullptr;
-    bool mouseDown_ = false;
-    float mouseX_ = 0.0f;
-    float mouseY_ = 0.0f;
+    TouchSink* _sink = nullptr;
+    bool _mouseDown = false;
+    float _mouseX = 0.0f;
+    float _mouseY = 0.0f;
 };
 
 } // namespace host

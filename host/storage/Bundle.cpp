@@ -50,25 +50,25 @@ std::string resolveMainPath() {
 
 } // namespace
 
-Bundle::Bundle(std::string folder) : path_(Paths::absolute(folder)) {
-    const std::string file = path_ + "/Info.plist";
+Bundle::Bundle(std::string folder) : _path(Paths::absolute(folder)) {
+    const std::string file = _path + "/Info.plist";
     struct stat info;
     if (::stat(file.c_str(), &info) != 0) {
-        info_ = defaultInfo();
+        _info = defaultInfo();
         return;
     }
     PropertyListValue read;
-    if (!PropertyList::readFile(file, read, &infoError_)) {
-        info_ = defaultInfo();
+    if (!PropertyList::readFile(file, read, &_infoError)) {
+        _info = defaultInfo();
         return;
     }
     if (read.kind() != PropertyListValue::Kind::Dictionary) {
-        infoError_ =
+        _infoError =
             file + ": the top level is a " + PropertyListValue::kindName(read.kind()) + ", not a dictionary";
-        info_ = defaultInfo();
+        _info = defaultInfo();
         return;
     }
-    info_ = std::move(read);
+    _info = std::move(read);
 }
 
 Bundle& Bundle::main() {
@@ -93,7 +93,7 @@ bool Bundle::setMainPath(const std::string& folder) {
 }
 
 std::string Bundle::infoString(const std::string& key) const {
-    const PropertyListValue* value = info_.find(key);
+    const PropertyListValue* value = _info.find(key);
     return value ? value->toText() : std::string();
 }
 
@@ -116,14 +116,14 @@ std::string Bundle::channelId() const {
 }
 
 bool Bundle::fileSharingEnabled() const {
-    const PropertyListValue* value = info_.find("UIFileSharingEnabled");
+    const PropertyListValue* value = _info.find("UIFileSharingEnabled");
     return value && value->toBool();
 }
 
 std::string Bundle::pathForResource(const std::string& name, const std::string& directory) const {
     if (name.empty())
         return "";
-    std::string full = path_ + "/";
+    std::string full = _path + "/";
     if (!directory.empty()) {
         full += directory;
         if (full.back() != '/')

@@ -22,10 +22,10 @@ public:
     // What the run chose (for instance from its command line); false once main() exists.
     static bool setMainPath(const std::string& folder);
 
-    const std::string& path() const { return path_; }
-    const PropertyListValue& infoDictionary() const { return info_; }
-    const PropertyListValue* objectForInfoKey(const std::string& key) const { return info_.find(key); }
-    const std::string& infoError() const { return infoError_; }
+    const std::string& path() const { return _path; }
+    const PropertyListValue& infoDictionary() const { return _info; }
+    const PropertyListValue* objectForInfoKey(const std::string& key) const { return _info.find(key); }
+    const std::string& infoError() const { return _infoError; }
 
     // "CFBundleIdentifier" ("com.vostel.client" when it is missing too).
     std::string identifier() const;
@@ -45,9 +45,9 @@ public:
     std::string pathForResource(const std::string& name, const std::string& directory = "") const;
 
 private:
-    std::string path_;
-    PropertyListValue info_;
-    std::string infoError_;
+    std::string _path;
+    PropertyListValue _info;
+    std::string _infoError;
 };
 
 } // namespace host

@@ -23,55 +23,55 @@ constexpr uint64_t kMinByteBudget = uint64_t(64) << 20;
 class Reader {
 public:
     Reader(const uint8_t* bytes, size_t size, std::string* reason)
-        : bytes_(bytes), size_(size), reason_(reason) {}
+        : _bytes(bytes), _size(size), _reason(reason) {}
 
     bool run(PropertyListValue& out) {
-        if (size_ < kHeaderSize + kTrailerSize)
+        if (_size < kHeaderSize + kTrailerSize)
             return fail("binary property list is shorter than its header and trailer");
-        const size_t trailer = size_ - kTrailerSize;
-        offsetSize_ = bytes_[trailer + 6];
-        refSize_ = bytes_[trailer + 7];
-        count_ = readUInt(trailer + 8, 8);
-        top_ = readUInt(trailer + 16, 8);
-        tableOffset_ = readUInt(trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
+        const size_t trailer = _size - kTrailerSize;
+        _offsetSize = _bytes[trailer + 6];
+        _refSize = _bytes[trailer + 7];
+        _count = readUInt(trailer + 8, 8);
+        _top = readUInt(trailer + 16, 8);
+        _tableOffset = readUInt(trailer + 24, 8);
+        if (_offsetSize < 1 || _offsetSize > 8 || _refSize < 1 || _refSize > 8)
             return fail("binary property list trailer has an invalid offset or reference size");
-        if (count_ == 0 || top_ >= count_)
+        if (_count == 0 || _top >= _count)
             return fail("binary property list trailer has an invalid object count or top object");
-        if (tableOffset_ < kHeaderSize || tableOffset_ > trailer ||
-            count_ > (trailer - tableOffset_) / offsetSize_)
+        if (_tableOffset < kHeaderSize || _tableOffset > trailer ||
+            _count > (trailer - _tableOffset) / _offsetSize)
             return fail("binary property list offset table lies outside the file");
-        objectsEnd_ = size_t(tableOffset_);
-        nodeBudget_ = uint64_t(size_) * 8 > kMinNodeBudget ? uint64_t(size_) * 8 : kMinNodeBudget;
-        byteBudget_ = uint64_t(size_) * 16 > kMinByteBudget ? uint64_t(size_) * 16 : kMinByteBudget;
-        active_.assign(size_t(count_), 0);
-        return object(top_, 0, out);
+        _objectsEnd = size_t(_tableOffset);
+        _nodeBudget = uint64_t(_size) * 8 > kMinNodeBudget ? uint64_t(_size) * 8 : kMinNodeBudget;
+        _byteBudget = uint64_t(_size) * 16 > kMinByteBudget ? uint64_t(_size) * 16 : kMinByteBudget;
+        _active.assign(size_t(_count), 0);
+        return object(_top, 0, out);
     }
 
 private:
-    bool fail(const std::string& message) { return host::fail(reason_, message); }
+    bool fail(const std::string& message) { return host::fail(_reason, message); }
 
     uint64_t readUInt(size_t pos, unsigned width) const {
         uint64_t value = 0;
         for (unsigned i = 0; i < width; ++i)
-            value = (value << 8) | bytes_[pos + i];
+            value = (value << 8) | _bytes[pos + i];
         return value;
     }
 
     // True when `length` bytes from `pos` lie inside the object area.
-    bool fits(size_t pos, uint64_t length) const { return pos <= objectsEnd_ && length <= objectsEnd_ - pos; }
+    bool fits(size_t pos, uint64_t length) const { return pos <= _objectsEnd && length <= _objectsEnd - pos; }
 
     bool charge(uint64_t bytes) {
-        if (nodeBudget_ == 0 || bytes > byteBudget_)
+        if (_nodeBudget == 0 || bytes > _byteBudget)
             return fail("binary property list expands beyond its size limit (too many shared objects)");
-        --nodeBudget_;
-        byteBudget_ -= bytes;
+        --_nodeBudget;
+        _byteBudget -= bytes;
         return true;
     }
 
     // Object length from the marker's low nibble, or from the integer that follows a 0xF.
     bool length(size_t pos, uint64_t& count, size_t& content) {
-        const uint8_t nibble = bytes_[pos] & 0x0F;
+        const uint8_t nibble = _bytes[pos] & 0x0F;
         if (nibble != 0x0F) {
             count = nibble;
             content = pos + 1;
@@ -79,7 +79,7 @@ private:
         }
         if (!fits(pos + 1, 1))
             return fail("binary property list object length is cut off");
-        const uint8_t marker = bytes_[pos + 1];
+        const uint8_t marker = _bytes[pos + 1];
         if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3)
             return fail("binary property list object length is not an integer");
         const unsigned width = 1u << (marker & 0x0F);
@@ -91,22 +91,22 @@ private:
     }
 
     bool reference(size_t pos, uint64_t& ref) {
-        ref = readUInt(pos, refSize_);
-        if (ref >= count_)
+        ref = readUInt(pos, _refSize);
+        if (ref >= _count)
             return fail("binary property list refers to object " + std::to_string(ref) + " of " +
-                        std::to_string(count_));
+                        std::to_string(_count));
         return true;
     }
 
     bool object(uint64_t ref, int depth, PropertyListValue& out) {
         if (depth > kMaxDepth)
             return fail("binary property list nests deeper than " + std::to_string(kMaxDepth) + " levels");
-        const uint64_t offset = readUInt(size_t(tableOffset_ + ref * offsetSize_), offsetSize_);
-        if (offset < kHeaderSize || offset >= objectsEnd_)
+        const uint64_t offset = readUInt(size_t(_tableOffset + ref * _offsetSize), _offsetSize);
+        if (offset < kHeaderSize || offset >= _objectsEnd)
             return fail("binary property list object " + std::to_string(ref) +
                         " lies outside the object area");
         const size_t pos = size_t(offset);
-        const uint8_t marker = bytes_[pos];
+        const uint8_t marker = _bytes[pos];
         switch (marker >> 4) {
         case 0x0:
             if (!charge(0))
@@ -156,7 +156,7 @@ private:
     }
 
     bool integer(size_t pos, PropertyListValue& out) {
-        const unsigned power = bytes_[pos] & 0x0F;
+        const unsigned power = _bytes[pos] & 0x0F;
         if (power > 4)
             return fail("binary property list integer has an invalid width");
         const unsigned width = 1u << power;
@@ -181,7 +181,7 @@ private:
     }
 
     bool real(size_t pos, PropertyListValue& out) {
-        const uint8_t marker = bytes_[pos];
+        const uint8_t marker = _bytes[pos];
         if (marker == 0x22) {
             if (!fits(pos + 1, 4))
                 return fail("binary property list real is cut off");
@@ -201,7 +201,7 @@ private:
     }
 
     bool text(size_t pos, PropertyListValue& out) {
-        const uint8_t kind = bytes_[pos] >> 4;
+        const uint8_t kind = _bytes[pos] >> 4;
         uint64_t count;
         size_t content;
         if (!length(pos, count, content))
@@ -214,7 +214,7 @@ private:
                                     : "binary property list string is cut off");
         if (!charge(size))
             return false;
-        const uint8_t* p = bytes_ + content;
+        const uint8_t* p = _bytes + content;
         if (kind == 0x4) {
             out = PropertyListValue(PropertyListValue::Bytes(p, p + size));
             return true;
@@ -247,22 +247,22 @@ private:
     }
 
     bool container(uint64_t ref, size_t pos, int depth, PropertyListValue& out) {
-        const bool isDictionary = (bytes_[pos] >> 4) == 0xD;
+        const bool isDictionary = (_bytes[pos] >> 4) == 0xD;
         uint64_t count;
         size_t content;
         if (!length(pos, count, content))
             return false;
         const uint64_t refs = isDictionary ? 2 : 1;
-        if (count > (objectsEnd_ - content) / refSize_ / refs || !fits(content, count * refs * refSize_))
+        if (count > (_objectsEnd - content) / _refSize / refs || !fits(content, count * refs * _refSize))
             return fail("binary property list container is cut off");
         if (!charge(0))
             return false;
-        if (active_[size_t(ref)])
+        if (_active[size_t(ref)])
             return fail("binary property list object graph has a cycle");
-        active_[size_t(ref)] = 1;
+        _active[size_t(ref)] = 1;
         const bool ok =
             isDictionary ? dictionary(content, count, depth, out) : array(content, count, depth, out);
-        active_[size_t(ref)] = 0;
+        _active[size_t(ref)] = 0;
         return ok;
     }
 
@@ -271,7 +271,7 @@ private:
         items.reserve(size_t(count));
         for (uint64_t i = 0; i < count; ++i) {
             uint64_t child;
-            if (!reference(size_t(content + i * refSize_), child))
+            if (!reference(size_t(content + i * _refSize), child))
                 return false;
             items.emplace_back();
             if (!object(child, depth + 1, items.back()))
@@ -285,8 +285,8 @@ private:
         PropertyListValue::Dictionary entries;
         for (uint64_t i = 0; i < count; ++i) {
             uint64_t keyRef, valueRef;
-            if (!reference(size_t(content + i * refSize_), keyRef) ||
-                !reference(size_t(content + (count + i) * refSize_), valueRef))
+            if (!reference(size_t(content + i * _refSize), keyRef) ||
+                !reference(size_t(content + (count + i) * _refSize), valueRef))
                 return false;
             PropertyListValue key, value;
             if (!object(keyRef, depth + 1, key))
@@ -301,18 +301,18 @@ private:
         return true;
     }
 
-    const uint8_t* bytes_;
-    size_t size_;
-    std::string* reason_;
-    unsigned offsetSize_ = 0;
-    unsigned refSize_ = 0;
-    uint64_t count_ = 0;
-    uint64_t top_ = 0;
-    uint64_t tableOffset_ = 0;
-    size_t objectsEnd_ = 0;
-    uint64_t nodeBudget_ = 0;
-    uint64_t byteBudget_ = 0;
-    std::vector<uint8_t> active_; // objects on the current decoding path
+    const uint8_t* _bytes;
+    size_t _size;
+    std::string* _reason;
+    unsigned _offsetSize = 0;
+    unsigned _refSize = 0;
+    uint64_t _count = 0;
+    uint64_t _top = 0;
+    uint64_t _tableOffset = 0;
+    size_t _objectsEnd = 0;
+    uint64_t _nodeBudget = 0;
+    uint64_t _byteBudget = 0;
+    std::vector<uint8_t> _active; // objects on the current decoding path
 };
 
 } // namespace

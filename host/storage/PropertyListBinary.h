@@ -13,7 +13,8 @@ namespace host {
 class PropertyListBinary {
 public:
     static bool isBinary(const uint8_t* bytes, size_t size);
-    static bool parse(const uint8_t* bytes, size_t size, PropertyListValue& out, std::string* reason = nullptr);
+    static bool parse(const uint8_t* bytes, size_t size, PropertyListValue& out,
+                      std::string* reason = nullptr);
 };
 
 } // namespace host

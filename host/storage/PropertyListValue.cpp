@@ -36,103 +36,103 @@ uint64_t saturateToUInt64(double value) {
 
 } // namespace
 
-PropertyListValue::PropertyListValue(bool value) : kind_(Kind::Boolean) {
-    number_.boolean = value;
+PropertyListValue::PropertyListValue(bool value) : _kind(Kind::Boolean) {
+    _number.boolean = value;
 }
-PropertyListValue::PropertyListValue(int value) : kind_(Kind::Integer) {
-    number_.integer = value;
+PropertyListValue::PropertyListValue(int value) : _kind(Kind::Integer) {
+    _number.integer = value;
 }
-PropertyListValue::PropertyListValue(int64_t value) : kind_(Kind::Integer) {
-    number_.integer = value;
+PropertyListValue::PropertyListValue(int64_t value) : _kind(Kind::Integer) {
+    _number.integer = value;
 }
-PropertyListValue::PropertyListValue(float value) : kind_(Kind::Float) {
-    number_.real = value;
+PropertyListValue::PropertyListValue(float value) : _kind(Kind::Float) {
+    _number.real = value;
 }
-PropertyListValue::PropertyListValue(double value) : kind_(Kind::Double) {
-    number_.real = value;
+PropertyListValue::PropertyListValue(double value) : _kind(Kind::Double) {
+    _number.real = value;
 }
-PropertyListValue::PropertyListValue(const char* text) : kind_(Kind::String), text_(text ? text : "") {}
-PropertyListValue::PropertyListValue(std::string text) : kind_(Kind::String), text_(std::move(text)) {}
-PropertyListValue::PropertyListValue(Bytes data) : kind_(Kind::Data), data_(std::move(data)) {}
-PropertyListValue::PropertyListValue(Array items) : kind_(Kind::Array), items_(std::move(items)) {}
+PropertyListValue::PropertyListValue(const char* text) : _kind(Kind::String), _text(text ? text : "") {}
+PropertyListValue::PropertyListValue(std::string text) : _kind(Kind::String), _text(std::move(text)) {}
+PropertyListValue::PropertyListValue(Bytes data) : _kind(Kind::Data), _data(std::move(data)) {}
+PropertyListValue::PropertyListValue(Array items) : _kind(Kind::Array), _items(std::move(items)) {}
 PropertyListValue::PropertyListValue(Dictionary entries)
-    : kind_(Kind::Dictionary), entries_(std::move(entries)) {}
+    : _kind(Kind::Dictionary), _entries(std::move(entries)) {}
 
 PropertyListValue PropertyListValue::unsignedInteger(uint64_t value) {
     PropertyListValue result;
-    result.kind_ = Kind::Integer;
-    std::memcpy(&result.number_.integer, &value, sizeof value);
-    result.unsignedLarge_ = value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    result._kind = Kind::Integer;
+    std::memcpy(&result._number.integer, &value, sizeof value);
+    result._unsignedLarge = value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     return result;
 }
 
 PropertyListValue PropertyListValue::date(double secondsSinceReferenceDate) {
     PropertyListValue result;
-    result.kind_ = Kind::Date;
-    result.number_.real = secondsSinceReferenceDate;
+    result._kind = Kind::Date;
+    result._number.real = secondsSinceReferenceDate;
     return result;
 }
 
 bool PropertyListValue::isNumber() const {
-    return kind_ == Kind::Boolean || kind_ == Kind::Integer || kind_ == Kind::Float || kind_ == Kind::Double;
+    return _kind == Kind::Boolean || _kind == Kind::Integer || _kind == Kind::Float || _kind == Kind::Double;
 }
 
 bool PropertyListValue::toBool() const {
-    switch (kind_) {
+    switch (_kind) {
     case Kind::Boolean:
-        return number_.boolean;
+        return _number.boolean;
     case Kind::Integer:
-        return number_.integer != 0;
+        return _number.integer != 0;
     case Kind::Float:
     case Kind::Double:
-        return number_.real != 0.0;
+        return _number.real != 0.0;
     default:
         return false;
     }
 }
 
 int64_t PropertyListValue::toInt64() const {
-    switch (kind_) {
+    switch (_kind) {
     case Kind::Boolean:
-        return number_.boolean ? 1 : 0;
+        return _number.boolean ? 1 : 0;
     case Kind::Integer:
-        return unsignedLarge_ ? std::numeric_limits<int64_t>::max() : number_.integer;
+        return _unsignedLarge ? std::numeric_limits<int64_t>::max() : _number.integer;
     case Kind::Float:
     case Kind::Double:
-        return saturateToInt64(number_.real);
+        return saturateToInt64(_number.real);
     default:
         return 0;
     }
 }
 
 uint64_t PropertyListValue::toUInt64() const {
-    switch (kind_) {
+    switch (_kind) {
     case Kind::Boolean:
-        return number_.boolean ? 1 : 0;
+        return _number.boolean ? 1 : 0;
     case Kind::Integer:
-        if (unsignedLarge_) {
+        if (_unsignedLarge) {
             uint64_t value;
-            std::memcpy(&value, &number_.integer, sizeof value);
+            std::memcpy(&value, &_number.integer, sizeof value);
             return value;
         }
-        return number_.integer < 0 ? 0 : static_cast<uint64_t>(number_.integer);
+        return _number.integer < 0 ? 0 : static_cast<uint64_t>(_number.integer);
     case Kind::Float:
     case Kind::Double:
-        return saturateToUInt64(number_.real);
+        return saturateToUInt64(_number.real);
     default:
         return 0;
     }
 }
 
 double PropertyListValue::toDouble() const {
-    switch (kind_) {
+    switch (_kind) {
     case Kind::Boolean:
-        return number_.boolean ? 1.0 : 0.0;
+        return _number.boolean ? 1.0 : 0.0;
     case Kind::Integer:
-        return unsignedLarge_ ? static_cast<double>(toUInt64()) : static_cast<double>(number_.integer);
+        return _unsignedLarge ? static_cast<double>(toUInt64()) : static_cast<double>(_number.integer);
     case Kind::Float:
     case Kind::Double:
-        return number_.real;
+        return _number.real;
     default:
         return 0.0;
     }
@@ -150,22 +150,22 @@ float PropertyListValue::toFloat() const {
 
 std::string PropertyListValue::toText() const {
     char buffer[64];
-    switch (kind_) {
+    switch (_kind) {
     case Kind::String:
-        return text_;
+        return _text;
     case Kind::Boolean:
-        return number_.boolean ? "1" : "0";
+        return _number.boolean ? "1" : "0";
     case Kind::Integer:
-        return unsignedLarge_ ? std::to_string(toUInt64()) : std::to_string(number_.integer);
+        return _unsignedLarge ? std::to_string(toUInt64()) : std::to_string(_number.integer);
     case Kind::Float:
     case Kind::Double: {
-        if (std::isnan(number_.real))
+        if (std::isnan(_number.real))
             return "nan";
-        if (std::isinf(number_.real))
-            return number_.real > 0 ? "inf" : "-inf";
-        auto result = kind_ == Kind::Float
-                          ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(number_.real))
-                          : std::to_chars(buffer, buffer + sizeof buffer, number_.real);
+        if (std::isinf(_number.real))
+            return _number.real > 0 ? "inf" : "-inf";
+        auto result = _kind == Kind::Float
+                          ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(_number.real))
+                          : std::to_chars(buffer, buffer + sizeof buffer, _number.real);
         return std::string(buffer, result.ptr);
     }
     default:
@@ -174,61 +174,61 @@ std::string PropertyListValue::toText() const {
 }
 
 const std::string& PropertyListValue::string() const {
-    return kind_ == Kind::String ? text_ : kEmptyString;
+    return _kind == Kind::String ? _text : kEmptyString;
 }
 const PropertyListValue::Bytes& PropertyListValue::data() const {
-    return kind_ == Kind::Data ? data_ : kEmptyBytes;
+    return _kind == Kind::Data ? _data : kEmptyBytes;
 }
 const PropertyListValue::Array& PropertyListValue::array() const {
-    return kind_ == Kind::Array ? items_ : kEmptyArray;
+    return _kind == Kind::Array ? _items : kEmptyArray;
 }
 const PropertyListValue::Dictionary& PropertyListValue::dictionary() const {
-    return kind_ == Kind::Dictionary ? entries_ : kEmptyDictionary;
+    return _kind == Kind::Dictionary ? _entries : kEmptyDictionary;
 }
 
 PropertyListValue::Array& PropertyListValue::array() {
-    if (kind_ != Kind::Array)
+    if (_kind != Kind::Array)
         *this = PropertyListValue(Array());
-    return items_;
+    return _items;
 }
 
 PropertyListValue::Dictionary& PropertyListValue::dictionary() {
-    if (kind_ != Kind::Dictionary)
+    if (_kind != Kind::Dictionary)
         *this = PropertyListValue(Dictionary());
-    return entries_;
+    return _entries;
 }
 
 const PropertyListValue* PropertyListValue::find(const std::string& key) const {
-    if (kind_ != Kind::Dictionary)
+    if (_kind != Kind::Dictionary)
         return nullptr;
-    auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : &it->second;
+    auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : &it->second;
 }
 
 bool PropertyListValue::operator==(const PropertyListValue& other) const {
-    if (kind_ != other.kind_)
+    if (_kind != other._kind)
         return false;
-    switch (kind_) {
+    switch (_kind) {
     case Kind::Null:
         return true;
     case Kind::Boolean:
-        return number_.boolean == other.number_.boolean;
+        return _number.boolean == other._number.boolean;
     case Kind::Integer:
-        return number_.integer == other.number_.integer && unsignedLarge_ == other.unsignedLarge_;
+        return _number.integer == other._number.integer && _unsignedLarge == other._unsignedLarge;
     case Kind::Float:
     case Kind::Double:
     case Kind::Date:
         // Bitwise, so that NaN equals NaN and a value read back compares equal to itself.
-        return std::memcmp(&number_.real, &other.number_.real, sizeof(double)) == 0 ||
-               number_.real == other.number_.real;
+        return std::memcmp(&_number.real, &other._number.real, sizeof(double)) == 0 ||
+               _number.real == other._number.real;
     case Kind::String:
-        return text_ == other.text_;
+        return _text == other._text;
     case Kind::Data:
-        return data_ == other.data_;
+        return _data == other._data;
     case Kind::Array:
-        return items_ == other.items_;
+        return _items == other._items;
     case Kind::Dictionary:
-        return entries_ == other.entries_;
+        return _entries == other._entries;
     }
     return false;
 }

@@ -33,10 +33,10 @@ public:
     // Seconds since 2001-01-01T00:00:00Z, the property-list reference date.
     static PropertyListValue date(double secondsSinceReferenceDate);
 
-    Kind kind() const { return kind_; }
-    bool isNull() const { return kind_ == Kind::Null; }
+    Kind kind() const { return _kind; }
+    bool isNull() const { return _kind == Kind::Null; }
     bool isNumber() const;
-    bool isUnsignedLarge() const { return kind_ == Kind::Integer && unsignedLarge_; }
+    bool isUnsignedLarge() const { return _kind == Kind::Integer && _unsignedLarge; }
 
     // Numeric reads accept any number kind and saturate; other kinds read as 0 / false.
     bool toBool() const;
@@ -52,7 +52,7 @@ public:
     // Kind-specific reads; the wrong kind gives an empty object.
     const std::string& string() const;
     const Bytes& data() const;
-    double dateSeconds() const { return kind_ == Kind::Date ? number_.real : 0.0; }
+    double dateSeconds() const { return _kind == Kind::Date ? _number.real : 0.0; }
     const Array& array() const;
     const Dictionary& dictionary() const;
     Array& array();           // turns the value into an empty array first when it is not one
@@ -67,17 +67,17 @@ public:
     static const char* kindName(Kind kind);
 
 private:
-    Kind kind_ = Kind::Null;
-    bool unsignedLarge_ = false;
+    Kind _kind = Kind::Null;
+    bool _unsignedLarge = false;
     union Number {
         bool boolean;
         int64_t integer;
         double real; // Float values are stored widened; the kind remembers the width
-    } number_{};
-    std::string text_;
-    Bytes data_;
-    Array items_;
-    Dictionary entries_;
+    } _number{};
+    std::string _text;
+    Bytes _data;
+    Array _items;
+    Dictionary _entries;
 };
 
 } // namespace host

@@ -128,16 +128,16 @@ int base64Value(char c) {
 class XmlReader {
 public:
     XmlReader(const uint8_t* bytes, size_t size, std::string* reason)
-        : begin_(reinterpret_cast<const char*>(bytes)), p_(begin_), end_(begin_ + size), reason_(reason) {}
+        : _begin(reinterpret_cast<const char*>(bytes)), _p(_begin), _end(_begin + size), _reason(reason) {}
 
     bool run(PropertyListValue& out) {
-        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0)
-            p_ += 3;
-        if (lookingAt("<?xml") && (end_ - p_ > 5 && isXmlSpace(p_[5])) && !declaration())
+        if (_end - _p >= 3 && std::memcmp(_p, "\xEF\xBB\xBF", 3) == 0)
+            _p += 3;
+        if (lookingAt("<?xml") && (_end - _p > 5 && isXmlSpace(_p[5])) && !declaration())
             return false;
         if (!misc(true))
             return false;
-        if (p_ >= end_ || *p_ != '<')
+        if (_p >= _end || *_p != '<')
             return fail("expected the root element");
         std::string name;
         bool empty;
@@ -156,7 +156,7 @@ public:
                 return false;
             if (!misc(false))
                 return false;
-            if (p_ >= end_)
+            if (_p >= _end)
                 return fail("unterminated element <plist>");
             if (!lookingAt("</"))
                 return fail("the plist element holds more than one value");
@@ -167,7 +167,7 @@ public:
         }
         if (!misc(false))
             return false;
-        if (p_ != end_)
+        if (_p != _end)
             return fail("unexpected content after the root element");
         return true;
     }
@@ -175,26 +175,26 @@ public:
 private:
     bool fail(const std::string& message) {
         int line = 1;
-        for (const char* q = begin_; q < p_ && q < end_; ++q)
+        for (const char* q = _begin; q < _p && q < _end; ++q)
             line += *q == '\n';
-        return host::fail(reason_, "XML property list, line " + std::to_string(line) + ": " + message);
+        return host::fail(_reason, "XML property list, line " + std::to_string(line) + ": " + message);
     }
 
     bool lookingAt(const char* text) const {
         const size_t n = std::strlen(text);
-        return size_t(end_ - p_) >= n && std::memcmp(p_, text, n) == 0;
+        return size_t(_end - _p) >= n && std::memcmp(_p, text, n) == 0;
     }
 
     void skipSpace() {
-        while (p_ < end_ && isXmlSpace(*p_))
-            ++p_;
+        while (_p < _end && isXmlSpace(*_p))
+            ++_p;
     }
 
     bool skipPast(const char* terminator, const char* what) {
         const size_t n = std::strlen(terminator);
-        for (const char* q = p_; size_t(end_ - q) >= n; ++q) {
+        for (const char* q = _p; size_t(_end - q) >= n; ++q) {
             if (std::memcmp(q, terminator, n) == 0) {
-                p_ = q + n;
+                _p = q + n;
                 return true;
             }
         }
@@ -203,10 +203,10 @@ private:
 
     // <?xml version="1.0" encoding="..."?>: only UTF-8 is read.
     bool declaration() {
-        const char* start = p_;
+        const char* start = _p;
         if (!skipPast("?>", "XML declaration"))
             return false;
-        const std::string decl(start, p_);
+        const std::string decl(start, _p);
         const size_t at = decl.find("encoding");
         if (at == std::string::npos)
             return true;
@@ -247,7 +247,7 @@ private:
     bool doctype() {
         int brackets = 0;
         char quote = 0;
-        for (const char* q = p_ + 9; q < end_; ++q) {
+        for (const char* q = _p + 9; q < _end; ++q) {
             if (quote) {
                 quote = *q == quote ? 0 : quote;
             } else if (*q == '"' || *q == '\'') {
@@ -257,7 +257,7 @@ private:
             } else if (*q == ']') {
                 --brackets;
             } else if (*q == '>' && brackets <= 0) {
-                p_ = q + 1;
+                _p = q + 1;
                 return true;
             }
         }
@@ -265,31 +265,31 @@ private:
     }
 
     bool name(std::string& out) {
-        const char* start = p_;
-        while (p_ < end_ && !isXmlSpace(*p_) && *p_ != '>' && *p_ != '/' && *p_ != '=' && *p_ != '<')
-            ++p_;
-        if (p_ == start)
+        const char* start = _p;
+        while (_p < _end && !isXmlSpace(*_p) && *_p != '>' && *_p != '/' && *_p != '=' && *_p != '<')
+            ++_p;
+        if (_p == start)
             return fail("expected an element name");
-        out.assign(start, p_);
+        out.assign(start, _p);
         return true;
     }
 
     // At '<': reads the name and skips the attributes; `empty` tells a "<x/>" element.
     bool startTag(std::string& tag, bool& empty) {
-        ++p_;
+        ++_p;
         if (!name(tag))
             return false;
         for (;;) {
             skipSpace();
-            if (p_ >= end_)
+            if (_p >= _end)
                 return fail("unterminated tag <" + tag + ">");
-            if (*p_ == '>') {
-                ++p_;
+            if (*_p == '>') {
+                ++_p;
                 empty = false;
                 return true;
             }
             if (lookingAt("/>")) {
-                p_ += 2;
+                _p += 2;
                 empty = true;
                 return true;
             }
@@ -297,44 +297,44 @@ private:
             if (!name(attribute))
                 return false;
             skipSpace();
-            if (p_ >= end_ || *p_ != '=')
+            if (_p >= _end || *_p != '=')
                 return fail("attribute " + attribute + " has no value");
-            ++p_;
+            ++_p;
             skipSpace();
-            if (p_ >= end_ || (*p_ != '"' && *p_ != '\''))
+            if (_p >= _end || (*_p != '"' && *_p != '\''))
                 return fail("attribute " + attribute + " is not quoted");
-            const char quote = *p_++;
-            while (p_ < end_ && *p_ != quote) {
-                if (*p_ == '<')
+            const char quote = *_p++;
+            while (_p < _end && *_p != quote) {
+                if (*_p == '<')
                     return fail("'<' inside attribute " + attribute);
-                ++p_;
+                ++_p;
             }
-            if (p_ >= end_)
+            if (_p >= _end)
                 return fail("unterminated attribute " + attribute);
-            ++p_;
+            ++_p;
         }
     }
 
     bool endTag(const std::string& tag) {
-        p_ += 2;
+        _p += 2;
         std::string closing;
         if (!name(closing))
             return false;
         if (closing != tag)
             return fail("</" + closing + "> closes <" + tag + ">");
         skipSpace();
-        if (p_ >= end_ || *p_ != '>')
+        if (_p >= _end || *_p != '>')
             return fail("unterminated end tag </" + closing + ">");
-        ++p_;
+        ++_p;
         return true;
     }
 
     bool entity(std::string& out) {
         const char* semicolon =
-            static_cast<const char*>(std::memchr(p_, ';', size_t(std::min<ptrdiff_t>(end_ - p_, 32))));
+            static_cast<const char*>(std::memchr(_p, ';', size_t(std::min<ptrdiff_t>(_end - _p, 32))));
         if (!semicolon)
             return fail("unterminated entity reference");
-        const std::string ref(p_ + 1, semicolon);
+        const std::string ref(_p + 1, semicolon);
         if (ref == "lt") {
             out += '<';
         } else if (ref == "gt") {
@@ -357,30 +357,30 @@ private:
         } else {
             return fail("unknown entity &" + ref + ";");
         }
-        p_ = semicolon + 1;
+        _p = semicolon + 1;
         return true;
     }
 
-    // Appends text from p_ up to `stop` (exclusive), checking UTF-8 and the XML character set;
+    // Appends text from _p up to `stop` (exclusive), checking UTF-8 and the XML character set;
     // line ends are normalised to "\n" the way every XML reader does.
     bool characters(const char* stop, std::string& out) {
-        while (p_ < stop) {
-            const unsigned char c = static_cast<unsigned char>(*p_);
+        while (_p < stop) {
+            const unsigned char c = static_cast<unsigned char>(*_p);
             if (c == '\r') {
                 out += '\n';
-                ++p_;
-                if (p_ < stop && *p_ == '\n')
-                    ++p_;
+                ++_p;
+                if (_p < stop && *_p == '\n')
+                    ++_p;
                 continue;
             }
             uint32_t cp;
-            const size_t len = decodeUtf8(p_, stop, cp);
+            const size_t len = decodeUtf8(_p, stop, cp);
             if (len == 0)
                 return fail("text is not valid UTF-8");
             if (!isXmlChar(cp))
                 return fail("text holds a character XML does not allow");
-            out.append(p_, len);
-            p_ += len;
+            out.append(_p, len);
+            _p += len;
         }
         return true;
     }
@@ -390,26 +390,26 @@ private:
         if (empty)
             return true;
         for (;;) {
-            const char* next = p_;
-            while (next < end_ && *next != '<' && *next != '&')
+            const char* next = _p;
+            while (next < _end && *next != '<' && *next != '&')
                 ++next;
             if (!characters(next, out))
                 return false;
-            if (p_ >= end_)
+            if (_p >= _end)
                 return fail("unterminated element <" + tag + ">");
-            if (*p_ == '&') {
+            if (*_p == '&') {
                 if (!entity(out))
                     return false;
             } else if (lookingAt("<![CDATA[")) {
-                p_ += 9;
-                const char* start = p_;
+                _p += 9;
+                const char* start = _p;
                 if (!skipPast("]]>", "CDATA section"))
                     return false;
-                const char* after = p_;
-                p_ = start;
+                const char* after = _p;
+                _p = start;
                 if (!characters(after - 3, out))
                     return false;
-                p_ = after;
+                _p = after;
             } else if (lookingAt("<!--")) {
                 if (!skipPast("-->", "comment"))
                     return false;
@@ -428,9 +428,9 @@ private:
     bool between(const std::string& tag) {
         if (!misc(false))
             return false;
-        if (p_ >= end_)
+        if (_p >= _end)
             return fail("unterminated element <" + tag + ">");
-        if (*p_ != '<')
+        if (*_p != '<')
             return fail("unexpected text inside <" + tag + ">");
         return true;
     }
@@ -643,36 +643,36 @@ private:
         return true;
     }
 
-    const char* begin_;
-    const char* p_;
-    const char* end_;
-    std::string* reason_;
+    const char* _begin;
+    const char* _p;
+    const char* _end;
+    std::string* _reason;
 };
 
 class XmlWriter {
 public:
-    XmlWriter(std::string& out, std::string* reason) : out_(out), reason_(reason) {}
+    XmlWriter(std::string& out, std::string* reason) : _out(out), _reason(reason) {}
 
     bool run(const PropertyListValue& value) {
-        out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        _out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                "<plist version=\"1.0\">\n";
         if (!write(value, 0))
             return false;
-        out_ += "</plist>\n";
+        _out += "</plist>\n";
         return true;
     }
 
 private:
     bool fail(const std::string& message) {
         std::string where;
-        for (const std::string& part : path_)
+        for (const std::string& part : _path)
             where += "/" + part;
-        return host::fail(reason_, message + " at " + (where.empty() ? "/" : where));
+        return host::fail(_reason, message + " at " + (where.empty() ? "/" : where));
     }
 
-    void indent(int level) { out_.append(size_t(level), '\t'); }
+    void indent(int level) { _out.append(size_t(level), '\t'); }
 
     bool escaped(const std::string& text) {
         const char* p = text.data();
@@ -686,19 +686,19 @@ private:
                 return fail("text holds a control character that XML cannot carry");
             switch (cp) {
             case '&':
-                out_ += "&amp;";
+                _out += "&amp;";
                 break;
             case '<':
-                out_ += "&lt;";
+                _out += "&lt;";
                 break;
             case '>':
-                out_ += "&gt;";
+                _out += "&gt;";
                 break;
             case '\r':
-                out_ += "&#13;"; // a literal CR would come back as LF
+                _out += "&#13;"; // a literal CR would come back as LF
                 break;
             default:
-                out_.append(p, len);
+                _out.append(p, len);
             }
             p += len;
         }
@@ -707,14 +707,14 @@ private:
 
     bool element(const char* tag, const std::string& text, int level) {
         indent(level);
-        out_ += '<';
-        out_ += tag;
-        out_ += '>';
+        _out += '<';
+        _out += tag;
+        _out += '>';
         if (!escaped(text))
             return false;
-        out_ += "</";
-        out_ += tag;
-        out_ += ">\n";
+        _out += "</";
+        _out += tag;
+        _out += ">\n";
         return true;
     }
 
@@ -752,7 +752,7 @@ private:
     void data(const PropertyListValue::Bytes& bytes, int level) {
         static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         indent(level);
-        out_ += "<data>\n";
+        _out += "<data>\n";
         std::string line;
         for (size_t i = 0; i < bytes.size(); i += 3) {
             const uint32_t b0 = bytes[i];
@@ -765,16 +765,16 @@ private:
             line += i + 2 < bytes.size() ? alphabet[bits & 63] : '=';
             if (line.size() >= 76) {
                 indent(level);
-                out_ += line + "\n";
+                _out += line + "\n";
                 line.clear();
             }
         }
         if (!line.empty()) {
             indent(level);
-            out_ += line + "\n";
+            _out += line + "\n";
         }
         indent(level);
-        out_ += "</data>\n";
+        _out += "</data>\n";
     }
 
     bool write(const PropertyListValue& value, int level) {
@@ -784,7 +784,7 @@ private:
             return fail("a null value cannot be written to a property list");
         case Kind::Boolean:
             indent(level);
-            out_ += value.toBool() ? "<true/>\n" : "<false/>\n";
+            _out += value.toBool() ? "<true/>\n" : "<false/>\n";
             return true;
         case Kind::Integer:
             return element("integer",
@@ -805,44 +805,44 @@ private:
         case Kind::Array:
             if (value.array().empty()) {
                 indent(level);
-                out_ += "<array/>\n";
+                _out += "<array/>\n";
                 return true;
             }
             indent(level);
-            out_ += "<array>\n";
+            _out += "<array>\n";
             for (size_t i = 0; i < value.array().size(); ++i) {
-                path_.push_back(std::to_string(i));
+                _path.push_back(std::to_string(i));
                 if (!write(value.array()[i], level + 1))
                     return false;
-                path_.pop_back();
+                _path.pop_back();
             }
             indent(level);
-            out_ += "</array>\n";
+            _out += "</array>\n";
             return true;
         case Kind::Dictionary:
             if (value.dictionary().empty()) {
                 indent(level);
-                out_ += "<dict/>\n";
+                _out += "<dict/>\n";
                 return true;
             }
             indent(level);
-            out_ += "<dict>\n";
+            _out += "<dict>\n";
             for (const auto& entry : value.dictionary()) {
-                path_.push_back(entry.first);
+                _path.push_back(entry.first);
                 if (!element("key", entry.first, level + 1) || !write(entry.second, level + 1))
                     return false;
-                path_.pop_back();
+                _path.pop_back();
             }
             indent(level);
-            out_ += "</dict>\n";
+            _out += "</dict>\n";
             return true;
         }
         return fail("unknown value kind");
     }
 
-    std::string& out_;
-    std::string* reason_;
-    std::vector<std::string> path_;
+    std::string& _out;
+    std::string* _reason;
+    std::vector<std::string> _path;
 };
 
 } // namespace

@@ -12,7 +12,8 @@ namespace host {
 // general XML library drops whitespace-only text, and "<string> </string>" must keep it.
 class PropertyListXml {
 public:
-    static bool parse(const uint8_t* bytes, size_t size, PropertyListValue& out, std::string* reason = nullptr);
+    static bool parse(const uint8_t* bytes, size_t size, PropertyListValue& out,
+                      std::string* reason = nullptr);
     static bool write(const PropertyListValue& value, std::string& out, std::string* reason = nullptr);
 };
 

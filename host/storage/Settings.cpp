@@ -102,29 +102,29 @@ void flushStandard() {
 
 } // namespace
 
-Settings::Settings(std::string file) : file_(std::move(file)) {
-    values_ = PropertyListValue(PropertyListValue::Dictionary());
+Settings::Settings(std::string file) : _file(std::move(file)) {
+    _values = PropertyListValue(PropertyListValue::Dictionary());
     PropertyListValue::Array languages;
     for (const std::string& id : languagesFromEnvironment())
         languages.emplace_back(id);
-    languages_ = PropertyListValue(std::move(languages));
+    _languages = PropertyListValue(std::move(languages));
 
     struct stat info;
-    if (::stat(file_.c_str(), &info) != 0)
+    if (::stat(_file.c_str(), &info) != 0)
         return; // a first start: nothing stored yet
     PropertyListValue read;
-    if (!PropertyList::readFile(file_, read, &lastError_))
+    if (!PropertyList::readFile(_file, read, &_lastError))
         return;
     if (read.kind() != PropertyListValue::Kind::Dictionary) {
-        lastError_ =
-            file_ + ": the top level is a " + PropertyListValue::kindName(read.kind()) + ", not a dictionary";
+        _lastError =
+            _file + ": the top level is a " + PropertyListValue::kindName(read.kind()) + ", not a dictionary";
         return;
     }
-    values_ = std::move(read);
+    _values = std::move(read);
 }
 
 Settings::~Settings() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     flushLocked(nullptr);
 }
 
@@ -139,18 +139,18 @@ Settings& Settings::standard() {
 }
 
 const PropertyListValue* Settings::findLocked(const std::string& key) const {
-    if (const PropertyListValue* value = values_.find(key))
+    if (const PropertyListValue* value = _values.find(key))
         return value;
-    return key == kLanguagesKey ? &languages_ : nullptr;
+    return key == kLanguagesKey ? &_languages : nullptr;
 }
 
 bool Settings::contains(const std::string& key) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     return findLocked(key) != nullptr;
 }
 
 bool Settings::get(const std::string& key, PropertyListValue& out) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value)
         return false;
@@ -159,7 +159,7 @@ bool Settings::get(const std::string& key, PropertyListValue& out) const {
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value)
         return fallback;
@@ -169,7 +169,7 @@ bool Settings::getBool(const std::string& key, bool fallback) const {
 }
 
 int64_t Settings::getInteger(const std::string& key, int64_t fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value)
         return fallback;
@@ -179,7 +179,7 @@ int64_t Settings::getInteger(const std::string& key, int64_t fallback) const {
 }
 
 float Settings::getFloat(const std::string& key, float fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value)
         return fallback;
@@ -191,7 +191,7 @@ float Settings::getFloat(const std::string& key, float fallback) const {
 }
 
 double Settings::getDouble(const std::string& key, double fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value)
         return fallback;
@@ -201,7 +201,7 @@ double Settings::getDouble(const std::string& key, double fallback) const {
 }
 
 std::string Settings::getString(const std::string& key, const std::string& fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     if (!value || (!value->isNumber() && value->kind() != PropertyListValue::Kind::String))
         return fallback;
@@ -210,7 +210,7 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
 
 PropertyListValue::Bytes Settings::getData(const std::string& key,
                                            const PropertyListValue::Bytes& fallback) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     const PropertyListValue* value = findLocked(key);
     return value && value->kind() == PropertyListValue::Kind::Data ? value->data() : fallback;
 }
@@ -226,47 +226,47 @@ bool Settings::set(const std::string& key, const PropertyListValue& value, std::
     std::string xml, why;
     if (!PropertyList::toXml(PropertyListValue(std::move(probe)), xml, &why))
         return fail(reason, "cannot store \"" + key + "\": " + why);
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_.dictionary()[key] = value;
-    dirty_ = true;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _values.dictionary()[key] = value;
+    _dirty = true;
     return true;
 }
 
 void Settings::remove(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (values_.dictionary().erase(key) > 0)
-        dirty_ = true;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_values.dictionary().erase(key) > 0)
+        _dirty = true;
 }
 
 bool Settings::flush(std::string* reason) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     return flushLocked(reason);
 }
 
 bool Settings::flushLocked(std::string* reason) {
-    if (!dirty_)
+    if (!_dirty)
         return true;
     std::string why;
-    const size_t slash = file_.rfind('/');
+    const size_t slash = _file.rfind('/');
     if (slash != std::string::npos && slash > 0 &&
-        !Paths::createDirectories(file_.substr(0, slash), 0700, &why)) {
-        lastError_ = why;
-    } else if (!PropertyList::writeFile(file_, values_, &why, 0600)) {
-        lastError_ = why;
+        !Paths::createDirectories(_file.substr(0, slash), 0700, &why)) {
+        _lastError = why;
+    } else if (!PropertyList::writeFile(_file, _values, &why, 0600)) {
+        _lastError = why;
     } else {
-        dirty_ = false;
+        _dirty = false;
         return true;
     }
-    return fail(reason, lastError_);
+    return fail(reason, _lastError);
 }
 
 std::string Settings::lastError() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lastError_;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _lastError;
 }
 
 std::vector<std::string> Settings::languages() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     std::vector<std::string> ids;
     const PropertyListValue* value = findLocked(kLanguagesKey);
     for (const PropertyListValue& item : value->array())

@@ -26,7 +26,7 @@ public:
     // The application's store at Paths::settingsFile(), flushed at process exit.
     static Settings& standard();
 
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return _file; }
     bool contains(const std::string& key) const;
     // A copy of the object under the key; false when there is none.
     bool get(const std::string& key, PropertyListValue& out) const;
@@ -75,12 +75,12 @@ private:
     const PropertyListValue* findLocked(const std::string& key) const;
     bool flushLocked(std::string* reason);
 
-    std::string file_;
-    mutable std::mutex mutex_;
-    PropertyListValue values_;
-    PropertyListValue languages_;
-    bool dirty_ = false;
-    std::string lastError_;
+    std::string _file;
+    mutable std::mutex _mutex;
+    PropertyListValue _values;
+    PropertyListValue _languages;
+    bool _dirty = false;
+    std::string _lastError;
 };
 
 } // namespace host

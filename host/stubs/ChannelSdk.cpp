@@ -10,8 +10,8 @@ ChannelSdk& ChannelSdk::defaultInstance() {
 }
 
 void ChannelSdk::record(const char* selector, const std::string& argument) {
-    calls_.push_back(Call{selector, argument});
-    if (echo_)
+    _calls.push_back(Call{selector, argument});
+    if (_echo)
         SystemLog::write(
             ("channel sdk: " + std::string(selector) + (argument.empty() ? "" : " " + argument)).c_str());
 }

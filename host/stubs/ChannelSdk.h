@@ -27,16 +27,16 @@ public:
     // Orientation mask; 0 leaves the choice to the application.
     int supportedInterfaceOrientations();
 
-    const std::vector<Call>& calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
+    const std::vector<Call>& calls() const { return _calls; }
+    void clearCalls() { _calls.clear(); }
     // Also writes each call to the system log, for runs that trace the life cycle.
-    void setEcho(bool echo) { echo_ = echo; }
+    void setEcho(bool echo) { _echo = echo; }
 
 private:
     void record(const char* selector, const std::string& argument = std::string());
 
-    std::vector<Call> calls_;
-    bool echo_ = false;
+    std::vector<Call> _calls;
+    bool _echo = false;
 };
 
 } // namespace host

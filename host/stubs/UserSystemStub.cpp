@@ -22,7 +22,7 @@ void UserSystemStub::setEcho(bool echo) {
 }
 
 void UserSystemStub::record(const std::string& call) {
-    calls_.push_back(call);
+    _calls.push_back(call);
     if (s_echo)
         SystemLog::write(("user system: " + call).c_str());
 }
@@ -33,7 +33,7 @@ bool UserSystemStub::applicationDidFinishLaunching() {
 }
 
 void UserSystemStub::setup(const void* viewController) {
-    viewController_ = viewController;
+    _viewController = viewController;
     record("setup:");
 }
 
@@ -64,7 +64,7 @@ bool UserSystemStub::openURL(const std::string& url) {
 
 int UserSystemStub::supportedInterfaceOrientations() {
     record("application:supportedInterfaceOrientationsForWindow:");
-    return orientations_;
+    return _orientations;
 }
 
 } // namespace host

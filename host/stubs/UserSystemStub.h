@@ -32,17 +32,17 @@ public:
     bool openURL(const std::string& url);
     int supportedInterfaceOrientations();
 
-    void setSupportedInterfaceOrientations(int mask) { orientations_ = mask; }
-    const void* viewController() const { return viewController_; }
+    void setSupportedInterfaceOrientations(int mask) { _orientations = mask; }
+    const void* viewController() const { return _viewController; }
     // Selector names, with the URL after a space for open-URL calls.
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& calls() const { return _calls; }
 
 private:
     void record(const std::string& call);
 
-    std::vector<std::string> calls_;
-    const void* viewController_ = nullptr;
-    int orientations_ = 24; // landscape left and right
+    std::vector<std::string> _calls;
+    const void* _viewController = nullptr;
+    int _orientations = 24; // landscape left and right
 };
 
 } // namespace host

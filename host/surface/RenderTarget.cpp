@@ -21,17 +21,17 @@ bool contextIsEs3() {
 // Blits ignore everything but the scissor test, which the engine may leave on.
 class ScissorOff {
 public:
-    ScissorOff() : enabled_(glIsEnabled(GL_SCISSOR_TEST)) {
-        if (enabled_)
+    ScissorOff() : _enabled(glIsEnabled(GL_SCISSOR_TEST)) {
+        if (_enabled)
             glDisable(GL_SCISSOR_TEST);
     }
     ~ScissorOff() {
-        if (enabled_)
+        if (_enabled)
             glEnable(GL_SCISSOR_TEST);
     }
 
 private:
-    GLboolean enabled_;
+    GLboolean _enabled;
 };
 
 } // namespace
@@ -39,51 +39,51 @@ private:
 bool RenderTarget::create(int width, int height, PixelFormat pixelFormat, unsigned depthFormat, int samples,
                           std::string* reason) {
     destroy();
-    width_ = width;
-    height_ = height;
-    depthFormat_ = depthFormat;
-    es3_ = contextIsEs3();
+    _width = width;
+    _height = height;
+    _depthFormat = depthFormat;
+    _es3 = contextIsEs3();
     const GLenum colorFormat = pixelFormat == PixelFormat::RGB565 ? GL_RGB565 : GL_RGBA8;
 
-    glGenFramebuffers(1, &framebuffer_);
-    glGenRenderbuffers(1, &colorbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorbuffer_);
+    glGenFramebuffers(1, &_framebuffer);
+    glGenRenderbuffers(1, &_colorbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, _colorbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, colorFormat, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorbuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colorbuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         destroy();
         return fail(reason, "colour frame buffer incomplete");
     }
 
-    samples_ = 0;
-    if (samples > 0 && es3_) {
+    _samples = 0;
+    if (samples > 0 && _es3) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples_ = samples < maxSamples ? samples : maxSamples;
+        _samples = samples < maxSamples ? samples : maxSamples;
     }
-    if (samples_ > 0) {
-        glGenFramebuffers(1, &msaaFramebuffer_);
-        glGenRenderbuffers(1, &msaaColorbuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaColorbuffer_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColorbuffer_);
+    if (_samples > 0) {
+        glGenFramebuffers(1, &_msaaFramebuffer);
+        glGenRenderbuffers(1, &_msaaColorbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaaColorbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, colorFormat, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, _msaaFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColorbuffer);
     }
 
     // The depth buffer belongs to the drawing target (the multisample one when there is one).
-    if (depthFormat_ != 0) {
-        glGenRenderbuffers(1, &depthbuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthbuffer_);
-        if (samples_ > 0)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depthFormat_, width, height);
+    if (_depthFormat != 0) {
+        glGenRenderbuffers(1, &_depthbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthbuffer);
+        if (_samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, _depthFormat, width, height);
         else
-            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthbuffer_);
-        if (depthFormat_ == GL_DEPTH24_STENCIL8)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthbuffer_);
+            glRenderbufferStorage(GL_RENDERBUFFER, _depthFormat, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthbuffer);
+        if (_depthFormat == GL_DEPTH24_STENCIL8)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthbuffer);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, _colorbuffer);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         char text[64];
@@ -103,40 +103,40 @@ bool RenderTarget::create(int width, int height, PixelFormat pixelFormat, unsign
 }
 
 void RenderTarget::destroy() {
-    unsigned* framebuffers[] = {&framebuffer_, &msaaFramebuffer_};
+    unsigned* framebuffers[] = {&_framebuffer, &_msaaFramebuffer};
     for (unsigned* name : framebuffers) {
         if (*name)
             glDeleteFramebuffers(1, name);
         *name = 0;
     }
-    unsigned* renderbuffers[] = {&colorbuffer_, &msaaColorbuffer_, &depthbuffer_};
+    unsigned* renderbuffers[] = {&_colorbuffer, &_msaaColorbuffer, &_depthbuffer};
     for (unsigned* name : renderbuffers) {
         if (*name)
             glDeleteRenderbuffers(1, name);
         *name = 0;
     }
-    samples_ = 0;
+    _samples = 0;
 }
 
 void RenderTarget::resolve() {
-    if (!msaaFramebuffer_)
+    if (!_msaaFramebuffer)
         return;
     ScissorOff scissorOff;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _framebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void RenderTarget::discard() {
-    if (!es3_)
+    if (!_es3)
         return; // glInvalidateFramebuffer is OpenGL ES 3
     GLenum attachments[3];
     GLsizei count = 0;
-    if (msaaFramebuffer_)
+    if (_msaaFramebuffer)
         attachments[count++] = GL_COLOR_ATTACHMENT0;
-    if (depthFormat_ != 0) {
+    if (_depthFormat != 0) {
         attachments[count++] = GL_DEPTH_ATTACHMENT;
-        if (depthFormat_ == GL_DEPTH24_STENCIL8)
+        if (_depthFormat == GL_DEPTH24_STENCIL8)
             attachments[count++] = GL_STENCIL_ATTACHMENT;
     }
     if (count > 0) {
@@ -147,9 +147,9 @@ void RenderTarget::discard() {
 
 void RenderTarget::copyTo(unsigned framebuffer) {
     ScissorOff scissorOff;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void RenderTarget::bindForDrawing() {
@@ -157,13 +157,13 @@ void RenderTarget::bindForDrawing() {
 }
 
 bool RenderTarget::read(Pixels& out, bool resolveFirst) {
-    if (!framebuffer_)
+    if (!_framebuffer)
         return false;
     GLint drawBinding = 0;
     GLint readBinding = 0;
     GLint packAlignment = 4;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawBinding);
-    if (es3_)
+    if (_es3)
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
 
@@ -172,26 +172,26 @@ bool RenderTarget::read(Pixels& out, bool resolveFirst) {
     }
     if (resolveFirst)
         resolve();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * height_);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * _height);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     bool ok = glGetError() == GL_NO_ERROR;
 
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
-    if (es3_)
+    if (_es3)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
     if (!ok)
         return false;
 
     // GL hands rows bottom first.
-    out.width = width_;
-    out.height = height_;
+    out.width = _width;
+    out.height = _height;
     out.rgba.resize(bottomUp.size());
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(out.rgba.data() + rowBytes * y, bottomUp.data() + rowBytes * (height_ - 1 - y), rowBytes);
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(out.rgba.data() + rowBytes * y, bottomUp.data() + rowBytes * (_height - 1 - y), rowBytes);
     return true;
 }
 

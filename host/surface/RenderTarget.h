@@ -23,10 +23,10 @@ public:
                 std::string* reason = nullptr);
     void destroy();
 
-    unsigned drawFramebuffer() const { return msaaFramebuffer_ ? msaaFramebuffer_ : framebuffer_; }
-    unsigned resolvedFramebuffer() const { return framebuffer_; }
-    int samples() const { return samples_; }
-    bool canBlit() const { return es3_; }
+    unsigned drawFramebuffer() const { return _msaaFramebuffer ? _msaaFramebuffer : _framebuffer; }
+    unsigned resolvedFramebuffer() const { return _framebuffer; }
+    int samples() const { return _samples; }
+    bool canBlit() const { return _es3; }
 
     // Resolves the multisample buffer into the single-sample one (nothing without multisampling).
     void resolve();
@@ -39,16 +39,16 @@ public:
     bool read(Pixels& out, bool resolveFirst);
 
 private:
-    int width_ = 0;
-    int height_ = 0;
-    unsigned depthFormat_ = 0;
-    int samples_ = 0;
-    bool es3_ = false;
-    unsigned framebuffer_ = 0;
-    unsigned colorbuffer_ = 0;
-    unsigned msaaFramebuffer_ = 0;
-    unsigned msaaColorbuffer_ = 0;
-    unsigned depthbuffer_ = 0;
+    int _width = 0;
+    int _height = 0;
+    unsigned _depthFormat = 0;
+    int _samples = 0;
+    bool _es3 = false;
+    unsigned _framebuffer = 0;
+    unsigned _colorbuffer = 0;
+    unsigned _msaaFramebuffer = 0;
+    unsigned _msaaColorbuffer = 0;
+    unsigned _depthbuffer = 0;
 };
 
 } // namespace host

@@ -56,10 +56,10 @@ public:
     bool writePng(const std::string& path, std::string* reason = nullptr);
     double pointWidth() const { return pixelWidth() / static_cast<double>(contentScale()); }
     double pointHeight() const { return pixelHeight() / static_cast<double>(contentScale()); }
-    void setListener(SurfaceListener* listener) { listener_ = listener; }
+    void setListener(SurfaceListener* listener) { _listener = listener; }
 
 protected:
-    SurfaceListener* listener_ = nullptr;
+    SurfaceListener* _listener = nullptr;
 };
 
 } // namespace host

@@ -7,60 +7,60 @@
 
 namespace host {
 
-TextInput::TextInput(NotificationCenter& center) : center_(center) {}
+TextInput::TextInput(NotificationCenter& center) : _center(center) {}
 
 bool TextInput::becomeFirstResponder(TextResponder* responder) {
     if (!responder)
         return false;
-    if (responder == responder_)
+    if (responder == _responder)
         return true;
-    bool wasShown = responder_ != nullptr;
-    markedText_.clear();
-    responder_ = responder;
+    bool wasShown = _responder != nullptr;
+    _markedText.clear();
+    _responder = responder;
     if (!wasShown)
         postKeyboard(true);
     return true;
 }
 
 bool TextInput::resignFirstResponder(TextResponder* responder) {
-    if (!responder || responder != responder_)
+    if (!responder || responder != _responder)
         return false;
-    markedText_.clear();
-    responder_ = nullptr;
+    _markedText.clear();
+    _responder = nullptr;
     postKeyboard(false);
     return true;
 }
 
 void TextInput::setViewSize(double width, double height) {
     if (width > 0.0 && height > 0.0) {
-        viewWidth_ = width;
-        viewHeight_ = height;
+        _viewWidth = width;
+        _viewHeight = height;
     }
 }
 
 void TextInput::insertText(const std::string& utf8) {
-    markedText_.clear();
-    if (responder_ && !utf8.empty())
-        responder_->insertText(utf8.data(), utf8.size());
+    _markedText.clear();
+    if (_responder && !utf8.empty())
+        _responder->insertText(utf8.data(), utf8.size());
 }
 
 void TextInput::deleteBackward() {
-    markedText_.clear();
-    if (responder_)
-        responder_->deleteBackward();
+    _markedText.clear();
+    if (_responder)
+        _responder->deleteBackward();
 }
 
 void TextInput::setMarkedText(const std::string& utf8) {
-    markedText_ = utf8;
+    _markedText = utf8;
 }
 
 void TextInput::unmarkText() {
-    if (markedText_.empty())
+    if (_markedText.empty())
         return;
     std::string text;
-    text.swap(markedText_);
-    if (responder_)
-        responder_->insertText(text.data(), text.size());
+    text.swap(_markedText);
+    if (_responder)
+        _responder->insertText(text.data(), text.size());
 }
 
 void TextInput::typeCharacter(std::uint32_t codepoint) {
@@ -70,18 +70,18 @@ void TextInput::typeCharacter(std::uint32_t codepoint) {
 }
 
 void TextInput::postKeyboard(bool show) {
-    const double height = std::round(viewHeight_ * kKeyboardHeightShare);
-    const Rect hidden{0.0, viewHeight_, viewWidth_, height};
-    const Rect shown{0.0, viewHeight_ - height, viewWidth_, height};
+    const double height = std::round(_viewHeight * kKeyboardHeightShare);
+    const Rect hidden{0.0, _viewHeight, _viewWidth, height};
+    const Rect shown{0.0, _viewHeight - height, _viewWidth, height};
     Notification n;
     n.userInfo[kKeyboardFrameBeginKey] = show ? hidden : shown;
     n.userInfo[kKeyboardFrameEndKey] = show ? shown : hidden;
     n.userInfo[kKeyboardDurationKey] = kKeyboardDuration;
     // The simulated keyboard does not animate: "did" follows "will" at once.
     n.name = show ? kKeyboardWillShowNotification : kKeyboardWillHideNotification;
-    center_.post(n);
+    _center.post(n);
     n.name = show ? kKeyboardDidShowNotification : kKeyboardDidHideNotification;
-    center_.post(n);
+    _center.post(n);
 }
 
 } // namespace host

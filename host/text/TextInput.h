@@ -42,8 +42,8 @@ public:
     // Only the current first responder can resign; the keyboard hides
     // (will-hide, did-hide). A responder must resign before it is destroyed.
     bool resignFirstResponder(TextResponder* responder);
-    TextResponder* firstResponder() const { return responder_; }
-    bool isKeyboardShown() const { return responder_ != nullptr; }
+    TextResponder* firstResponder() const { return _responder; }
+    bool isKeyboardShown() const { return _responder != nullptr; }
 
     // The view the keyboard rises over, in points.
     void setViewSize(double width, double height);
@@ -53,7 +53,7 @@ public:
     void deleteBackward();
     void setMarkedText(const std::string& utf8);
     void unmarkText();
-    const std::string& markedText() const { return markedText_; }
+    const std::string& markedText() const { return _markedText; }
 
     // A typed character from a hardware keyboard; invalid code points are dropped.
     void typeCharacter(std::uint32_t codepoint);
@@ -61,11 +61,11 @@ public:
 private:
     void postKeyboard(bool show);
 
-    NotificationCenter& center_;
-    TextResponder* responder_ = nullptr;
-    std::string markedText_;
-    double viewWidth_ = 960.0;
-    double viewHeight_ = 640.0;
+    NotificationCenter& _center;
+    TextResponder* _responder = nullptr;
+    std::string _markedText;
+    double _viewWidth = 960.0;
+    double _viewHeight = 640.0;
 };
 
 } // namespace host

@@ -41,9 +41,9 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (config.width <= 0 || config.height <= 0 || !(config.contentScale > 0.0f)) {
         return fail(reason, "bad surface size");
     }
-    contentScale_ = config.contentScale;
-    width_ = static_cast<int>(std::lround(config.width * static_cast<double>(contentScale_)));
-    height_ = static_cast<int>(std::lround(config.height * static_cast<double>(contentScale_)));
+    _contentScale = config.contentScale;
+    _width = static_cast<int>(std::lround(config.width * static_cast<double>(_contentScale)));
+    _height = static_cast<int>(std::lround(config.height * static_cast<double>(_contentScale)));
 
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -58,7 +58,7 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (display == EGL_NO_DISPLAY) {
         return fail(reason, eglErrorText("eglGetPlatformDisplayEXT"));
     }
-    display_ = display;
+    _display = display;
     {
         std::lock_guard<std::mutex> lock(displayMutex);
         if (!displayReady && !eglInitialize(display, nullptr, nullptr)) {
@@ -97,39 +97,39 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (context == EGL_NO_CONTEXT) {
         return fail(reason, eglErrorText("eglCreateContext"));
     }
-    context_ = context;
+    _context = context;
     // The context needs a surface to be current on every driver; frames go to our own frame buffers.
     const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     EGLSurface pbuffer = eglCreatePbufferSurface(display, eglConfig, pbufferAttributes);
     if (pbuffer == EGL_NO_SURFACE) {
         return fail(reason, eglErrorText("eglCreatePbufferSurface"));
     }
-    pbuffer_ = pbuffer;
+    _pbuffer = pbuffer;
     if (!eglMakeCurrent(display, pbuffer, pbuffer, context)) {
         return fail(reason, eglErrorText("eglMakeCurrent"));
     }
-    return target_.create(width_, height_, config.pixelFormat, config.depthFormat, config.samples, reason);
+    return _target.create(_width, _height, config.pixelFormat, config.depthFormat, config.samples, reason);
 }
 
 HeadlessSurface::~HeadlessSurface() {
-    if (context_ && eglMakeCurrent(display_, pbuffer_, pbuffer_, context_))
-        target_.destroy();
-    if (display_) {
-        if (eglGetCurrentContext() == context_)
-            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (pbuffer_)
-            eglDestroySurface(display_, pbuffer_);
-        if (context_)
-            eglDestroyContext(display_, context_);
+    if (_context && eglMakeCurrent(_display, _pbuffer, _pbuffer, _context))
+        _target.destroy();
+    if (_display) {
+        if (eglGetCurrentContext() == _context)
+            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_pbuffer)
+            eglDestroySurface(_display, _pbuffer);
+        if (_context)
+            eglDestroyContext(_display, _context);
     }
 }
 
 bool HeadlessSurface::makeCurrent() {
-    presented_ = false;
-    resolved_ = false;
-    if (eglGetCurrentContext() == context_)
+    _presented = false;
+    _resolved = false;
+    if (eglGetCurrentContext() == _context)
         return true;
-    return eglMakeCurrent(display_, pbuffer_, pbuffer_, context_) == EGL_TRUE;
+    return eglMakeCurrent(_display, _pbuffer, _pbuffer, _context) == EGL_TRUE;
 }
 
 // Without a display the read-back is the only viewer, so the multisample
@@ -137,16 +137,16 @@ bool HeadlessSurface::makeCurrent() {
 // not discarded either, since it then still holds the presented frame.
 void HeadlessSurface::present() {
     glFlush();
-    presented_ = true;
-    resolved_ = false;
+    _presented = true;
+    _resolved = false;
 }
 
 bool HeadlessSurface::readPixels(Pixels& out) {
-    if (eglGetCurrentContext() != context_ && !eglMakeCurrent(display_, pbuffer_, pbuffer_, context_))
+    if (eglGetCurrentContext() != _context && !eglMakeCurrent(_display, _pbuffer, _pbuffer, _context))
         return false;
-    if (!target_.read(out, !resolved_))
+    if (!_target.read(out, !_resolved))
         return false;
-    resolved_ = presented_; // a presented frame resolves once; a frame in progress every time
+    _resolved = _presented; // a presented frame resolves once; a frame in progress every time
     return true;
 }
 

@@ -19,26 +19,26 @@ public:
     const char* backendName() const override { return "headless"; }
     bool makeCurrent() override;
     void present() override;
-    unsigned drawFramebuffer() const override { return target_.drawFramebuffer(); }
-    int pixelWidth() const override { return width_; }
-    int pixelHeight() const override { return height_; }
-    float contentScale() const override { return contentScale_; }
-    int samples() const override { return target_.samples(); }
+    unsigned drawFramebuffer() const override { return _target.drawFramebuffer(); }
+    int pixelWidth() const override { return _width; }
+    int pixelHeight() const override { return _height; }
+    float contentScale() const override { return _contentScale; }
+    int samples() const override { return _target.samples(); }
     bool readPixels(Pixels& out) override;
 
 private:
     HeadlessSurface() = default;
     bool init(const SurfaceConfig& config, std::string* reason);
 
-    void* display_ = nullptr; // EGLDisplay
-    void* context_ = nullptr; // EGLContext
-    void* pbuffer_ = nullptr; // EGLSurface
-    int width_ = 0;
-    int height_ = 0;
-    float contentScale_ = 1.0f;
-    bool presented_ = false;
-    bool resolved_ = false;
-    RenderTarget target_;
+    void* _display = nullptr; // EGLDisplay
+    void* _context = nullptr; // EGLContext
+    void* _pbuffer = nullptr; // EGLSurface
+    int _width = 0;
+    int _height = 0;
+    float _contentScale = 1.0f;
+    bool _presented = false;
+    bool _resolved = false;
+    RenderTarget _target;
 };
 
 } // namespace host

@@ -42,7 +42,7 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
     if (config.width <= 0 || config.height <= 0 || !(config.contentScale > 0.0f)) {
         return fail(reason, "bad surface size");
     }
-    contentScale_ = config.contentScale;
+    _contentScale = config.contentScale;
     {
         std::lock_guard<std::mutex> lock(glfwMutex);
         glfwSetErrorCallback(onGlfwError);
@@ -65,84 +65,84 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     // The window size in screen coordinates is the surface size in pixels on X11.
-    int width = static_cast<int>(std::lround(config.width * static_cast<double>(contentScale_)));
-    int height = static_cast<int>(std::lround(config.height * static_cast<double>(contentScale_)));
-    window_ = glfwCreateWindow(width, height, config.title.c_str(), nullptr, nullptr);
-    if (!window_) {
+    int width = static_cast<int>(std::lround(config.width * static_cast<double>(_contentScale)));
+    int height = static_cast<int>(std::lround(config.height * static_cast<double>(_contentScale)));
+    _window = glfwCreateWindow(width, height, config.title.c_str(), nullptr, nullptr);
+    if (!_window) {
         return fail(reason, "glfwCreateWindow failed: " + glfwLastError);
     }
-    glfwSetWindowUserPointer(window_, this);
-    glfwMakeContextCurrent(window_);
-    glfwGetFramebufferSize(window_, &width_, &height_);
+    glfwSetWindowUserPointer(_window, this);
+    glfwMakeContextCurrent(_window);
+    glfwGetFramebufferSize(_window, &_width, &_height);
 
-    useTarget_ = false;
+    _useTarget = false;
     // Without a target of our own the frame is drawn straight into the window.
-    if (target_.create(width_, height_, config.pixelFormat, config.depthFormat, config.samples)) {
+    if (_target.create(_width, _height, config.pixelFormat, config.depthFormat, config.samples)) {
         // Without blits the frame could not reach the window.
-        if (target_.canBlit())
-            useTarget_ = true;
+        if (_target.canBlit())
+            _useTarget = true;
         else
-            target_.destroy();
+            _target.destroy();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, _width, _height);
 
-    glfwSetWindowFocusCallback(window_, onFocus);
-    glfwSetWindowIconifyCallback(window_, onIconify);
-    glfwSetWindowCloseCallback(window_, onClose);
-    glfwSetMouseButtonCallback(window_, onMouseButton);
-    glfwSetCursorPosCallback(window_, onCursor);
-    glfwSetCharCallback(window_, onChar);
-    glfwSetKeyCallback(window_, onKey);
+    glfwSetWindowFocusCallback(_window, onFocus);
+    glfwSetWindowIconifyCallback(_window, onIconify);
+    glfwSetWindowCloseCallback(_window, onClose);
+    glfwSetMouseButtonCallback(_window, onMouseButton);
+    glfwSetCursorPosCallback(_window, onCursor);
+    glfwSetCharCallback(_window, onChar);
+    glfwSetKeyCallback(_window, onKey);
     return true;
 }
 
 WindowSurface::~WindowSurface() {
-    if (window_) {
-        glfwMakeContextCurrent(window_);
-        target_.destroy();
+    if (_window) {
+        glfwMakeContextCurrent(_window);
+        _target.destroy();
         glfwMakeContextCurrent(nullptr);
-        glfwDestroyWindow(window_);
+        glfwDestroyWindow(_window);
     }
 }
 
 unsigned WindowSurface::drawFramebuffer() const {
-    return useTarget_ ? target_.drawFramebuffer() : 0;
+    return _useTarget ? _target.drawFramebuffer() : 0;
 }
 
 bool WindowSurface::makeCurrent() {
-    presented_ = false;
-    if (glfwGetCurrentContext() != window_) {
+    _presented = false;
+    if (glfwGetCurrentContext() != _window) {
         if (glfwGetCurrentContext())
             glFlush();
-        glfwMakeContextCurrent(window_);
+        glfwMakeContextCurrent(_window);
     }
-    return glfwGetCurrentContext() == window_;
+    return glfwGetCurrentContext() == _window;
 }
 
 void WindowSurface::present() {
-    if (useTarget_) {
-        target_.resolve();
-        target_.discard();
-        target_.copyTo(0);
+    if (_useTarget) {
+        _target.resolve();
+        _target.discard();
+        _target.copyTo(0);
     }
-    glfwSwapBuffers(window_);
-    if (useTarget_)
-        target_.bindForDrawing();
-    presented_ = true;
+    glfwSwapBuffers(_window);
+    if (_useTarget)
+        _target.bindForDrawing();
+    _presented = true;
 }
 
 bool WindowSurface::readPixels(Pixels& out) {
-    if (!useTarget_)
+    if (!_useTarget)
         return false; // the window's back buffer is undefined after a swap
-    if (glfwGetCurrentContext() != window_)
-        glfwMakeContextCurrent(window_);
-    return target_.read(out, !presented_);
+    if (glfwGetCurrentContext() != _window)
+        glfwMakeContextCurrent(_window);
+    return _target.read(out, !_presented);
 }
 
 void WindowSurface::setSwapInterval(int refreshes) {
-    if (glfwGetCurrentContext() != window_)
-        glfwMakeContextCurrent(window_);
+    if (glfwGetCurrentContext() != _window)
+        glfwMakeContextCurrent(_window);
     glfwSwapInterval(refreshes);
 }
 
@@ -153,32 +153,32 @@ void WindowSurface::pollEvents() {
 void WindowSurface::toPixels(double x, double y, float& px, float& py) const {
     int windowWidth = 0;
     int windowHeight = 0;
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
-    px = static_cast<float>(windowWidth > 0 ? x * width_ / windowWidth : x);
-    py = static_cast<float>(windowHeight > 0 ? y * height_ / windowHeight : y);
+    glfwGetWindowSize(_window, &windowWidth, &windowHeight);
+    px = static_cast<float>(windowWidth > 0 ? x * _width / windowWidth : x);
+    py = static_cast<float>(windowHeight > 0 ? y * _height / windowHeight : y);
 }
 
 void WindowSurface::onFocus(GLFWwindow* window, int focused) {
     WindowSurface* self = owner(window);
-    if (self && self->listener_)
-        self->listener_->surfaceFocusChanged(focused == GLFW_TRUE);
+    if (self && self->_listener)
+        self->_listener->surfaceFocusChanged(focused == GLFW_TRUE);
 }
 
 void WindowSurface::onIconify(GLFWwindow* window, int iconified) {
     WindowSurface* self = owner(window);
-    if (self && self->listener_)
-        self->listener_->surfaceIconified(iconified == GLFW_TRUE);
+    if (self && self->_listener)
+        self->_listener->surfaceIconified(iconified == GLFW_TRUE);
 }
 
 void WindowSurface::onClose(GLFWwindow* window) {
     WindowSurface* self = owner(window);
-    if (self && self->listener_)
-        self->listener_->surfaceCloseRequested();
+    if (self && self->_listener)
+        self->_listener->surfaceCloseRequested();
 }
 
 void WindowSurface::onMouseButton(GLFWwindow* window, int button, int action, int) {
     WindowSurface* self = owner(window);
-    if (!self || !self->listener_ || button != GLFW_MOUSE_BUTTON_LEFT)
+    if (!self || !self->_listener || button != GLFW_MOUSE_BUTTON_LEFT)
         return;
     double x = 0;
     double y = 0;
@@ -186,33 +186,33 @@ void WindowSurface::onMouseButton(GLFWwindow* window, int button, int action, in
     float px = 0;
     float py = 0;
     self->toPixels(x, y, px, py);
-    self->listener_->surfaceMouseButton(action == GLFW_PRESS, px, py);
+    self->_listener->surfaceMouseButton(action == GLFW_PRESS, px, py);
 }
 
 void WindowSurface::onCursor(GLFWwindow* window, double x, double y) {
     WindowSurface* self = owner(window);
-    if (!self || !self->listener_)
+    if (!self || !self->_listener)
         return;
     float px = 0;
     float py = 0;
     self->toPixels(x, y, px, py);
-    self->listener_->surfaceMouseMoved(px, py);
+    self->_listener->surfaceMouseMoved(px, py);
 }
 
 void WindowSurface::onChar(GLFWwindow* window, unsigned codepoint) {
     WindowSurface* self = owner(window);
-    if (self && self->listener_)
-        self->listener_->surfaceCharacter(codepoint);
+    if (self && self->_listener)
+        self->_listener->surfaceCharacter(codepoint);
 }
 
 void WindowSurface::onKey(GLFWwindow* window, int key, int, int action, int) {
     WindowSurface* self = owner(window);
-    if (!self || !self->listener_ || action == GLFW_RELEASE)
+    if (!self || !self->_listener || action == GLFW_RELEASE)
         return;
     if (key == GLFW_KEY_BACKSPACE)
-        self->listener_->surfaceKey(SurfaceKey::Backspace);
+        self->_listener->surfaceKey(SurfaceKey::Backspace);
     else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
-        self->listener_->surfaceKey(SurfaceKey::Return);
+        self->_listener->surfaceKey(SurfaceKey::Return);
 }
 
 } // namespace host

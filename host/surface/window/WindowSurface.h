@@ -21,10 +21,10 @@ public:
     bool makeCurrent() override;
     void present() override;
     unsigned drawFramebuffer() const override;
-    int pixelWidth() const override { return width_; }
-    int pixelHeight() const override { return height_; }
-    float contentScale() const override { return contentScale_; }
-    int samples() const override { return target_.samples(); }
+    int pixelWidth() const override { return _width; }
+    int pixelHeight() const override { return _height; }
+    float contentScale() const override { return _contentScale; }
+    int samples() const override { return _target.samples(); }
     bool readPixels(Pixels& out) override;
     void setSwapInterval(int refreshes) override;
     void pollEvents() override;
@@ -42,13 +42,13 @@ private:
     static void onChar(GLFWwindow* window, unsigned codepoint);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 
-    GLFWwindow* window_ = nullptr;
-    bool useTarget_ = false; // false on a 2.0-only driver: draw straight into the window
-    int width_ = 0;
-    int height_ = 0;
-    float contentScale_ = 1.0f;
-    bool presented_ = false;
-    RenderTarget target_;
+    GLFWwindow* _window = nullptr;
+    bool _useTarget = false; // false on a 2.0-only driver: draw straight into the window
+    int _width = 0;
+    int _height = 0;
+    float _contentScale = 1.0f;
+    bool _presented = false;
+    RenderTarget _target;
 };
 
 } // namespace host

@@ -12,26 +12,26 @@ namespace hosttest {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
+    ScopedEnv(const char* name, const char* value) : _name(name) {
         const char* old = std::getenv(name);
-        hadOld_ = old != nullptr;
-        old_ = old ? old : "";
+        _hadOld = old != nullptr;
+        _old = old ? old : "";
         if (value)
             setenv(name, value, 1);
         else
             unsetenv(name);
     }
     ~ScopedEnv() {
-        if (hadOld_)
-            setenv(name_.c_str(), old_.c_str(), 1);
+        if (_hadOld)
+            setenv(_name.c_str(), _old.c_str(), 1);
         else
-            unsetenv(name_.c_str());
+            unsetenv(_name.c_str());
     }
 
 private:
-    std::string name_;
-    std::string old_;
-    bool hadOld_;
+    std::string _name;
+    std::string _old;
+    bool _hadOld;
 };
 
 inline std::string readText(const std::string& path) {
