@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/ApplicationDelegate.h"
+#include "host/app/ApplicationDelegate.h"
 #include "math/Rect.h"
 
 namespace host {

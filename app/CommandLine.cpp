@@ -84,7 +84,7 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                 return false;
             }
         } else if (option == "--simulate") {
-            if (!host::parseSimulateList(argv[++i], result.simulate, error))
+            if (!host::parseSimulateList(argv[++i], result.simulate, &error))
                 return false;
         } else {
             error = "unknown option " + option;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/LifecycleCall.h"
+#include "host/app/LifecycleCall.h"
 
 // What a run of vostel was asked for on its command line.
 struct CommandLine {

@@ -8,11 +8,11 @@
 #include "app/CommandLine.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/Application.h"
-#include "host/Paths.h"
-#include "host/Screen.h"
-#include "host/Surface.h"
-#include "host/UserSystemStub.h"
+#include "host/app/Application.h"
+#include "host/storage/Paths.h"
+#include "host/device/Screen.h"
+#include "host/surface/Surface.h"
+#include "host/stubs/UserSystemStub.h"
 
 // The one application object, built before main runs and destroyed at process exit.
 static AppDelegate s_sharedApplication;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PngImage.h"
+#include "host/surface/PngImage.h"
 #include "platform/Device.h"
 
 namespace {

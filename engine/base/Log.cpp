@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "host/SystemLog.h"
+#include "host/device/SystemLog.h"
 
 namespace gx {
 

@@ -12,8 +12,8 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utils.h"
-#include "host/Paths.h"
-#include "host/Settings.h"
+#include "host/storage/Paths.h"
+#include "host/storage/Settings.h"
 
 namespace gx {
 

@@ -2,8 +2,8 @@
 
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
-#include "host/MotionManager.h"
-#include "host/Screen.h"
+#include "host/input/MotionManager.h"
+#include "host/device/Screen.h"
 
 namespace gx {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/Application.h"
-#include "host/Bundle.h"
-#include "host/Screen.h"
-#include "host/Settings.h"
+#include "host/app/Application.h"
+#include "host/storage/Bundle.h"
+#include "host/device/Screen.h"
+#include "host/storage/Settings.h"
 #include "base/Log.h"
 #include "platform/DirectorCaller.h"
 

@@ -1,8 +1,8 @@
 #include "platform/Device.h"
 
-#include "host/IdleTimer.h"
-#include "host/Screen.h"
-#include "host/SystemSound.h"
+#include "host/device/IdleTimer.h"
+#include "host/device/Screen.h"
+#include "host/device/SystemSound.h"
 #include "platform/AccelerometerDispatcher.h"
 
 namespace gx {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Data.h"
-#include "host/FontText.h"
+#include "host/text/FontText.h"
 #include "platform/FontDefinition.h"
 
 namespace gx {

@@ -1,9 +1,9 @@
 #include "platform/DirectorCaller.h"
 
 #include "base/Director.h"
-#include "host/Application.h"
-#include "host/FrameClock.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Application.h"
+#include "host/app/FrameClock.h"
+#include "host/app/NotificationCenter.h"
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
 

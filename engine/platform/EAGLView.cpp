@@ -7,10 +7,10 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/Application.h"
-#include "host/Screen.h"
-#include "host/Surface.h"
-#include "host/SurfaceFactory.h"
+#include "host/app/Application.h"
+#include "host/device/Screen.h"
+#include "host/surface/Surface.h"
+#include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
 #include "platform/TextInputBridge.h"
 
@@ -170,10 +170,8 @@ bool EAGLView::setupSurface() {
         }
     } else {
         config.forceHeadless = app && app->config().headless;
-        host::SurfaceResult result = host::SurfaceFactory::create(config);
-        _ownedSurface = std::move(result.surface);
+        _ownedSurface = host::SurfaceFactory::create(config, &reason);
         _surface = _ownedSurface.get();
-        reason = result.reason;
     }
     if (!_surface || !_surface->makeCurrent()) {
         log("OpenGL ES 2.O is required. (%s)",

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/Ref.h"
-#include "host/TouchInput.h"
+#include "host/input/TouchInput.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include "base/Log.h"
-#include "host/Bundle.h"
-#include "host/Paths.h"
-#include "host/PropertyList.h"
+#include "host/storage/Bundle.h"
+#include "host/storage/Paths.h"
+#include "host/storage/PropertyList.h"
 
 namespace gx {
 

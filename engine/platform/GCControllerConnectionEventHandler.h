@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "base/Ref.h"
-#include "host/NotificationCenter.h"
+#include "host/app/NotificationCenter.h"
 
 namespace gx {
 

@@ -4,7 +4,7 @@
 
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
 
 namespace gx {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/NotificationCenter.h"
-#include "host/TextInput.h"
+#include "host/app/NotificationCenter.h"
+#include "host/text/TextInput.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 

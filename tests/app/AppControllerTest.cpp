@@ -6,7 +6,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
-#include "host/IdleTimer.h"
+#include "host/device/IdleTimer.h"
 #include "platform/EAGLView.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "engine/platform/DirectorTestSupport.h"
-#include "host/Application.h"
-#include "host/ChannelSdk.h"
-#include "host/NotificationCenter.h"
-#include "host/Screen.h"
-#include "host/UserSystemStub.h"
+#include "host/app/Application.h"
+#include "host/stubs/ChannelSdk.h"
+#include "host/app/NotificationCenter.h"
+#include "host/device/Screen.h"
+#include "host/stubs/UserSystemStub.h"
 
 // A launched shell: the host application headless with a fixed frame delta, the
 // game's application object and the platform delegate, with or without the

@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/platform/DirectorTestSupport.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
 
 using Language = gx::ApplicationProtocol::LanguageType;
 

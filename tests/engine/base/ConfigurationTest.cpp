@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Configuration.h"
-#include "host/SurfaceFactory.h"
+#include "host/surface/SurfaceFactory.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ protected:
         config.width = 32;
         config.height = 32;
         config.forceHeadless = true;
-        host::SurfaceResult result = host::SurfaceFactory::create(config);
-        ASSERT_TRUE(result.surface) << result.reason;
-        surface = std::move(result.surface);
+        std::string reason;
+        surface = host::SurfaceFactory::create(config, &reason);
+        ASSERT_TRUE(surface) << reason;
         ASSERT_TRUE(surface->makeCurrent());
         const GLubyte* text = glGetString(GL_EXTENSIONS);
         ASSERT_NE(text, nullptr);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "host/SystemLog.h"
+#include "host/device/SystemLog.h"
 
 namespace {
 std::vector<std::string> s_consoleLines;

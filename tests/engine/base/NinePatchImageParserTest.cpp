@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/NinePatchImageParser.h"
-#include "host/PngImage.h"
+#include "host/surface/PngImage.h"
 
 using gx::NinePatchImageParser;
 using gx::NinePatchPixels;

@@ -8,7 +8,7 @@
 #include "UserDefaultTestSupport.h"
 #include "base/Data.h"
 #include "base/UserDefault.h"
-#include "host/Settings.h"
+#include "host/storage/Settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/UserDefault.h"
-#include "host/Settings.h"
+#include "host/storage/Settings.h"
 
 namespace gxtest {
 

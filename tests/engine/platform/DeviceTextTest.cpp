@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/FontText.h"
+#include "host/text/FontText.h"
 #include "platform/Device.h"
 
 using gx::Device;

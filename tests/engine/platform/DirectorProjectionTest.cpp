@@ -2,7 +2,7 @@
 
 #include "DirectorTestSupport.h"
 #include "base/Configuration.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

@@ -3,7 +3,7 @@
 #include "DirectorTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"

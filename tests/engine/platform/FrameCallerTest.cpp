@@ -1,8 +1,8 @@
 #include "DirectorTestSupport.h"
-#include "host/Application.h"
-#include "host/ApplicationDelegate.h"
-#include "host/FrameClock.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Application.h"
+#include "host/app/ApplicationDelegate.h"
+#include "host/app/FrameClock.h"
+#include "host/app/NotificationCenter.h"
 #include "platform/Application.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/NotificationCenter.h"
+#include "host/app/NotificationCenter.h"
 #include "platform/GCControllerConnectionEventHandler.h"
 
 using gx::GCControllerConnectionEventHandler;

@@ -4,7 +4,7 @@
 
 #include "3d/Camera.h"
 #include "DirectorTestSupport.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

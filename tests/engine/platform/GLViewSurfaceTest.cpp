@@ -4,10 +4,10 @@
 
 #include "DirectorTestSupport.h"
 #include "base/Types.h"
-#include "host/FrameClock.h"
-#include "host/Pixels.h"
-#include "host/Screen.h"
-#include "host/Surface.h"
+#include "host/app/FrameClock.h"
+#include "host/surface/Pixels.h"
+#include "host/device/Screen.h"
+#include "host/surface/Surface.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

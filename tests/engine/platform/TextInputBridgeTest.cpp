@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/base/IMETestSupport.h"
-#include "host/NotificationCenter.h"
-#include "host/Screen.h"
-#include "host/TextInput.h"
+#include "host/app/NotificationCenter.h"
+#include "host/device/Screen.h"
+#include "host/text/TextInput.h"
 #include "platform/TextInputBridge.h"
 
 using Journal = std::vector<std::string>;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/AutoreleasePool.h"
-#include "host/Pixels.h"
-#include "host/SurfaceFactory.h"
+#include "host/surface/Pixels.h"
+#include "host/surface/SurfaceFactory.h"
 #include "renderer/GLStateCache.h"
 
 // A fresh headless GL ES 2.0 surface, current for the test, and a state cache that
@@ -24,9 +24,9 @@ protected:
         config.width = kWidth;
         config.height = kHeight;
         config.forceHeadless = true;
-        host::SurfaceResult result = host::SurfaceFactory::create(config);
-        surface = std::move(result.surface);
-        ASSERT_TRUE(surface) << result.reason;
+        std::string reason;
+        surface = host::SurfaceFactory::create(config, &reason);
+        ASSERT_TRUE(surface) << reason;
         ASSERT_TRUE(surface->makeCurrent());
         glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
         glViewport(0, 0, kWidth, kHeight);

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/app/FrameClock.h"
+#include "host/app/LifecycleCall.h"
+#include "host/app/UrlOpener.h"
+#include "host/input/TouchInput.h"
+#include "host/surface/SurfaceFactory.h"
+#include "host/text/TextInput.h"
+
+namespace host {
+
+class ApplicationDelegate;
+class NotificationCenter;
+
+// Names of the platform notifications posted after each life-cycle call.
+constexpr const char* kAppDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+constexpr const char* kAppWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+constexpr const char* kAppDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+constexpr const char* kAppDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+constexpr const char* kAppWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+constexpr const char* kAppDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+constexpr const char* kAppWillTerminateNotification = "ApplicationWillTerminateNotification";
+
+struct ApplicationConfig {
+    bool headless = false;               // never open a window, even with a display
+    int frames = -1;                     // 0 or more: a deterministic run of exactly this many ticks
+    double dt = 1.0 / 60.0;              // delta time of every deterministic frame
+    bool launchURLs = false;             // hand http/https URLs to xdg-open (off for tests)
+    std::vector<LifecycleCall> simulate; // delivered one per tick from the first tick on
+};
+
+// The running application: owns the surface, the frame clock and the input
+// sources, runs the loop and turns window events and simulated calls into
+// the delegate's life-cycle calls. The state moves as the phone's does:
+// going to the background from active resigns first, coming back from the
+// background enters the foreground and then becomes active; a call that
+// does not change the state is not delivered.
+class Application {
+public:
+    enum class State { NotRunning, Active, Inactive, Background };
+
+    explicit Application(ApplicationConfig config = {});
+    Application(ApplicationConfig config, NotificationCenter& center);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The application now alive, or null.
+    static Application* shared();
+
+    // launch, then ticks until a quit request or the deterministic frame count,
+    // then terminate. 0 on a normal end, 1 when launching failed.
+    int run(ApplicationDelegate& delegate);
+
+    // For tests and run(): didFinishLaunching, then didBecomeActive.
+    bool launch(ApplicationDelegate& delegate);
+    // Runs up to n ticks (events, one queued life-cycle call, one frame); stops early on a quit
+    // request. Answers the frames delivered.
+    int step(int ticks);
+    void requestQuit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+    // willTerminate, then the surface closes. Nothing when not launched.
+    void terminate();
+
+    // Opens the surface through the factory (headless when the config says so) and
+    // connects its events; replaces an open one. Null with the reason on failure.
+    Surface* openSurface(SurfaceConfig config, std::string* reason = nullptr);
+    Surface* surface() const { return _surface.get(); }
+    void closeSurface();
+
+    FrameClock& frameClock() { return _clock; }
+    TouchInput& touchInput() { return _touch; }
+    TextInput& textInput() { return _text; }
+    NotificationCenter& notificationCenter() { return _center; }
+    const ApplicationConfig& config() const { return _config; }
+
+    State state() const { return _state; }
+    // Delivers a call now, through the state rules above.
+    void simulate(LifecycleCall call);
+    // Queues calls for delivery one per tick.
+    void queueLifecycle(const std::vector<LifecycleCall>& calls);
+    // Another program asks us to open a URL: the delegate answers.
+    bool simulateOpenURL(const std::string& url);
+
+    // Asks the platform to open a URL (see UrlOpener); every request is recorded.
+    bool openURL(const std::string& url) { return _urls.open(url); }
+    const std::vector<std::string>& openedURLs() const { return _urls.requests(); }
+
+    std::uint64_t ticks() const { return _ticks; }
+
+private:
+    class Events;
+
+    void tickOnce();
+    void choosePacing();
+    void resignActive();
+    void becomeActive();
+    void enterBackground();
+    void enterForeground();
+    void notify(const char* name);
+
+    ApplicationConfig _config;
+    NotificationCenter& _center;
+    ApplicationDelegate* _delegate = nullptr;
+    State _state = State::NotRunning;
+    std::unique_ptr<Events> _events;
+    std::unique_ptr<Surface> _surface;
+    FrameClock _clock;
+    TouchInput _touch;
+    TextInput _text;
+    UrlOpener _urls;
+    std::deque<LifecycleCall> _queued;
+    bool _quitRequested = false;
+    std::uint64_t _ticks = 0;
+};
+
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace host {
+
+// Interface orientations, as the status bar reports them.
+enum InterfaceOrientation {
+    kOrientationPortrait = 1,
+    kOrientationPortraitUpsideDown = 2,
+    kOrientationLandscapeRight = 3,
+    kOrientationLandscapeLeft = 4,
+};
+
+// User-interface idioms of the device.
+constexpr int kIdiomPhone = 0;
+constexpr int kIdiomPad = 1;
+
+// The main screen and the device it belongs to: scale, idiom, model string and the
+// status bar's interface orientation. The defaults describe a phone at scale 2 held in
+// landscape right, as the game runs; tests and runs set their own. Any thread.
+class Screen {
+public:
+    static Screen& main();
+
+    // Points to pixels; empty when the screen does not answer (an old system).
+    std::optional<double> scale() const;
+    void setScale(std::optional<double> scale);
+
+    // kIdiomPhone, kIdiomPad or another idiom; empty when the device does not answer.
+    std::optional<int> userInterfaceIdiom() const;
+    void setUserInterfaceIdiom(std::optional<int> idiom);
+
+    // "iPhone", "iPad", "iPod touch".
+    std::string model() const;
+    void setModel(const std::string& model);
+
+    // One of InterfaceOrientation; other values pass through unchanged.
+    int statusBarOrientation() const;
+    void setStatusBarOrientation(int orientation);
+
+    // Back to the defaults above.
+    void reset();
+
+private:
+    mutable std::mutex _mutex;
+    std::optional<double> _scale = 2.0;
+    std::optional<int> _idiom = kIdiomPhone;
+    std::string _model = "iPhone";
+    int _orientation = kOrientationLandscapeRight;
+};
+
+} // namespace host
