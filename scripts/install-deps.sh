@@ -20,8 +20,8 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
-  # test tooling
-  python3
+  # test tooling (glslangValidator checks the built-in shader sources)
+  python3 glslang-tools
 )
 
 missing=()
