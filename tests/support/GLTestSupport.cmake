@@ -8,5 +8,5 @@ add_library(gl_test_support OBJECT
 target_include_directories(gl_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(gl_test_support PUBLIC host GTest::gtest ${CMAKE_DL_LIBS})
 target_compile_definitions(gl_test_support PRIVATE
-  VOSTEL_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/../data/golden"
+  VOSTEL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/golden"
   VOSTEL_GOLDEN_OUTPUT_DIR="${CMAKE_BINARY_DIR}/golden")
