@@ -54,7 +54,8 @@ const char* const GLProgram::SHADER_UNIFORMS_HEADER = "uniform mat4 GX_PMatrix;\
                                                       "//GX INCLUDES END\n\n";
 
 const char* const GLProgram::SHADER_VERTEX_PRECISION = "precision highp float;\n precision highp int;\n";
-const char* const GLProgram::SHADER_FRAGMENT_PRECISION = "precision mediump float;\n precision mediump int;\n";
+const char* const GLProgram::SHADER_FRAGMENT_PRECISION =
+    "precision mediump float;\n precision mediump int;\n";
 
 namespace {
 
@@ -263,8 +264,8 @@ bool GLProgram::compileShader(unsigned* shader, unsigned type, const char* sourc
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     // The shader stays so that its log can still be read.
     if (status != 1)
-        log("GLProgram: the %s shader does not compile:\n%s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-            shaderLog(*shader).c_str());
+        log("GLProgram: the %s shader does not compile:\n%s",
+            type == GL_VERTEX_SHADER ? "vertex" : "fragment", shaderLog(*shader).c_str());
     return status == 1;
 }
 

@@ -47,7 +47,8 @@ const BuiltinProgram kBuiltins[] = {
     {"ShaderPositionColor_noMVP", positionTextureColorNoMVPVert, positionColorFrag, true, Lights::NONE},
     {"ShaderPositionTexture", positionTextureVert, positionTextureFrag, true, Lights::NONE},
     {"ShaderPositionTexture_uColor", positionTextureVert, positionTextureUColorFrag, true, Lights::NONE},
-    {"ShaderPositionTextureA8Color", positionTextureColorVert, positionTextureA8ColorFrag, false, Lights::NONE},
+    {"ShaderPositionTextureA8Color", positionTextureColorVert, positionTextureA8ColorFrag, false,
+     Lights::NONE},
     {"ShaderPosition_uColor", positionUColorVert, positionColorFrag, true, Lights::NONE},
     {"ShaderPositionLengthTextureColor", positionLengthTextureColorVert, positionLengthTextureColorFrag, true,
      Lights::NONE},
@@ -92,9 +93,9 @@ struct EffectProgram {
 
 // The order in which a key is matched; the rebuild takes the append-type-0 ones in it too.
 const EffectProgram kEffects[] = {
-    {4, 0, effectGreyFrag},        {4, 3, effectGreyFrag},  {2, 0, effectWhiteFrag},
-    {2, 3, effectWhiteFrag},       {8, 0, effectColorMatrixFrag}, {8, 3, effectColorMatrixFrag},
-    {1, 0, effectEdgeFrag},        {1, 3, effectEdgeFrag},
+    {4, 0, effectGreyFrag},  {4, 3, effectGreyFrag},        {2, 0, effectWhiteFrag},
+    {2, 3, effectWhiteFrag}, {8, 0, effectColorMatrixFrag}, {8, 3, effectColorMatrixFrag},
+    {1, 0, effectEdgeFrag},  {1, 3, effectEdgeFrag},
 };
 
 std::string effectKey(const EffectProgram& effect) {
@@ -155,7 +156,8 @@ GLProgramCache::ProgramSource effectSource(const EffectProgram& effect) {
 
 // A failed compile or link still gives the object (with program name 0): the cache keeps it.
 GLProgram* buildProgram(GLProgram* program, const GLProgramCache::ProgramSource& source) {
-    program->initWithByteArrays(source.vertex.c_str(), source.fragment.c_str(), std::string(), source.defines);
+    program->initWithByteArrays(source.vertex.c_str(), source.fragment.c_str(), std::string(),
+                                source.defines);
     program->link();
     program->updateUniforms();
     return program;

@@ -123,10 +123,12 @@ void ProgramUniformValue::setTexture(unsigned textureId, unsigned textureUnit) {
 void ProgramAttribValue::apply() const {
     if (!_enabled || !_attribute)
         return;
-    glVertexAttribPointer(_attribute->index, _size, _type, _normalized ? GL_TRUE : GL_FALSE, _stride, _pointer);
+    glVertexAttribPointer(_attribute->index, _size, _type, _normalized ? GL_TRUE : GL_FALSE, _stride,
+                          _pointer);
 }
 
-void ProgramAttribValue::setPointer(int size, unsigned type, bool normalized, int stride, const void* pointer) {
+void ProgramAttribValue::setPointer(int size, unsigned type, bool normalized, int stride,
+                                    const void* pointer) {
     _size = size;
     _type = type;
     _normalized = normalized;

@@ -57,12 +57,12 @@ std::string GLCallCounter::describe() {
 } // namespace testsupport
 
 // Each wrapper counts, then forwards to the function of the same name in libGLESv2.
-#define GX_COUNTED_GL(name, params, args)                                                                   \
-    extern "C" void GL_APIENTRY name params {                                                               \
-        using Function = void(GL_APIENTRY*) params;                                                         \
-        static const auto real = reinterpret_cast<Function>(testsupport::realFunction(#name));             \
-        ++testsupport::counts()[#name];                                                                     \
-        real args;                                                                                          \
+#define GX_COUNTED_GL(name, params, args)                                                                    \
+    extern "C" void GL_APIENTRY name params {                                                                \
+        using Function = void(GL_APIENTRY*) params;                                                          \
+        static const auto real = reinterpret_cast<Function>(testsupport::realFunction(#name));               \
+        ++testsupport::counts()[#name];                                                                      \
+        real args;                                                                                           \
     }
 
 GX_COUNTED_GL(glUseProgram, (GLuint program), (program))
@@ -93,7 +93,8 @@ GX_COUNTED_GL(glBindTexture, (GLenum target, GLuint texture), (target, texture))
 GX_COUNTED_GL(glEnableVertexAttribArray, (GLuint index), (index))
 GX_COUNTED_GL(glDisableVertexAttribArray, (GLuint index), (index))
 GX_COUNTED_GL(glVertexAttribPointer,
-              (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+              (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+               const void* pointer),
               (index, size, type, normalized, stride, pointer))
 GX_COUNTED_GL(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
 GX_COUNTED_GL(glEnable, (GLenum cap), (cap))

@@ -64,14 +64,15 @@ host::Pixels crop(const host::Pixels& pixels, int x, int y, int w, int h) {
     host::Pixels expected;
     if (!host::PngImage::read(golden, expected, &error)) {
         writeWithFolder(actualPath, actual, nullptr);
-        return ::testing::AssertionFailure() << "no golden " << golden << " (" << error << "); the frame is in "
-                                             << actualPath << ", VOSTEL_UPDATE_GOLDENS=1 writes the golden";
+        return ::testing::AssertionFailure()
+               << "no golden " << golden << " (" << error << "); the frame is in " << actualPath
+               << ", VOSTEL_UPDATE_GOLDENS=1 writes the golden";
     }
     if (expected.width != actual.width || expected.height != actual.height) {
         writeWithFolder(actualPath, actual, nullptr);
-        return ::testing::AssertionFailure() << "golden " << golden << " is " << expected.width << "x"
-                                             << expected.height << ", the frame " << actual.width << "x"
-                                             << actual.height << " (in " << actualPath << ")";
+        return ::testing::AssertionFailure()
+               << "golden " << golden << " is " << expected.width << "x" << expected.height << ", the frame "
+               << actual.width << "x" << actual.height << " (in " << actualPath << ")";
     }
 
     host::Pixels diff = actual;
@@ -106,9 +107,9 @@ host::Pixels crop(const host::Pixels& pixels, int x, int y, int w, int h) {
     return ::testing::AssertionFailure()
            << differing << " pixels differ from " << golden << " by more than " << tolerance.channel
            << " (budget " << tolerance.pixels << "); first at " << firstX << "," << firstY << ": "
-           << int(a[0]) << " " << int(a[1]) << " " << int(a[2]) << " " << int(a[3]) << " instead of " << int(e[0])
-           << " " << int(e[1]) << " " << int(e[2]) << " " << int(e[3]) << ". See " << actualPath << " and "
-           << diffPath;
+           << int(a[0]) << " " << int(a[1]) << " " << int(a[2]) << " " << int(a[3]) << " instead of "
+           << int(e[0]) << " " << int(e[1]) << " " << int(e[2]) << " " << int(e[3]) << ". See " << actualPath
+           << " and " << diffPath;
 }
 
 } // namespace testsupport

@@ -7,6 +7,9 @@
 namespace gx {
 namespace shaders {
 
+// Shader text laid out as GLSL, not as C++.
+// clang-format off
+
 // A palette of 60 joints, three vec4 rows of a 3 x 4 matrix each. Joint 1 always counts;
 // joints 2 to 4 only while their weights stay above 0.
 #define GX_SKINNING_PALETTE                                                                               \
@@ -440,6 +443,8 @@ void main()
 #undef GX_LIT_VERTEX_ATTRIBUTES
 #undef GX_LIT_VERTEX_INTERFACE
 #undef GX_SKINNING_PALETTE
+
+// clang-format on
 
 } // namespace shaders
 } // namespace gx

@@ -7,6 +7,9 @@
 namespace gx {
 namespace shaders {
 
+// Shader text laid out as GLSL, not as C++.
+// clang-format off
+
 #define GX_EFFECT_TEXEL                                                                                   \
     "vec4 texel(vec2 uv)\n"                                                                              \
     "{\n"                                                                                                \
@@ -120,6 +123,8 @@ void main()
 
 #undef GX_EFFECT_PROLOGUE
 #undef GX_EFFECT_TEXEL
+
+// clang-format on
 
 } // namespace shaders
 } // namespace gx

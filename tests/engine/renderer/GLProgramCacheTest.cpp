@@ -126,8 +126,8 @@ TEST_F(GLProgramCacheTest, AddGLProgramKeepsOneReferencePerKey) {
     EXPECT_EQ(stored->getReferenceCount(), before);
 
     stored->retain();
-    GLProgram* replacement = GLProgram::createWithByteArrays(gx::shaders::positionTextureVert,
-                                                             gx::shaders::positionTextureFrag);
+    GLProgram* replacement =
+        GLProgram::createWithByteArrays(gx::shaders::positionTextureVert, gx::shaders::positionTextureFrag);
     ASSERT_NE(replacement, nullptr);
     cache->addGLProgram(replacement, "ShaderPositionTexture");
     EXPECT_EQ(cache->getGLProgram("ShaderPositionTexture"), replacement);

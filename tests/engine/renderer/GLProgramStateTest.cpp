@@ -211,15 +211,17 @@ TEST_F(GLProgramStateTest, ProgramsFromShaderFilesAreBuiltOncePerKey) {
                                           "void main() { gl_FragColor = v_color * float(TINT); }\n";
 
     GLCallCounter::reset();
-    GLProgramState* first = GLProgramState::getOrCreateWithShaders(folder / "tint.vsh", folder / "tint.fsh", "TINT 2");
-    GLProgramState* second = GLProgramState::getOrCreateWithShaders(folder / "tint.vsh", folder / "tint.fsh", "TINT 2");
+    GLProgramState* first =
+        GLProgramState::getOrCreateWithShaders(folder / "tint.vsh", folder / "tint.fsh", "TINT 2");
+    GLProgramState* second =
+        GLProgramState::getOrCreateWithShaders(folder / "tint.vsh", folder / "tint.fsh", "TINT 2");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(first->getGLProgram(), second->getGLProgram());
     EXPECT_EQ(GLCallCounter::count("glLinkProgram"), 1 + 36) << "the cache's own programs, then one";
-    EXPECT_EQ(gx::GLProgramCache::getInstance()->getGLProgram(folder / "tint.vsh" + "+" + folder / "tint.fsh" +
-                                                               "+TINT 2"),
+    EXPECT_EQ(gx::GLProgramCache::getInstance()->getGLProgram(folder / "tint.vsh" + "+" +
+                                                              folder / "tint.fsh" + "+TINT 2"),
               first->getGLProgram());
 
     // Without the define the fragment shader does not compile: no state.

@@ -56,5 +56,6 @@ TEST(GoldenImage, ToleranceAndBudgetDecideAndAMismatchLeavesImages) {
     EXPECT_EQ(written.at(0, 0)[0], 255) << "a differing pixel is red";
     EXPECT_EQ(written.at(1, 0)[1], written.at(1, 0)[0]) << "the others are grey";
 
-    EXPECT_FALSE(testsupport::matchesGolden(testsupport::crop(frame, 0, 0, 10, 10), kGolden)) << "size differs";
+    EXPECT_FALSE(testsupport::matchesGolden(testsupport::crop(frame, 0, 0, 10, 10), kGolden))
+        << "size differs";
 }

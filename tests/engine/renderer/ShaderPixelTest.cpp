@@ -75,9 +75,9 @@ protected:
         const std::uint8_t* p = frame.at(128 * cell + 32 + 64 * column, 32 + 64 * row);
         for (int c = 0; c < 4; ++c) {
             if (std::abs(p[c] - rgba[c]) > 2)
-                return ::testing::AssertionFailure() << "cell " << cell << " texel " << column << "," << row << " is "
-                                                     << int(p[0]) << " " << int(p[1]) << " " << int(p[2]) << " "
-                                                     << int(p[3]);
+                return ::testing::AssertionFailure()
+                       << "cell " << cell << " texel " << column << "," << row << " is " << int(p[0]) << " "
+                       << int(p[1]) << " " << int(p[2]) << " " << int(p[3]);
         }
         return ::testing::AssertionSuccess();
     }
@@ -100,7 +100,8 @@ TEST_F(ShaderPixelTest, GreyEtcAlphaGradientAndLabelOutline) {
 
     // Cell 1: colour from the first texture, alpha from the red of the second.
     gx::GL::bindTexture2DN(1, alphaTexture);
-    drawCell(GLProgramState::getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor_noMVP"), 1, white);
+    drawCell(GLProgramState::getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor_noMVP"), 1,
+             white);
 
     // Cell 2: start colour out to a quarter of the radius, a blend to the end colour at
     // the radius, nothing beyond.
@@ -154,7 +155,8 @@ TEST_F(ShaderPixelTest, GreyEtcAlphaGradientAndLabelOutline) {
     EXPECT_TRUE(texelIs(frame, 5, 0, 0, {0, 0, 255, 255}));
     EXPECT_TRUE(texelIs(frame, 5, 1, 1, {0, 0, 255, 128}));
 
-    EXPECT_TRUE(testsupport::matchesGolden(testsupport::crop(frame, 0, 0, 768, 128), "renderer/builtin-formulas"));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(testsupport::crop(frame, 0, 0, 768, 128), "renderer/builtin-formulas"));
 
     GLuint textures[] = {colorTexture, alphaTexture, glyphTexture};
     for (GLuint texture : textures)

@@ -34,7 +34,8 @@ Result run(const std::string& command) {
 
 // The text GL compiles: stage precision, the built-in uniforms, the defines, the source.
 std::string compiled(const char* precision, const std::string& defines, const std::string& source) {
-    return std::string(precision) + GLProgram::SHADER_UNIFORMS_HEADER + GLProgram::convertDefines(defines) + source;
+    return std::string(precision) + GLProgram::SHADER_UNIFORMS_HEADER + GLProgram::convertDefines(defines) +
+           source;
 }
 
 void write(const std::string& path, const std::string& text) {
@@ -93,7 +94,8 @@ TEST(ShaderSources, PassGlslangValidator) {
         EXPECT_NE(source.fragment.rfind("#version", 0), 0u) << source.key;
         const std::string stem = folder / ("program" + std::to_string(i));
         write(stem + ".vert", compiled(GLProgram::SHADER_VERTEX_PRECISION, source.defines, source.vertex));
-        write(stem + ".frag", compiled(GLProgram::SHADER_FRAGMENT_PRECISION, source.defines, source.fragment));
+        write(stem + ".frag",
+              compiled(GLProgram::SHADER_FRAGMENT_PRECISION, source.defines, source.fragment));
         files += " '" + stem + ".vert' '" + stem + ".frag'";
     }
     const Result result = run("'" + validator + "'" + files);
@@ -104,7 +106,8 @@ TEST(ShaderSources, PassGlslangValidator) {
             const std::string path = (folder / ("program" + std::to_string(i))) + stage;
             const size_t at = result.output.find(path + "\n");
             const size_t next = result.output.find(folder.path(), at + path.size());
-            const std::string report = at == std::string::npos ? std::string() : result.output.substr(at, next - at);
+            const std::string report =
+                at == std::string::npos ? std::string() : result.output.substr(at, next - at);
             EXPECT_EQ(report.find("ERROR"), std::string::npos) << sources[i].key << stage << ":\n" << report;
         }
     }
@@ -114,8 +117,8 @@ TEST(ShaderSources, PassGlslangValidator) {
 TEST(ShaderSources, ValidatorRefusesABrokenSource) {
     testsupport::TempFolder folder("vostel-glsl");
     const std::string fragment = folder / "broken.frag";
-    write(fragment, compiled(GLProgram::SHADER_FRAGMENT_PRECISION, "",
-                             "void main() { gl_FragColor = undeclared; }\n"));
+    write(fragment,
+          compiled(GLProgram::SHADER_FRAGMENT_PRECISION, "", "void main() { gl_FragColor = undeclared; }\n"));
     const Result result = run(std::string("'") + GLSLANG_VALIDATOR + "' '" + fragment + "'");
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.output.find("undeclared"), std::string::npos) << result.output;
