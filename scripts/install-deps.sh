@@ -20,8 +20,8 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
-  # test tooling
-  python3 clang-format
+  # test tooling (clang-format checks the sources; glslangValidator the built-in shaders)
+  python3 clang-format glslang-tools
 )
 
 missing=()

@@ -14,6 +14,8 @@
 #include "base/UserDefault.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 
 namespace gx {
@@ -94,6 +96,8 @@ void Director::reset() {
     AsyncTaskPool::destroyInstance();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
     GL::invalidateStateCache();
 
     // The accelerometer keeps reporting to this Director's dispatcher after a restart.

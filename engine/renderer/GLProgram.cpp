@@ -11,6 +11,7 @@
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "math/Mat4.h"
 #include "renderer/GLStateCache.h"
 
@@ -52,10 +53,11 @@ const char* const GLProgram::SHADER_UNIFORMS_HEADER = "uniform mat4 GX_PMatrix;\
                                                       "uniform sampler2D GX_Texture3;\n"
                                                       "//GX INCLUDES END\n\n";
 
-namespace {
+const char* const GLProgram::SHADER_VERTEX_PRECISION = "precision highp float;\n precision highp int;\n";
+const char* const GLProgram::SHADER_FRAGMENT_PRECISION =
+    "precision mediump float;\n precision mediump int;\n";
 
-const char* const kVertexPrecision = "precision highp float;\n precision highp int;\n";
-const char* const kFragmentPrecision = "precision mediump float;\n precision mediump int;\n";
+namespace {
 
 struct FixedAttribute {
     const char* name;
@@ -81,6 +83,18 @@ std::string shaderLog(unsigned shader) {
         return std::string();
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     glGetShaderInfoLog(shader, length, nullptr, text.data());
+    return std::string(text.data());
+}
+
+std::string programLog(unsigned program) {
+    if (program == 0)
+        return std::string();
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    if (length < 1)
+        return std::string();
+    std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+    glGetProgramInfoLog(program, length, nullptr, text.data());
     return std::string(text.data());
 }
 
@@ -240,7 +254,8 @@ bool GLProgram::compileShader(unsigned* shader, unsigned type, const char* sourc
     if (!source)
         return false;
     const std::string headerPart =
-        !headers.empty() ? headers : (type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision);
+        !headers.empty() ? headers
+                         : (type == GL_VERTEX_SHADER ? SHADER_VERTEX_PRECISION : SHADER_FRAGMENT_PRECISION);
     const GLchar* sources[] = {headerPart.c_str(), SHADER_UNIFORMS_HEADER, convertedDefines.c_str(), source};
     *shader = glCreateShader(type);
     glShaderSource(*shader, 4, sources, nullptr);
@@ -248,6 +263,9 @@ bool GLProgram::compileShader(unsigned* shader, unsigned type, const char* sourc
     GLint status = 0;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     // The shader stays so that its log can still be read.
+    if (status != 1)
+        log("GLProgram: the %s shader does not compile:\n%s",
+            type == GL_VERTEX_SHADER ? "vertex" : "fragment", shaderLog(*shader).c_str());
     return status == 1;
 }
 
@@ -267,6 +285,7 @@ bool GLProgram::link() {
             glDeleteShader(_fragShader);
         _vertShader = _fragShader = 0;
     } else {
+        log("GLProgram: program %u does not link:\n%s", _program, programLog(_program).c_str());
         // The shaders stay for their logs.
         GL::deleteProgram(_program);
         _program = 0;
@@ -373,6 +392,22 @@ Uniform* GLProgram::getUniform(const std::string& name) {
 VertexAttrib* GLProgram::getVertexAttrib(const std::string& name) {
     auto found = _vertexAttribs.find(name);
     return found == _vertexAttribs.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> GLProgram::getUniformNames() const {
+    std::vector<std::string> names;
+    names.reserve(_userUniforms.size());
+    for (const auto& entry : _userUniforms)
+        names.push_back(entry.first);
+    return names;
+}
+
+std::vector<std::string> GLProgram::getVertexAttribNames() const {
+    std::vector<std::string> names;
+    names.reserve(_vertexAttribs.size());
+    for (const auto& entry : _vertexAttribs)
+        names.push_back(entry.first);
+    return names;
 }
 
 int GLProgram::getUniformLocation(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Ref.h"
 
@@ -79,6 +80,9 @@ public:
     static const char* const BUILTIN_UNIFORM_NAMES[UNIFORM_MAX];
     // Declares every built-in uniform; placed before each shader source.
     static const char* const SHADER_UNIFORMS_HEADER;
+    // Default precision of each stage, used when a program is given no compile-time headers.
+    static const char* const SHADER_VERTEX_PRECISION;
+    static const char* const SHADER_FRAGMENT_PRECISION;
 
     // Autoreleased; null when a shader does not compile. A failed link still yields the program.
     static GLProgram* createWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray);
@@ -96,7 +100,8 @@ public:
     GLProgram();
     ~GLProgram() override;
 
-    // A null source skips that shader. False when a given shader does not compile.
+    // A null source skips that shader. False, with the compiler's log in one log line, when a
+    // given shader does not compile.
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray);
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                             const std::string& compileTimeDefines);
@@ -108,7 +113,8 @@ public:
     bool initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                            const std::string& compileTimeHeaders, const std::string& compileTimeDefines);
 
-    // On failure the program object is deleted (name 0) and the shaders kept for their logs.
+    // On failure the program object is deleted (name 0) after its log is logged, and the
+    // shaders are kept for their logs.
     bool link();
     // Finds the built-in uniforms and points the samplers at texture units 0 to 3.
     void updateUniforms();
@@ -118,6 +124,9 @@ public:
 
     Uniform* getUniform(const std::string& name);
     VertexAttrib* getVertexAttrib(const std::string& name);
+    // Names of the user uniforms and of the attributes read back at the last link.
+    std::vector<std::string> getUniformNames() const;
+    std::vector<std::string> getVertexAttribNames() const;
     int getUniformLocation(const std::string& name) const;
     int getAttribLocation(const std::string& name) const;
     void bindAttribLocation(const std::string& name, unsigned index) const;

@@ -50,3 +50,32 @@ protected:
 
     std::unique_ptr<host::Surface> surface;
 };
+
+#include "base/Director.h"
+#include "engine/platform/DirectorTestSupport.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "support/GLContext.h"
+
+// A test in the process's shared 960x640 context, with a Director for the matrices and
+// the clock. The Director's end takes the program caches with it.
+class EngineGLTest : public testsupport::GLTest {
+protected:
+    void SetUp() override {
+        testsupport::GLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        director = gx::Director::getInstance();
+        gx::GL::invalidateStateCache();
+    }
+
+    void TearDown() override {
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        destroyDirector();
+        // Caches made without a Director are not the Director's to end.
+        gx::GLProgramStateCache::destroyInstance();
+        gx::GLProgramCache::destroyInstance();
+    }
+
+    gx::Director* director = nullptr;
+};

@@ -1,0 +1,12 @@
+# Support for tests that draw: the process's shared headless GL context, golden-image
+# compares and the GL call counter. An object library, so that the counter's GL entry
+# points become part of each program that links it and stand in front of libGLESv2.
+add_library(gl_test_support OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/GLContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GoldenImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLCallCounter.cpp)
+target_include_directories(gl_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(gl_test_support PUBLIC host GTest::gtest ${CMAKE_DL_LIBS})
+target_compile_definitions(gl_test_support PRIVATE
+  VOSTEL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/golden"
+  VOSTEL_GOLDEN_OUTPUT_DIR="${CMAKE_BINARY_DIR}/golden")
