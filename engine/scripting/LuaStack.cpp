@@ -12,6 +12,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/XXTEA.h"
+#include "scripting/LuaBinding.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptTypeMaps.h"
@@ -74,11 +75,10 @@ int lua_release_print(lua_State* L) {
     return 0;
 }
 
-const luaL_Reg kLogGlobals[] = {
+const gx::LuaFunction kLogGlobals[] = {
     {"LuaLog", lua_log},
     {"LuaLogE", lua_logE},
     {"release_print", lua_release_print},
-    {nullptr, nullptr},
 };
 
 bool startsWithBom(const char* chunk, int size) {
@@ -125,12 +125,10 @@ LuaStack::~LuaStack() {
 bool LuaStack::init() {
     _luaState = luaL_newstate();
     luaL_openlibs(_luaState);
-    toluafix_open(_luaState);
+    ScriptRefMaps::open(_luaState);
+    LuaBinding::registerGlobals(_luaState, kLogGlobals);
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
-
-    luaL_register(_luaState, "_G", kLogGlobals);
-    lua_pop(_luaState, 1);
 
     // The generated and hand-written binding modules register here once they exist.
     addLuaLoader(loader_gx);
@@ -157,7 +155,7 @@ void LuaStack::addLuaLoader(lua_CFunction func) {
         lua_rawgeti(_luaState, -1, i);
         lua_rawseti(_luaState, -2, i + 1);
     }
-    lua_pushcfunction(_luaState, func);
+    LuaBinding::push(_luaState, func, "loader");
     lua_rawseti(_luaState, -2, 2);
     lua_pop(_luaState, 2);
 }
@@ -178,18 +176,18 @@ int LuaStack::reload(const char* moduleFileName) {
 }
 
 int LuaStack::removeScriptObjectByObject(Ref* object) {
-    return toluafix_remove_ccobject_by_refid(_luaState, object->_luaID);
+    return ScriptRefMaps::removeObject(_luaState, object->_luaID);
 }
 
 void LuaStack::removeScriptHandler(int handler) {
-    toluafix_remove_function_by_refid(_luaState, handler);
+    ScriptRefMaps::releaseFunction(_luaState, handler);
 }
 
 int LuaStack::reallocateScriptHandler(int handler) {
-    toluafix_get_function_by_refid(_luaState, handler);
+    ScriptRefMaps::pushFunction(_luaState, handler);
     if (!lua_isfunction(_luaState, -1))
         return -1;
-    return toluafix_ref_function(_luaState, lua_gettop(_luaState));
+    return ScriptRefMaps::referenceFunction(_luaState, lua_gettop(_luaState));
 }
 
 int LuaStack::executeString(const char* codes) {
@@ -268,12 +266,12 @@ void LuaStack::pushNil() {
 }
 
 void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
-    toluafix_pushusertype_ccobject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+    ScriptRefMaps::pushObject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
                                    objectValue, typeName);
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {
-    toluafix_get_function_by_refid(_luaState, handler);
+    ScriptRefMaps::pushFunction(_luaState, handler);
     if (!lua_isfunction(_luaState, -1)) {
         lua_pop(_luaState, 1);
         return false;
