@@ -14,6 +14,7 @@
 #include "base/XXTEA.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaLoader.h"
+#include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptTypeMaps.h"
 
@@ -129,6 +130,7 @@ bool LuaStack::init() {
     LuaBinding::registerGlobals(_luaState, kLogGlobals);
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
+    ScriptHandlerMgr::registerScriptTable(_luaState);
 
     // The generated and hand-written binding modules register here once they exist.
     addLuaLoader(loader_gx);
@@ -268,6 +270,50 @@ void LuaStack::pushNil() {
 void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
     ScriptRefMaps::pushObject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
                                    objectValue, typeName);
+}
+
+void LuaStack::pushLuaValue(const ScriptValue& value) {
+    switch (value.getKind()) {
+    case ScriptValue::INT:
+        pushInt(value.intValue());
+        break;
+    case ScriptValue::FLOAT:
+        pushFloat(value.floatValue());
+        break;
+    case ScriptValue::BOOLEAN:
+        pushBoolean(value.booleanValue());
+        break;
+    case ScriptValue::STRING:
+        pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
+        break;
+    case ScriptValue::DICT:
+        pushLuaValueDict(value.dictValue());
+        break;
+    case ScriptValue::ARRAY:
+        pushLuaValueArray(value.arrayValue());
+        break;
+    case ScriptValue::OBJECT:
+        pushObject(value.objectValue(), value.objectTypeName().c_str());
+        break;
+    }
+}
+
+void LuaStack::pushLuaValueDict(const ScriptValueDict& dict) {
+    lua_newtable(_luaState);
+    for (const auto& entry : dict) {
+        lua_pushlstring(_luaState, entry.first.data(), entry.first.size());
+        pushLuaValue(entry.second);
+        lua_rawset(_luaState, -3);
+    }
+}
+
+void LuaStack::pushLuaValueArray(const ScriptValueList& array) {
+    lua_newtable(_luaState);
+    int index = 1;
+    for (const ScriptValue& value : array) {
+        pushLuaValue(value);
+        lua_rawseti(_luaState, -2, index++);
+    }
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {
