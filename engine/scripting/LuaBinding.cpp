@@ -89,9 +89,9 @@ int LuaBinding::enter(lua_State* L) {
         if (!accepted) {
             if (function.countText == LuaCountText::Silent)
                 return 0;
-            lua_pushfstring(L, countFormat(function.countText), function.scriptName, count,
-                            function.expectedCount);
-            return lua_error(L);
+            // The runtime's formatted error: the calling script's position goes in front.
+            return luaL_error(L, countFormat(function.countText), function.scriptName, count,
+                              function.expectedCount);
         }
     }
     const int results = runBody(L, function);

@@ -149,6 +149,13 @@ TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
     EXPECT_EQ(errorOf("42"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
     EXPECT_EQ(errorOf("dead"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
     EXPECT_EQ(errorOf("live"), "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
+    // Called from script code, the count text carries the caller's position; the object
+    // text does not.
+    luaL_dostring(L_, "local ok, m = pcall(function()\n f(live) end) message = m");
+    lua_getglobal(L_, "message");
+    EXPECT_STREQ(lua_tostring(L_, -1), "[string \"local ok, m = pcall(function()...\"]:2: "
+                                       "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
+    stack_->clean();
 
     // A script object whose engine object died reads as null.
     luaL_dostring(L_, "return live");
