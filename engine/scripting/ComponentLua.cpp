@@ -88,8 +88,8 @@ bool ComponentLua::loadAndExecuteScript() {
         return false;
 
     const int top = lua_gettop(L);
-    if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                             fullPath.c_str()) != 0 ||
+    if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
+                             static_cast<int>(data.getSize()), fullPath.c_str()) != 0 ||
         lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
         lua_settop(L, top);
         return false;

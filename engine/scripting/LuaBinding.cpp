@@ -118,8 +118,10 @@ void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std
     }
 }
 
-void LuaBinding::registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions, std::size_t count) {
-    const int table = tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
+void LuaBinding::registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
+                                 std::size_t count) {
+    const int table =
+        tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
     for (std::size_t i = 0; i < count; ++i) {
         lua_pushstring(L, functions[i].name);
         push(L, functions[i]);

@@ -65,7 +65,8 @@ struct LuaFunction {
         return copy;
     }
     // Accepts exactly `expected` arguments.
-    constexpr LuaFunction count(int expected, const char* script, LuaCountText text = LuaCountText::N1) const {
+    constexpr LuaFunction count(int expected, const char* script,
+                                LuaCountText text = LuaCountText::N1) const {
         return counts(std::uint32_t{1} << expected, expected, script, text);
     }
     // Accepts every count whose bit is set; the text names `expected`.
@@ -99,14 +100,14 @@ public:
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
     // Raw sets into the table at the index.
-    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions, std::size_t count);
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
+                                std::size_t count);
     // Raw sets into the class table registered under the script type name, replacing
     // functions of the same name; false, changing nothing, when there is no such class.
     static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,
                                 std::size_t count);
 
-    template <std::size_t N>
-    static void registerGlobals(lua_State* L, const LuaFunction (&functions)[N]) {
+    template <std::size_t N> static void registerGlobals(lua_State* L, const LuaFunction (&functions)[N]) {
         registerGlobals(L, functions, N);
     }
     template <std::size_t N>

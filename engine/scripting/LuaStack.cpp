@@ -269,7 +269,7 @@ void LuaStack::pushNil() {
 
 void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
     ScriptRefMaps::pushObject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
-                                   objectValue, typeName);
+                              objectValue, typeName);
 }
 
 void LuaStack::pushLuaValue(const ScriptValue& value) {

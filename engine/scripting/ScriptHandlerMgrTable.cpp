@@ -34,7 +34,8 @@ int getInstance(lua_State* L) {
 
 int registerScriptHandler(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "gx.Ref", 0, &error) ||
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "gx.Ref", 0, &error) ||
         !ScriptRefMaps::isFunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
         !tolua_isnoobj(L, 5, &error)) {
         tolua_error(L, "#ferror in function 'registerScriptHandler'.", &error);
@@ -50,8 +51,9 @@ int registerScriptHandler(lua_State* L) {
 
 int unregisterScriptHandler(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "gx.Ref", 0, &error) ||
-        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error)) {
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "gx.Ref", 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
+        !tolua_isnoobj(L, 4, &error)) {
         tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &error);
         return 0;
     }
@@ -64,8 +66,8 @@ int unregisterScriptHandler(lua_State* L) {
 
 int removeObjectAllHandlers(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "gx.Ref", 0, &error) ||
-        !tolua_isnoobj(L, 3, &error)) {
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "gx.Ref", 0, &error) || !tolua_isnoobj(L, 3, &error)) {
         tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &error);
         return 0;
     }

@@ -89,8 +89,8 @@ void runWorker() {
     }
     std::vector<ScriptProfiler::ReportEntry> report = statistics.takeReport(now - start);
     for (const auto& entry : report)
-        log("[profiler] %s total %.3f ms max %.3f ms count %lld", entry.key.c_str(), entry.totalMs, entry.maxMs,
-            entry.count);
+        log("[profiler] %s total %.3f ms max %.3f ms count %lld", entry.key.c_str(), entry.totalMs,
+            entry.maxMs, entry.count);
     std::lock_guard<std::mutex> lock(s.reportMutex);
     s.lastReport = std::move(report);
 }
@@ -169,7 +169,8 @@ std::vector<ScriptProfiler::ReportEntry> ScriptProfiler::Statistics::takeReport(
     for (const auto& item : _entries) {
         const double totalMs = item.second.total / 1000.0;
         if (totalMs > threshold)
-            report.push_back({item.first, totalMs, item.second.max / 1000.0, std::max(item.second.count, 1LL)});
+            report.push_back(
+                {item.first, totalMs, item.second.max / 1000.0, std::max(item.second.count, 1LL)});
     }
     _entries.clear();
     std::sort(report.begin(), report.end(),

@@ -42,8 +42,7 @@ bool isTable(lua_State* L, int lo) {
 }
 
 // Truncation toward zero with clamping; NaN reads as 0.
-template <typename Int>
-Int truncateClamped(double value) {
+template <typename Int> Int truncateClamped(double value) {
     if (std::isnan(value))
         return 0;
     const double low = static_cast<double>(std::numeric_limits<Int>::min());
@@ -147,8 +146,7 @@ bool readVector(lua_State* L, int lo, ValueVector* out, int depth) {
 
 // Walks the string keys; other keys are skipped, never converted in place, so the walk
 // stays intact.
-template <typename Store>
-void walkStringKeys(lua_State* L, int lo, int depth, Store store) {
+template <typename Store> void walkStringKeys(lua_State* L, int lo, int depth, Store store) {
     lo = absoluteIndex(L, lo);
     lua_pushnil(L);
     while (lua_next(L, lo) != 0) {
@@ -420,7 +418,8 @@ bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* out, const c
     lua_pop(L, 1);
 
     out->_fontSize = truncateClamped<std::int32_t>(fieldNumber(L, lo, "fontSize", 32));
-    out->_alignment = static_cast<TextHAlignment>(truncateClamped<std::int32_t>(fieldNumber(L, lo, "fontAlignmentH", 0)));
+    out->_alignment =
+        static_cast<TextHAlignment>(truncateClamped<std::int32_t>(fieldNumber(L, lo, "fontAlignmentH", 0)));
     out->_vertAlignment =
         static_cast<TextVAlignment>(truncateClamped<std::int32_t>(fieldNumber(L, lo, "fontAlignmentV", 0)));
 
@@ -529,8 +528,9 @@ bool luaval_to_ccvaluemap(lua_State* L, int lo, ValueMap* out, const char*) {
 bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    walkStringKeys(L, lo, 0,
-                   [out](const std::string& key, Value value) { (*out)[std::atoi(key.c_str())] = std::move(value); });
+    walkStringKeys(L, lo, 0, [out](const std::string& key, Value value) {
+        (*out)[std::atoi(key.c_str())] = std::move(value);
+    });
     return true;
 }
 

@@ -70,7 +70,8 @@ bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* out, const c
 bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* count, const char* funcName = "");
 
 // String and number entries as text; other entries are skipped.
-bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* out, const char* funcName = "");
+bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* out,
+                                 const char* funcName = "");
 // Tables with an entry 1 become VECTOR, other tables MAP, strings STRING, booleans
 // BOOLEAN, numbers DOUBLE; other values add nothing.
 bool luaval_to_ccvaluevector(lua_State* L, int lo, ValueVector* out, const char* funcName = "");

@@ -8,11 +8,12 @@ namespace gxtest {
 namespace {
 
 // Component scripts record their calls in the global "seen".
-const char* const kRecordingScript = "local c = { name = '%s' }\n"
-                                     "function c.onEnter(self) seen = (seen or '') .. 'enter:' .. c.name .. ' ' end\n"
-                                     "function c.update(self, dt) seen = (seen or '') .. 'update:' .. dt .. ' ' end\n"
-                                     "function c.onExit(self) seen = (seen or '') .. 'exit ' end\n"
-                                     "return c";
+const char* const kRecordingScript =
+    "local c = { name = '%s' }\n"
+    "function c.onEnter(self) seen = (seen or '') .. 'enter:' .. c.name .. ' ' end\n"
+    "function c.update(self, dt) seen = (seen or '') .. 'update:' .. dt .. ' ' end\n"
+    "function c.onExit(self) seen = (seen or '') .. 'exit ' end\n"
+    "return c";
 
 class ComponentLuaTest : public ScriptingTest {
 protected:

@@ -70,13 +70,16 @@ TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
         {"return pcall(ScriptHandlerMgr.getInstance, 5)",
          "error in function 'getInstance'.\n     argument #1 is 'number'; 'ScriptHandlerMgr' expected.\n"},
         {"return pcall(mgr.registerScriptHandler, mgr, probe, 5, 0)",
-         "error in function 'registerScriptHandler'.\n     argument #3 is 'number'; '[not function]' expected.\n"},
+         "error in function 'registerScriptHandler'.\n     argument #3 is 'number'; '[not function]' "
+         "expected.\n"},
         {"return pcall(mgr.registerScriptHandler, mgr, probe, print, 0, 1)",
-         "error in function 'registerScriptHandler'.\n     argument #5 is 'number'; '[no object]' expected.\n"},
+         "error in function 'registerScriptHandler'.\n     argument #5 is 'number'; '[no object]' "
+         "expected.\n"},
         {"return pcall(mgr.unregisterScriptHandler, mgr, {}, 0)",
          "error in function 'unregisterScriptHandler'.\n     argument #2 is 'table'; 'gx.Ref' expected.\n"},
         {"return pcall(mgr.removeObjectAllHandlers, mgr)",
-         "error in function 'removeObjectAllHandlers'.\n     argument #2 is '[no object]'; 'gx.Ref' expected.\n"},
+         "error in function 'removeObjectAllHandlers'.\n     argument #2 is '[no object]'; 'gx.Ref' "
+         "expected.\n"},
     };
     ASSERT_EQ(errorOf("mgr = ScriptHandlerMgr:getInstance()"), "");
     for (const Case& c : cases) {
@@ -90,10 +93,12 @@ TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
     stack_->clean();
     EXPECT_EQ(errorOf("return pcall(mgr.registerScriptHandler, mgr, probe, print, 0)"),
               "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_registerScriptHandler00'\n");
-    EXPECT_EQ(errorOf("return pcall(mgr.unregisterScriptHandler, mgr, probe, 0)"),
-              "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_unregisterScriptHandler00'\n");
-    EXPECT_EQ(errorOf("return pcall(mgr.removeObjectAllHandlers, mgr, probe)"),
-              "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
+    EXPECT_EQ(
+        errorOf("return pcall(mgr.unregisterScriptHandler, mgr, probe, 0)"),
+        "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_unregisterScriptHandler00'\n");
+    EXPECT_EQ(
+        errorOf("return pcall(mgr.removeObjectAllHandlers, mgr, probe)"),
+        "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
 }
 
 TEST_F(ScriptHandlerMgrTest, CustomTypesNeverReuseABuiltInType) {

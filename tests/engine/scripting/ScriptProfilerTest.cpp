@@ -22,20 +22,20 @@ TEST(ScriptProfilerStatistics, SumsMatchedCallsAndSortsByTotal) {
     Profiler::Statistics statistics;
     // Rows: time in microseconds, function, call or return.
     const Profiler::Record records[] = {
-        event(100, "early", false),        // return before its call: nothing
+        event(100, "early", false), // return before its call: nothing
         event(1000, "slow", true),
-        event(3001000, "slow", false),     // over one second: ignored, the call stays pending
-        event(1500000, "slow", false),     // matches the pending call: 1.499 s is too long too
+        event(3001000, "slow", false), // over one second: ignored, the call stays pending
+        event(1500000, "slow", false), // matches the pending call: 1.499 s is too long too
         event(4000000, "fast", true),
-        event(4004000, "fast", false),     // 4 ms
+        event(4004000, "fast", false), // 4 ms
         event(4010000, "fast", true),
-        event(4012000, "fast", false),     // 2 ms
+        event(4012000, "fast", false), // 2 ms
         event(5000000, "slow", true),
-        event(5010000, "slow", false),     // 10 ms
+        event(5010000, "slow", false), // 10 ms
         event(6000000, "tiny", true),
-        event(6000500, "tiny", false),     // 0.5 ms: below 0.1 % of 1 s
+        event(6000500, "tiny", false), // 0.5 ms: below 0.1 % of 1 s
         event(7000000, "skew", true),
-        event(6999000, "skew", false),     // a clock step back counts 0
+        event(6999000, "skew", false), // a clock step back counts 0
     };
     for (const auto& record : records)
         statistics.add(record);
@@ -64,7 +64,8 @@ TEST(ScriptProfilerStatistics, CountDoesNotWrapOnHotFunctions) {
 
 bool isBusy(const Profiler::ReportEntry& entry) {
     const std::string tail = "]busy";
-    return entry.key.size() > tail.size() && entry.key.compare(entry.key.size() - tail.size(), tail.size(), tail) == 0;
+    return entry.key.size() > tail.size() &&
+           entry.key.compare(entry.key.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 class ScriptProfilerTest : public ScriptingTest {

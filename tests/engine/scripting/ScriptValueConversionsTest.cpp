@@ -29,7 +29,8 @@ protected:
                               "  for k in pairs(v) do keys[#keys + 1] = k end\n"
                               "  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)\n"
                               "  local parts = {}\n"
-                              "  for _, k in ipairs(keys) do parts[#parts + 1] = type(k) .. ':' .. tostring(k) .. '=' .. describe(v[k]) end\n"
+                              "  for _, k in ipairs(keys) do parts[#parts + 1] = type(k) .. ':' .. "
+                              "tostring(k) .. '=' .. describe(v[k]) end\n"
                               "  return '{' .. table.concat(parts, ',') .. '}'\n"
                               "end");
         lua_getglobal(L_, "describe");
@@ -139,7 +140,8 @@ TEST_F(ScriptValueConversionsTest, StructuresRoundTripThroughTheirTables) {
         std::function<bool()> readBack;
     };
     const Case cases[] = {
-        {"vec2", [&] { gx::vec2_to_luaval(L_, gx::Vec2(1.5f, -2)); }, "{string:x=number:1.5,string:y=number:-2}",
+        {"vec2", [&] { gx::vec2_to_luaval(L_, gx::Vec2(1.5f, -2)); },
+         "{string:x=number:1.5,string:y=number:-2}",
          [&] {
              gx::Vec2 v;
              return gx::luaval_to_vec2(L_, -1, &v) && v.x == 1.5f && v.y == -2.0f;
@@ -168,8 +170,12 @@ TEST_F(ScriptValueConversionsTest, StructuresRoundTripThroughTheirTables) {
              gx::Color4F c;
              return gx::luaval_to_color4f(L_, -1, &c) && c.r == 0.5f && c.a == 0.25f;
          }},
-        {"affine", [&] { gx::affinetransform_to_luaval(L_, gx::AffineTransform{1, 2, 3, 4, 5, 6}); },
-         "{string:a=number:1,string:b=number:2,string:c=number:3,string:d=number:4,string:tx=number:5,string:ty=number:6}",
+        {"affine",
+         [&] {
+             gx::affinetransform_to_luaval(L_, gx::AffineTransform{1, 2, 3, 4, 5, 6});
+         },
+         "{string:a=number:1,string:b=number:2,string:c=number:3,string:d=number:4,string:tx=number:5,string:"
+         "ty=number:6}",
          [&] {
              gx::AffineTransform t;
              return gx::luaval_to_affinetransform(L_, -1, &t) && t.ty == 6;
@@ -330,7 +336,8 @@ class Probe : public gx::Ref {};
 TEST_F(ScriptValueConversionsTest, ScriptValuesPushDeepAndKeepObjectsAlive) {
     auto* probe = new Probe();
     {
-        gx::ScriptValueList list{gx::ScriptValue(1), gx::ScriptValue("two"), gx::ScriptValue(probe, "gx.Unknown")};
+        gx::ScriptValueList list{gx::ScriptValue(1), gx::ScriptValue("two"),
+                                 gx::ScriptValue(probe, "gx.Unknown")};
         gx::ScriptValueDict dict{{"b", gx::ScriptValue(true)}, {"a", gx::ScriptValue(list)}};
         gx::ScriptValue copy(dict);
         EXPECT_EQ(probe->getReferenceCount(), 4u); // three lists hold it now
