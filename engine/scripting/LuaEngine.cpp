@@ -70,6 +70,10 @@ LuaEngine* LuaEngine::getInstance() {
     return s_engine;
 }
 
+bool LuaEngine::hasInstance() {
+    return s_engine != nullptr;
+}
+
 LuaEngine::~LuaEngine() {
     if (_stack != nullptr)
         _stack->release();

@@ -91,6 +91,8 @@ class LuaEngine : public ScriptEngineProtocol {
 public:
     // Created on first use, with a fully initialised stack.
     static LuaEngine* getInstance();
+    // Whether an engine exists now; asking never creates one.
+    static bool hasInstance();
     ~LuaEngine() override;
 
     LuaStack* getLuaStack() const { return _stack; }

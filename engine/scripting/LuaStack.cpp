@@ -12,7 +12,9 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/XXTEA.h"
+#include "scripting/LuaBinding.h"
 #include "scripting/LuaLoader.h"
+#include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptTypeMaps.h"
 
@@ -74,11 +76,10 @@ int lua_release_print(lua_State* L) {
     return 0;
 }
 
-const luaL_Reg kLogGlobals[] = {
+const gx::LuaFunction kLogGlobals[] = {
     {"LuaLog", lua_log},
     {"LuaLogE", lua_logE},
     {"release_print", lua_release_print},
-    {nullptr, nullptr},
 };
 
 bool startsWithBom(const char* chunk, int size) {
@@ -125,12 +126,11 @@ LuaStack::~LuaStack() {
 bool LuaStack::init() {
     _luaState = luaL_newstate();
     luaL_openlibs(_luaState);
-    toluafix_open(_luaState);
+    ScriptRefMaps::open(_luaState);
+    LuaBinding::registerGlobals(_luaState, kLogGlobals);
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
-
-    luaL_register(_luaState, "_G", kLogGlobals);
-    lua_pop(_luaState, 1);
+    ScriptHandlerMgr::registerScriptTable(_luaState);
 
     // The generated and hand-written binding modules register here once they exist.
     addLuaLoader(loader_gx);
@@ -157,7 +157,7 @@ void LuaStack::addLuaLoader(lua_CFunction func) {
         lua_rawgeti(_luaState, -1, i);
         lua_rawseti(_luaState, -2, i + 1);
     }
-    lua_pushcfunction(_luaState, func);
+    LuaBinding::push(_luaState, func, "loader");
     lua_rawseti(_luaState, -2, 2);
     lua_pop(_luaState, 2);
 }
@@ -178,18 +178,18 @@ int LuaStack::reload(const char* moduleFileName) {
 }
 
 int LuaStack::removeScriptObjectByObject(Ref* object) {
-    return toluafix_remove_ccobject_by_refid(_luaState, object->_luaID);
+    return ScriptRefMaps::removeObject(_luaState, object->_luaID);
 }
 
 void LuaStack::removeScriptHandler(int handler) {
-    toluafix_remove_function_by_refid(_luaState, handler);
+    ScriptRefMaps::releaseFunction(_luaState, handler);
 }
 
 int LuaStack::reallocateScriptHandler(int handler) {
-    toluafix_get_function_by_refid(_luaState, handler);
+    ScriptRefMaps::pushFunction(_luaState, handler);
     if (!lua_isfunction(_luaState, -1))
         return -1;
-    return toluafix_ref_function(_luaState, lua_gettop(_luaState));
+    return ScriptRefMaps::referenceFunction(_luaState, lua_gettop(_luaState));
 }
 
 int LuaStack::executeString(const char* codes) {
@@ -268,12 +268,56 @@ void LuaStack::pushNil() {
 }
 
 void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
-    toluafix_pushusertype_ccobject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
-                                   objectValue, typeName);
+    ScriptRefMaps::pushObject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+                              objectValue, typeName);
+}
+
+void LuaStack::pushLuaValue(const ScriptValue& value) {
+    switch (value.getKind()) {
+    case ScriptValue::INT:
+        pushInt(value.intValue());
+        break;
+    case ScriptValue::FLOAT:
+        pushFloat(value.floatValue());
+        break;
+    case ScriptValue::BOOLEAN:
+        pushBoolean(value.booleanValue());
+        break;
+    case ScriptValue::STRING:
+        pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
+        break;
+    case ScriptValue::DICT:
+        pushLuaValueDict(value.dictValue());
+        break;
+    case ScriptValue::ARRAY:
+        pushLuaValueArray(value.arrayValue());
+        break;
+    case ScriptValue::OBJECT:
+        pushObject(value.objectValue(), value.objectTypeName().c_str());
+        break;
+    }
+}
+
+void LuaStack::pushLuaValueDict(const ScriptValueDict& dict) {
+    lua_newtable(_luaState);
+    for (const auto& entry : dict) {
+        lua_pushlstring(_luaState, entry.first.data(), entry.first.size());
+        pushLuaValue(entry.second);
+        lua_rawset(_luaState, -3);
+    }
+}
+
+void LuaStack::pushLuaValueArray(const ScriptValueList& array) {
+    lua_newtable(_luaState);
+    int index = 1;
+    for (const ScriptValue& value : array) {
+        pushLuaValue(value);
+        lua_rawseti(_luaState, -2, index++);
+    }
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {
-    toluafix_get_function_by_refid(_luaState, handler);
+    ScriptRefMaps::pushFunction(_luaState, handler);
     if (!lua_isfunction(_luaState, -1)) {
         lua_pop(_luaState, 1);
         return false;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/Ref.h"
+#include "scripting/ScriptValue.h"
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);
@@ -48,6 +49,11 @@ public:
     virtual void pushNil();
     // Pushes the engine object as a script object of the type.
     virtual void pushObject(Ref* objectValue, const char* typeName);
+    virtual void pushLuaValue(const ScriptValue& value);
+    // A new table with the entries under their keys.
+    virtual void pushLuaValueDict(const ScriptValueDict& dict);
+    // A new table with the entries at 1, 2, 3 ...
+    virtual void pushLuaValueArray(const ScriptValueList& array);
     // True with the function on top; false with the stack unchanged.
     virtual bool pushFunctionByHandler(int handler);
 

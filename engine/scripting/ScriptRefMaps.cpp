@@ -10,11 +10,17 @@
 #include "base/Ref.h"
 #include "scripting/ScriptTypeMaps.h"
 
+namespace gx {
+namespace ScriptRefMaps {
+
 namespace {
 
 const char* const kPtrMapping = "toluafix_refid_ptr_mapping";
 const char* const kTypeMapping = "toluafix_refid_type_mapping";
 const char* const kFunctionMapping = "toluafix_refid_function_mapping";
+// Pushed script objects by address: a script object (with the fields scripts put on it)
+// must not be collected while its engine object lives.
+const char* const kValueRoot = "tolua_value_root";
 
 // Process-wide and never reset, so a handler id is never handed out twice in a process.
 int s_functionRefIdCounter = 0;
@@ -30,27 +36,41 @@ void pushRegistryTable(lua_State* L, const char* key) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// Stores the value on top under the address in the root table; pops the value.
+void setRoot(lua_State* L, void* address) {
+    pushRegistryTable(L, kValueRoot);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pushlightuserdata(L, address);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
 } // namespace
 
-void toluafix_open(lua_State* L) {
+void open(lua_State* L) {
     newRegistryTable(L, kPtrMapping);
     newRegistryTable(L, kTypeMapping);
     newRegistryTable(L, kFunctionMapping);
+    newRegistryTable(L, kValueRoot);
 }
 
-int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, gx::Ref* ptr, const char* type) {
-    if (ptr == nullptr || p_refid == nullptr) {
+int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type) {
+    if (object == nullptr || luaId == nullptr) {
         lua_pushnil(L);
         return -1;
     }
-    auto found = gx::scriptTypeByEngineType.find(typeid(*ptr).name());
-    const std::string resolved = found != gx::scriptTypeByEngineType.end() ? found->second : type;
+    auto found = scriptTypeByEngineType.find(typeid(*object).name());
+    const std::string resolved = found != scriptTypeByEngineType.end() ? found->second : type;
 
-    if (*p_refid == 0) {
-        *p_refid = refid;
+    if (*luaId == 0) {
+        *luaId = refid;
         pushRegistryTable(L, kPtrMapping);
         lua_pushinteger(L, refid);
-        lua_pushlightuserdata(L, ptr);
+        lua_pushlightuserdata(L, object);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
@@ -68,11 +88,14 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, gx::Re
         lua_pushnil(L);
         return 0;
     }
-    tolua_pushusertype(L, ptr, resolved.c_str());
+    tolua_pushusertype(L, object, resolved.c_str());
+    lua_pushvalue(L, -1);
+    setRoot(L, object);
+    object->_rooted = true;
     return 0;
 }
 
-int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
+int removeObject(lua_State* L, int refid) {
     if (refid == 0)
         return -1;
     const int top = lua_gettop(L);
@@ -104,6 +127,10 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+
+    lua_pushnil(L);
+    setRoot(L, ptr);
+    static_cast<Ref*>(ptr)->_rooted = false;
 
     // The script object lives in the per-type box of the object library, or the global one.
     luaL_getmetatable(L, type.c_str());
@@ -146,30 +173,42 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     return 0;
 }
 
-int toluafix_ref_function(lua_State* L, int lo) {
-    if (!lua_isfunction(L, lo))
+int referenceFunction(lua_State* L, int index) {
+    if (!lua_isfunction(L, index))
         return 0;
     const int refid = ++s_functionRefIdCounter;
-    const int index = lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
+    const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
     pushRegistryTable(L, kFunctionMapping);
     lua_pushinteger(L, refid);
-    lua_pushvalue(L, index);
+    lua_pushvalue(L, absolute);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     return refid;
 }
 
-void toluafix_get_function_by_refid(lua_State* L, int refid) {
+void pushFunction(lua_State* L, int handler) {
     pushRegistryTable(L, kFunctionMapping);
-    lua_pushinteger(L, refid);
+    lua_pushinteger(L, handler);
     lua_rawget(L, -2);
     lua_remove(L, -2);
 }
 
-void toluafix_remove_function_by_refid(lua_State* L, int refid) {
+void releaseFunction(lua_State* L, int handler) {
     pushRegistryTable(L, kFunctionMapping);
-    lua_pushinteger(L, refid);
+    lua_pushinteger(L, handler);
     lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
+
+bool isFunction(lua_State* L, int index, const char* /*typeName*/, int /*def*/, tolua_Error* error) {
+    if (lua_gettop(L) >= index && lua_isfunction(L, index))
+        return true;
+    error->index = index;
+    error->array = 0;
+    error->type = "[not function]";
+    return false;
+}
+
+} // namespace ScriptRefMaps
+} // namespace gx

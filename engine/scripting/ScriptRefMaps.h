@@ -1,23 +1,36 @@
 #pragma once
 
 struct lua_State;
+struct tolua_Error;
 
 namespace gx {
+
 class Ref;
-}
 
 // Engine objects and script functions cross into the scripts by number: objects by
 // their Lua id, functions by a handler id kept in the state's registry.
+namespace ScriptRefMaps {
 
-// Creates the three registry tables of the reference maps.
-void toluafix_open(lua_State* L);
+// Creates the three registry tables of the reference maps and the root that keeps pushed
+// script objects alive.
+void open(lua_State* L);
+
 // Pushes the object as a script object of its most derived registered type, else of the
 // given one; -1 (nil pushed) for a null object. A type with no script class pushes nil.
-int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, gx::Ref* ptr, const char* type);
-// Forgets the object kept under the Lua id; 0 removed, negative when there was nothing to remove.
-int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type);
+// Forgets the object kept under the Lua id: 0 removed; -1 no Lua id, no type or no script
+// object; -2 nothing kept under the id; -3 the script object was already collected.
+int removeObject(lua_State* L, int refid);
+
 // Keeps the function at the index under a new handler id; 0 when the value is not a function.
-int toluafix_ref_function(lua_State* L, int lo);
+int referenceFunction(lua_State* L, int index);
 // Pushes the function kept under the handler id, nil when none.
-void toluafix_get_function_by_refid(lua_State* L, int refid);
-void toluafix_remove_function_by_refid(lua_State* L, int refid);
+void pushFunction(lua_State* L, int handler);
+void releaseFunction(lua_State* L, int handler);
+
+// True when the index lies within the stack and holds a function; otherwise false with
+// the error record naming the index and "[not function]".
+bool isFunction(lua_State* L, int index, const char* typeName, int def, tolua_Error* error);
+
+} // namespace ScriptRefMaps
+} // namespace gx

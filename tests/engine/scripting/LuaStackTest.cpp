@@ -3,6 +3,7 @@
 #include <tolua++.h>
 
 #include "ScriptingTestSupport.h"
+#include "scripting/LuaBinding.h"
 #include "scripting/ScriptTypeMaps.h"
 
 namespace gxtest {
@@ -156,16 +157,23 @@ int callAssert(lua_State*) {
 
 TEST_F(LuaStackTest, AssertRaisesOnlyInsideAScriptCall) {
     EXPECT_FALSE(stack_->handleAssert("outside"));
-    lua_register(L_, "callAssert", callAssert);
+    gx::LuaBinding::push(L_, callAssert, "callAssert");
+    lua_setglobal(L_, "callAssert");
     stack_->executeString("function __G__TRACKBACK__(m) LuaLog(m) end");
     EXPECT_EQ(stack_->executeString("callAssert() return 1"), 0);
     EXPECT_TRUE(logged("[lua-log] ASSERT FAILED ON LUA EXECUTE: unknown"));
 }
 
+std::string& loaderTrace() {
+    static std::string trace;
+    return trace;
+}
 int firstLoader(lua_State*) {
+    loaderTrace() += "first ";
     return 0;
 }
 int secondLoader(lua_State*) {
+    loaderTrace() += "second ";
     return 0;
 }
 
@@ -180,15 +188,12 @@ TEST_F(LuaStackTest, SearchPathsAndLoaders) {
     // loader_gx sits at 2 after init; each new loader goes in front of the earlier ones.
     stack_->addLuaLoader(firstLoader);
     stack_->addLuaLoader(secondLoader);
-    lua_getglobal(L_, "package");
-    lua_getfield(L_, -1, "loaders");
-    lua_rawgeti(L_, -1, 2);
-    EXPECT_EQ(lua_tocfunction(L_, -1), secondLoader);
-    lua_rawgeti(L_, -2, 3);
-    EXPECT_EQ(lua_tocfunction(L_, -1), firstLoader);
-    lua_rawgeti(L_, -3, 4);
-    EXPECT_EQ(lua_tocfunction(L_, -1), loader_gx);
-    stack_->clean();
+    loaderTrace().clear();
+    stack_->executeString("function __G__TRACKBACK__(m) LuaLog(m) end");
+    stack_->executeString("require('no.such.module')");
+    EXPECT_EQ(loaderTrace(), "second first ");
+    ASSERT_FALSE(loggedLines().empty());
+    EXPECT_NE(loggedLines().back().find("module 'no.such.module' not found"), std::string::npos);
 }
 
 TEST_F(LuaStackTest, RequireFindsModulesThroughTheFileLayer) {

@@ -71,7 +71,7 @@ protected:
     // Keeps the global function of that name under a new handler id.
     int handlerFor(const char* global) {
         lua_getglobal(L_, global);
-        const int handler = toluafix_ref_function(L_, -1);
+        const int handler = gx::ScriptRefMaps::referenceFunction(L_, -1);
         lua_pop(L_, 1);
         return handler;
     }

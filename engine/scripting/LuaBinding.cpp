@@ -1,0 +1,142 @@
+#include "scripting/LuaBinding.h"
+
+#include <exception>
+#include <new>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+namespace gx {
+
+namespace {
+
+LuaBinding::ExceptionTranslator s_translator = nullptr;
+
+const char* countFormat(LuaCountText text) {
+    switch (text) {
+    case LuaCountText::N2:
+        return "%s has wrong number of arguments: %d, was expecting %d \n";
+    case LuaCountText::N3:
+        return "%s has wrong number of arguments: %d, was expecting %d\n ";
+    case LuaCountText::N4:
+        return "%s has wrong number of arguments: %d, was expecting %d";
+    case LuaCountText::N5:
+        return " %s has wrong number of arguments: %d, was expecting %d\n";
+    case LuaCountText::N6:
+        return "%s wrong number of arguments: %d, was expecting %d\n";
+    default:
+        return "%s has wrong number of arguments: %d, was expecting %d\n";
+    }
+}
+
+// Runs the body; on a C++ exception pushes the error text and answers -1. Kept apart from
+// the entry so that every native local is gone before the script error unwinds.
+int runBody(lua_State* L, const LuaFunction& function) {
+    std::string message;
+    try {
+        return function.body(L);
+    } catch (const std::exception& e) {
+        message = std::string("exception in function '") + function.name + "': " + e.what();
+    } catch (...) {
+        // A script error raised inside the body is a foreign exception here: it belongs to
+        // LuaJIT and must go on unwinding to its protected call.
+        if (!std::current_exception())
+            throw;
+        std::string translated;
+        if (s_translator != nullptr && s_translator(translated))
+            message = std::string("exception in function '") + function.name + "': " + translated;
+        else
+            message = std::string("unknown exception in function '") + function.name + "'";
+    }
+    lua_pushlstring(L, message.data(), message.size());
+    return -1;
+}
+
+} // namespace
+
+void LuaBinding::setExceptionTranslator(ExceptionTranslator translator) {
+    s_translator = translator;
+}
+
+void* LuaBinding::toObject(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TUSERDATA:
+        // A script object is a box holding the engine pointer; a box too small for one holds none.
+        if (lua_objlen(L, index) < sizeof(void*))
+            return nullptr;
+        return *static_cast<void**>(lua_touserdata(L, index));
+    case LUA_TTABLE:
+        // A script table that stands for an object through its ".c_instance" field.
+        return tolua_tousertype(L, index, nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+int LuaBinding::enter(lua_State* L) {
+    if (L == nullptr)
+        return 0;
+    const auto& function = *static_cast<const LuaFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+
+    if (function.receiver == LuaReceiver::Object && toObject(L, 1) == nullptr) {
+        lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
+                        function.objectTextBreak ? "\n" : "");
+        return lua_error(L);
+    }
+    if (function.acceptedCounts != 0) {
+        const int count = lua_gettop(L) - (function.receiver == LuaReceiver::None ? 0 : 1);
+        const bool accepted = count >= 0 && count < 32 && (function.acceptedCounts >> count & 1u) != 0;
+        if (!accepted) {
+            if (function.countText == LuaCountText::Silent)
+                return 0;
+            // The runtime's formatted error: the calling script's position goes in front.
+            return luaL_error(L, countFormat(function.countText), function.scriptName, count,
+                              function.expectedCount);
+        }
+    }
+    const int results = runBody(L, function);
+    if (results < 0)
+        return lua_error(L);
+    return results;
+}
+
+void LuaBinding::push(lua_State* L, const LuaFunction& function) {
+    // The description travels with the closure, so no table of them has to outlive the state.
+    auto* copy = static_cast<LuaFunction*>(lua_newuserdata(L, sizeof(LuaFunction)));
+    new (copy) LuaFunction(function);
+    lua_pushcclosure(L, enter, 1);
+}
+
+void LuaBinding::push(lua_State* L, lua_CFunction body, const char* name) {
+    push(L, LuaFunction(name, body));
+}
+
+void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        push(L, functions[i]);
+        lua_setglobal(L, functions[i].name);
+    }
+}
+
+void LuaBinding::registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
+                                 std::size_t count) {
+    const int table =
+        tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
+    for (std::size_t i = 0; i < count; ++i) {
+        lua_pushstring(L, functions[i].name);
+        push(L, functions[i]);
+        lua_rawset(L, table);
+    }
+}
+
+bool LuaBinding::registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,
+                                 std::size_t count) {
+    luaL_getmetatable(L, scriptType);
+    const bool found = lua_istable(L, -1);
+    if (found)
+        registerInTable(L, -1, functions, count);
+    lua_pop(L, 1);
+    return found;
+}
+
+} // namespace gx

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace gx {
+
+// What sits at stack position 1 when a registered function is called.
+enum class LuaReceiver : std::uint8_t {
+    None,   // a global or loader: every value is an argument
+    Table,  // the class table of a static call ("gx.Sequence:create"); not checked
+    Object, // the object of a method call; checked before anything else
+};
+
+// The count texts of the binding layer: the operation's script name, the actual count and
+// the expected count, in that order.
+enum class LuaCountText : std::uint8_t {
+    Silent, // a wrong count returns no result and raises nothing
+    N1,     // "%s has wrong number of arguments: %d, was expecting %d\n"
+    N2,     // ... "%d \n"
+    N3,     // ... "%d\n "
+    N4,     // ... "%d"
+    N5,     // " %s has wrong ..."
+    N6,     // "%s wrong number of arguments: %d, was expecting %d\n"
+};
+
+// One native function as scripts see it, with the checks its entry makes before the body
+// runs. Built with the chained setters, usually in a static table:
+//   LuaFunction("setTag", setTag).object("cobj", "lua_gx_Node_setTag").count(1, "gx.Node:setTag")
+struct LuaFunction {
+    const char* name = nullptr; // the key it is registered under
+    lua_CFunction body = nullptr;
+    LuaReceiver receiver = LuaReceiver::None;
+    // Invalid-object text: "invalid '<objectWord>' in function '<bindingName>'" plus an
+    // optional line break.
+    const char* objectWord = nullptr;
+    const char* bindingName = nullptr;
+    bool objectTextBreak = false;
+    // Bit n set: n arguments are accepted. 0 accepts any count.
+    std::uint32_t acceptedCounts = 0;
+    int expectedCount = 0;
+    const char* scriptName = nullptr;
+    LuaCountText countText = LuaCountText::N1;
+
+    constexpr LuaFunction() = default;
+    constexpr LuaFunction(const char* inName, lua_CFunction inBody) : name(inName), body(inBody) {}
+
+    // A method: the object at position 1 must be a live script object.
+    constexpr LuaFunction object(const char* word, const char* binding, bool lineBreak = false) const {
+        LuaFunction copy = *this;
+        copy.receiver = LuaReceiver::Object;
+        copy.objectWord = word;
+        copy.bindingName = binding;
+        copy.objectTextBreak = lineBreak;
+        return copy;
+    }
+    // A static function called with the colon form: position 1 holds the class table.
+    constexpr LuaFunction onTable() const {
+        LuaFunction copy = *this;
+        copy.receiver = LuaReceiver::Table;
+        return copy;
+    }
+    // Accepts exactly `expected` arguments.
+    constexpr LuaFunction count(int expected, const char* script,
+                                LuaCountText text = LuaCountText::N1) const {
+        return counts(std::uint32_t{1} << expected, expected, script, text);
+    }
+    // Accepts every count whose bit is set; the text names `expected`.
+    constexpr LuaFunction counts(std::uint32_t accepted, int expected, const char* script,
+                                 LuaCountText text = LuaCountText::N1) const {
+        LuaFunction copy = *this;
+        copy.acceptedCounts = accepted;
+        copy.expectedCount = expected;
+        copy.scriptName = script;
+        copy.countText = text;
+        return copy;
+    }
+};
+
+// The one boundary between scripts and native code: every native function reaches the
+// script state through here. The entry checks the object and the argument count in the
+// binding layer's own texts and turns C++ exceptions into script errors, because an
+// exception must never unwind through LuaJIT's frames.
+class LuaBinding {
+public:
+    // Called inside a catch block for an exception that is not a std::exception; it may
+    // rethrow to look at it. True when it wrote the script error text into message.
+    using ExceptionTranslator = bool (*)(std::string& message);
+    // A higher layer installs it for its own exception types; null removes it.
+    static void setExceptionTranslator(ExceptionTranslator translator);
+
+    // Pushes the function as a guarded script function.
+    static void push(lua_State* L, const LuaFunction& function);
+    // Pushes a plain native function (a module loader, say) with only the exception guard.
+    static void push(lua_State* L, lua_CFunction body, const char* name);
+
+    static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
+    // Raw sets into the table at the index.
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
+                                std::size_t count);
+    // Raw sets into the class table registered under the script type name, replacing
+    // functions of the same name; false, changing nothing, when there is no such class.
+    static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,
+                                std::size_t count);
+
+    template <std::size_t N> static void registerGlobals(lua_State* L, const LuaFunction (&functions)[N]) {
+        registerGlobals(L, functions, N);
+    }
+    template <std::size_t N>
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction (&functions)[N]) {
+        registerInTable(L, tableIndex, functions, N);
+    }
+    template <std::size_t N>
+    static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction (&functions)[N]) {
+        return registerInClass(L, scriptType, functions, N);
+    }
+
+    // The engine object at the index, null for nil, a non-object or a dead object.
+    static void* toObject(lua_State* L, int index);
+
+private:
+    static int enter(lua_State* L);
+};
+
+} // namespace gx

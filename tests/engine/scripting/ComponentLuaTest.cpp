@@ -1,0 +1,172 @@
+#include <tolua++.h>
+
+#include "ScriptingTestSupport.h"
+#include "base/ComponentContainer.h"
+#include "scripting/ComponentLua.h"
+
+namespace gxtest {
+namespace {
+
+// Component scripts record their calls in the global "seen".
+const char* const kRecordingScript =
+    "local c = { name = '%s' }\n"
+    "function c.onEnter(self) seen = (seen or '') .. 'enter:' .. c.name .. ' ' end\n"
+    "function c.update(self, dt) seen = (seen or '') .. 'update:' .. dt .. ' ' end\n"
+    "function c.onExit(self) seen = (seen or '') .. 'exit ' end\n"
+    "return c";
+
+class ComponentLuaTest : public ScriptingTest {
+protected:
+    void SetUp() override {
+        ScriptingTest::SetUp();
+        registerClass();
+    }
+
+    // What the generated module would declare for the class.
+    void registerClass() {
+        tolua_usertype(L_, "gx.ComponentLua");
+        tolua_module(L_, nullptr, 0);
+        tolua_beginmodule(L_, nullptr);
+        tolua_cclass(L_, "ComponentLua", "gx.ComponentLua", "", nullptr);
+        tolua_endmodule(L_);
+    }
+
+    void writeScript(const std::string& name, const std::string& tableName) {
+        char text[1024];
+        snprintf(text, sizeof(text), kRecordingScript, tableName.c_str());
+        writeFile("bundle/" + name, text);
+    }
+
+    std::string seen() {
+        lua_getglobal(L_, "seen");
+        std::string text = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
+        lua_pop(L_, 1);
+        stack_->executeString("seen = nil");
+        return text;
+    }
+
+    std::string classField(const char* key) {
+        luaL_getmetatable(L_, "gx.ComponentLua");
+        lua_getfield(L_, -1, key);
+        std::string text = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
+        lua_pop(L_, 2);
+        return text;
+    }
+
+    int registryEntries() {
+        lua_getfield(L_, LUA_REGISTRYINDEX, "component");
+        int count = 0;
+        if (lua_istable(L_, -1)) {
+            lua_pushnil(L_);
+            while (lua_next(L_, -2) != 0) {
+                ++count;
+                lua_pop(L_, 1);
+            }
+        }
+        lua_pop(L_, 1);
+        return count;
+    }
+};
+
+TEST_F(ComponentLuaTest, ContainerDrivesTheScriptTable) {
+    writeScript("enemy.lua", "enemy");
+    gx::ComponentLua* component = gx::ComponentLua::create("enemy.lua");
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->isLoaded());
+    component->setName("brain");
+
+    gx::ComponentContainer container(nullptr);
+    ASSERT_TRUE(container.add(component));
+    container.onEnter();
+    container.visit(0.5f);
+    container.visit(0.25f);
+    container.onExit();
+    EXPECT_EQ(seen(), "enter:enemy update:0.5 update:0.25 exit ");
+    EXPECT_EQ(lua_gettop(L_), 0);
+
+    // The released component takes its registry entry with it.
+    EXPECT_EQ(registryEntries(), 1);
+    container.removeAll();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(registryEntries(), 0);
+}
+
+TEST_F(ComponentLuaTest, ScriptFieldsLandInTheSharedClassTable) {
+    writeScript("a.lua", "first");
+    writeScript("b.lua", "second");
+    gx::ComponentLua* first = gx::ComponentLua::create("a.lua");
+    EXPECT_EQ(classField("name"), "first");
+    gx::ComponentLua* second = gx::ComponentLua::create("b.lua");
+    EXPECT_EQ(registryEntries(), 2);
+    // The second file's fields replace the first's for every component; scripts rely on it.
+    EXPECT_EQ(classField("name"), "second");
+    first->onEnter();
+    second->onEnter();
+    EXPECT_EQ(seen(), "enter:first enter:second ");
+}
+
+TEST_F(ComponentLuaTest, MissingNamesTryTheOtherExtension) {
+    struct Case {
+        const char* file;  // the only file there is
+        const char* asked; // the name given to create
+        const char* used;  // the name the component ran
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"enemy.luac", "enemy.lua", "enemy.luac", true},
+        {"boss.lua", "boss.luac", "boss.lua", true},
+        {"x.lua", "abc", "abc", false}, // shorter than the part it would replace
+        {"y.lua", "hero.txt", "her.lua", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        writeScript(c.file, c.file);
+        gx::ComponentLua* component = gx::ComponentLua::create(c.asked);
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->getScriptFile(), c.used);
+        EXPECT_EQ(component->isLoaded(), c.loaded);
+    }
+}
+
+TEST_F(ComponentLuaTest, BrokenOrPartialScriptsStayInert) {
+    writeFile("bundle/partial.lua", "return { onEnter = function() seen = 'entered' end }");
+    writeFile("bundle/syntax.lua", "return {");
+    writeFile("bundle/fails.lua", "error('no')");
+    writeFile("bundle/number.lua", "return 5");
+    gx::ComponentLua* partial = gx::ComponentLua::create("partial.lua");
+    for (int i = 0; i < 3; ++i)
+        partial->update(0.1f); // no update in the table: nothing, and nothing left behind
+    EXPECT_EQ(lua_gettop(L_), 0);
+    partial->onEnter();
+    EXPECT_EQ(seen(), "entered");
+
+    for (const char* name : {"syntax.lua", "fails.lua", "number.lua", "missing.lua"}) {
+        SCOPED_TRACE(name);
+        gx::ComponentLua* component = gx::ComponentLua::create(name);
+        EXPECT_FALSE(component->isLoaded());
+        component->onEnter();
+        EXPECT_EQ(lua_gettop(L_), 0);
+    }
+    EXPECT_EQ(seen(), "");
+    EXPECT_EQ(registryEntries(), 1);
+}
+
+TEST_F(ComponentLuaTest, ANewScriptStateGetsItsOwnRegistryTable) {
+    writeScript("enemy.lua", "enemy");
+    gx::ComponentLua::create("enemy.lua");
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    delete engine_;
+    engine_ = gx::LuaEngine::getInstance();
+    stack_ = engine_->getLuaStack();
+    L_ = stack_->getLuaState();
+    registerClass();
+
+    gx::ComponentLua* component = gx::ComponentLua::create("enemy.lua");
+    EXPECT_TRUE(component->isLoaded());
+    EXPECT_EQ(registryEntries(), 1);
+    component->onEnter();
+    EXPECT_EQ(seen(), "enter:enemy ");
+}
+
+} // namespace
+} // namespace gxtest

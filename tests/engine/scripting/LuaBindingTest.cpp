@@ -1,0 +1,190 @@
+#include <stdexcept>
+
+#include <tolua++.h>
+
+#include "ScriptingTestSupport.h"
+#include "scripting/LuaBinding.h"
+
+namespace gxtest {
+namespace {
+
+using gx::LuaBinding;
+using gx::LuaCountText;
+using gx::LuaFunction;
+
+struct OwnFailure {
+    const char* text;
+};
+
+int throwsStd(lua_State*) {
+    throw std::runtime_error("disk on fire");
+}
+int throwsOwn(lua_State*) {
+    throw OwnFailure{"code:7 what:refused"};
+}
+int raisesScriptError(lua_State* L) {
+    return luaL_error(L, "plain script error %d", 5);
+}
+int answersArgumentCount(lua_State* L) {
+    lua_pushinteger(L, lua_gettop(L));
+    return 1;
+}
+// Calls back into the script: a script error inside must not disturb the outer guard.
+int callsBack(lua_State* L) {
+    lua_getglobal(L, "inner");
+    const int status = lua_pcall(L, 0, 1, 0);
+    lua_pushboolean(L, status != 0);
+    return 2;
+}
+
+bool translateOwn(std::string& message) {
+    try {
+        throw;
+    } catch (const OwnFailure& failure) {
+        message = failure.text;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Scripts call the function under test and keep the pcall message in "message".
+class LuaBindingTest : public ScriptingTest {
+protected:
+    void TearDown() override {
+        LuaBinding::setExceptionTranslator(nullptr);
+        ScriptingTest::TearDown();
+    }
+
+    void define(const LuaFunction& function) {
+        LuaBinding::push(L_, function);
+        lua_setglobal(L_, "f");
+    }
+
+    // The error text of calling f with the script arguments, empty when it succeeded.
+    std::string errorOf(const std::string& arguments) {
+        const std::string code = "local ok, m = pcall(f" + (arguments.empty() ? "" : ", " + arguments) +
+                                 ") message = ok and '' or m";
+        EXPECT_EQ(luaL_dostring(L_, code.c_str()), 0);
+        lua_getglobal(L_, "message");
+        std::string text = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "<not a string>";
+        lua_pop(L_, 1);
+        return text;
+    }
+};
+
+TEST_F(LuaBindingTest, NativeExceptionsBecomeScriptErrors) {
+    define(LuaFunction("throwsStd", throwsStd));
+    EXPECT_EQ(errorOf(""), "exception in function 'throwsStd': disk on fire");
+    EXPECT_EQ(lua_gettop(L_), 0);
+
+    // A type the engine does not know: a generic text, unless a translator claims it.
+    define(LuaFunction("throwsOwn", throwsOwn));
+    EXPECT_EQ(errorOf(""), "unknown exception in function 'throwsOwn'");
+    LuaBinding::setExceptionTranslator(translateOwn);
+    EXPECT_EQ(errorOf(""), "exception in function 'throwsOwn': code:7 what:refused");
+
+    // The message handler of a protected call made by the stack sees it too.
+    stack_->executeString("function __G__TRACKBACK__(m) LuaLog('TB', m) end");
+    EXPECT_EQ(stack_->executeString("f() return 1"), 0);
+    EXPECT_TRUE(logged("[lua-log] TB exception in function 'throwsOwn': code:7 what:refused"));
+}
+
+TEST_F(LuaBindingTest, ScriptErrorsPassThroughUnchanged) {
+    define(LuaFunction("raises", raisesScriptError));
+    EXPECT_EQ(errorOf(""), "plain script error 5");
+
+    luaL_dostring(L_, "function inner() error('inner failed', 0) end");
+    define(LuaFunction("callsBack", callsBack));
+    ASSERT_EQ(luaL_dostring(L_, "m, failed = f()"), 0);
+    lua_getglobal(L_, "m");
+    EXPECT_STREQ(lua_tostring(L_, -1), "inner failed");
+    lua_getglobal(L_, "failed");
+    EXPECT_TRUE(lua_toboolean(L_, -1));
+    stack_->clean();
+}
+
+TEST_F(LuaBindingTest, WrongCountsRaiseTheirTexts) {
+    struct Case {
+        LuaCountText form;
+        const char* text;
+    };
+    const Case cases[] = {
+        {LuaCountText::N1, "gx.Node:setTag has wrong number of arguments: 2, was expecting 1\n"},
+        {LuaCountText::N2, "gx.Node:setTag has wrong number of arguments: 2, was expecting 1 \n"},
+        {LuaCountText::N3, "gx.Node:setTag has wrong number of arguments: 2, was expecting 1\n "},
+        {LuaCountText::N4, "gx.Node:setTag has wrong number of arguments: 2, was expecting 1"},
+        {LuaCountText::N5, " gx.Node:setTag has wrong number of arguments: 2, was expecting 1\n"},
+        {LuaCountText::N6, "gx.Node:setTag wrong number of arguments: 2, was expecting 1\n"},
+        {LuaCountText::Silent, ""}, // no result, no error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A static call: the class table at 1 is not an argument.
+        define(LuaFunction("setTag", answersArgumentCount).onTable().count(1, "gx.Node:setTag", c.form));
+        EXPECT_EQ(errorOf("{}, 1, 2"), c.text);
+        EXPECT_EQ(errorOf("{}, 1"), "");
+    }
+
+    // Several accepted counts; the text names the one given.
+    define(LuaFunction("add", answersArgumentCount).counts(0b1010, 3, "gx.Menu:add"));
+    EXPECT_EQ(errorOf("1, 2, 3"), "");
+    EXPECT_EQ(errorOf("1"), "");
+    EXPECT_EQ(errorOf("1, 2"), "gx.Menu:add has wrong number of arguments: 2, was expecting 3\n");
+    EXPECT_EQ(errorOf(""), "gx.Menu:add has wrong number of arguments: 0, was expecting 3\n");
+}
+
+TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
+    tolua_usertype(L_, "gx.Probe");
+    int alive = 0;
+    tolua_pushusertype(L_, &alive, "gx.Probe");
+    lua_setglobal(L_, "live");
+    luaL_dostring(L_, "dead = newproxy(true)");
+
+    define(LuaFunction("setTag", answersArgumentCount)
+               .object("cobj", "lua_gx_Node_setTag")
+               .count(1, "gx.Node:setTag"));
+    EXPECT_EQ(errorOf("live, 3"), "");
+    EXPECT_EQ(errorOf("nil, 3"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
+    EXPECT_EQ(errorOf("42"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
+    EXPECT_EQ(errorOf("dead"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
+    EXPECT_EQ(errorOf("live"), "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
+    // Called from script code, the count text carries the caller's position; the object
+    // text does not.
+    luaL_dostring(L_, "local ok, m = pcall(function()\n f(live) end) message = m");
+    lua_getglobal(L_, "message");
+    EXPECT_STREQ(lua_tostring(L_, -1), "[string \"local ok, m = pcall(function()...\"]:2: "
+                                       "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
+    stack_->clean();
+
+    // A script object whose engine object died reads as null.
+    luaL_dostring(L_, "return live");
+    *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
+    stack_->clean();
+    define(LuaFunction("registerScriptHandler", answersArgumentCount)
+               .object("self", "tolua_gx_Node_registerScriptHandler", true));
+    EXPECT_EQ(errorOf("live"), "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\n");
+}
+
+TEST_F(LuaBindingTest, ClassRegistrationReplacesAndSkipsUnknownClasses) {
+    tolua_usertype(L_, "gx.Probe");
+    luaL_getmetatable(L_, "gx.Probe");
+    luaL_dostring(L_, "return function() return 'generated' end");
+    lua_setfield(L_, -2, "name");
+    stack_->clean();
+
+    const LuaFunction functions[] = {LuaFunction("name", answersArgumentCount)};
+    EXPECT_TRUE(LuaBinding::registerInClass(L_, "gx.Probe", functions));
+    EXPECT_FALSE(LuaBinding::registerInClass(L_, "gx.Missing", functions));
+    EXPECT_EQ(lua_gettop(L_), 0);
+    luaL_getmetatable(L_, "gx.Probe");
+    lua_getfield(L_, -1, "name");
+    lua_pushinteger(L_, 1);
+    lua_pushinteger(L_, 2);
+    lua_call(L_, 2, 1);
+    EXPECT_EQ(lua_tointeger(L_, -1), 2);
+    stack_->clean();
+}
+
+} // namespace
+} // namespace gxtest

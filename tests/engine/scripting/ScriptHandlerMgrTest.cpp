@@ -1,0 +1,145 @@
+#include <tolua++.h>
+
+#include "ScriptingTestSupport.h"
+#include "scripting/ScriptHandlerMgr.h"
+
+namespace gxtest {
+namespace {
+
+using HandlerType = gx::ScriptHandlerMgr::HandlerType;
+
+class Probe : public gx::Ref {};
+
+class ScriptHandlerMgrTest : public ScriptingTest {
+protected:
+    void SetUp() override {
+        ScriptingTest::SetUp();
+        tolua_usertype(L_, "gx.Ref");
+        stack_->pushObject(&probe_, "gx.Ref");
+        lua_setglobal(L_, "probe");
+    }
+    void TearDown() override {
+        gx::ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(&probe_);
+        ScriptingTest::TearDown();
+    }
+
+    // The message of running the code, empty on success. Misuse is called through pcall
+    // directly, so no script position is put in front of the text.
+    std::string errorOf(const std::string& code) {
+        if (luaL_dostring(L_, code.c_str()) != 0) {
+            std::string text = lua_tostring(L_, -1);
+            stack_->clean();
+            return text;
+        }
+        std::string text = lua_gettop(L_) >= 2 && !lua_toboolean(L_, 1) ? lua_tostring(L_, 2) : "";
+        stack_->clean();
+        return text;
+    }
+
+    Probe probe_;
+};
+
+TEST_F(ScriptHandlerMgrTest, ScriptTableAttachesAndReleasesHandlers) {
+    auto* mgr = gx::ScriptHandlerMgr::getInstance();
+    ASSERT_EQ(errorOf("mgr = ScriptHandlerMgr:getInstance()\n"
+                      "last = mgr:registerScriptHandler(probe, function() return 11 end, 5.9)"),
+              "");
+    const int handler = mgr->getObjectHandler(&probe_, HandlerType::KEYPAD); // 5.9 truncated
+    ASSERT_GT(handler, 0);
+    EXPECT_EQ(stack_->executeFunctionByHandler(handler, 0), 11);
+    EXPECT_EQ(stack_->executeString("return last"), 5); // the topmost argument comes back
+
+    ASSERT_EQ(errorOf("mgr:unregisterScriptHandler(probe, 5)"), "");
+    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::KEYPAD), 0);
+    EXPECT_FALSE(stack_->pushFunctionByHandler(handler)); // the function was released
+
+    ASSERT_EQ(errorOf("mgr:registerScriptHandler(probe, function() end, 0)\n"
+                      "mgr:registerScriptHandler(probe, function() end, 4)\n"
+                      "mgr:removeObjectAllHandlers(probe)"),
+              "");
+    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::NODE), 0);
+    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::TOUCHES), 0);
+}
+
+TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
+    struct Case {
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"return pcall(ScriptHandlerMgr.getInstance, 5)",
+         "error in function 'getInstance'.\n     argument #1 is 'number'; 'ScriptHandlerMgr' expected.\n"},
+        {"return pcall(mgr.registerScriptHandler, mgr, probe, 5, 0)",
+         "error in function 'registerScriptHandler'.\n     argument #3 is 'number'; '[not function]' "
+         "expected.\n"},
+        {"return pcall(mgr.registerScriptHandler, mgr, probe, print, 0, 1)",
+         "error in function 'registerScriptHandler'.\n     argument #5 is 'number'; '[no object]' "
+         "expected.\n"},
+        {"return pcall(mgr.unregisterScriptHandler, mgr, {}, 0)",
+         "error in function 'unregisterScriptHandler'.\n     argument #2 is 'table'; 'gx.Ref' expected.\n"},
+        {"return pcall(mgr.removeObjectAllHandlers, mgr)",
+         "error in function 'removeObjectAllHandlers'.\n     argument #2 is '[no object]'; 'gx.Ref' "
+         "expected.\n"},
+    };
+    ASSERT_EQ(errorOf("mgr = ScriptHandlerMgr:getInstance()"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(errorOf(c.code), c.text);
+    }
+
+    // A self whose engine object is gone.
+    luaL_dostring(L_, "return mgr");
+    *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
+    stack_->clean();
+    EXPECT_EQ(errorOf("return pcall(mgr.registerScriptHandler, mgr, probe, print, 0)"),
+              "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_registerScriptHandler00'\n");
+    EXPECT_EQ(
+        errorOf("return pcall(mgr.unregisterScriptHandler, mgr, probe, 0)"),
+        "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_unregisterScriptHandler00'\n");
+    EXPECT_EQ(
+        errorOf("return pcall(mgr.removeObjectAllHandlers, mgr, probe)"),
+        "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
+}
+
+TEST_F(ScriptHandlerMgrTest, CustomTypesNeverReuseABuiltInType) {
+    auto* mgr = gx::ScriptHandlerMgr::getInstance();
+    stack_->executeString("function f() end");
+    // Counting on from the last pair's type would hand out 5, the keypad type.
+    mgr->registerScriptHandler(&probe_, handlerFor("f"), HandlerType::TOUCHES);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10000);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10001);
+    mgr->registerScriptHandler(&probe_, handlerFor("f"), HandlerType::NODE);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10002);
+    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::KEYPAD), 0);
+}
+
+TEST_F(ScriptHandlerMgrTest, HandlerIdsContinueAcrossANewState) {
+    const int before = handlerFor("print");
+    delete engine_;
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    engine_ = gx::LuaEngine::getInstance();
+    stack_ = engine_->getLuaStack();
+    L_ = stack_->getLuaState();
+    EXPECT_EQ(handlerFor("print"), before + 1);
+    // The old state's objects are unknown to the new one.
+    probe_._luaID = 0;
+}
+
+TEST_F(ScriptHandlerMgrTest, RemovingACollectedScriptObjectStillForgetsIt) {
+    // Drop every script reference to the object, its root included, and collect it.
+    stack_->executeString("probe = nil");
+    lua_pushstring(L_, "tolua_value_root");
+    lua_rawget(L_, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L_, &probe_);
+    lua_pushnil(L_);
+    lua_rawset(L_, -3);
+    stack_->clean();
+    lua_gc(L_, LUA_GCCOLLECT, 0);
+
+    EXPECT_EQ(stack_->removeScriptObjectByObject(&probe_), -3);
+    EXPECT_EQ(stack_->removeScriptObjectByObject(&probe_), -2); // both entries went
+    EXPECT_EQ(lua_gettop(L_), 0);
+}
+
+} // namespace
+} // namespace gxtest
