@@ -20,8 +20,8 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
-  # test tooling
-  python3
+  # test tooling: local servers, a test CA, a second cookie-file reader
+  python3 openssl curl
 )
 
 missing=()
