@@ -63,6 +63,22 @@ size_t HttpAsynConnection::onData(char* data, size_t size, size_t count, void* s
     return length;
 }
 
+int HttpAsynConnection::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t moved = downloaded + uploaded + static_cast<curl_off_t>(connection->_responseData.size());
+    if (moved != connection->_lastMoved) {
+        connection->_lastMoved = moved;
+        connection->_lastActivity = now;
+        return 0;
+    }
+    if (now - connection->_lastActivity >= std::chrono::seconds(connection->_readTimeout)) {
+        connection->_stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
 bool HttpAsynConnection::startRequest(const Options& options) {
     initCurlOnce();
     _responseCode = 0;
@@ -89,10 +105,16 @@ bool HttpAsynConnection::startRequest(const Options& options) {
     // Worker threads: no signals for name look-up time-outs.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeout > 0 ? options.connectTimeout : 0));
-    if (options.readTimeout > 0) {
-        // The read time-out is a limit on silence: a stalled server ends the transfer.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(options.readTimeout));
+    _readTimeout = options.readTimeout;
+    _stalled = false;
+    _lastMoved = 0;
+    _lastActivity = std::chrono::steady_clock::now();
+    if (_readTimeout > 0) {
+        // The read time-out is a limit on silence, so a stalled server cannot hold the
+        // thread for ever; the progress callback comes at least once a second.
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     }
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -142,7 +164,10 @@ bool HttpAsynConnection::startRequest(const Options& options) {
 
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
-        _error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        if (_stalled)
+            _error = "no data received for " + std::to_string(_readTimeout) + " seconds";
+        else
+            _error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         _responseData.clear();
         return false;
     }

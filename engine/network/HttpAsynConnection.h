@@ -1,5 +1,8 @@
 #pragma once
 
+#include <curl/curl.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,14 @@ public:
 private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onData(char* data, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                          curl_off_t uploaded);
+
+    // Silence limit: the last time bytes moved, and how far they had got.
+    std::chrono::steady_clock::time_point _lastActivity;
+    curl_off_t _lastMoved = 0;
+    int _readTimeout = 0;
+    bool _stalled = false;
 
     long _responseCode = 0;
     std::string _statusString;
