@@ -110,10 +110,11 @@ void CookieFile::addOrUpdateCookie(const CookieRecord& record) {
     _records.push_back(record);
 }
 
-void CookieFile::applyTransfer(const std::vector<CookieRecord>& before, const std::vector<CookieRecord>& after) {
+void CookieFile::applyTransfer(const std::vector<CookieRecord>& before,
+                               const std::vector<CookieRecord>& after) {
     for (const CookieRecord& old : before) {
-        const bool kept =
-            std::any_of(after.begin(), after.end(), [&](const CookieRecord& now) { return now.sameCookie(old); });
+        const bool kept = std::any_of(after.begin(), after.end(),
+                                      [&](const CookieRecord& now) { return now.sameCookie(old); });
         if (!kept) {
             _records.erase(std::remove_if(_records.begin(), _records.end(),
                                           [&](const CookieRecord& stored) { return stored.sameCookie(old); }),

@@ -63,10 +63,12 @@ size_t HttpAsynConnection::onData(char* data, size_t size, size_t count, void* s
     return length;
 }
 
-int HttpAsynConnection::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+int HttpAsynConnection::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                                   curl_off_t uploaded) {
     auto* connection = static_cast<HttpAsynConnection*>(self);
     const auto now = std::chrono::steady_clock::now();
-    const curl_off_t moved = downloaded + uploaded + static_cast<curl_off_t>(connection->_responseData.size());
+    const curl_off_t moved =
+        downloaded + uploaded + static_cast<curl_off_t>(connection->_responseData.size());
     if (moved != connection->_lastMoved) {
         connection->_lastMoved = moved;
         connection->_lastActivity = now;
@@ -104,7 +106,8 @@ bool HttpAsynConnection::startRequest(const Options& options) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Worker threads: no signals for name look-up time-outs.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeout > 0 ? options.connectTimeout : 0));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                     long(options.connectTimeout > 0 ? options.connectTimeout : 0));
     _readTimeout = options.readTimeout;
     _stalled = false;
     _lastMoved = 0;

@@ -51,7 +51,8 @@ void HttpClient::processResponse(HttpClient* client, HttpResponse* response, cha
     options.url = request->getUrl();
     options.headers = request->getHeaders();
     if (request->getRequestDataSize() > 0)
-        options.body.assign(request->getRequestData(), request->getRequestData() + request->getRequestDataSize());
+        options.body.assign(request->getRequestData(),
+                            request->getRequestData() + request->getRequestDataSize());
     options.connectTimeout = client->getTimeoutForConnect();
     options.readTimeout = client->getTimeoutForRead();
     options.sslCaFilename = client->getSSLVerification();

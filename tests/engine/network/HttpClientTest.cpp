@@ -43,13 +43,13 @@ protected:
 TEST_F(HttpClientTest, QueuedRequestsAnswerInTheOrderSentEachInItsOwnCall) {
     std::vector<size_t> seenBefore;
     for (const char* tag : {"a", "b", "c"}) {
-        HttpRequest* made = request(url(std::string("/text?delay=") + (tag[0] == 'a' ? "300" : "0") + "&body=" + tag), tag);
+        HttpRequest* made =
+            request(url(std::string("/text?delay=") + (tag[0] == 'a' ? "300" : "0") + "&body=" + tag), tag);
         made->setResponseCallback([this, &seenBefore](HttpClient*, gx::network::HttpResponse* response) {
             seenBefore.push_back(answers.size());
-            answers.push_back(Answer{response->getHttpRequest()->getTag(), response->isSucceed(),
-                                     response->getResponseCode(), "",
-                                     std::string(response->getResponseData()->begin(), response->getResponseData()->end()),
-                                     ""});
+            answers.push_back(Answer{
+                response->getHttpRequest()->getTag(), response->isSucceed(), response->getResponseCode(), "",
+                std::string(response->getResponseData()->begin(), response->getResponseData()->end()), ""});
         });
         client->send(made);
     }
@@ -92,7 +92,8 @@ TEST_F(HttpClientTest, AnswersCarryStatusLineHeadersAndBody) {
         EXPECT_EQ(answer.code, c.code);
         EXPECT_EQ(answer.body, c.body);
         EXPECT_EQ(answer.header.substr(0, answer.header.find('\n')), c.statusLine);
-        EXPECT_NE(answer.header.find("\nContent-Length: " + std::to_string(answer.body.size())), std::string::npos);
+        EXPECT_NE(answer.header.find("\nContent-Length: " + std::to_string(answer.body.size())),
+                  std::string::npos);
         EXPECT_EQ(answer.header.find("Location"), std::string::npos);
         EXPECT_NE(answer.header.back(), '\n');
         EXPECT_TRUE(answer.error.empty());

@@ -51,8 +51,9 @@ protected:
     }
 
     // A request whose answer is recorded under the tag; the fixture keeps it.
-    gx::network::HttpRequest* request(const std::string& url, const std::string& tag = "",
-                                      gx::network::HttpRequest::Type type = gx::network::HttpRequest::Type::GET) {
+    gx::network::HttpRequest*
+    request(const std::string& url, const std::string& tag = "",
+            gx::network::HttpRequest::Type type = gx::network::HttpRequest::Type::GET) {
         auto* made = new gx::network::HttpRequest();
         made->setUrl(url);
         made->setTag(tag);
@@ -62,7 +63,8 @@ protected:
             answer.tag = response->getHttpRequest()->getTag();
             answer.succeed = response->isSucceed();
             answer.code = response->getResponseCode();
-            answer.header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+            answer.header.assign(response->getResponseHeader()->begin(),
+                                 response->getResponseHeader()->end());
             answer.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
             answer.error = response->getErrorBuffer();
             answers.push_back(answer);

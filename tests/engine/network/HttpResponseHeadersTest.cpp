@@ -20,9 +20,16 @@ HttpResponseHeaders feed(const std::vector<std::string>& lines) {
 
 TEST(HttpResponseHeaders, KeepsTheFinalAnswersFieldsInOrder) {
     const HttpResponseHeaders headers = feed({
-        "HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "\r\n",
-        "HTTP/1.1 200 Fine Here\r\n", "Content-Type:text/plain\r\n", "Set-Cookie: a=1\r\n",
-        "set-cookie: b=2\r\n", "X-Folded: one\r\n", "  two\r\n", "\r\n",
+        "HTTP/1.1 302 Found\r\n",
+        "Location: /b\r\n",
+        "\r\n",
+        "HTTP/1.1 200 Fine Here\r\n",
+        "Content-Type:text/plain\r\n",
+        "Set-Cookie: a=1\r\n",
+        "set-cookie: b=2\r\n",
+        "X-Folded: one\r\n",
+        "  two\r\n",
+        "\r\n",
     });
     EXPECT_EQ(headers.getStatusCode(), 200);
     EXPECT_EQ(headers.getReasonPhrase(), "Fine Here");

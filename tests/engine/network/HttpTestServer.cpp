@@ -39,7 +39,8 @@ bool HttpTestServer::start(const std::string& certFile, const std::string& keyFi
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     // Debian's own interpreter: the server uses its standard library only.
-    std::vector<std::string> args = {"/usr/bin/python3", VOSTEL_SOURCE_DIR "/tests/engine/network/http_test_server.py"};
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     VOSTEL_SOURCE_DIR "/tests/engine/network/http_test_server.py"};
     if (!certFile.empty()) {
         args.insert(args.end(), {"--cert", certFile, "--key", keyFile});
         _tls = true;
@@ -88,7 +89,8 @@ bool TestCertificates::make(const std::string& folder) {
     serverCert = folder + "/server.pem";
     serverKey = folder + "/server.key";
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    const std::string ca = " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign";
+    const std::string ca =
+        " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign";
     const std::string quiet = " 2>/dev/null";
     return runCommand("openssl req -x509 -days 2" + key + ca + " -subj /CN=VostelTestCA -keyout " + folder +
                       "/ca.key -out " + caFile + quiet) &&
@@ -96,7 +98,9 @@ bool TestCertificates::make(const std::string& folder) {
                       "/other-ca.key -out " + otherCaFile + quiet) &&
            runCommand("openssl req" + key + " -subj /CN=127.0.0.1 -keyout " + serverKey + " -out " + folder +
                       "/server.csr" + quiet) &&
-           runCommand("printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > " + folder + "/server.ext") &&
-           runCommand("openssl x509 -req -days 2 -in " + folder + "/server.csr -CA " + caFile + " -CAkey " + folder +
-                      "/ca.key -CAcreateserial -extfile " + folder + "/server.ext -out " + serverCert + quiet);
+           runCommand("printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > " + folder +
+                      "/server.ext") &&
+           runCommand("openssl x509 -req -days 2 -in " + folder + "/server.csr -CA " + caFile + " -CAkey " +
+                      folder + "/ca.key -CAcreateserial -extfile " + folder + "/server.ext -out " +
+                      serverCert + quiet);
 }
