@@ -2,9 +2,14 @@
 
 #include "base/Director.h"
 #include "game/Vostel.h"
+#include "network/HttpClient.h"
 #include "platform/GLViewImpl.h"
 
 const gx::Color4F AppDelegate::kClearColor(32.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 1.0f);
+
+AppDelegate::~AppDelegate() {
+    gx::network::HttpClient::destroyInstance();
+}
 
 void AppDelegate::initGLContextAttrs() {
     gx::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};

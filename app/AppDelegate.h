@@ -10,7 +10,8 @@ public:
     static const gx::Color4F kClearColor;
 
     AppDelegate() = default;
-    ~AppDelegate() override = default;
+    // Stops the HTTP client before the engine's own teardown.
+    ~AppDelegate() override;
 
     // RGBA 8 bits each, depth 24, stencil 8.
     void initGLContextAttrs() override;

@@ -20,8 +20,11 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
-  # test tooling (clang-format checks the sources; glslangValidator the built-in shaders)
-  python3 clang-format glslang-tools
+  # test tooling
+  python3
+  clang-format   # the format check
+  glslang-tools  # glslangValidator checks the built-in shaders
+  openssl curl   # test CAs and a second cookie-file reader
 )
 
 missing=()

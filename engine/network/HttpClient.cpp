@@ -1,0 +1,224 @@
+#include "network/HttpClient.h"
+
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
+#include "base/SchedulerFunctionQueue.h"
+#include "network/CookieFile.h"
+
+namespace gx {
+namespace network {
+
+namespace {
+HttpClient* s_httpClient = nullptr;
+}
+
+HttpClient* HttpClient::getInstance() {
+    if (s_httpClient == nullptr)
+        s_httpClient = new (std::nothrow) HttpClient();
+    return s_httpClient;
+}
+
+void HttpClient::destroyInstance() {
+    HttpClient* client = s_httpClient;
+    if (client == nullptr)
+        return;
+    s_httpClient = nullptr;
+    client->_destroyed = true;
+    {
+        std::lock_guard<std::mutex> lock(client->_requestQueueMutex);
+        client->_requestQueue.push_back(Job());
+    }
+    client->_sleepCondition.notify_one();
+    client->decreaseThreadCount();
+}
+
+HttpClient::HttpClient() {
+    std::memset(_responseMessage, 0, sizeof _responseMessage);
+    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+        _functionQueue = scheduler->getFunctionQueue();
+}
+
+HttpClient::~HttpClient() {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    if (!_cookieFilename.empty() && _cookie)
+        _cookie->writeCookieFile();
+    _cookie.reset();
+}
+
+void HttpClient::send(HttpRequest* request) {
+    startNetworkThreadOnce();
+    if (request == nullptr)
+        return;
+    request->retain();
+    Job job{request, new (std::nothrow) HttpResponse(request)};
+    if (job.response == nullptr) {
+        log("HttpClient: out of memory for the response to %s", request->getUrl());
+        request->release();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        _requestQueue.push_back(job);
+    }
+    _sleepCondition.notify_one();
+}
+
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (request == nullptr)
+        return;
+    request->retain();
+    Job job{request, new (std::nothrow) HttpResponse(request)};
+    if (job.response == nullptr) {
+        log("HttpClient: out of memory for the response to %s", request->getUrl());
+        request->release();
+        return;
+    }
+    // Counted before the thread exists, so destroyInstance cannot free the client under it.
+    increaseThreadCount();
+    try {
+        std::thread(&HttpClient::networkThreadAlone, this, job).detach();
+    } catch (const std::system_error& error) {
+        log("HttpClient: cannot start a thread for %s: %s", request->getUrl(), error.what());
+        decreaseThreadCount();
+        job.response->release();
+        request->release();
+    }
+}
+
+bool HttpClient::startNetworkThreadOnce() {
+    if (_isInited)
+        return true;
+    increaseThreadCount();
+    try {
+        std::thread(&HttpClient::networkThread, this).detach();
+        _isInited = true;
+    } catch (const std::system_error& error) {
+        log("HttpClient: cannot start the network thread: %s", error.what());
+        decreaseThreadCount();
+    }
+    return true;
+}
+
+void HttpClient::networkThread() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(_requestQueueMutex);
+            _sleepCondition.wait(lock, [this] { return !_requestQueue.empty(); });
+            job = _requestQueue.front();
+            _requestQueue.erase(_requestQueue.begin());
+        }
+        if (job.request == nullptr)
+            break;
+        processResponse(this, job.response, _responseMessage);
+        handBack(job);
+    }
+    // Requests queued behind the end are not run; the main thread still releases them.
+    std::vector<Job> leftover;
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        leftover.swap(_requestQueue);
+    }
+    for (const Job& job : leftover) {
+        if (job.request != nullptr)
+            handBack(job);
+    }
+    decreaseThreadCount();
+}
+
+void HttpClient::networkThreadAlone(Job job) {
+    char responseMessage[256] = {0};
+    processResponse(this, job.response, responseMessage);
+    handBack(job);
+    decreaseThreadCount();
+}
+
+void HttpClient::handBack(Job job) {
+    // The pending dispatch keeps the client alive, wherever its function ends: run on
+    // the main thread, or dropped unrun by a closed queue. Refs are counted on the main
+    // thread only, so a dropped dispatch leaves its request and response unreleased.
+    increaseThreadCount();
+    std::shared_ptr<HttpClient> hold(this, [](HttpClient* client) { client->decreaseThreadCount(); });
+    if (!_functionQueue) {
+        log("HttpClient: no main-thread queue for the answer to %s", job.request->getUrl());
+        return;
+    }
+    _functionQueue->push([hold, job] { hold->dispatchResponseCallbacks(job); });
+}
+
+void HttpClient::dispatchResponseCallbacks(Job job) {
+    HttpRequest* request = job.request;
+    if (!_destroyed) {
+        if (request->getCallback())
+            request->getCallback()(this, job.response);
+        else if (request->getTarget() && request->getSelector())
+            (request->getTarget()->*request->getSelector())(this, job.response);
+    }
+    job.response->release();
+    request->release();
+}
+
+void HttpClient::increaseThreadCount() {
+    std::lock_guard<std::mutex> lock(_threadCountMutex);
+    ++_threadCount;
+}
+
+void HttpClient::decreaseThreadCount() {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(_threadCountMutex);
+        last = --_threadCount == 0;
+    }
+    if (last)
+        delete this;
+}
+
+void HttpClient::setTimeoutForConnect(int value) {
+    _timeoutForConnect = value;
+}
+
+int HttpClient::getTimeoutForConnect() {
+    return _timeoutForConnect;
+}
+
+void HttpClient::setTimeoutForRead(int value) {
+    _timeoutForRead = value;
+}
+
+int HttpClient::getTimeoutForRead() {
+    return _timeoutForRead;
+}
+
+void HttpClient::setCookieFilename(const std::string& filename) {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    _cookieFilename = filename;
+    _cookie.reset();
+    if (!filename.empty()) {
+        _cookie.reset(new CookieFile(filename));
+        _cookie->readCookieFile();
+    }
+}
+
+std::string HttpClient::getCookieFilename() {
+    std::lock_guard<std::mutex> lock(_cookieFileMutex);
+    return _cookieFilename;
+}
+
+void HttpClient::setSSLVerification(const std::string& caFile) {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    _sslCaFilename = caFile;
+}
+
+std::string HttpClient::getSSLVerification() {
+    std::lock_guard<std::mutex> lock(_sslCaFileMutex);
+    return _sslCaFilename;
+}
+
+} // namespace network
+} // namespace gx
