@@ -68,19 +68,22 @@ TEST_F(AudioAdmission, GlobalLimitCountsStartingPlayingAndPausedInstances) {
     start(nullptr, kEngineLimit);
 }
 
-// Each row is one start under a policy at the given time.
+// Each row is one start under a policy at the given time. Named slots outlive the
+// engine, so a repeated run uses fresh names.
 TEST_F(AudioAdmission, ProfilesLimitInstancesAndSpacing) {
+    static int run = 0;
+    const std::string suffix = std::to_string(++run);
     AudioProfile pair;
-    pair.name = "pair";
+    pair.name = "pair" + suffix;
     pair.maxInstances = 2;
     AudioProfile spaced;
-    spaced.name = "spaced";
+    spaced.name = "spaced" + suffix;
     spaced.minDelay = 0.5;
     AudioProfile tiny;
-    tiny.name = "tiny";
+    tiny.name = "tiny" + suffix;
     tiny.minDelay = 0.0001;
     AudioProfile open;
-    open.name = "open";
+    open.name = "open" + suffix;
 
     struct Row {
         const AudioProfile* profile;
@@ -106,7 +109,7 @@ TEST_F(AudioAdmission, ProfilesLimitInstancesAndSpacing) {
         clock = row.time;
         start(row.profile, row.refusal);
     }
-    EXPECT_EQ(AudioEngine::getProfile("pair")->maxInstances, 2u);
+    EXPECT_EQ(AudioEngine::getProfile(pair.name)->maxInstances, 2u);
     EXPECT_EQ(AudioEngine::getProfile("never"), nullptr);
 }
 
