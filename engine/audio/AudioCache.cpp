@@ -23,7 +23,8 @@ const char* const kReadDataTask = "void gx::experimental::AudioCache::readDataTa
 
 std::atomic<unsigned int> s_nextCacheId{1};
 
-using BufferDataStaticProc = void (*)(ALint bid, ALenum format, const ALvoid* data, ALsizei size, ALsizei freq);
+using BufferDataStaticProc = void (*)(ALint bid, ALenum format, const ALvoid* data, ALsizei size,
+                                      ALsizei freq);
 
 // Buffers that play from our memory without a copy, when the OpenAL implementation has
 // them (OpenAL Soft does not: there the decoded file is copied once it is complete).
@@ -141,8 +142,8 @@ bool AudioCache::decodeWhole(AudioDecoder& decoder) {
 
     // Some containers under-report their length: the frames beyond it are played too.
     if (!decoder.seek(totalFrames)) {
-        audioLog('E', kSource, 227, "(!decoder.seek(totalFrames)) failed, message: AudioDecoder::seek(%u) error\n",
-                 totalFrames);
+        audioLog('E', kSource, 227,
+                 "(!decoder.seek(totalFrames)) failed, message: AudioDecoder::seek(%u) error\n", totalFrames);
         return false;
     }
     std::vector<char> tail;
@@ -188,7 +189,8 @@ bool AudioCache::decodeWhole(AudioDecoder& decoder) {
     const BufferDataStaticProc staticData = bufferDataStatic();
     if (staticData) {
         // OpenAL plays from our memory while the rest of the file is decoded into it.
-        staticData(static_cast<ALint>(_alBufferId), _format, _pcmData, static_cast<ALsizei>(dataSize), _sampleRate);
+        staticData(static_cast<ALint>(_alBufferId), _format, _pcmData, static_cast<ALsizei>(dataSize),
+                   _sampleRate);
         _framesRead += decoder.readFixedFrames(std::min(chunk, _totalFrames), _pcmData);
         if (_flags->destroyed)
             return false;

@@ -28,7 +28,8 @@ bool AudioDecoder::open(const char* path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) {
-        audioLog('E', kSource, 64, "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d\n",
+        audioLog('E', kSource, 64,
+                 "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d\n",
                  sf_error(nullptr));
         return false;
     }
@@ -41,7 +42,8 @@ bool AudioDecoder::open(const char* path) {
     }
     if (info.frames <= 0 || info.channels < 1 || info.samplerate <= 0) {
         audioLog('E', kSource, 98,
-                 "(totalFrames <= 0) failed, message: Total frames is 0, it's an invalid audio file: %s\n", path);
+                 "(totalFrames <= 0) failed, message: Total frames is 0, it's an invalid audio file: %s\n",
+                 path);
         sf_close(file);
         return false;
     }

@@ -268,7 +268,8 @@ AudioEngine::InstanceState AudioEngine::getState(int audioID) {
     return record ? record->state : InstanceState::NotFound;
 }
 
-void AudioEngine::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback) {
+void AudioEngine::setFinishCallback(int audioID,
+                                    const std::function<void(int, const std::string&)>& callback) {
     if (recordOf(audioID))
         engine().impl->setFinishCallback(audioID, callback);
 }

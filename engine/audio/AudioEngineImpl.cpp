@@ -32,8 +32,8 @@ std::atomic<AudioEngineImpl*> s_instance{nullptr};
 std::atomic<unsigned int> s_nextGeneration{1};
 
 using SourceNotificationProc = void (*)(ALuint sid, ALuint notificationID, void* userData);
-using SourceAddNotificationProc = ALenum (*)(ALuint sid, ALuint notificationID, SourceNotificationProc notifyProc,
-                                             void* userData);
+using SourceAddNotificationProc = ALenum (*)(ALuint sid, ALuint notificationID,
+                                             SourceNotificationProc notifyProc, void* userData);
 
 // Present on some OpenAL implementations only (not OpenAL Soft): without it streaming
 // players refill on their timed wait alone.
@@ -224,8 +224,8 @@ bool AudioEngineImpl::pause(int audioID) {
     alSourcePause(player->_alSource);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kSource, 527, "%s: audio id = %d, error = %x\n", "bool gx::experimental::AudioEngineImpl::pause(int)",
-                 audioID, error);
+        audioLog('E', kSource, 527, "%s: audio id = %d, error = %x\n",
+                 "bool gx::experimental::AudioEngineImpl::pause(int)", audioID, error);
         return false;
     }
     return true;
@@ -298,7 +298,8 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time) {
     return true;
 }
 
-void AudioEngineImpl::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback) {
+void AudioEngineImpl::setFinishCallback(int audioID,
+                                        const std::function<void(int, const std::string&)>& callback) {
     if (AudioPlayer* player = playerOf(audioID))
         player->_finishCallback = callback;
 }

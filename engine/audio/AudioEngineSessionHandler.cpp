@@ -43,8 +43,8 @@ void detachContext() {
 
 AudioEngineSessionHandler::AudioEngineSessionHandler() {
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
-    for (const char* name : {host::kAudioSessionInterruptionNotification, host::kAppDidBecomeActiveNotification,
-                             host::kAppWillResignActiveNotification}) {
+    for (const char* name : {host::kAudioSessionInterruptionNotification,
+                             host::kAppDidBecomeActiveNotification, host::kAppWillResignActiveNotification}) {
         center.addObserver(
             name, [this](const host::Notification& notification) { handleInterruption(notification); }, this);
     }
@@ -98,7 +98,8 @@ void AudioEngineSessionHandler::handleInterruption(const host::Notification& not
         audioLog('D', kSource, 172, "UIApplicationWillResignActiveNotification");
         if (s_pauseOnResignActive) {
             s_pauseOnResignActive = false;
-            audioLog('D', kSource, 176, "UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
+            audioLog('D', kSource, 176,
+                     "UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
             detachContext();
         }
     } else if (notification.name == host::kAppDidBecomeActiveNotification) {

@@ -152,7 +152,8 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
 
                     ALuint buffer = 0;
                     alSourceUnqueueBuffers(_alSource, 1, &buffer);
-                    alBufferData(buffer, _audioCache->_format, work, static_cast<ALsizei>(got * bytesPerFrame),
+                    alBufferData(buffer, _audioCache->_format, work,
+                                 static_cast<ALsizei>(got * bytesPerFrame),
                                  static_cast<ALsizei>(decoder.getSampleRate()));
                     alSourceQueueBuffers(_alSource, 1, &buffer);
                 }

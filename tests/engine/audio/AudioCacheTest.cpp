@@ -84,7 +84,8 @@ TEST_F(AudioCacheTest, WholeFilesHoldTheDecodedSamples) {
     for (const char* name : {"stereo22.wav", "stereo22.ogg", "mono.mp3"}) {
         SCOPED_TRACE(name);
         const bool stereo = std::strncmp(name, "stereo", 6) == 0;
-        const std::string path = audiotest::makeTone(folder, name, stereo ? 22050 : 44100, stereo ? 2 : 1, "0.7");
+        const std::string path =
+            audiotest::makeTone(folder, name, stereo ? 22050 : 44100, stereo ? 2 : 1, "0.7");
         std::unique_ptr<AudioCache> cache = decode(path);
         ASSERT_EQ(cache->getState(), AudioCache::State::READY) << decodeOutput;
         EXPECT_EQ(cache->_format, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);

@@ -43,7 +43,8 @@ TEST_F(AudioDecoderTest, OpensWavOggAndMp3As16BitPcm) {
 
         std::vector<char> all(decoder.getTotalFrames() * decoder.getBytesPerFrame());
         std::uint32_t frames = 0;
-        for (std::uint32_t got; (got = decoder.read(4096, all.data() + frames * decoder.getBytesPerFrame())) > 0;) {
+        for (std::uint32_t got;
+             (got = decoder.read(4096, all.data() + frames * decoder.getBytesPerFrame())) > 0;) {
             frames += got;
             if (frames + 4096 > decoder.getTotalFrames())
                 all.resize((frames + 4096) * decoder.getBytesPerFrame());
@@ -75,9 +76,11 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotPlay) {
     };
     const Row rows[] = {
         {"", "E/AudioDecoder (56): (path == nullptr || strlen(path) == 0) failed, message: Invalid path!\n"},
-        {threeChannels, "E/AudioDecoder (72): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported "
-                        "Format, channel count is greater than stereo!\n"},
-        {folder / "missing.wav", "E/AudioDecoder (64): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
+        {threeChannels,
+         "E/AudioDecoder (72): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported "
+         "Format, channel count is greater than stereo!\n"},
+        {folder / "missing.wav",
+         "E/AudioDecoder (64): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
         {empty, "E/AudioDecoder (98): (totalFrames <= 0) failed, message: Total frames is 0"},
     };
     for (const Row& row : rows) {

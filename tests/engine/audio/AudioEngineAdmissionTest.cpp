@@ -91,18 +91,13 @@ TEST_F(AudioAdmission, ProfilesLimitInstancesAndSpacing) {
         const char* refusal;
     };
     const Row rows[] = {
-        {&pair, 1000.0, nullptr},
-        {&pair, 1000.0, nullptr},
+        {&pair, 1000.0, nullptr},       {&pair, 1000.0, nullptr},
         {&pair, 1000.0, kProfileLimit}, // a third overlapping start
         {&spaced, 1000.0, nullptr},     // the first start under a new profile always passes
-        {&spaced, 1000.3, kDelayLimit},
-        {&spaced, 1000.5, kDelayLimit}, // exactly the delay is still too soon
-        {&spaced, 1000.5001, nullptr},
-        {&tiny, 1000.5001, nullptr}, // a delay at the precision never refuses
-        {&tiny, 1000.5001, nullptr},
-        {&open, 1000.6, nullptr}, // 0 instances: no limit
-        {&open, 1000.6, nullptr},
-        {&open, 1000.6, nullptr},
+        {&spaced, 1000.3, kDelayLimit}, {&spaced, 1000.5, kDelayLimit}, // exactly the delay is still too soon
+        {&spaced, 1000.5001, nullptr},  {&tiny, 1000.5001, nullptr}, // a delay at the precision never refuses
+        {&tiny, 1000.5001, nullptr},    {&open, 1000.6, nullptr},    // 0 instances: no limit
+        {&open, 1000.6, nullptr},       {&open, 1000.6, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.profile->name + " at " + std::to_string(row.time));

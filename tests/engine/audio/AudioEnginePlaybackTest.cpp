@@ -239,9 +239,10 @@ TEST_F(AudioInterruption, ACallWhileActiveDetachesAtResignAndOutlastingItPausesT
     EXPECT_NE(out.find("D/AudioEngine-inl (198): Audio session is still interrupted, pause director!\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("D/AudioEngine-inl (159): AVAudioSessionInterruptionTypeEnded, director was paused, try to "
-                       "resume it.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("D/AudioEngine-inl (159): AVAudioSessionInterruptionTypeEnded, director was paused, try to "
+                 "resume it.\n"),
+        std::string::npos);
     EXPECT_EQ(AudioEngine::getState(id), State::Playing);
 }
 

@@ -18,12 +18,12 @@ namespace audiotest {
 
 // Makes a sine tone with sox: rate in Hz, channel count, length in seconds or, with a
 // trailing "s", in samples (frames), as sox reads it.
-inline std::string makeTone(const testsupport::TempFolder& folder, const std::string& name, int rate, int channels,
-                            const std::string& length) {
+inline std::string makeTone(const testsupport::TempFolder& folder, const std::string& name, int rate,
+                            int channels, const std::string& length) {
     const std::string path = folder / name;
     // Rate and channels given to the null input, so a length in samples counts at that rate.
-    const std::string command = "sox -q -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -n '" +
-                                path + "' synth " + length + " sine 440 2>&1";
+    const std::string command = "sox -q -r " + std::to_string(rate) + " -c " + std::to_string(channels) +
+                                " -n '" + path + "' synth " + length + " sine 440 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }
@@ -63,7 +63,8 @@ protected:
 
     bool waitPlaying(int id) {
         return pumpUntil([id] {
-            return gx::experimental::AudioEngine::getState(id) == gx::experimental::AudioEngine::InstanceState::Playing;
+            return gx::experimental::AudioEngine::getState(id) ==
+                   gx::experimental::AudioEngine::InstanceState::Playing;
         });
     }
 
