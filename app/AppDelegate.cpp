@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "game/Vostel.h"
 #include "network/HttpClient.h"
@@ -27,10 +28,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     gx::Director::getInstance()->stopAnimation();
+    gx::experimental::AudioEngine::pauseAll();
     Vostel::getInstance()->dispatchEnterForeBackGroundEvent(false);
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     gx::Director::getInstance()->startAnimation();
+    gx::experimental::AudioEngine::resumeAll();
     Vostel::getInstance()->dispatchEnterForeBackGroundEvent(true);
 }

@@ -10,7 +10,7 @@ packages=(
   # GL ES 2 over EGL (Mesa llvmpipe), window, headless display for window tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth x11-utils xdotool
   # audio
-  libopenal-dev libsndfile1-dev sox
+  libopenal-dev libsndfile1-dev sox libsox-fmt-mp3
   # scripts
   libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
   # network

@@ -1,0 +1,44 @@
+#include "host/AudioSession.h"
+
+#include "host/NotificationCenter.h"
+
+namespace host {
+
+AudioSession& AudioSession::shared() {
+    static AudioSession session(NotificationCenter::defaultCenter());
+    return session;
+}
+
+AudioSession::AudioSession(NotificationCenter& center) : center_(center) {}
+
+bool AudioSession::setCategory(Category category) {
+    category_ = category;
+    return true;
+}
+
+bool AudioSession::setActive(bool active) {
+    active_ = active;
+    return true;
+}
+
+void AudioSession::beginInterruption() {
+    if (interrupted_)
+        return;
+    interrupted_ = true;
+    post(kAudioSessionInterruptionTypeBegan);
+}
+
+void AudioSession::endInterruption() {
+    if (!interrupted_)
+        return;
+    interrupted_ = false;
+    post(kAudioSessionInterruptionTypeEnded);
+}
+
+void AudioSession::post(long long type) {
+    Notification notification{kAudioSessionInterruptionNotification, {}, {}};
+    notification.userInfo[kAudioSessionInterruptionTypeKey] = type;
+    center_.post(notification);
+}
+
+} // namespace host

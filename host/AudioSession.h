@@ -1,0 +1,52 @@
+#pragma once
+
+namespace host {
+
+class NotificationCenter;
+
+// Posted when another party takes the audio away (a call) and when it gives it back.
+constexpr const char* kAudioSessionInterruptionNotification = "AudioSessionInterruptionNotification";
+// User info key of the interruption notification: 1 began, 0 ended (an integer).
+constexpr const char* kAudioSessionInterruptionTypeKey = "AudioSessionInterruptionTypeKey";
+constexpr long long kAudioSessionInterruptionTypeBegan = 1;
+constexpr long long kAudioSessionInterruptionTypeEnded = 0;
+
+// The application's audio session: its category and activation, as the audio engines
+// set them, and the interruptions the phone delivers, which tests and runs trigger
+// here. Main thread.
+class AudioSession {
+public:
+    enum class Category {
+        SoloAmbient, // the phone's default: silences other audio
+        Ambient,     // mixes with other audio
+        Playback,
+    };
+
+    // The session of the process, posting on the default notification centre.
+    static AudioSession& shared();
+
+    explicit AudioSession(NotificationCenter& center);
+    AudioSession(const AudioSession&) = delete;
+    AudioSession& operator=(const AudioSession&) = delete;
+
+    bool setCategory(Category category);
+    Category category() const { return category_; }
+    bool setActive(bool active);
+    bool isActive() const { return active_; }
+
+    // The phone's side: an interruption begins or ends; each posts the interruption
+    // notification with its type. A call that does not change the state posts nothing.
+    void beginInterruption();
+    void endInterruption();
+    bool isInterrupted() const { return interrupted_; }
+
+private:
+    void post(long long type);
+
+    NotificationCenter& center_;
+    Category category_ = Category::SoloAmbient;
+    bool active_ = false;
+    bool interrupted_ = false;
+};
+
+} // namespace host
