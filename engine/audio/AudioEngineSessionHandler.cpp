@@ -5,9 +5,9 @@
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioLog.h"
 #include "base/Director.h"
-#include "host/Application.h"
-#include "host/AudioSession.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Application.h"
+#include "host/device/AudioSession.h"
+#include "host/app/NotificationCenter.h"
 
 namespace gx {
 namespace experimental {

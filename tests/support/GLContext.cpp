@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "host/SurfaceFactory.h"
+#include "host/surface/SurfaceFactory.h"
 
 namespace testsupport {
 
@@ -17,23 +17,21 @@ GLContext::GLContext() {
     config.width = kWidth;
     config.height = kHeight;
     config.forceHeadless = true;
-    host::SurfaceResult result = host::SurfaceFactory::create(config);
-    surface_ = std::move(result.surface);
-    reason_ = result.reason;
+    _surface = host::SurfaceFactory::create(config, &_reason);
 }
 
 bool GLContext::makeCurrent() {
-    if (!surface_ || !surface_->makeCurrent())
+    if (!_surface || !_surface->makeCurrent())
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, surface_->drawFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, _surface->drawFramebuffer());
     glViewport(0, 0, kWidth, kHeight);
     return true;
 }
 
 host::Pixels GLContext::read() {
     host::Pixels pixels;
-    if (surface_)
-        surface_->readPixels(pixels);
+    if (_surface)
+        _surface->readPixels(pixels);
     return pixels;
 }
 

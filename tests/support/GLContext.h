@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Pixels.h"
-#include "host/Surface.h"
+#include "host/surface/Pixels.h"
+#include "host/surface/Surface.h"
 
 namespace testsupport {
 
@@ -21,8 +21,8 @@ public:
     static GLContext& instance();
 
     // Null when no headless context could be made; reason() tells why.
-    host::Surface* surface() const { return surface_.get(); }
-    const std::string& reason() const { return reason_; }
+    host::Surface* surface() const { return _surface.get(); }
+    const std::string& reason() const { return _reason; }
 
     // Makes the context current and points drawing at the whole target.
     bool makeCurrent();
@@ -32,8 +32,8 @@ public:
 private:
     GLContext();
 
-    std::unique_ptr<host::Surface> surface_;
-    std::string reason_;
+    std::unique_ptr<host::Surface> _surface;
+    std::string _reason;
 };
 
 // A test that draws into the shared context. SetUp makes it current and puts back the GL

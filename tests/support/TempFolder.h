@@ -18,24 +18,24 @@ public:
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data()) != nullptr)
-            path_ = buffer.data();
+            _path = buffer.data();
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        if (!_path.empty())
+            std::filesystem::remove_all(_path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     // Empty when the folder could not be made.
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return _path; }
     // The folder's path with a trailing slash, as the file layer writes its roots.
-    std::string slashed() const { return path_ + "/"; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string slashed() const { return _path + "/"; }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string _path;
 };
 
 } // namespace testsupport

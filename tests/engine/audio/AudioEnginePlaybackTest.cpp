@@ -9,9 +9,9 @@
 
 #include "audio/AudioEngineImpl.h"
 #include "engine/audio/AudioTestSupport.h"
-#include "host/Application.h"
-#include "host/ApplicationDelegate.h"
-#include "host/AudioSession.h"
+#include "host/app/Application.h"
+#include "host/app/ApplicationDelegate.h"
+#include "host/device/AudioSession.h"
 
 using gx::experimental::AudioEngine;
 using State = AudioEngine::InstanceState;

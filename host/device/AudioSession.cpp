@@ -1,6 +1,6 @@
-#include "host/AudioSession.h"
+#include "host/device/AudioSession.h"
 
-#include "host/NotificationCenter.h"
+#include "host/app/NotificationCenter.h"
 
 namespace host {
 
