@@ -3,10 +3,10 @@
 #include <variant>
 
 #include "app/RootViewController.h"
-#include "base/Director.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/FileUtils.h"
+#include "director/Director.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
 #include "host/Application.h"
 #include "host/ChannelSdk.h"

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "game/Vostel.h"
 #include "platform/GLViewImpl.h"
 

@@ -6,7 +6,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "host/Application.h"
 #include "host/Paths.h"

@@ -4,12 +4,12 @@
 #include <new>
 
 #include "2d/Scene.h"
-#include "base/Component.h"
-#include "base/ComponentContainer.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "2d/Component.h"
+#include "2d/ComponentContainer.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
+#include "scheduler/Scheduler.h"
 #include "base/ScriptEngineHolder.h"
 
 namespace gx {

@@ -1,6 +1,6 @@
 #include "platform/AccelerometerDispatcher.h"
 
-#include "base/EventDispatcher.h"
+#include "event/EventDispatcher.h"
 #include "base/Log.h"
 #include "host/MotionManager.h"
 #include "host/Screen.h"

@@ -1,6 +1,6 @@
 #include "platform/DirectorCaller.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "host/Application.h"
 #include "host/FrameClock.h"
 #include "host/NotificationCenter.h"

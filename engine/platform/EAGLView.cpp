@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "host/Application.h"
 #include "host/Screen.h"

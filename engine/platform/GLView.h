@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/EventTouch.h"
+#include "event/EventTouch.h"
 #include "base/Ref.h"
 #include "math/Rect.h"
 #include "math/Size.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "base/CompressedDataUtils.h"
-#include "base/Configuration.h"
+#include "io/CompressedDataUtils.h"
+#include "renderer/Configuration.h"
 #include "base/Data.h"
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
 #include "renderer/ImageETC.h"
 #include "renderer/ImageTGA.h"

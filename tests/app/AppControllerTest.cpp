@@ -3,9 +3,9 @@
 
 #include "AppTestSupport.h"
 #include "app/RootViewController.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/FileUtils.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "io/FileUtils.h"
 #include "host/IdleTimer.h"
 #include "platform/EAGLView.h"
 

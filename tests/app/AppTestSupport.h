@@ -4,7 +4,7 @@
 
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/Application.h"
 #include "host/ChannelSdk.h"
 #include "host/NotificationCenter.h"

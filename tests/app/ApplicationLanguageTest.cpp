@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/Screen.h"
 
 using Language = gx::ApplicationProtocol::LanguageType;

@@ -1,4 +1,4 @@
-#include "DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/Application.h"
 #include "host/ApplicationDelegate.h"
 #include "host/FrameClock.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "3d/Camera.h"
-#include "DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/Screen.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"

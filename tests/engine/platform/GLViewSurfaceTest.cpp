@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "base/Types.h"
 #include "host/FrameClock.h"
 #include "host/Pixels.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "DirectorTestSupport.h"
-#include "base/EventListenerTouch.h"
-#include "base/Touch.h"
-#include "engine/base/IMETestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
+#include "event/EventListenerTouch.h"
+#include "event/Touch.h"
+#include "engine/event/IMETestSupport.h"
 #include "host/Application.h"
 #include "host/ApplicationDelegate.h"
 #include "host/NotificationCenter.h"

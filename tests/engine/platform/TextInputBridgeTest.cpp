@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/IMETestSupport.h"
+#include "engine/event/IMETestSupport.h"
 #include "host/NotificationCenter.h"
 #include "host/Screen.h"
 #include "host/TextInput.h"
