@@ -3,16 +3,16 @@
 #include <variant>
 
 #include "app/RootViewController.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "io/FileUtils.h"
-#include "base/Log.h"
 #include "host/Application.h"
 #include "host/ChannelSdk.h"
 #include "host/NotificationCenter.h"
 #include "host/Surface.h"
 #include "host/UserSystemStub.h"
+#include "io/FileUtils.h"
 #include "platform/Application.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"

@@ -1,7 +1,7 @@
 #include "2d/ComponentContainer.h"
 
-#include "2d/Node.h"
 #include "2d/Component.h"
+#include "2d/Node.h"
 
 namespace gx {
 

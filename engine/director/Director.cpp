@@ -3,18 +3,18 @@
 #include <new>
 
 #include "2d/Scene.h"
-#include "scheduler/AsyncTaskPool.h"
-#include "renderer/Configuration.h"
+#include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "base/Log.h"
-#include "io/ResourceManager.h"
-#include "scheduler/Scheduler.h"
 #include "event/Touch.h"
+#include "io/ResourceManager.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
+#include "renderer/Configuration.h"
 #include "renderer/Renderer.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
 
 namespace gx {
 
@@ -160,6 +160,14 @@ Director::~Director() {
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;
     // The scenes left in the stack and the matrix stacks go with the members.
+}
+
+void Director::startAnimation() {
+    startAnimation(SetIntervalReason::BY_ENGINE);
+}
+
+void Director::setAnimationInterval(float interval) {
+    setAnimationInterval(interval, SetIntervalReason::BY_GAME);
 }
 
 void Director::startAnimation(SetIntervalReason reason) {

@@ -17,7 +17,6 @@
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
-#include "platform/ApplicationProtocol.h"
 
 namespace gx {
 
@@ -27,6 +26,7 @@ class GLView;
 class Node;
 class Renderer;
 class Scheduler;
+enum class SetIntervalReason : char;
 
 // The one Director: it owns the main thread's engine services and draws every frame.
 // Its main loop is also where it is torn down: end, restart and a soft restart
@@ -73,12 +73,12 @@ public:
 
     // Animation control (Director.cpp)
 
-    void startAnimation() { startAnimation(SetIntervalReason::BY_ENGINE); }
+    void startAnimation();
     virtual void startAnimation(SetIntervalReason reason);
     // Drawing stops; the main loop still runs and serves requests.
     void stopAnimation() { _invalid = true; }
     bool isValid() const { return !_invalid; }
-    void setAnimationInterval(float interval) { setAnimationInterval(interval, SetIntervalReason::BY_GAME); }
+    void setAnimationInterval(float interval);
     virtual void setAnimationInterval(float interval, SetIntervalReason reason);
     float getAnimationInterval() const { return _animationInterval; }
     // Four frames a second and no scheduler updates until resume.

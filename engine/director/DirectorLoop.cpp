@@ -9,9 +9,9 @@
 #include "base/AutoreleasePool.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "scheduler/Scheduler.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
+#include "scheduler/Scheduler.h"
 
 namespace gx {
 

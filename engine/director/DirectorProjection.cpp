@@ -1,8 +1,8 @@
 #include "director/Director.h"
 
+#include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "base/Log.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "platform/GLView.h"

@@ -4,17 +4,18 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "scheduler/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
+#include "base/ScriptEngineHolder.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
-#include "scheduler/Scheduler.h"
-#include "base/ScriptEngineHolder.h"
 #include "io/UserDefault.h"
 #include "platform/AccelerometerDispatcher.h"
+#include "platform/ApplicationProtocol.h"
 #include "platform/GLView.h"
 #include "renderer/GLStateCache.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
 
 namespace gx {
 

@@ -3,13 +3,14 @@
 #include <GLES2/gl2.h>
 
 #include "2d/Scene.h"
-#include "renderer/Configuration.h"
+#include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
-#include "base/Log.h"
+#include "platform/ApplicationProtocol.h"
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 

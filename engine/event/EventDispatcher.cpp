@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventListenerAcceleration.h"
 #include "event/EventListenerCustom.h"
@@ -12,7 +13,6 @@
 #include "event/EventListenerMouse.h"
 #include "event/EventListenerTouch.h"
 #include "event/EventTouch.h"
-#include "base/Log.h"
 
 namespace gx {
 

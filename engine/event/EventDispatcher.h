@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "event/EventListener.h"
 #include "base/Ref.h"
+#include "event/EventListener.h"
 
 namespace gx {
 

@@ -3,10 +3,10 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
+#include "base/Vector.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
 #include "event/EventTouch.h"
-#include "base/Vector.h"
 
 namespace gx {
 

@@ -10,8 +10,8 @@
 
 #include <zlib.h>
 
-#include "io/Keys.h"
 #include "base/Log.h"
+#include "io/Keys.h"
 
 namespace gx {
 

@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
-#include "io/FileUtils.h"
-#include "io/Keys.h"
 #include "base/Log.h"
 #include "base/Value.h"
+#include "io/FileUtils.h"
+#include "io/Keys.h"
 #include "io/XXTEA.h"
 #include "io/ZipFile.h"
 

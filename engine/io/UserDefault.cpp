@@ -9,11 +9,11 @@
 #include <tinyxml2.h>
 
 #include "base/Base64.h"
-#include "io/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utils.h"
 #include "host/Paths.h"
 #include "host/Settings.h"
+#include "io/FileUtils.h"
 
 namespace gx {
 

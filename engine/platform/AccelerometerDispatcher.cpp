@@ -1,7 +1,7 @@
 #include "platform/AccelerometerDispatcher.h"
 
-#include "event/EventDispatcher.h"
 #include "base/Log.h"
+#include "event/EventDispatcher.h"
 #include "host/MotionManager.h"
 #include "host/Screen.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "director/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "host/Application.h"
 #include "host/Screen.h"
 #include "host/Surface.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/Vector.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
-#include "base/Vector.h"
 
 // A hash table that cannot grow ends the process: scheduling state is not recoverable.
 #undef uthash_fatal

@@ -1,7 +1,7 @@
 #include "scheduler/Timer.h"
 
-#include "scheduler/Scheduler.h"
 #include "base/ScriptEngineHolder.h"
+#include "scheduler/Scheduler.h"
 
 namespace gx {
 

@@ -5,10 +5,10 @@
 
 #include <lua.hpp>
 
+#include "base/NotificationCenter.h"
 #include "event/Event.h"
 #include "event/EventAcceleration.h"
 #include "event/EventCustom.h"
-#include "base/NotificationCenter.h"
 #include "event/Touch.h"
 #include "scripting/ScriptHandlerMgr.h"
 

@@ -9,8 +9,8 @@
 #include <tolua++.h>
 
 #include "base/Data.h"
-#include "io/FileUtils.h"
 #include "base/Log.h"
+#include "io/FileUtils.h"
 #include "io/XXTEA.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"

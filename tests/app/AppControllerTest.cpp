@@ -5,8 +5,8 @@
 #include "app/RootViewController.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "io/FileUtils.h"
 #include "host/IdleTimer.h"
+#include "io/FileUtils.h"
 #include "platform/EAGLView.h"
 
 namespace {

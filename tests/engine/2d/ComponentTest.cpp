@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
-#include "base/AutoreleasePool.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
+#include "2d/Node.h"
+#include "base/AutoreleasePool.h"
 #include "scheduler/Scheduler.h"
 
 using gx::Component;

@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "DirectorTestSupport.h"
-#include "renderer/Configuration.h"
 #include "host/Screen.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
+#include "renderer/Configuration.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "2d/Scene.h"
 #include "DirectorTestSupport.h"
-#include "scheduler/Scheduler.h"
 #include "base/ScriptEngineHolder.h"
+#include "scheduler/Scheduler.h"
 
 namespace {
 

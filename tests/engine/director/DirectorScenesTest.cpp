@@ -2,12 +2,12 @@
 #include "2d/Scene.h"
 #include "DirectorTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "scheduler/Scheduler.h"
 #include "host/Screen.h"
 #include "io/ResourceManager.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
+#include "scheduler/Scheduler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "event/IMEDispatcher.h"
 #include "engine/event/IMETestSupport.h"
+#include "event/IMEDispatcher.h"
 
 using Journal = std::vector<std::string>;
 

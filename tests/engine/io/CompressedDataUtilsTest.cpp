@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "io/CompressedDataUtils.h"
 #include "engine/io/ZipTestSupport.h"
+#include "io/CompressedDataUtils.h"
 
 using gx::CompressedDataUtils;
 

@@ -2,9 +2,9 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/io/FileUtilsTestSupport.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
-#include "engine/io/FileUtilsTestSupport.h"
 
 using gx::FileUtils;
 using gxtest::readFile;

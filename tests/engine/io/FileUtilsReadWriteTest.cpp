@@ -6,8 +6,8 @@
 
 #include <minizip/zip.h>
 
-#include "io/FileScrambler.h"
 #include "engine/io/FileUtilsTestSupport.h"
+#include "io/FileScrambler.h"
 
 using gx::Data;
 using gx::FileScrambler;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "io/NinePatchImageParser.h"
 #include "host/PngImage.h"
+#include "io/NinePatchImageParser.h"
 
 using gx::NinePatchImageParser;
 using gx::NinePatchPixels;

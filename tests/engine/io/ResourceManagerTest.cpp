@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "base/Data.h"
+#include "engine/io/ZipTestSupport.h"
 #include "io/FileUtils.h"
 #include "io/Keys.h"
-#include "io/ResourceManager.h"
 #include "io/MD5Digest.h"
-#include "engine/io/ZipTestSupport.h"
+#include "io/ResourceManager.h"
 
 using gx::ResourceManager;
 

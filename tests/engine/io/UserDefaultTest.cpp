@@ -7,8 +7,8 @@
 
 #include "UserDefaultTestSupport.h"
 #include "base/Data.h"
-#include "io/UserDefault.h"
 #include "host/Settings.h"
+#include "io/UserDefault.h"
 
 namespace {
 

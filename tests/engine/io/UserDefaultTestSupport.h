@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/UserDefault.h"
 #include "host/Settings.h"
+#include "io/UserDefault.h"
 #include "support/TempFolder.h"
 
 namespace gxtest {

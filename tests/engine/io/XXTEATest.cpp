@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/XXTEA.h"
 #include "engine/io/ZipTestSupport.h"
+#include "io/XXTEA.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/io/ZipTestSupport.h"
 #include "io/FileUtils.h"
 #include "io/ZipFile.h"
-#include "engine/io/ZipTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "engine/director/DirectorTestSupport.h"
+#include "engine/event/IMETestSupport.h"
 #include "event/EventListenerTouch.h"
 #include "event/Touch.h"
-#include "engine/event/IMETestSupport.h"
 #include "host/Application.h"
 #include "host/NotificationCenter.h"
 #include "host/Screen.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/director/DirectorTestSupport.h"
 #include "base/Types.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/FrameClock.h"
 #include "host/Pixels.h"
 #include "host/Screen.h"

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "engine/director/DirectorTestSupport.h"
+#include "engine/event/IMETestSupport.h"
 #include "event/EventListenerTouch.h"
 #include "event/Touch.h"
-#include "engine/event/IMETestSupport.h"
 #include "host/Application.h"
 #include "host/ApplicationDelegate.h"
 #include "host/NotificationCenter.h"

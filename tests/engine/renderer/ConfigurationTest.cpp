@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "renderer/Configuration.h"
 #include "host/SurfaceFactory.h"
+#include "renderer/Configuration.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
+#include "base/ScriptEngineHolder.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
-#include "base/ScriptEngineHolder.h"
 
 using gx::Scheduler;
 

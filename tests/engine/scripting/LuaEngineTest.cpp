@@ -1,9 +1,9 @@
 #include <tolua++.h>
 
 #include "ScriptingTestSupport.h"
+#include "base/ScriptEngineHolder.h"
 #include "event/EventAcceleration.h"
 #include "event/EventCustom.h"
-#include "base/ScriptEngineHolder.h"
 #include "event/Touch.h"
 #include "scripting/ScriptHandlerMgr.h"
 

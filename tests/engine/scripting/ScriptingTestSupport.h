@@ -11,8 +11,8 @@
 #include <lua.hpp>
 
 #include "base/AutoreleasePool.h"
-#include "io/FileUtils.h"
 #include "base/Log.h"
+#include "io/FileUtils.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"
