@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "director/Director.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
 #include "game/Vostel.h"
 #include "network/HttpClient.h"
 #include "platform/GLViewImpl.h"

@@ -1,6 +1,6 @@
 #include "app/RootViewController.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/EAGLView.h"

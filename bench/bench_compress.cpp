@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/CompressedDataUtils.h"
-#include "base/XXTEA.h"
+#include "io/CompressedDataUtils.h"
+#include "io/XXTEA.h"
 
 namespace {
 

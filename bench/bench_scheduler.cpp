@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
-#include "base/Scheduler.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
+#include "scheduler/Scheduler.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <zlib.h>
 
-#include "base/CompressedDataUtils.h"
+#include "io/CompressedDataUtils.h"
 
 namespace {
 

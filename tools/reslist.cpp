@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "base/Data.h"
-#include "base/Keys.h"
-#include "base/Utils.h"
+#include "io/Keys.h"
+#include "io/MD5Digest.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/FileScrambler.h"
+#include "io/FileScrambler.h"
 
 namespace {
 

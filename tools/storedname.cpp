@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,16 +1,16 @@
 #include "2d/Node.h"
 
 #include <algorithm>
-#include <new>
 
+#include "2d/Component.h"
+#include "2d/ComponentContainer.h"
 #include "2d/Scene.h"
-#include "base/Component.h"
-#include "base/ComponentContainer.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
+#include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "scheduler/Scheduler.h"
 
 namespace gx {
 
@@ -20,13 +20,7 @@ int s_attachedNodeCount = 0;
 } // namespace
 
 Node* Node::create() {
-    auto* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased<Node>();
 }
 
 int Node::getAttachedNodeCount() {

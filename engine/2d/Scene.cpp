@@ -1,20 +1,14 @@
 #include "2d/Scene.h"
 
 #include <algorithm>
-#include <new>
 
 #include "3d/Camera.h"
+#include "base/RefPtr.h"
 
 namespace gx {
 
 Scene* Scene::create() {
-    auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createAutoreleased<Scene>();
 }
 
 Scene::Scene() {

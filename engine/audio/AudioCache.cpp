@@ -10,8 +10,8 @@
 
 #include "audio/AudioDecoder.h"
 #include "audio/AudioLog.h"
-#include "base/Scheduler.h"
-#include "base/SchedulerFunctionQueue.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 
 namespace gx {
 namespace experimental {

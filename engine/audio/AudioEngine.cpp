@@ -9,7 +9,7 @@
 
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioEngineThreadPool.h"
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utils.h"
 

@@ -11,10 +11,9 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineSessionHandler.h"
 #include "audio/AudioLog.h"
-#include "base/Director.h"
-#include "base/FileUtils.h"
-#include "base/Scheduler.h"
-#include "base/SchedulerFunctionQueue.h"
+#include "io/FileUtils.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 
 namespace gx {
 namespace experimental {
@@ -83,6 +82,13 @@ AudioEngineImpl::~AudioEngineImpl() {
 }
 
 bool AudioEngineImpl::init() {
+    // Results and the update step run on the frame loop's scheduler.
+    _scheduler = Scheduler::getMain();
+    if (!_scheduler) {
+        audioLog('E', kSource, 84, "no scheduler: the Director is not running");
+        return false;
+    }
+    _scheduler->retain();
     _sessionHandler.reset(new AudioEngineSessionHandler());
 
     s_ALDevice = alcOpenDevice(nullptr);
@@ -110,8 +116,6 @@ bool AudioEngineImpl::init() {
     alGenBuffers(1, &buffer);
     alDeleteBuffers(1, &buffer);
 
-    _scheduler = Director::getInstance()->getScheduler();
-    _scheduler->retain();
     _mainQueue = _scheduler->getFunctionQueue();
     s_instance = this;
     audioLog('I', kSource, 359, "OpenAL was initialized successfully!");

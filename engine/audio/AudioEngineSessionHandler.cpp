@@ -4,7 +4,7 @@
 
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioLog.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "host/app/Application.h"
 #include "host/device/AudioSession.h"
 #include "host/app/NotificationCenter.h"

@@ -1,17 +1,11 @@
 #include "base/String.h"
 
-#include "base/FileUtils.h"
-
 namespace gx {
 
 __String* __String::create(const std::string& text) {
     auto* string = new __String(text);
     string->autorelease();
     return string;
-}
-
-__String* __String::createWithContentsOfFile(const std::string& filename) {
-    return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
 __String::~__String() {

@@ -13,6 +13,7 @@ public:
     // Autoreleased.
     static __String* create(const std::string& text);
     // Reads the whole file as text; an unreadable file gives empty text, never null.
+    // Defined beside the file layer's reading (io/FileUtilsIO.cpp), as base sits below io.
     static __String* createWithContentsOfFile(const std::string& filename);
 
     ~__String() override;

@@ -9,11 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Data.h"
-#include "base/FileUtils.h"
-#include "base/ResizableBuffer.h"
-#include "nxf/util/MD5.h"
-
 namespace gx {
 
 namespace utils {
@@ -33,44 +28,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 } // namespace
-
-std::string getDataMD5Hash(const Data& data) {
-    if (data.isNull()) {
-        return std::string();
-    }
-    MD5Context context;
-    md5Init(&context);
-    const unsigned char* bytes = data.getBytes();
-    ssize_t left = data.getSize();
-    // The digest takes int lengths; larger buffers go in pieces.
-    while (left > 0) {
-        int piece = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        md5Update(&context, bytes, piece);
-        bytes += piece;
-        left -= piece;
-    }
-    unsigned char digest[16];
-    md5Final(&context, digest);
-
-    char hex[33];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
-    }
-    return std::string(hex, 32);
-}
-
-std::string getFileMD5Hash(const std::string& filename) {
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (fileUtils == nullptr) {
-        return std::string();
-    }
-    Data data;
-    ResizableBufferAdapter<Data> adapter(&data);
-    if (fileUtils->getContents(filename, &adapter) != FileUtils::ReadStatus::Success) {
-        return std::string();
-    }
-    return getDataMD5Hash(data);
-}
 
 double atof(const char* text) {
     if (text == nullptr) {

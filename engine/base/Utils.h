@@ -5,16 +5,7 @@
 
 namespace gx {
 
-class Data;
-
 namespace utils {
-
-// MD5 (RFC 1321) of the bytes as 32 lower-case hex digits; empty for null data.
-std::string getDataMD5Hash(const Data& data);
-
-// MD5 (RFC 1321) of a whole file read through the file layer, as 32 lower-case hex
-// digits; empty when the file cannot be read or is empty.
-std::string getFileMD5Hash(const std::string& filename);
 
 // Reads a number from at most the first 256 characters, ignoring digits beyond the
 // seventh after the decimal point; an exponent is kept. Locale-independent; null gives 0.

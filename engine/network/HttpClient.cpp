@@ -5,10 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "base/Director.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
-#include "base/SchedulerFunctionQueue.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "network/CookieFile.h"
 
 namespace gx {
@@ -40,7 +39,7 @@ void HttpClient::destroyInstance() {
 
 HttpClient::HttpClient() {
     std::memset(_responseMessage, 0, sizeof _responseMessage);
-    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+    if (Scheduler* scheduler = Scheduler::getMain())
         _functionQueue = scheduler->getFunctionQueue();
 }
 

@@ -1,7 +1,7 @@
 #include "platform/AccelerometerDispatcher.h"
 
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "event/EventDispatcher.h"
 #include "host/input/MotionManager.h"
 #include "host/device/Screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/EventAcceleration.h"
+#include "event/EventAcceleration.h"
 
 namespace host {
 class MotionManager;

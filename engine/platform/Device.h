@@ -2,7 +2,7 @@
 
 #include "base/Data.h"
 #include "host/text/FontText.h"
-#include "platform/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 namespace gx {
 

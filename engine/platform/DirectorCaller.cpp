@@ -1,6 +1,6 @@
 #include "platform/DirectorCaller.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "host/app/Application.h"
 #include "host/app/FrameClock.h"
 #include "host/app/NotificationCenter.h"

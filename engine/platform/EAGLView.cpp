@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "host/app/Application.h"
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"

@@ -17,6 +17,10 @@
 
 namespace gx {
 
+FileUtils* FileUtils::createPlatformInstance() {
+    return new FileUtilsLinux();
+}
+
 namespace {
 
 Value toValue(const host::PropertyListValue& object) {

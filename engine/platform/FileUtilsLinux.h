@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 
 namespace host {
 class Bundle;

@@ -7,9 +7,9 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
-#include "base/Touch.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "event/Touch.h"
 #include "renderer/Viewport.h"
 
 namespace gx {

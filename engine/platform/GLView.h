@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/EventTouch.h"
 #include "base/Ref.h"
+#include "event/EventTouch.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

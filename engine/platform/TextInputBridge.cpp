@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "base/IMEDelegate.h"
-#include "base/IMEDispatcher.h"
+#include "event/IMEDelegate.h"
+#include "event/IMEDispatcher.h"
 #include "host/device/Screen.h"
 
 namespace gx {

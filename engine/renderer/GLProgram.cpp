@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/Director.h"
-#include "base/FileUtils.h"
+#include "director/Director.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
 #include "renderer/GLStateCache.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
+#include "renderer/Configuration.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
 #include "renderer/GLProgram.h"
 #include "renderer/shaders/Shaders2D.h"
 #include "renderer/shaders/Shaders3D.h"

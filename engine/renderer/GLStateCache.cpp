@@ -2,8 +2,8 @@
 
 #include <GLES2/gl2.h>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "director/Director.h"
+#include "renderer/Configuration.h"
 
 namespace gx {
 namespace GL {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "base/CompressedDataUtils.h"
-#include "base/Configuration.h"
 #include "base/Data.h"
-#include "base/FileUtils.h"
 #include "base/Log.h"
+#include "io/CompressedDataUtils.h"
+#include "io/FileUtils.h"
+#include "renderer/Configuration.h"
 #include "renderer/ImageETC.h"
 #include "renderer/ImageTGA.h"
 

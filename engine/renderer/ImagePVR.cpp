@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
+#include "renderer/Configuration.h"
 #include "renderer/ImageETC.h"
 #include "renderer/ImageS3TC.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Data.h"
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 
 namespace gx {
 

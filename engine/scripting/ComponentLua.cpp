@@ -5,7 +5,7 @@
 #include <lua.hpp>
 
 #include "base/Data.h"
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 #include "scripting/LuaEngine.h"
 
 namespace gx {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Component.h"
+#include "2d/Component.h"
 
 namespace gx {
 

@@ -5,12 +5,11 @@
 
 #include <lua.hpp>
 
-#include "base/Director.h"
-#include "base/Event.h"
-#include "base/EventAcceleration.h"
-#include "base/EventCustom.h"
 #include "base/NotificationCenter.h"
-#include "base/Touch.h"
+#include "event/Event.h"
+#include "event/EventAcceleration.h"
+#include "event/EventCustom.h"
+#include "event/Touch.h"
 #include "scripting/ScriptHandlerMgr.h"
 
 namespace gx {
@@ -209,7 +208,7 @@ int LuaEngine::handleTouchEvent(void* data) {
     const char* action = touchActionName(record->actionType);
     if (handler == 0 || action == nullptr)
         return 0;
-    const Vec2 point = Director::getInstance()->convertToGL(record->touch->getLocationInView());
+    const Vec2 point = record->touch->getLocation();
     _stack->pushString(action);
     _stack->pushFloat(point.x);
     _stack->pushFloat(point.y);
@@ -231,7 +230,7 @@ int LuaEngine::handleTouchesEvent(void* data) {
     lua_newtable(L);
     int index = 1;
     for (Touch* touch : record->touches) {
-        const Vec2 point = Director::getInstance()->convertToGL(touch->getLocationInView());
+        const Vec2 point = touch->getLocation();
         lua_pushnumber(L, point.x);
         lua_rawseti(L, -2, index++);
         lua_pushnumber(L, point.y);

@@ -6,7 +6,7 @@
 #include <lua.hpp>
 
 #include "base/Data.h"
-#include "base/FileUtils.h"
+#include "io/FileUtils.h"
 
 extern "C" int loader_gx(lua_State* L) {
     luaL_checkstring(L, 1);

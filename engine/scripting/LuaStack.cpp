@@ -9,9 +9,9 @@
 #include <tolua++.h>
 
 #include "base/Data.h"
-#include "base/FileUtils.h"
 #include "base/Log.h"
-#include "base/XXTEA.h"
+#include "io/FileUtils.h"
+#include "io/XXTEA.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"

@@ -15,7 +15,7 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "platform/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 #include "renderer/GLProgram.h"
 #include "scripting/ScriptRefMaps.h"
 

@@ -3,10 +3,10 @@
 
 #include "AppTestSupport.h"
 #include "app/RootViewController.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/FileUtils.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
 #include "host/device/IdleTimer.h"
+#include "io/FileUtils.h"
 #include "platform/EAGLView.h"
 
 namespace {

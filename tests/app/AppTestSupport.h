@@ -4,12 +4,13 @@
 
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/app/Application.h"
 #include "host/stubs/ChannelSdk.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/stubs/UserSystemStub.h"
+#include "engine/director/DirectorTestSupport.h"
 
 // A launched shell: the host application headless with a fixed frame delta, the
 // game's application object and the platform delegate, with or without the

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/device/Screen.h"
+#include "engine/director/DirectorTestSupport.h"
 
 using Language = gx::ApplicationProtocol::LanguageType;
 

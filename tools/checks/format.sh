@@ -11,7 +11,7 @@ fi
 [ -n "$files" ] || exit 0
 # shellcheck disable=SC2086
 if ! out=$(clang-format --dry-run --Werror $files 2>&1); then
-  echo "$out" | grep 'warning:' | cut -d: -f1 | sort -u | sed 's/^/not formatted: /'
+  echo "$out" | grep -E '(warning|error): code should be clang-formatted' | cut -d: -f1 | sort -u | sed 's/^/not formatted: /'
   echo "run: clang-format -i <file>"
   exit 1
 fi

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "director/Director.h"
+#include "scheduler/Scheduler.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace audiotest {

@@ -6,8 +6,8 @@
 #include "base/Ref.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
-#include "base/ScriptHandlerEntry.h"
-#include "base/Timer.h"
+#include "scheduler/ScriptHandlerEntry.h"
+#include "scheduler/Timer.h"
 
 namespace {
 

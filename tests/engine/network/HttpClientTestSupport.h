@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "HttpTestServer.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
+#include "director/Director.h"
+#include "scheduler/Scheduler.h"
 #include "network/HttpClient.h"
 
 // What one callback saw.
@@ -40,7 +40,11 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMsec = 15000
 // A fresh client per test; answers are recorded in arrival order.
 class HttpClientFixture : public ::testing::Test {
 protected:
-    void SetUp() override { client = gx::network::HttpClient::getInstance(); }
+    void SetUp() override {
+        // Answers reach the main thread through the running Director's scheduler.
+        gx::Director::getInstance();
+        client = gx::network::HttpClient::getInstance();
+    }
     void TearDown() override {
         gx::network::HttpClient::destroyInstance();
         for (gx::network::HttpRequest* request : requests) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AudioFileLoader.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,6 @@ namespace {
 
 class AudioFileLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("gx-audio-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Writes frames of a ramp through libsndfile; answers the samples written (interleaved).
     std::vector<short> write(const std::string& name, int format, int channels, int rate, int frames) {
         std::vector<short> samples(static_cast<size_t>(frames * channels));
@@ -43,9 +37,9 @@ protected:
         return samples;
     }
 
-    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string path(const std::string& name) const { return _dir / name; }
 
-    fs::path dir;
+    testsupport::TempFolder _dir{"gx-audio"};
 };
 
 struct Loaded {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerAcceleration.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerAcceleration.h"
 #include "host/device/IdleTimer.h"
 #include "host/input/MotionManager.h"
 #include "host/device/Screen.h"

@@ -1,8 +1,9 @@
-#include "DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/app/Application.h"
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/FrameClock.h"
 #include "host/app/NotificationCenter.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "platform/Application.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "3d/Camera.h"
-#include "DirectorTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/device/Screen.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "DirectorTestSupport.h"
 #include "base/Types.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "host/app/FrameClock.h"
 #include "host/surface/Pixels.h"
 #include "host/device/Screen.h"

@@ -1,6 +1,6 @@
-#include "DirectorTestSupport.h"
-#include "base/EventListenerTouch.h"
-#include "base/Touch.h"
+#include "engine/director/DirectorTestSupport.h"
+#include "event/EventListenerTouch.h"
+#include "event/Touch.h"
 
 namespace {
 

@@ -7,15 +7,17 @@
 #include <memory>
 #include <thread>
 
-#include "DirectorTestSupport.h"
-#include "base/EventListenerTouch.h"
-#include "base/Touch.h"
-#include "engine/base/IMETestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
+#include "engine/event/IMETestSupport.h"
+#include "event/EventListenerTouch.h"
+#include "event/Touch.h"
 #include "host/app/Application.h"
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"
+#include "engine/director/DirectorTestSupport.h"
+#include "engine/event/IMETestSupport.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

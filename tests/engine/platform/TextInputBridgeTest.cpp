@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/IMETestSupport.h"
+#include "engine/event/IMETestSupport.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/text/TextInput.h"
+#include "engine/event/IMETestSupport.h"
 #include "platform/TextInputBridge.h"
 
 using Journal = std::vector<std::string>;

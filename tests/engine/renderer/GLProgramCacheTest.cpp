@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "GLTestSupport.h"
-#include "base/EventDispatcher.h"
+#include "event/EventDispatcher.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "GLTestSupport.h"
-#include "base/Director.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "director/Director.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "math/Mat4.h"
 #include "renderer/GLProgram.h"
 

@@ -51,8 +51,8 @@ protected:
     std::unique_ptr<host::Surface> surface;
 };
 
-#include "base/Director.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "director/Director.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "support/GLContext.h"

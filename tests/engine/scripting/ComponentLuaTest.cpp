@@ -1,7 +1,7 @@
 #include <tolua++.h>
 
 #include "ScriptingTestSupport.h"
-#include "base/ComponentContainer.h"
+#include "2d/ComponentContainer.h"
 #include "scripting/ComponentLua.h"
 
 namespace gxtest {
@@ -24,11 +24,11 @@ protected:
 
     // What the generated module would declare for the class.
     void registerClass() {
-        tolua_usertype(L_, "gx.ComponentLua");
-        tolua_module(L_, nullptr, 0);
-        tolua_beginmodule(L_, nullptr);
-        tolua_cclass(L_, "ComponentLua", "gx.ComponentLua", "", nullptr);
-        tolua_endmodule(L_);
+        tolua_usertype(_luaState, "gx.ComponentLua");
+        tolua_module(_luaState, nullptr, 0);
+        tolua_beginmodule(_luaState, nullptr);
+        tolua_cclass(_luaState, "ComponentLua", "gx.ComponentLua", "", nullptr);
+        tolua_endmodule(_luaState);
     }
 
     void writeScript(const std::string& name, const std::string& tableName) {
@@ -38,32 +38,32 @@ protected:
     }
 
     std::string seen() {
-        lua_getglobal(L_, "seen");
-        std::string text = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
-        lua_pop(L_, 1);
-        stack_->executeString("seen = nil");
+        lua_getglobal(_luaState, "seen");
+        std::string text = lua_isstring(_luaState, -1) ? lua_tostring(_luaState, -1) : "";
+        lua_pop(_luaState, 1);
+        _stack->executeString("seen = nil");
         return text;
     }
 
     std::string classField(const char* key) {
-        luaL_getmetatable(L_, "gx.ComponentLua");
-        lua_getfield(L_, -1, key);
-        std::string text = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
-        lua_pop(L_, 2);
+        luaL_getmetatable(_luaState, "gx.ComponentLua");
+        lua_getfield(_luaState, -1, key);
+        std::string text = lua_isstring(_luaState, -1) ? lua_tostring(_luaState, -1) : "";
+        lua_pop(_luaState, 2);
         return text;
     }
 
     int registryEntries() {
-        lua_getfield(L_, LUA_REGISTRYINDEX, "component");
+        lua_getfield(_luaState, LUA_REGISTRYINDEX, "component");
         int count = 0;
-        if (lua_istable(L_, -1)) {
-            lua_pushnil(L_);
-            while (lua_next(L_, -2) != 0) {
+        if (lua_istable(_luaState, -1)) {
+            lua_pushnil(_luaState);
+            while (lua_next(_luaState, -2) != 0) {
                 ++count;
-                lua_pop(L_, 1);
+                lua_pop(_luaState, 1);
             }
         }
-        lua_pop(L_, 1);
+        lua_pop(_luaState, 1);
         return count;
     }
 };
@@ -82,7 +82,7 @@ TEST_F(ComponentLuaTest, ContainerDrivesTheScriptTable) {
     container.visit(0.25f);
     container.onExit();
     EXPECT_EQ(seen(), "enter:enemy update:0.5 update:0.25 exit ");
-    EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(lua_gettop(_luaState), 0);
 
     // The released component takes its registry entry with it.
     EXPECT_EQ(registryEntries(), 1);
@@ -136,7 +136,7 @@ TEST_F(ComponentLuaTest, BrokenOrPartialScriptsStayInert) {
     gx::ComponentLua* partial = gx::ComponentLua::create("partial.lua");
     for (int i = 0; i < 3; ++i)
         partial->update(0.1f); // no update in the table: nothing, and nothing left behind
-    EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(lua_gettop(_luaState), 0);
     partial->onEnter();
     EXPECT_EQ(seen(), "entered");
 
@@ -145,7 +145,7 @@ TEST_F(ComponentLuaTest, BrokenOrPartialScriptsStayInert) {
         gx::ComponentLua* component = gx::ComponentLua::create(name);
         EXPECT_FALSE(component->isLoaded());
         component->onEnter();
-        EXPECT_EQ(lua_gettop(L_), 0);
+        EXPECT_EQ(lua_gettop(_luaState), 0);
     }
     EXPECT_EQ(seen(), "");
     EXPECT_EQ(registryEntries(), 1);
@@ -155,10 +155,10 @@ TEST_F(ComponentLuaTest, ANewScriptStateGetsItsOwnRegistryTable) {
     writeScript("enemy.lua", "enemy");
     gx::ComponentLua::create("enemy.lua");
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    delete engine_;
-    engine_ = gx::LuaEngine::getInstance();
-    stack_ = engine_->getLuaStack();
-    L_ = stack_->getLuaState();
+    delete _engine;
+    _engine = gx::LuaEngine::getInstance();
+    _stack = _engine->getLuaStack();
+    _luaState = _stack->getLuaState();
     registerClass();
 
     gx::ComponentLua* component = gx::ComponentLua::create("enemy.lua");

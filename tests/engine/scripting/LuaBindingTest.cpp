@@ -57,18 +57,18 @@ protected:
     }
 
     void define(const LuaFunction& function) {
-        LuaBinding::push(L_, function);
-        lua_setglobal(L_, "f");
+        LuaBinding::push(_luaState, function);
+        lua_setglobal(_luaState, "f");
     }
 
     // The error text of calling f with the script arguments, empty when it succeeded.
     std::string errorOf(const std::string& arguments) {
         const std::string code = "local ok, m = pcall(f" + (arguments.empty() ? "" : ", " + arguments) +
                                  ") message = ok and '' or m";
-        EXPECT_EQ(luaL_dostring(L_, code.c_str()), 0);
-        lua_getglobal(L_, "message");
-        std::string text = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "<not a string>";
-        lua_pop(L_, 1);
+        EXPECT_EQ(luaL_dostring(_luaState, code.c_str()), 0);
+        lua_getglobal(_luaState, "message");
+        std::string text = lua_tostring(_luaState, -1) ? lua_tostring(_luaState, -1) : "<not a string>";
+        lua_pop(_luaState, 1);
         return text;
     }
 };
@@ -76,7 +76,7 @@ protected:
 TEST_F(LuaBindingTest, NativeExceptionsBecomeScriptErrors) {
     define(LuaFunction("throwsStd", throwsStd));
     EXPECT_EQ(errorOf(""), "exception in function 'throwsStd': disk on fire");
-    EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(lua_gettop(_luaState), 0);
 
     // A type the engine does not know: a generic text, unless a translator claims it.
     define(LuaFunction("throwsOwn", throwsOwn));
@@ -85,8 +85,8 @@ TEST_F(LuaBindingTest, NativeExceptionsBecomeScriptErrors) {
     EXPECT_EQ(errorOf(""), "exception in function 'throwsOwn': code:7 what:refused");
 
     // The message handler of a protected call made by the stack sees it too.
-    stack_->executeString("function __G__TRACKBACK__(m) LuaLog('TB', m) end");
-    EXPECT_EQ(stack_->executeString("f() return 1"), 0);
+    _stack->executeString("function __G__TRACKBACK__(m) LuaLog('TB', m) end");
+    EXPECT_EQ(_stack->executeString("f() return 1"), 0);
     EXPECT_TRUE(logged("[lua-log] TB exception in function 'throwsOwn': code:7 what:refused"));
 }
 
@@ -94,14 +94,14 @@ TEST_F(LuaBindingTest, ScriptErrorsPassThroughUnchanged) {
     define(LuaFunction("raises", raisesScriptError));
     EXPECT_EQ(errorOf(""), "plain script error 5");
 
-    luaL_dostring(L_, "function inner() error('inner failed', 0) end");
+    luaL_dostring(_luaState, "function inner() error('inner failed', 0) end");
     define(LuaFunction("callsBack", callsBack));
-    ASSERT_EQ(luaL_dostring(L_, "m, failed = f()"), 0);
-    lua_getglobal(L_, "m");
-    EXPECT_STREQ(lua_tostring(L_, -1), "inner failed");
-    lua_getglobal(L_, "failed");
-    EXPECT_TRUE(lua_toboolean(L_, -1));
-    stack_->clean();
+    ASSERT_EQ(luaL_dostring(_luaState, "m, failed = f()"), 0);
+    lua_getglobal(_luaState, "m");
+    EXPECT_STREQ(lua_tostring(_luaState, -1), "inner failed");
+    lua_getglobal(_luaState, "failed");
+    EXPECT_TRUE(lua_toboolean(_luaState, -1));
+    _stack->clean();
 }
 
 TEST_F(LuaBindingTest, WrongCountsRaiseTheirTexts) {
@@ -135,11 +135,11 @@ TEST_F(LuaBindingTest, WrongCountsRaiseTheirTexts) {
 }
 
 TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
-    tolua_usertype(L_, "gx.Probe");
+    tolua_usertype(_luaState, "gx.Probe");
     int alive = 0;
-    tolua_pushusertype(L_, &alive, "gx.Probe");
-    lua_setglobal(L_, "live");
-    luaL_dostring(L_, "dead = newproxy(true)");
+    tolua_pushusertype(_luaState, &alive, "gx.Probe");
+    lua_setglobal(_luaState, "live");
+    luaL_dostring(_luaState, "dead = newproxy(true)");
 
     define(LuaFunction("setTag", answersArgumentCount)
                .object("cobj", "lua_gx_Node_setTag")
@@ -151,39 +151,40 @@ TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
     EXPECT_EQ(errorOf("live"), "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
     // Called from script code, the count text carries the caller's position; the object
     // text does not.
-    luaL_dostring(L_, "local ok, m = pcall(function()\n f(live) end) message = m");
-    lua_getglobal(L_, "message");
-    EXPECT_STREQ(lua_tostring(L_, -1), "[string \"local ok, m = pcall(function()...\"]:2: "
-                                       "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
-    stack_->clean();
+    luaL_dostring(_luaState, "local ok, m = pcall(function()\n f(live) end) message = m");
+    lua_getglobal(_luaState, "message");
+    EXPECT_STREQ(lua_tostring(_luaState, -1),
+                 "[string \"local ok, m = pcall(function()...\"]:2: "
+                 "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
+    _stack->clean();
 
     // A script object whose engine object died reads as null.
-    luaL_dostring(L_, "return live");
-    *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
-    stack_->clean();
+    luaL_dostring(_luaState, "return live");
+    *static_cast<void**>(lua_touserdata(_luaState, -1)) = nullptr;
+    _stack->clean();
     define(LuaFunction("registerScriptHandler", answersArgumentCount)
                .object("self", "tolua_gx_Node_registerScriptHandler", true));
     EXPECT_EQ(errorOf("live"), "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\n");
 }
 
 TEST_F(LuaBindingTest, ClassRegistrationReplacesAndSkipsUnknownClasses) {
-    tolua_usertype(L_, "gx.Probe");
-    luaL_getmetatable(L_, "gx.Probe");
-    luaL_dostring(L_, "return function() return 'generated' end");
-    lua_setfield(L_, -2, "name");
-    stack_->clean();
+    tolua_usertype(_luaState, "gx.Probe");
+    luaL_getmetatable(_luaState, "gx.Probe");
+    luaL_dostring(_luaState, "return function() return 'generated' end");
+    lua_setfield(_luaState, -2, "name");
+    _stack->clean();
 
     const LuaFunction functions[] = {LuaFunction("name", answersArgumentCount)};
-    EXPECT_TRUE(LuaBinding::registerInClass(L_, "gx.Probe", functions));
-    EXPECT_FALSE(LuaBinding::registerInClass(L_, "gx.Missing", functions));
-    EXPECT_EQ(lua_gettop(L_), 0);
-    luaL_getmetatable(L_, "gx.Probe");
-    lua_getfield(L_, -1, "name");
-    lua_pushinteger(L_, 1);
-    lua_pushinteger(L_, 2);
-    lua_call(L_, 2, 1);
-    EXPECT_EQ(lua_tointeger(L_, -1), 2);
-    stack_->clean();
+    EXPECT_TRUE(LuaBinding::registerInClass(_luaState, "gx.Probe", functions));
+    EXPECT_FALSE(LuaBinding::registerInClass(_luaState, "gx.Missing", functions));
+    EXPECT_EQ(lua_gettop(_luaState), 0);
+    luaL_getmetatable(_luaState, "gx.Probe");
+    lua_getfield(_luaState, -1, "name");
+    lua_pushinteger(_luaState, 1);
+    lua_pushinteger(_luaState, 2);
+    lua_call(_luaState, 2, 1);
+    EXPECT_EQ(lua_tointeger(_luaState, -1), 2);
+    _stack->clean();
 }
 
 } // namespace

@@ -14,29 +14,30 @@ class ScriptHandlerMgrTest : public ScriptingTest {
 protected:
     void SetUp() override {
         ScriptingTest::SetUp();
-        tolua_usertype(L_, "gx.Ref");
-        stack_->pushObject(&probe_, "gx.Ref");
-        lua_setglobal(L_, "probe");
+        tolua_usertype(_luaState, "gx.Ref");
+        _stack->pushObject(&_probe, "gx.Ref");
+        lua_setglobal(_luaState, "probe");
     }
     void TearDown() override {
-        gx::ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(&probe_);
+        gx::ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(&_probe);
         ScriptingTest::TearDown();
     }
 
     // The message of running the code, empty on success. Misuse is called through pcall
     // directly, so no script position is put in front of the text.
     std::string errorOf(const std::string& code) {
-        if (luaL_dostring(L_, code.c_str()) != 0) {
-            std::string text = lua_tostring(L_, -1);
-            stack_->clean();
+        if (luaL_dostring(_luaState, code.c_str()) != 0) {
+            std::string text = lua_tostring(_luaState, -1);
+            _stack->clean();
             return text;
         }
-        std::string text = lua_gettop(L_) >= 2 && !lua_toboolean(L_, 1) ? lua_tostring(L_, 2) : "";
-        stack_->clean();
+        std::string text =
+            lua_gettop(_luaState) >= 2 && !lua_toboolean(_luaState, 1) ? lua_tostring(_luaState, 2) : "";
+        _stack->clean();
         return text;
     }
 
-    Probe probe_;
+    Probe _probe;
 };
 
 TEST_F(ScriptHandlerMgrTest, ScriptTableAttachesAndReleasesHandlers) {
@@ -44,21 +45,21 @@ TEST_F(ScriptHandlerMgrTest, ScriptTableAttachesAndReleasesHandlers) {
     ASSERT_EQ(errorOf("mgr = ScriptHandlerMgr:getInstance()\n"
                       "last = mgr:registerScriptHandler(probe, function() return 11 end, 5.9)"),
               "");
-    const int handler = mgr->getObjectHandler(&probe_, HandlerType::KEYPAD); // 5.9 truncated
+    const int handler = mgr->getObjectHandler(&_probe, HandlerType::KEYPAD); // 5.9 truncated
     ASSERT_GT(handler, 0);
-    EXPECT_EQ(stack_->executeFunctionByHandler(handler, 0), 11);
-    EXPECT_EQ(stack_->executeString("return last"), 5); // the topmost argument comes back
+    EXPECT_EQ(_stack->executeFunctionByHandler(handler, 0), 11);
+    EXPECT_EQ(_stack->executeString("return last"), 5); // the topmost argument comes back
 
     ASSERT_EQ(errorOf("mgr:unregisterScriptHandler(probe, 5)"), "");
-    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::KEYPAD), 0);
-    EXPECT_FALSE(stack_->pushFunctionByHandler(handler)); // the function was released
+    EXPECT_EQ(mgr->getObjectHandler(&_probe, HandlerType::KEYPAD), 0);
+    EXPECT_FALSE(_stack->pushFunctionByHandler(handler)); // the function was released
 
     ASSERT_EQ(errorOf("mgr:registerScriptHandler(probe, function() end, 0)\n"
                       "mgr:registerScriptHandler(probe, function() end, 4)\n"
                       "mgr:removeObjectAllHandlers(probe)"),
               "");
-    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::NODE), 0);
-    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::TOUCHES), 0);
+    EXPECT_EQ(mgr->getObjectHandler(&_probe, HandlerType::NODE), 0);
+    EXPECT_EQ(mgr->getObjectHandler(&_probe, HandlerType::TOUCHES), 0);
 }
 
 TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
@@ -88,9 +89,9 @@ TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
     }
 
     // A self whose engine object is gone.
-    luaL_dostring(L_, "return mgr");
-    *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
-    stack_->clean();
+    luaL_dostring(_luaState, "return mgr");
+    *static_cast<void**>(lua_touserdata(_luaState, -1)) = nullptr;
+    _stack->clean();
     EXPECT_EQ(errorOf("return pcall(mgr.registerScriptHandler, mgr, probe, print, 0)"),
               "invalid 'scriptHanlderMgr' in function 'tolua_gx_ScriptHandlerMgr_registerScriptHandler00'\n");
     EXPECT_EQ(
@@ -103,42 +104,42 @@ TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
 
 TEST_F(ScriptHandlerMgrTest, CustomTypesNeverReuseABuiltInType) {
     auto* mgr = gx::ScriptHandlerMgr::getInstance();
-    stack_->executeString("function f() end");
+    _stack->executeString("function f() end");
     // Counting on from the last pair's type would hand out 5, the keypad type.
-    mgr->registerScriptHandler(&probe_, handlerFor("f"), HandlerType::TOUCHES);
-    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10000);
-    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10001);
-    mgr->registerScriptHandler(&probe_, handlerFor("f"), HandlerType::NODE);
-    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&probe_, handlerFor("f"))), 10002);
-    EXPECT_EQ(mgr->getObjectHandler(&probe_, HandlerType::KEYPAD), 0);
+    mgr->registerScriptHandler(&_probe, handlerFor("f"), HandlerType::TOUCHES);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&_probe, handlerFor("f"))), 10000);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&_probe, handlerFor("f"))), 10001);
+    mgr->registerScriptHandler(&_probe, handlerFor("f"), HandlerType::NODE);
+    EXPECT_EQ(static_cast<int>(mgr->addCustomHandler(&_probe, handlerFor("f"))), 10002);
+    EXPECT_EQ(mgr->getObjectHandler(&_probe, HandlerType::KEYPAD), 0);
 }
 
 TEST_F(ScriptHandlerMgrTest, HandlerIdsContinueAcrossANewState) {
     const int before = handlerFor("print");
-    delete engine_;
+    delete _engine;
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    engine_ = gx::LuaEngine::getInstance();
-    stack_ = engine_->getLuaStack();
-    L_ = stack_->getLuaState();
+    _engine = gx::LuaEngine::getInstance();
+    _stack = _engine->getLuaStack();
+    _luaState = _stack->getLuaState();
     EXPECT_EQ(handlerFor("print"), before + 1);
     // The old state's objects are unknown to the new one.
-    probe_._luaID = 0;
+    _probe._luaID = 0;
 }
 
 TEST_F(ScriptHandlerMgrTest, RemovingACollectedScriptObjectStillForgetsIt) {
     // Drop every script reference to the object, its root included, and collect it.
-    stack_->executeString("probe = nil");
-    lua_pushstring(L_, "tolua_value_root");
-    lua_rawget(L_, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L_, &probe_);
-    lua_pushnil(L_);
-    lua_rawset(L_, -3);
-    stack_->clean();
-    lua_gc(L_, LUA_GCCOLLECT, 0);
+    _stack->executeString("probe = nil");
+    lua_pushstring(_luaState, "tolua_value_root");
+    lua_rawget(_luaState, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(_luaState, &_probe);
+    lua_pushnil(_luaState);
+    lua_rawset(_luaState, -3);
+    _stack->clean();
+    lua_gc(_luaState, LUA_GCCOLLECT, 0);
 
-    EXPECT_EQ(stack_->removeScriptObjectByObject(&probe_), -3);
-    EXPECT_EQ(stack_->removeScriptObjectByObject(&probe_), -2); // both entries went
-    EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(_stack->removeScriptObjectByObject(&_probe), -3);
+    EXPECT_EQ(_stack->removeScriptObjectByObject(&_probe), -2); // both entries went
+    EXPECT_EQ(lua_gettop(_luaState), 0);
 }
 
 } // namespace

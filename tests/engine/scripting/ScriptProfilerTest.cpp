@@ -72,19 +72,19 @@ class ScriptProfilerTest : public ScriptingTest {
 protected:
     void SetUp() override {
         ScriptingTest::SetUp();
-        Profiler::registerGlobals(L_);
-        stack_->executeString("function busy() local t = os.clock() while os.clock() - t < 0.03 do end end\n"
+        Profiler::registerGlobals(_luaState);
+        _stack->executeString("function busy() local t = os.clock() while os.clock() - t < 0.03 do end end\n"
                               "function quick() return 1 end");
     }
 };
 
 TEST_F(ScriptProfilerTest, StartAndStopProduceTheSortedReport) {
     // A stop without a start changes nothing.
-    stack_->executeString("profiler_stop()");
+    _stack->executeString("profiler_stop()");
 
-    stack_->executeString("profiler_start() profiler_start()"); // the second only hooks again
-    stack_->executeString("for i = 1, 3 do busy() quick() end");
-    stack_->executeString("profiler_stop()");
+    _stack->executeString("profiler_start() profiler_start()"); // the second only hooks again
+    _stack->executeString("for i = 1, 3 do busy() quick() end");
+    _stack->executeString("profiler_stop()");
     const auto report = Profiler::waitForReport();
     const auto busy = std::find_if(report.begin(), report.end(), isBusy);
     ASSERT_NE(busy, report.end());
@@ -97,7 +97,7 @@ TEST_F(ScriptProfilerTest, StartAndStopProduceTheSortedReport) {
     }));
 
     // A quick stop and start waits for the previous worker instead of running two.
-    stack_->executeString("profiler_start() profiler_stop() profiler_start() busy() profiler_stop()");
+    _stack->executeString("profiler_start() profiler_stop() profiler_start() busy() profiler_stop()");
     const auto again = Profiler::waitForReport();
     EXPECT_NE(std::find_if(again.begin(), again.end(), isBusy), again.end());
 }

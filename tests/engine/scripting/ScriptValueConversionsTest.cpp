@@ -7,7 +7,7 @@
 #include "math/Quaternion.h"
 #include "math/Rect.h"
 #include "math/Vec4.h"
-#include "platform/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 #include "scripting/ScriptValue.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -18,12 +18,12 @@ class ScriptValueConversionsTest : public ScriptingTest {
 protected:
     // Pushes the value of the script expression.
     void push(const std::string& expression) {
-        ASSERT_EQ(luaL_dostring(L_, ("return " + expression).c_str()), 0) << expression;
+        ASSERT_EQ(luaL_dostring(_luaState, ("return " + expression).c_str()), 0) << expression;
     }
 
     // The script text of the value on top, for comparing tables by content.
     std::string describeTop() {
-        stack_->executeString("function describe(v)\n"
+        _stack->executeString("function describe(v)\n"
                               "  if type(v) ~= 'table' then return type(v) .. ':' .. tostring(v) end\n"
                               "  local keys = {}\n"
                               "  for k in pairs(v) do keys[#keys + 1] = k end\n"
@@ -33,11 +33,11 @@ protected:
                               "tostring(k) .. '=' .. describe(v[k]) end\n"
                               "  return '{' .. table.concat(parts, ',') .. '}'\n"
                               "end");
-        lua_getglobal(L_, "describe");
-        lua_insert(L_, -2);
-        lua_call(L_, 1, 1);
-        std::string text = lua_tostring(L_, -1);
-        lua_pop(L_, 1);
+        lua_getglobal(_luaState, "describe");
+        lua_insert(_luaState, -2);
+        lua_call(_luaState, 1, 1);
+        std::string text = lua_tostring(_luaState, -1);
+        lua_pop(_luaState, 1);
         return text;
     }
 };
@@ -72,10 +72,10 @@ TEST_F(ScriptValueConversionsTest, NumberReadersTruncateClampAndWrap) {
         unsigned int uint32 = 99;
         std::uint16_t uint16 = 99;
         long long int64 = 99;
-        EXPECT_EQ(gx::luaval_to_int32(L_, -1, &int32), c.accepted);
-        EXPECT_EQ(gx::luaval_to_uint32(L_, -1, &uint32), c.accepted);
-        EXPECT_EQ(gx::luaval_to_uint16(L_, -1, &uint16), c.accepted);
-        EXPECT_EQ(gx::luaval_to_long(L_, -1, &int64), c.accepted);
+        EXPECT_EQ(gx::luaval_to_int32(_luaState, -1, &int32), c.accepted);
+        EXPECT_EQ(gx::luaval_to_uint32(_luaState, -1, &uint32), c.accepted);
+        EXPECT_EQ(gx::luaval_to_uint16(_luaState, -1, &uint16), c.accepted);
+        EXPECT_EQ(gx::luaval_to_long(_luaState, -1, &int64), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(int32, c.int32);
             EXPECT_EQ(uint32, c.uint32);
@@ -84,51 +84,51 @@ TEST_F(ScriptValueConversionsTest, NumberReadersTruncateClampAndWrap) {
         } else {
             EXPECT_EQ(int32, 99); // untouched
         }
-        EXPECT_EQ(lua_gettop(L_), 1);
-        stack_->clean();
+        EXPECT_EQ(lua_gettop(_luaState), 1);
+        _stack->clean();
     }
     push("-5");
     unsigned long long ulong = 9;
     std::int16_t int16 = 0;
-    EXPECT_TRUE(gx::luaval_to_ulong(L_, -1, &ulong));
+    EXPECT_TRUE(gx::luaval_to_ulong(_luaState, -1, &ulong));
     EXPECT_EQ(ulong, 0u);
-    EXPECT_TRUE(gx::luaval_to_int16(L_, -1, &int16));
+    EXPECT_TRUE(gx::luaval_to_int16(_luaState, -1, &int16));
     EXPECT_EQ(int16, -5);
-    EXPECT_FALSE(gx::luaval_to_int32(L_, -1, nullptr));
-    stack_->clean();
+    EXPECT_FALSE(gx::luaval_to_int32(_luaState, -1, nullptr));
+    _stack->clean();
 }
 
 TEST_F(ScriptValueConversionsTest, TextAndTruthReaders) {
     std::string text = "old";
     push("'a\\0b'");
-    EXPECT_TRUE(gx::luaval_to_std_string(L_, -1, &text));
+    EXPECT_TRUE(gx::luaval_to_std_string(_luaState, -1, &text));
     EXPECT_EQ(text, std::string("a\0b", 3));
     push("nil");
-    EXPECT_TRUE(gx::luaval_to_std_string(L_, -1, &text));
+    EXPECT_TRUE(gx::luaval_to_std_string(_luaState, -1, &text));
     EXPECT_EQ(text, "");
     push("12");
-    EXPECT_TRUE(gx::luaval_to_std_string(L_, -1, &text));
+    EXPECT_TRUE(gx::luaval_to_std_string(_luaState, -1, &text));
     EXPECT_EQ(text, "12");
-    EXPECT_EQ(lua_type(L_, -1), LUA_TNUMBER); // the argument keeps its type
+    EXPECT_EQ(lua_type(_luaState, -1), LUA_TNUMBER); // the argument keeps its type
     push("{}");
-    EXPECT_FALSE(gx::luaval_to_std_string(L_, -1, &text));
+    EXPECT_FALSE(gx::luaval_to_std_string(_luaState, -1, &text));
 
     bool truth = true;
     push("nil");
-    EXPECT_TRUE(gx::luaval_to_boolean(L_, -1, &truth));
+    EXPECT_TRUE(gx::luaval_to_boolean(_luaState, -1, &truth));
     EXPECT_FALSE(truth);
     push("1");
-    EXPECT_FALSE(gx::luaval_to_boolean(L_, -1, &truth));
-    stack_->clean();
+    EXPECT_FALSE(gx::luaval_to_boolean(_luaState, -1, &truth));
+    _stack->clean();
 
     int handler = 0;
     push("function() return 3 end");
-    EXPECT_TRUE(gx::luaval_to_handler(L_, -1, &handler));
+    EXPECT_TRUE(gx::luaval_to_handler(_luaState, -1, &handler));
     EXPECT_GT(handler, 0);
     push("3");
-    EXPECT_FALSE(gx::luaval_to_handler(L_, -1, &handler));
-    stack_->clean();
-    EXPECT_EQ(stack_->executeFunctionByHandler(handler, 0), 3);
+    EXPECT_FALSE(gx::luaval_to_handler(_luaState, -1, &handler));
+    _stack->clean();
+    EXPECT_EQ(_stack->executeFunctionByHandler(handler, 0), 3);
 }
 
 TEST_F(ScriptValueConversionsTest, StructuresRoundTripThroughTheirTables) {
@@ -140,120 +140,121 @@ TEST_F(ScriptValueConversionsTest, StructuresRoundTripThroughTheirTables) {
         std::function<bool()> readBack;
     };
     const Case cases[] = {
-        {"vec2", [&] { gx::vec2_to_luaval(L_, gx::Vec2(1.5f, -2)); },
+        {"vec2", [&] { gx::vec2_to_luaval(_luaState, gx::Vec2(1.5f, -2)); },
          "{string:x=number:1.5,string:y=number:-2}",
          [&] {
              gx::Vec2 v;
-             return gx::luaval_to_vec2(L_, -1, &v) && v.x == 1.5f && v.y == -2.0f;
+             return gx::luaval_to_vec2(_luaState, -1, &v) && v.x == 1.5f && v.y == -2.0f;
          }},
-        {"vec4", [&] { gx::vec4_to_luaval(L_, gx::Vec4(1, 2, 3, 4)); },
+        {"vec4", [&] { gx::vec4_to_luaval(_luaState, gx::Vec4(1, 2, 3, 4)); },
          "{string:w=number:4,string:x=number:1,string:y=number:2,string:z=number:3}",
          [&] {
              gx::Quaternion q;
-             return gx::luaval_to_quaternion(L_, -1, &q) && q.x == 1 && q.y == 2 && q.z == 3 && q.w == 4;
+             return gx::luaval_to_quaternion(_luaState, -1, &q) && q.x == 1 && q.y == 2 && q.z == 3 &&
+                    q.w == 4;
          }},
-        {"rect", [&] { gx::rect_to_luaval(L_, gx::Rect(1, 2, 3, 4)); },
+        {"rect", [&] { gx::rect_to_luaval(_luaState, gx::Rect(1, 2, 3, 4)); },
          "{string:height=number:4,string:width=number:3,string:x=number:1,string:y=number:2}",
          [&] {
              gx::Rect r;
-             return gx::luaval_to_rect(L_, -1, &r) && r.origin.x == 1 && r.size.height == 4;
+             return gx::luaval_to_rect(_luaState, -1, &r) && r.origin.x == 1 && r.size.height == 4;
          }},
-        {"color4b", [&] { gx::color4b_to_luaval(L_, gx::Color4B(1, 2, 3, 4)); },
+        {"color4b", [&] { gx::color4b_to_luaval(_luaState, gx::Color4B(1, 2, 3, 4)); },
          "{string:a=number:4,string:b=number:3,string:g=number:2,string:r=number:1}",
          [&] {
              gx::Color4B c;
-             return gx::luaval_to_color4b(L_, -1, &c) && c.r == 1 && c.a == 4;
+             return gx::luaval_to_color4b(_luaState, -1, &c) && c.r == 1 && c.a == 4;
          }},
-        {"color4f", [&] { gx::color4f_to_luaval(L_, gx::Color4F(0.5f, 0, 0, 0.25f)); },
+        {"color4f", [&] { gx::color4f_to_luaval(_luaState, gx::Color4F(0.5f, 0, 0, 0.25f)); },
          "{string:a=number:0.25,string:b=number:0,string:g=number:0,string:r=number:0.5}",
          [&] {
              gx::Color4F c;
-             return gx::luaval_to_color4f(L_, -1, &c) && c.r == 0.5f && c.a == 0.25f;
+             return gx::luaval_to_color4f(_luaState, -1, &c) && c.r == 0.5f && c.a == 0.25f;
          }},
         {"affine",
          [&] {
-             gx::affinetransform_to_luaval(L_, gx::AffineTransform{1, 2, 3, 4, 5, 6});
+             gx::affinetransform_to_luaval(_luaState, gx::AffineTransform{1, 2, 3, 4, 5, 6});
          },
          "{string:a=number:1,string:b=number:2,string:c=number:3,string:d=number:4,string:tx=number:5,string:"
          "ty=number:6}",
          [&] {
              gx::AffineTransform t;
-             return gx::luaval_to_affinetransform(L_, -1, &t) && t.ty == 6;
+             return gx::luaval_to_affinetransform(_luaState, -1, &t) && t.ty == 6;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.pushValue();
-        lua_pushvalue(L_, -1);
+        lua_pushvalue(_luaState, -1);
         EXPECT_EQ(describeTop(), c.table);
         EXPECT_TRUE(c.readBack());
-        EXPECT_EQ(lua_gettop(L_), 1);
-        stack_->clean();
+        EXPECT_EQ(lua_gettop(_luaState), 1);
+        _stack->clean();
     }
 
     gx::Mat4 matrix;
     for (int i = 0; i < 16; ++i)
         matrix.m[i] = static_cast<float>(i + 1);
-    gx::mat4_to_luaval(L_, matrix);
+    gx::mat4_to_luaval(_luaState, matrix);
     gx::Mat4 back;
-    EXPECT_TRUE(gx::luaval_to_mat4(L_, -1, &back));
+    EXPECT_TRUE(gx::luaval_to_mat4(_luaState, -1, &back));
     EXPECT_EQ(back.m[0], 1.0f);
     EXPECT_EQ(back.m[15], 16.0f);
-    stack_->clean();
+    _stack->clean();
 }
 
 TEST_F(ScriptValueConversionsTest, TableReadersApplyDefaultsAndRefuseShortInput) {
     gx::Color4B c4b;
     push("{r = 1, g = 2, b = 3}");
-    EXPECT_TRUE(gx::luaval_to_color4b(L_, -1, &c4b));
+    EXPECT_TRUE(gx::luaval_to_color4b(_luaState, -1, &c4b));
     EXPECT_EQ(c4b.a, 255);
     gx::Color4F c4f(1, 1, 1, 1);
-    EXPECT_TRUE(gx::luaval_to_color4f(L_, -1, &c4f));
+    EXPECT_TRUE(gx::luaval_to_color4f(_luaState, -1, &c4f));
     EXPECT_EQ(c4f.a, 0.0f);
     gx::Color3B c3b;
     push("{r = 300, g = 'x', b = -1}"); // low 8 bits; a non-number reads as 0
-    EXPECT_TRUE(gx::luaval_to_color3b(L_, -1, &c3b));
+    EXPECT_TRUE(gx::luaval_to_color3b(_luaState, -1, &c3b));
     EXPECT_EQ(c3b.r, 44);
     EXPECT_EQ(c3b.g, 0);
     EXPECT_EQ(c3b.b, 255);
 
     gx::AffineTransform t;
     push("{a = 1, b = 2, c = 3, d = 4, tx = 5}");
-    EXPECT_FALSE(gx::luaval_to_affinetransform(L_, -1, &t));
+    EXPECT_FALSE(gx::luaval_to_affinetransform(_luaState, -1, &t));
     EXPECT_EQ(t.tx, 5.0f); // fields before the missing one stay written
 
     gx::Mat4 m;
     push("{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15}");
-    EXPECT_FALSE(gx::luaval_to_mat4(L_, -1, &m));
+    EXPECT_FALSE(gx::luaval_to_mat4(_luaState, -1, &m));
     push("'0123456789abcdef'");
-    EXPECT_FALSE(gx::luaval_to_mat4(L_, -1, &m));
+    EXPECT_FALSE(gx::luaval_to_mat4(_luaState, -1, &m));
     EXPECT_EQ(m.m[0], 1.0f); // still identity
 
     gx::Vec2* points = nullptr;
     int count = 0;
     push("{{x = 1}, {y = 2}}");
-    ASSERT_TRUE(gx::luaval_to_array_of_vec2(L_, -1, &points, &count));
+    ASSERT_TRUE(gx::luaval_to_array_of_vec2(_luaState, -1, &points, &count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(points[1].y, 2.0f);
     delete[] points;
     points = nullptr;
     push("{{x = 1}, 5}");
-    EXPECT_FALSE(gx::luaval_to_array_of_vec2(L_, -1, &points, &count));
+    EXPECT_FALSE(gx::luaval_to_array_of_vec2(_luaState, -1, &points, &count));
     EXPECT_EQ(points, nullptr);
 
     std::vector<std::string> strings;
     push("{'a', 2, true, 'd'}");
-    EXPECT_TRUE(gx::luaval_to_std_vector_string(L_, -1, &strings));
+    EXPECT_TRUE(gx::luaval_to_std_vector_string(_luaState, -1, &strings));
     EXPECT_EQ(strings, (std::vector<std::string>{"a", "2", "d"}));
-    EXPECT_EQ(lua_gettop(L_), 8); // every reader left its value in place
-    stack_->clean();
+    EXPECT_EQ(lua_gettop(_luaState), 8); // every reader left its value in place
+    _stack->clean();
 }
 
 TEST_F(ScriptValueConversionsTest, FontDefinitionDefaults) {
     gx::FontDefinition font;
     font._fontName = "old";
     push("{shadowEnabled = true}");
-    ASSERT_TRUE(gx::luaval_to_fontdefinition(L_, -1, &font));
+    ASSERT_TRUE(gx::luaval_to_fontdefinition(_luaState, -1, &font));
     EXPECT_EQ(font._fontName, "");
     EXPECT_EQ(font._fontSize, 32);
     EXPECT_TRUE(font._shadow._shadowEnabled);
@@ -265,7 +266,7 @@ TEST_F(ScriptValueConversionsTest, FontDefinitionDefaults) {
 
     push("{fontName = 7, fontSize = 20.9, fontAlignmentH = 2, shadowEnabled = false, shadowBlur = 3,"
          " strokeEnabled = true, strokeSize = 2, fontFillColor = {r = 1}}");
-    ASSERT_TRUE(gx::luaval_to_fontdefinition(L_, -1, &font));
+    ASSERT_TRUE(gx::luaval_to_fontdefinition(_luaState, -1, &font));
     EXPECT_EQ(font._fontName, "7");
     EXPECT_EQ(font._fontSize, 20);
     EXPECT_EQ(font._alignment, gx::TextHAlignment::RIGHT);
@@ -276,21 +277,21 @@ TEST_F(ScriptValueConversionsTest, FontDefinitionDefaults) {
     EXPECT_EQ(font._stroke._strokeColor.b, 255);
     EXPECT_EQ(font._fontFillColor.r, 1);
     EXPECT_EQ(font._fontFillColor.g, 0);
-    EXPECT_EQ(lua_gettop(L_), 2);
-    stack_->clean();
+    EXPECT_EQ(lua_gettop(_luaState), 2);
+    _stack->clean();
 }
 
 TEST_F(ScriptValueConversionsTest, ValueContainersBothWays) {
     gx::ValueVector vector;
     push("{1, function() end, 'a'}");
-    ASSERT_TRUE(gx::luaval_to_ccvaluevector(L_, -1, &vector));
+    ASSERT_TRUE(gx::luaval_to_ccvaluevector(_luaState, -1, &vector));
     ASSERT_EQ(vector.size(), 2u);
     EXPECT_EQ(vector[0].getType(), gx::Value::Type::DOUBLE);
     EXPECT_EQ(vector[1].asString(), "a");
 
     gx::ValueMap map;
     push("{a = {1, 2}, b = {x = 1}, [3] = 'number key', c = true}");
-    ASSERT_TRUE(gx::luaval_to_ccvaluemap(L_, -1, &map));
+    ASSERT_TRUE(gx::luaval_to_ccvaluemap(_luaState, -1, &map));
     EXPECT_EQ(map.size(), 3u);
     EXPECT_EQ(map["a"].getType(), gx::Value::Type::VECTOR);
     EXPECT_EQ(map["b"].getType(), gx::Value::Type::MAP);
@@ -298,37 +299,37 @@ TEST_F(ScriptValueConversionsTest, ValueContainersBothWays) {
 
     gx::ValueMapIntKey intKeys;
     push("{['7'] = 'seven', ['x'] = 'none'}");
-    ASSERT_TRUE(gx::luaval_to_ccvaluemapintkey(L_, -1, &intKeys));
+    ASSERT_TRUE(gx::luaval_to_ccvaluemapintkey(_luaState, -1, &intKeys));
     EXPECT_EQ(intKeys[7].asString(), "seven");
     EXPECT_EQ(intKeys[0].asString(), "none");
 
     // A table that holds itself ends in nothing rather than a native stack overflow.
     push("(function() local t = {} t[1] = t return t end)()");
     gx::ValueVector cyclic;
-    EXPECT_TRUE(gx::luaval_to_ccvaluevector(L_, -1, &cyclic));
-    stack_->clean();
+    EXPECT_TRUE(gx::luaval_to_ccvaluevector(_luaState, -1, &cyclic));
+    _stack->clean();
 
     gx::ValueMapIntKey pushedKeys;
     pushedKeys[7] = gx::Value(3);
-    gx::gxvaluemapintkey_to_luaval(L_, pushedKeys);
+    gx::gxvaluemapintkey_to_luaval(_luaState, pushedKeys);
     EXPECT_EQ(describeTop(), "{string:7=number:3}");
     gx::ValueVector mixed{gx::Value(1), gx::Value(static_cast<unsigned char>(2)), gx::Value("x")};
-    gx::gxvaluevector_to_luaval(L_, mixed);
+    gx::gxvaluevector_to_luaval(_luaState, mixed);
     EXPECT_EQ(describeTop(), "{number:1=number:1,number:2=string:x}");
     gx::ValueMap nested{{"list", gx::Value(mixed)}, {"none", gx::Value()}, {"f", gx::Value(2.5f)}};
-    gx::gxvaluemap_to_luaval(L_, nested);
+    gx::gxvaluemap_to_luaval(_luaState, nested);
     EXPECT_EQ(describeTop(), "{string:f=number:2.5,string:list={number:1=number:1,number:2=string:x}}");
-    EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(lua_gettop(_luaState), 0);
 
     // Call arguments from 2 on.
     push("nil");
     push("'a'");
     push("{1}");
     gx::ValueVector arguments;
-    EXPECT_TRUE(gx::luavals_variadic_to_ccvaluevector(L_, 2, &arguments));
+    EXPECT_TRUE(gx::luavals_variadic_to_ccvaluevector(_luaState, 2, &arguments));
     EXPECT_EQ(arguments.size(), 2u);
-    EXPECT_FALSE(gx::luavals_variadic_to_ccvaluevector(L_, 0, &arguments));
-    stack_->clean();
+    EXPECT_FALSE(gx::luavals_variadic_to_ccvaluevector(_luaState, 0, &arguments));
+    _stack->clean();
 }
 
 class Probe : public gx::Ref {};
@@ -342,13 +343,13 @@ TEST_F(ScriptValueConversionsTest, ScriptValuesPushDeepAndKeepObjectsAlive) {
         gx::ScriptValue copy(dict);
         EXPECT_EQ(probe->getReferenceCount(), 4u); // three lists hold it now
         copy = copy;
-        stack_->pushLuaValue(copy);
+        _stack->pushLuaValue(copy);
         // An object of a type with no script class arrives as nil.
         EXPECT_EQ(describeTop(), "{string:a={number:1=number:1,number:2=string:two},string:b=boolean:true}");
     }
     EXPECT_EQ(probe->getReferenceCount(), 1u);
     probe->release();
-    stack_->clean();
+    _stack->clean();
 }
 
 } // namespace

@@ -11,11 +11,12 @@
 #include <lua.hpp>
 
 #include "base/AutoreleasePool.h"
-#include "base/FileUtils.h"
 #include "base/Log.h"
+#include "io/FileUtils.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"
+#include "support/TempFolder.h"
 
 namespace gxtest {
 
@@ -37,20 +38,19 @@ inline void collectLine(const char* line) {
 class ScriptingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/gx-lua-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("VOSTEL_BUNDLE_DIR", (dir_ + "/bundle/").c_str(), 1);
-        setenv("VOSTEL_DATA_ROOT", (dir_ + "/data").c_str(), 1);
-        std::filesystem::create_directories(dir_ + "/bundle");
+        ASSERT_FALSE(_folder.path().empty());
+        _dir = _folder.path();
+        setenv("VOSTEL_BUNDLE_DIR", (_dir + "/bundle/").c_str(), 1);
+        setenv("VOSTEL_DATA_ROOT", (_dir + "/data").c_str(), 1);
+        std::filesystem::create_directories(_dir + "/bundle");
         gx::FileUtils::destroyInstance();
         loggedLines().clear();
         gx::setLogConsoleSink(collectLine);
-        engine_ = gx::LuaEngine::getInstance();
-        ASSERT_NE(engine_, nullptr);
-        stack_ = engine_->getLuaStack();
-        ASSERT_NE(stack_, nullptr);
-        L_ = stack_->getLuaState();
+        _engine = gx::LuaEngine::getInstance();
+        ASSERT_NE(_engine, nullptr);
+        _stack = _engine->getLuaStack();
+        ASSERT_NE(_stack, nullptr);
+        _luaState = _stack->getLuaState();
     }
 
     void TearDown() override {
@@ -58,21 +58,19 @@ protected:
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
         gx::setLogConsoleSink(nullptr);
         gx::FileUtils::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     void writeFile(const std::string& relative, const std::string& bytes) {
-        const std::string path = dir_ + "/" + relative;
+        const std::string path = _dir + "/" + relative;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
     // Keeps the global function of that name under a new handler id.
     int handlerFor(const char* global) {
-        lua_getglobal(L_, global);
-        const int handler = gx::ScriptRefMaps::referenceFunction(L_, -1);
-        lua_pop(L_, 1);
+        lua_getglobal(_luaState, global);
+        const int handler = gx::ScriptRefMaps::referenceFunction(_luaState, -1);
+        lua_pop(_luaState, 1);
         return handler;
     }
 
@@ -83,10 +81,11 @@ protected:
         return false;
     }
 
-    std::string dir_;
-    gx::LuaEngine* engine_ = nullptr;
-    gx::LuaStack* stack_ = nullptr;
-    lua_State* L_ = nullptr;
+    testsupport::TempFolder _folder{"gx-lua"};
+    std::string _dir;
+    gx::LuaEngine* _engine = nullptr;
+    gx::LuaStack* _stack = nullptr;
+    lua_State* _luaState = nullptr;
 };
 
 } // namespace gxtest

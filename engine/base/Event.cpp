@@ -1,9 +1,0 @@
-#include "base/Event.h"
-
-namespace gx {
-
-Event::Event(Type type) : _type(type) {}
-
-Event::~Event() = default;
-
-} // namespace gx

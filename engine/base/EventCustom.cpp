@@ -1,7 +1,0 @@
-#include "base/EventCustom.h"
-
-namespace gx {
-
-EventCustom::EventCustom(const std::string& eventName) : Event(Type::CUSTOM), _eventName(eventName) {}
-
-} // namespace gx

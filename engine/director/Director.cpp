@@ -1,0 +1,249 @@
+#include "director/Director.h"
+
+#include <new>
+
+#include "2d/Scene.h"
+#include "base/Log.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "event/Touch.h"
+#include "io/ResourceManager.h"
+#include "platform/AccelerometerDispatcher.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "renderer/Configuration.h"
+#include "renderer/Renderer.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
+
+namespace gx {
+
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
+const char* const Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_BEFORE_DRAW = "director_before_draw";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::EVENT_RESET = "director_reset";
+
+Director* Director::s_sharedDirector = nullptr;
+int Director::s_mainLoopTime = 0;
+bool Director::s_purification = false;
+std::function<void()> Director::s_purificationCallback;
+GLView* Director::s_rememberedView = nullptr;
+
+namespace {
+
+constexpr int kDefaultFPS = 60;
+
+RefPtr<EventCustom> directorEvent(const char* name, void* userData) {
+    auto event = RefPtr<EventCustom>::adopt(new EventCustom(name));
+    event->setUserData(userData);
+    return event;
+}
+
+// Touches ask for GL coordinates through the Director of the moment; none converts nothing.
+Vec2 touchViewToGL(const Vec2& point) {
+    return Director::exists() ? Director::getInstance()->convertToGL(point) : point;
+}
+
+} // namespace
+
+void Director::announceMissingResource(const std::string& name) {
+    EventDispatcher* dispatcher = s_sharedDirector ? s_sharedDirector->getEventDispatcher() : nullptr;
+    if (dispatcher == nullptr) {
+        log("ResourceManager: no event dispatcher to announce %s", name.c_str());
+        return;
+    }
+    // Each announcement owns its text, so a listener that announces again cannot change it.
+    std::string arrived = name;
+    dispatcher->dispatchCustomEvent(ResourceManager::EVENT_MISSING_RESOURCE_GET, &arrived[0]);
+}
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new Director();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+bool Director::init() {
+    setDefaultValues();
+    _scenesStack.reserve(15);
+    _lastUpdate = std::chrono::steady_clock::now();
+    _secondsPerFrame = 1.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _invalid = false;
+    _winSizeInPoints = Size();
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+    resetMatrixStack();
+
+    _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+
+    _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
+    _eventDispatcher->setRunningSceneProvider([this] { return _runningScene.get(); });
+    _beforeSetNextScene = directorEvent(EVENT_BEFORE_SET_NEXT_SCENE, this);
+    _afterSetNextScene = directorEvent(EVENT_AFTER_SET_NEXT_SCENE, this);
+    _eventAfterDraw = directorEvent(EVENT_AFTER_DRAW, this);
+    _eventBeforeDraw = directorEvent(EVENT_BEFORE_DRAW, this);
+    _eventAfterVisit = directorEvent(EVENT_AFTER_VISIT, this);
+    _eventBeforeUpdate = directorEvent(EVENT_BEFORE_UPDATE, this);
+    _eventAfterUpdate = directorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = directorEvent(EVENT_PROJECTION_CHANGED, this);
+    _eventResetDirector = directorEvent(EVENT_RESET, nullptr);
+
+    _renderer.reset(new (std::nothrow) Renderer());
+
+    s_mainLoopTime = 0;
+    s_purification = false;
+    s_purificationCallback = nullptr;
+
+    // Worker results and missing-resource announcements go to this Director's services.
+    AsyncTaskPool::setCompletionScheduler(_scheduler.get());
+    Scheduler::setMain(_scheduler.get());
+    ResourceManager::setMissingResourceHook(announceMissingResource);
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());
+    Touch::setViewToGLConverter(touchViewToGL);
+    return true;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("gx.fps", Value(kDefaultFPS)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / fps);
+    _oldAnimationInterval = _animationInterval;
+
+    _displayStats = conf->getValue("gx.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("gx.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    } else {
+        log("Director: unknown projection \"%s\", using 3d", projection.c_str());
+        _projection = Projection::DEFAULT;
+    }
+    // "gx.texture.pixel_format_for_png" and "gx.texture.pvrv2_has_alpha_premultiplied" go to
+    // the texture and image classes, which the engine does not have yet.
+}
+
+Director::~Director() {
+    // Released in this order, not in member order: the scheduler goes after the scenes
+    // that may unschedule from it, the dispatcher last.
+    _runningScene.reset();
+    _notificationNode.reset();
+    AsyncTaskPool::setCompletionScheduler(nullptr);
+    _scheduler.reset();
+    RefPtr<EventCustom>* events[] = {&_eventProjectionChanged, &_eventBeforeDraw,    &_eventAfterDraw,
+                                     &_eventAfterVisit,        &_eventBeforeUpdate,  &_eventAfterUpdate,
+                                     &_eventResetDirector,     &_beforeSetNextScene, &_afterSetNextScene};
+    for (RefPtr<EventCustom>* event : events)
+        event->reset();
+    _renderer.reset();
+    if (_eventDispatcher) {
+        _eventDispatcher->setRunningSceneProvider(nullptr);
+        // Readings must not reach a dispatcher that belongs to no Director.
+        AccelerometerDispatcher* accelerometer = AccelerometerDispatcher::getInstance();
+        if (accelerometer->getEventDispatcher() == _eventDispatcher.get())
+            accelerometer->setEventDispatcher(nullptr);
+        _eventDispatcher.reset();
+    }
+    Configuration::destroyInstance();
+    s_sharedDirector = nullptr;
+    // The scenes left in the stack and the matrix stacks go with the members.
+}
+
+void Director::startAnimation() {
+    startAnimation(SetIntervalReason::BY_ENGINE);
+}
+
+void Director::setAnimationInterval(float interval) {
+    setAnimationInterval(interval, SetIntervalReason::BY_GAME);
+}
+
+void Director::startAnimation(SetIntervalReason reason) {
+    _lastUpdate = std::chrono::steady_clock::now();
+    _invalid = false;
+    _animationThreadId = std::this_thread::get_id();
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(_animationInterval, reason);
+    _nextDeltaTimeZero = true;
+}
+
+void Director::setAnimationInterval(float interval, SetIntervalReason reason) {
+    _animationInterval = interval;
+    // While stopped only the stored value changes; the next start applies it.
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation(reason);
+    }
+}
+
+void Director::pause() {
+    if (_paused)
+        return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(0.25f, SetIntervalReason::BY_DIRECTOR_PAUSE);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused)
+        return;
+    setAnimationInterval(_oldAnimationInterval, SetIntervalReason::BY_ENGINE);
+    _paused = false;
+    _deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::handleTouchesBegin(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesBegin(1, &id, &x, &y);
+}
+
+void Director::handleTouchesMove(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesMove(1, &id, &x, &y);
+}
+
+void Director::handleTouchesEnd(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesEnd(1, &id, &x, &y);
+}
+
+void Director::handleTouchesCancel(intptr_t id, float x, float y) {
+    if (_openGLView)
+        _openGLView->handleTouchesCancel(1, &id, &x, &y);
+}
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (_scheduler.get() == scheduler)
+        return;
+    _scheduler.reset(scheduler);
+    // Worker results go to the scheduler that runs the frames.
+    AsyncTaskPool::setCompletionScheduler(_scheduler.get());
+    Scheduler::setMain(_scheduler.get());
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (_eventDispatcher.get() == dispatcher)
+        return;
+    if (_eventDispatcher)
+        _eventDispatcher->setRunningSceneProvider(nullptr);
+    _eventDispatcher.reset(dispatcher);
+    if (_eventDispatcher)
+        _eventDispatcher->setRunningSceneProvider([this] { return _runningScene.get(); });
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());
+}
+
+} // namespace gx

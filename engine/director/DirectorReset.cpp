@@ -1,0 +1,106 @@
+#include "director/Director.h"
+
+#include <cstdlib>
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/ScriptEngineHolder.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "io/FileUtils.h"
+#include "io/UserDefault.h"
+#include "platform/AccelerometerDispatcher.h"
+#include "platform/ApplicationProtocol.h"
+#include "platform/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
+
+namespace gx {
+
+void Director::end() {
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::restart() {
+    _restartDirectorInNextLoop = true;
+}
+
+void Director::runPurification(const std::function<void()>& callback) {
+    if (!callback)
+        return;
+    s_purificationCallback = callback;
+    s_purification = true;
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::purgeDirector() {
+    reset();
+
+    // A soft restart keeps the view (and this Director's reference to it) for the next Director.
+    if (_openGLView && !s_purification) {
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+
+    release();
+
+    if (!s_purification)
+        std::exit(0);
+
+    s_purification = false;
+    // Taken out first: the new Director the callback builds empties the stored one.
+    std::function<void()> callback = std::move(s_purificationCallback);
+    s_purificationCallback = nullptr;
+    callback();
+}
+
+void Director::restartDirector() {
+    reset();
+    ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation(SetIntervalReason::BY_ENGINE);
+    if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine()) {
+        ScriptEvent scriptEvent(kRestartGame, nullptr);
+        engine->sendEvent(scriptEvent);
+    }
+}
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+    }
+    _runningScene.reset();
+    _nextScene = nullptr;
+
+    _eventDispatcher->dispatchEvent(_eventResetDirector.get());
+    _scheduler->unscheduleAll();
+    // Keeps the listeners of the dispatcher's reserved custom ids.
+    _eventDispatcher->removeAllEventListeners();
+
+    if (_notificationNode) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    _notificationNode.reset();
+
+    _scenesStack.clear();
+    stopAnimation();
+
+    // Shared services start afresh after a reset; whoever needs their settings sets them again.
+    // The task pool goes first: its running file task must finish before the file layer goes.
+    AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GL::invalidateStateCache();
+
+    // The accelerometer keeps reporting to this Director's dispatcher after a restart.
+    AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());
+}
+
+} // namespace gx

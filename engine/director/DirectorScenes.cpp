@@ -1,0 +1,182 @@
+#include "director/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include "2d/Scene.h"
+#include "base/Log.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "io/FileUtils.h"
+#include "platform/ApplicationProtocol.h"
+#include "platform/EAGLView.h"
+#include "platform/GLView.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+
+namespace gx {
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (openGLView)
+        s_rememberedView = openGLView;
+    else
+        openGLView = s_rememberedView;
+    if (!openGLView || openGLView == _openGLView)
+        return;
+
+    // The capabilities are those of the view's own context.
+    if (EAGLView* eaglView = openGLView->getEAGLView())
+        eaglView->makeCurrent();
+    Configuration::getInstance()->gatherGPUInfo();
+
+    if (_openGLView)
+        _openGLView->release();
+    _openGLView = openGLView;
+    _openGLView->retain();
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+
+    // A new context starts from GL's defaults, whatever the cache remembers.
+    GL::invalidateStateCache();
+    setGLDefaultValues();
+    _renderer->initGLView();
+    // Events flow once there is something to draw on.
+    _eventDispatcher->setEnabled(true);
+}
+
+void Director::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+}
+
+void Director::setAlphaBlending(bool on) {
+    if (on)
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GL::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void Director::setDepthTest(bool on) {
+    _renderer->setDepthTest(on);
+}
+
+void Director::setClearColor(const Color4F& clearColor) {
+    _renderer->setClearColor(clearColor);
+}
+
+// Scenes
+
+void Director::runWithScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation(SetIntervalReason::BY_ENGINE);
+}
+
+void Director::pushScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene)
+        return;
+    if (_nextScene) {
+        if (_nextScene->isRunning())
+            _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    _sendCleanupToScene = true;
+    // The stack is empty only after the last scene was popped (the Director ends next pass).
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_scenesStack.empty()) {
+        log("Director::popScene: the scene stack is empty");
+        return;
+    }
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    _nextScene = _scenesStack.back();
+}
+
+void Director::popToSceneStackLevel(int level) {
+    if (_scenesStack.empty()) {
+        log("Director::popToSceneStackLevel: the scene stack is empty");
+        return;
+    }
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level < 0 || level >= _scenesStack.size())
+        return;
+
+    // The running scene leaves at the switch, which sends it its exit and cleanup.
+    if (_scenesStack.back() == _runningScene.get())
+        _scenesStack.popBack();
+    while (_scenesStack.size() > level) {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning())
+            current->onExit();
+        current->cleanup();
+        _scenesStack.popBack();
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+// Transition scenes, which send the enter and exit calls of the scenes they join
+// themselves, arrive with the transitions; until then every switch sends them here.
+void Director::setNextScene() {
+    _eventDispatcher->dispatchEvent(_beforeSetNextScene.get());
+
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene)
+            _runningScene->cleanup();
+    }
+    _runningScene.reset(_nextScene);
+    _nextScene = nullptr;
+    _runningScene->onEnter();
+    _runningScene->onEnterTransitionDidFinish();
+
+    _eventDispatcher->dispatchEvent(_afterSetNextScene.get());
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (_notificationNode) {
+        _notificationNode->onExitTransitionDidStart();
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    _notificationNode.reset(node);
+    if (node) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::purgeCachedData() {
+    // Of the caches this frees, only the file layer's full-path cache exists so far.
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+} // namespace gx

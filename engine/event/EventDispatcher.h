@@ -1,0 +1,147 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Ref.h"
+#include "event/EventListener.h"
+
+namespace gx {
+
+class Event;
+class EventCustom;
+class EventListenerCustom;
+class EventTouch;
+class Node;
+class Scene;
+
+// Delivers every engine event to the listeners filed under its listener id, ordered by
+// fixed priority or by the place of their node in the running scene. Callbacks may add,
+// remove, pause and dispatch again: every change of the lists waits for a safe point.
+// Main thread only.
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The Director's running scene, asked when scene-graph order and touch cameras are needed.
+    void setRunningSceneProvider(std::function<Scene*()> provider);
+
+    // Ordered by the node's place in the running scene.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Lower runs earlier; 0 is refused (it marks scene-graph listeners).
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // Filed at fixed priority 1. Autoreleased.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    void removeEventListener(EventListener* listener);
+    // Touch, keyboard, mouse and acceleration kinds; other types are ignored.
+    void removeEventListenersForType(EventListener::Type listenerType);
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void removeCustomEventListeners(const std::string& customEventName);
+    // Keeps the listeners of the reserved custom ids.
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    // Un-pauses and marks the node for re-sorting.
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+
+    void setPriority(EventListener* listener, int fixedPriority);
+
+    // While disabled, dispatchEvent does nothing at all.
+    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
+
+    // A bucket exists for the id (its listeners may all be waiting to leave).
+    bool hasEventListener(const EventListener::ListenerID& listenerID) const;
+
+    // Marks the node and its descendants for re-sorting.
+    void setDirtyForNode(Node* node);
+
+private:
+    // Pauses or resumes the target's listeners (and its subtree's when recursive).
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
+    // The listeners of one id.
+    class EventListenerVector {
+    public:
+        size_t size() const;
+        bool empty() const;
+        void push_back(EventListener* listener);
+        void clearSceneGraphListeners() { _sceneGraphListeners.reset(); }
+        void clearFixedPriorityListeners() { _fixedListeners.reset(); }
+        std::vector<EventListener*>* getFixedPriorityListeners() const { return _fixedListeners.get(); }
+        std::vector<EventListener*>* getSceneGraphPriorityListeners() const {
+            return _sceneGraphListeners.get();
+        }
+        ssize_t getGt0Index() const { return _gt0Index; }
+        void setGt0Index(ssize_t index) { _gt0Index = index; }
+
+    private:
+        std::unique_ptr<std::vector<EventListener*>> _fixedListeners;
+        std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
+        // Leading fixed listeners with a negative priority after the last fixed sort.
+        ssize_t _gt0Index = 0;
+    };
+
+    enum DirtyFlag {
+        NONE = 0,
+        FIXED_PRIORITY = 1 << 0,
+        SCENE_GRAPH_PRIORITY = 1 << 1,
+        ALL = FIXED_PRIORITY | SCENE_GRAPH_PRIORITY,
+    };
+
+    // A per-listener step; true ends the walk.
+    typedef std::function<bool(EventListener*)> ListenerStep;
+
+    void addEventListener(EventListener* listener);
+    void forceAddEventListener(EventListener* listener);
+    void associateNodeAndEventListener(Node* node, EventListener* listener);
+    void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+    EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
+    void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+
+    void setDirty(const EventListener::ListenerID& listenerID, int flag);
+    void updateDirtyFlagForSceneGraph();
+    void sortEventListeners(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
+    void visitTarget(Node* node, bool isRootNode);
+    Scene* getRunningScene() const;
+
+    // The generic walk; the step is inlined, as every non-touch event takes this path.
+    template <class Step> void dispatchEventToListeners(EventListenerVector* listeners, const Step& onEvent);
+    void dispatchTouchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
+    void dispatchTouchEvent(EventTouch* event);
+    void updateListeners(Event* event);
+    void cleanToRemovedListeners();
+    void endDispatch();
+
+    std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
+    std::unordered_map<EventListener::ListenerID, int> _priorityDirtyFlagMap;
+    std::unordered_map<Node*, std::vector<EventListener*>*> _nodeListenersMap;
+    // Order numbers of the last scene-graph sort; higher is asked earlier.
+    std::unordered_map<Node*, int> _nodePriorityMap;
+    // Working list of a scene-graph sort: nodes with listeners in visiting order.
+    std::vector<Node*> _visitedNodes;
+    std::vector<EventListener*> _toAddedListeners;
+    // Listeners removed during a dispatch; they still stand in their lists.
+    std::vector<EventListener*> _toRemovedListeners;
+    std::set<Node*> _dirtyNodes;
+    int _inDispatch = 0;
+    bool _isEnabled = false;
+    int _nodePriorityIndex = 0;
+    std::set<std::string> _internalCustomListenerIDs;
+    std::function<Scene*()> _runningSceneProvider;
+};
+
+} // namespace gx

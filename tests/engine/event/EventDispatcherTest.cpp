@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EventTestSupport.h"
+#include "event/EventKeyboard.h"
+#include "event/EventListenerKeyboard.h"
+#include "event/EventListenerMouse.h"
+
+using gx::EventListener;
+using gx::EventListenerCustom;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class EventDispatcherTest : public SceneFixture {};
+
+} // namespace
+
+TEST_F(EventDispatcherTest, NegativeFixedThenSceneGraphThenOtherFixed) {
+    Log log;
+    gx::Node* node1 = addNode(scene, 0, 0.0f);
+    gx::Node* node2 = addNode(scene, 0, 0.0f);
+    dispatcher->addEventListenerWithFixedPriority(logger("+3", &log), 3);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("node1", &log), node1);
+    dispatcher->addEventListenerWithFixedPriority(logger("-1", &log), -1);
+    dispatcher->addEventListenerWithFixedPriority(logger("-5", &log), -5);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("node2", &log), node2);
+    dispatcher->addEventListenerWithFixedPriority(logger("+3 later", &log), 3);
+    dispatcher->dispatchCustomEvent("e");
+    // A later sibling is asked before an earlier one.
+    EXPECT_EQ(log, Log({"-5", "-1", "node2", "node1", "+3", "+3 later"}));
+
+    // A priority of 0 given later falls among the non-negative fixed ones, before the positive.
+    log.clear();
+    auto* zero = logger("was 7", &log);
+    dispatcher->addEventListenerWithFixedPriority(zero, 7);
+    dispatcher->setPriority(zero, 0);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"-5", "-1", "node2", "node1", "was 7", "+3", "+3 later"}));
+}
+
+TEST_F(EventDispatcherTest, SceneGraphOrderFollowsGlobalZThenTreePlace) {
+    Log log;
+    gx::Node* parent = addNode(scene, 0, 0.0f);
+    gx::Node* front = addNode(parent, 0, 0.0f);
+    gx::Node* back = addNode(parent, -1, 0.0f);
+    gx::Node* high = addNode(scene, -3, 1.0f); // global z beats the tree
+    gx::Node* outside = addNode(nullptr);      // not in the running scene
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("outside", &log), outside);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("back", &log), back);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("parent", &log), parent);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("front", &log), front);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("high", &log), high);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"high", "front", "parent", "back", "outside"}));
+
+    // Changing an order marks the node; the next dispatch re-sorts.
+    log.clear();
+    front->setLocalZOrder(-2);
+    high->setGlobalZOrder(0.0f);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"parent", "back", "front", "high", "outside"}));
+}
+
+TEST_F(EventDispatcherTest, StoppedEventReachesNoLaterListener) {
+    Log log;
+    dispatcher->addEventListenerWithFixedPriority(logger("first", &log), 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("e",
+                                                                              [&](gx::EventCustom* event) {
+                                                                                  log.push_back("stopper");
+                                                                                  event->stopPropagation();
+                                                                              }),
+                                                  2);
+    dispatcher->addEventListenerWithFixedPriority(logger("late", &log), 3);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"first", "stopper"}));
+}
+
+TEST_F(EventDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
+    Log log;
+    auto* victim = logger("victim", &log);
+    auto* added = logger("added", &log);
+    added->retain();
+    auto* fleeting = logger("fleeting", &log);
+    fleeting->retain();
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("e",
+                                    [&](gx::EventCustom*) {
+                                        log.push_back("driver");
+                                        dispatcher->removeEventListener(victim);
+                                        dispatcher->removeEventListener(victim); // twice: nothing
+                                        dispatcher->addEventListenerWithFixedPriority(added, 5);
+                                        dispatcher->addEventListenerWithFixedPriority(fleeting, 6);
+                                        dispatcher->removeEventListener(fleeting);
+                                    }),
+        1);
+    dispatcher->addEventListenerWithFixedPriority(victim, 2);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(added->getReferenceCount(), 1u);
+
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"driver"}));
+    // Added and removed within one dispatch: the dispatcher's reference is gone at once.
+    EXPECT_EQ(fleeting->getReferenceCount(), 1u);
+    EXPECT_FALSE(fleeting->isRegistered());
+    EXPECT_TRUE(added->isRegistered());
+    EXPECT_EQ(added->getReferenceCount(), 2u);
+
+    dispatcher->removeEventListener(added);
+    dispatcher->addEventListenerWithFixedPriority(added, 5);
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"driver", "added"}));
+    added->release();
+    fleeting->release();
+}
+
+TEST_F(EventDispatcherTest, NestedDispatchDefersChangesToTheOutermost) {
+    Log log;
+    auto* late = logger("inner-added", &log, "inner");
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("outer",
+                                    [&](gx::EventCustom*) {
+                                        log.push_back("outer");
+                                        dispatcher->dispatchCustomEvent("inner");
+                                        log.push_back("outer-after");
+                                    }),
+        1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("inner",
+                                    [&](gx::EventCustom*) {
+                                        log.push_back("inner");
+                                        dispatcher->addEventListenerWithFixedPriority(late, 2);
+                                    }),
+        1);
+    dispatcher->dispatchCustomEvent("outer");
+    EXPECT_EQ(log, Log({"outer", "inner", "outer-after"}));
+    log.clear();
+    dispatcher->dispatchCustomEvent("inner");
+    EXPECT_EQ(log, Log({"inner", "inner-added"}));
+}
+
+TEST_F(EventDispatcherTest, ReservedCustomIdsSurviveRemoveAll) {
+    Log log;
+    dispatcher->addEventListenerWithFixedPriority(logger("background", &log, "event_come_to_background"), 1);
+    dispatcher->addEventListenerWithFixedPriority(logger("plain", &log, "plain"), 1);
+    dispatcher->removeAllEventListeners();
+    dispatcher->dispatchCustomEvent("event_come_to_background");
+    dispatcher->dispatchCustomEvent("plain");
+    EXPECT_EQ(log, Log({"background"}));
+    EXPECT_TRUE(dispatcher->hasEventListener("event_come_to_background"));
+    EXPECT_FALSE(dispatcher->hasEventListener("plain"));
+}
+
+TEST_F(EventDispatcherTest, RemoveAllDuringADispatchSilencesAtOnceAndDropsBucketsLater) {
+    Log log;
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("e",
+                                    [&](gx::EventCustom*) {
+                                        log.push_back("remover");
+                                        dispatcher->removeAllEventListeners();
+                                    }),
+        1);
+    dispatcher->addEventListenerWithFixedPriority(logger("after", &log), 2);
+    dispatcher->addEventListenerWithFixedPriority(logger("other", &log, "other"), 1);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"remover"}));
+    // "other" was not dispatched yet: its bucket stays until then.
+    EXPECT_TRUE(dispatcher->hasEventListener("other"));
+    EXPECT_FALSE(dispatcher->hasEventListener("e"));
+    dispatcher->dispatchCustomEvent("other");
+    EXPECT_EQ(log, Log({"remover"}));
+    EXPECT_FALSE(dispatcher->hasEventListener("other"));
+}
+
+TEST_F(EventDispatcherTest, WithoutARunningSceneOnlyTheFixedOrderIsSorted) {
+    Log log;
+    gx::Node* a = addNode(scene);
+    gx::Node* b = addNode(scene);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("a", &log), a);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("b", &log), b);
+    dispatcher->addEventListenerWithFixedPriority(logger("+2", &log), 2);
+    dispatcher->addEventListenerWithFixedPriority(logger("+1", &log), 1);
+    runningScene = nullptr;
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"a", "b", "+1", "+2"}));
+    runningScene = scene;
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"b", "a", "+1", "+2"}));
+}
+
+TEST_F(EventDispatcherTest, DispatchIsOffUntilEnabled) {
+    auto* fresh = new gx::EventDispatcher();
+    EXPECT_FALSE(fresh->isEnabled());
+    Log log;
+    fresh->addEventListenerWithFixedPriority(logger("x", &log), 1);
+    fresh->dispatchCustomEvent("e");
+    EXPECT_TRUE(log.empty());
+    fresh->setEnabled(true);
+    fresh->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"x"}));
+    fresh->release();
+}
+
+TEST_F(EventDispatcherTest, DisabledDispatchAppliesNothingPending) {
+    Log log;
+    auto* added = logger("added", &log);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("e",
+                                    [&](gx::EventCustom*) {
+                                        dispatcher->setEnabled(false);
+                                        // Nested, while disabled: does nothing at all.
+                                        dispatcher->dispatchCustomEvent("e");
+                                        dispatcher->addEventListenerWithFixedPriority(added, 2);
+                                    }),
+        1);
+    dispatcher->dispatchCustomEvent("e");
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_TRUE(log.empty());
+    dispatcher->setEnabled(true);
+    dispatcher->removeCustomEventListeners("e");
+    EXPECT_FALSE(dispatcher->hasEventListener("e"));
+}
+
+TEST_F(EventDispatcherTest, ListenersPauseAndResumeWithTheirNode) {
+    Log log;
+    gx::Node* node = addNode(scene);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("node", &log), node);
+    node->retain();
+    scene->removeChild(node, false); // exit pauses
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_TRUE(log.empty());
+    scene->addChild(node); // enter resumes
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"node"}));
+    node->pause();
+    dispatcher->dispatchCustomEvent("e");
+    node->resume();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"node", "node"}));
+    node->release();
+
+    // A listener added to a detached node starts unpaused and is paused by no one.
+    gx::Node* detached = addNode(nullptr);
+    auto* listener = logger("detached", &log);
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, detached);
+    EXPECT_FALSE(listener->isPaused());
+}
+
+TEST_F(EventDispatcherTest, NodeDestructionRemovesItsListeners) {
+    Log log;
+    gx::Node* node = addNode(scene);
+    auto* listener = logger("node", &log);
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    scene->removeChild(node);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear(); // the node dies
+    EXPECT_FALSE(listener->isRegistered());
+    EXPECT_EQ(listener->getAssociatedNode(), nullptr);
+    EXPECT_EQ(listener->getReferenceCount(), 1u);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_TRUE(log.empty());
+    listener->release();
+}
+
+TEST_F(EventDispatcherTest, RemovalByTypeAndByTarget) {
+    Log log;
+    auto* keyboard = gx::EventListenerKeyboard::create();
+    keyboard->onKeyPressed = [&](gx::EventKeyboard::KeyCode, gx::Event*) { log.push_back("key"); };
+    dispatcher->addEventListenerWithFixedPriority(keyboard, 1);
+    dispatcher->addEventListenerWithFixedPriority(logger("custom", &log), 1);
+    dispatcher->removeEventListenersForType(EventListener::Type::CUSTOM); // ignored
+    dispatcher->removeEventListenersForType(EventListener::Type::FOCUS);  // ignored
+    EXPECT_TRUE(dispatcher->hasEventListener("e"));
+    dispatcher->removeEventListenersForType(EventListener::Type::KEYBOARD);
+    gx::EventKeyboard press(gx::EventKeyboard::KeyCode::KEY_A, true);
+    dispatcher->dispatchEvent(&press);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"custom"}));
+
+    gx::Node* parent = addNode(scene);
+    gx::Node* child = addNode(parent);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("parent", &log), parent);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("child", &log), child);
+    dispatcher->removeEventListenersForTarget(parent, true);
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"custom"}));
+}
+
+TEST_F(EventDispatcherTest, CustomEventCarriesItsDataAndCurrentTarget) {
+    gx::Node* node = addNode(scene);
+    int payload = 42;
+    void* seen = nullptr;
+    gx::Node* target = reinterpret_cast<gx::Node*>(1);
+    dispatcher->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("data",
+                                    [&](gx::EventCustom* event) {
+                                        seen = event->getUserData();
+                                        target = event->getCurrentTarget();
+                                    }),
+        node);
+    dispatcher->dispatchCustomEvent("data", &payload);
+    EXPECT_EQ(seen, &payload);
+    EXPECT_EQ(target, node);
+    dispatcher->dispatchCustomEvent("nobody listens");
+}
+
+TEST_F(EventDispatcherTest, RefusedListenersAreNotRegistered) {
+    auto* empty = EventListenerCustom::create("e", nullptr);
+    dispatcher->addEventListenerWithFixedPriority(empty, 1);
+    EXPECT_FALSE(empty->isRegistered());
+    EXPECT_FALSE(dispatcher->hasEventListener("e"));
+    auto* zero = EventListenerCustom::create("e", [](gx::EventCustom*) {});
+    dispatcher->addEventListenerWithFixedPriority(zero, 0);
+    EXPECT_FALSE(zero->isRegistered());
+    // addCustomEventListener returns the listener either way.
+    EXPECT_NE(dispatcher->addCustomEventListener("e", nullptr), nullptr);
+    EXPECT_FALSE(dispatcher->hasEventListener("e"));
+}

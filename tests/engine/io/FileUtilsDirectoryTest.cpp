@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/io/FileUtilsTestSupport.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
+
+using gx::FileUtils;
+using gxtest::readFile;
+using gxtest::writeFile;
+
+namespace {
+
+class FileUtilsDirectoryTest : public gxtest::FileUtilsTest {};
+
+TEST_F(FileUtilsDirectoryTest, FileExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b/Image.PNG", ".png"}, {"noext", ""}, {"dir.d/file", ".d/file"}, {"x.tar.GZ", ".gz"}, {"", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(_fu->getFileExtension(c.first), c.second) << c.first;
+    }
+}
+
+TEST_F(FileUtilsDirectoryTest, CreateListRenameRemove) {
+    const std::string deep = _temp + "a/b/c";
+    EXPECT_TRUE(_fu->createDirectory(deep));
+    EXPECT_TRUE(_fu->isDirectoryExist(deep));
+    EXPECT_TRUE(_fu->createDirectory(deep)); // already there
+    writeFile(_temp + "a/one.txt", "1");
+    writeFile(_temp + "a/b/two.txt", "22");
+
+    auto listed = _fu->listFiles(_temp + "a");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{_temp + "a/../", _temp + "a/./", _temp + "a/b/",
+                                                _temp + "a/one.txt"}));
+
+    std::vector<std::string> all;
+    _fu->listFilesRecursively(_temp + "a/", &all);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{_temp + "a/b/", _temp + "a/b/c/", _temp + "a/b/two.txt",
+                                             _temp + "a/one.txt"}));
+    EXPECT_TRUE(_fu->listFiles(_temp + "none").empty());
+
+    EXPECT_EQ(_fu->getFileSize(_temp + "a/b/two.txt"), 2);
+    EXPECT_EQ(_fu->getFileSize(_temp + "a/none"), -1);
+    EXPECT_EQ(_fu->getFileSize("relative/none"), 0);
+    EXPECT_EQ(_fu->getFileSize("res/a.txt"), 8);
+
+    // The three-text form joins as given.
+    EXPECT_TRUE(_fu->renameFile(_temp + "a/", "one.txt", "uno.txt"));
+    EXPECT_EQ(readFile(_temp + "a/uno.txt"), "1");
+    EXPECT_TRUE(_fu->renameFile(_temp + "a", "/uno.txt", "/eins.txt"));
+    EXPECT_TRUE(_fu->isFileExist(_temp + "a/eins.txt"));
+    EXPECT_FALSE(_fu->renameFile(_temp + "a/uno.txt", _temp + "a/x.txt"));
+
+    EXPECT_TRUE(_fu->removeFile(_temp + "a/eins.txt"));
+    EXPECT_FALSE(_fu->removeFile(_temp + "a/eins.txt"));
+    EXPECT_TRUE(_fu->removeDirectory(_temp + "a"));
+    EXPECT_FALSE(_fu->isDirectoryExist(_temp + "a"));
+    EXPECT_FALSE(_fu->removeDirectory(""));
+}
+
+TEST_F(FileUtilsDirectoryTest, RelativeDirectoriesResolveThroughSearchPaths) {
+    EXPECT_TRUE(_fu->isDirectoryExist("res"));
+    EXPECT_TRUE(_fu->isDirectoryExist("res")); // now from the cache
+    EXPECT_FALSE(_fu->isDirectoryExist("nothing"));
+    EXPECT_FALSE(_fu->isDirectoryExist("res/a.txt"));
+    EXPECT_TRUE(_fu->isFileExist("res/a.txt"));
+    EXPECT_FALSE(_fu->isFileExist("res/none.txt"));
+}
+
+// Runs the scheduler the way the frame loop does until done() or a time limit.
+template <typename Done> bool pump(gx::Scheduler& scheduler, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        scheduler.update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class FileUtilsAsyncTest : public gxtest::FileUtilsTest {
+protected:
+    void SetUp() override {
+        gxtest::FileUtilsTest::SetUp();
+        gx::AsyncTaskPool::setCompletionScheduler(&_scheduler);
+    }
+    void TearDown() override {
+        gx::AsyncTaskPool::destroyInstance();
+        gx::AsyncTaskPool::setCompletionScheduler(nullptr);
+        gxtest::FileUtilsTest::TearDown();
+    }
+
+    gx::Scheduler _scheduler;
+};
+
+TEST_F(FileUtilsAsyncTest, OperationsReportOnTheMainThreadInOrder) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> events;
+    bool offMain = false;
+    auto note = [&](const std::string& event) {
+        offMain = offMain || std::this_thread::get_id() != mainThread;
+        events.push_back(event);
+    };
+    const std::string path = _temp + "async.txt";
+    const std::string renamed = _temp + "renamed.txt";
+
+    _fu->writeStringToFile("written off the main thread", path,
+                           [&](bool ok) { note(ok ? "write" : "write!"); });
+    _fu->getStringFromFile(path, [&](std::string text) { note("read:" + text); });
+    _fu->createDirectory(_temp + "sub/dir", [&](bool ok) { note(ok ? "mkdir" : "mkdir!"); });
+    _fu->listFilesAsync(_temp, [&](std::vector<std::string> files) {
+        std::sort(files.begin(), files.end());
+        std::string joined;
+        for (const auto& f : files) {
+            joined += f.substr(_temp.size()) + ",";
+        }
+        note("list:" + joined);
+    });
+    _fu->renameFile(path, renamed, [&](bool ok) { note(ok ? "rename" : "rename!"); });
+    _fu->getFileSize(renamed, [&](long size) { note("size:" + std::to_string(size)); });
+    _fu->removeFile(renamed, [&](bool ok) { note(ok ? "remove" : "remove!"); });
+    _fu->isFileExist(renamed, [&](bool exists) { note(exists ? "exists" : "gone"); });
+    _fu->getDataFromFile(_temp + "missing", [&](gx::Data data) { note(data.isNull() ? "no-data" : "data"); });
+    _fu->removeDirectory(_temp + "sub", [&](bool ok) { note(ok ? "rmdir" : "rmdir!"); });
+    // No callback: nothing to deliver, and nothing fails.
+    _fu->isDirectoryExist(_temp, std::function<void(bool)>());
+
+    EXPECT_TRUE(events.empty()); // nothing is delivered before the scheduler runs
+    ASSERT_TRUE(pump(_scheduler, [&] { return events.size() == 10; }));
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(events, (std::vector<std::string>{"write", "read:written off the main thread", "mkdir",
+                                                "list:../,./,async.txt,sub/,", "rename", "size:27", "remove",
+                                                "gone", "no-data", "rmdir"}));
+    EXPECT_FALSE(_fu->isDirectoryExist(_temp + "sub"));
+}
+
+TEST_F(FileUtilsAsyncTest, RelativeNamesResolveWhenTheCallIsMade) {
+    _fu->addSearchPath(_temp, true);
+    std::vector<std::string> events;
+    // The file does not exist yet when the read is asked for: it resolves to nothing.
+    _fu->writeStringToFile("late", _temp + "late.txt",
+                           [&](bool ok) { events.push_back(ok ? "write" : "!"); });
+    _fu->getStringFromFile("late.txt", [&](std::string text) { events.push_back("read:" + text); });
+    _fu->getStringFromFile("res/a.txt", [&](std::string text) { events.push_back("read:" + text); });
+    ASSERT_TRUE(pump(_scheduler, [&] { return events.size() == 3; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"write", "read:", "read:bundle a"}));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Fails when an include runs up the layers.
+
+Engine folders include only folders of lower layers; the host layer includes no other
+top-level folder; the RMI engine includes neither the engine nor the host layer; the
+engine includes nothing of the RMI engine, the game, the SDK or the application.
+Usage: layering.py [repository root]
+"""
+
+import os
+import re
+import sys
+
+# Bottom to top; folders on one line share a layer.
+ENGINE_LAYERS = [
+    ["base"],
+    ["math"],
+    ["io", "scheduler"],
+    ["event"],
+    ["renderer"],
+    ["2d", "3d"],
+    ["actions", "particles", "tilemaps", "transitions", "ui", "extension", "audio", "video", "network"],
+    ["scripting"],
+    ["platform", "director"],
+]
+
+# (from, to, reason): the only includes allowed to run up or sideways.
+ALLOWED = [
+    ("io", "scheduler", "the file layer's asynchronous reads run on the task pool"),
+    ("event", "2d", "listeners bound to nodes are ordered and paused by the scene graph"),
+    ("event", "3d", "touches are dispatched once per camera of the running scene"),
+    ("2d", "3d", "a scene holds its cameras"),
+    ("3d", "2d", "a camera is a node"),
+    ("2d", "director", "a new node takes the running Director's scheduler and event dispatcher"),
+    ("renderer", "director", "built-in uniforms read the Director's matrix stacks"),
+    ("director", "platform", "the Director drives the GL view and the application's frame interval"),
+    ("platform", "director", "the GL view and the frame caller drive the Director"),
+    ("audio", "director", "an audio-session interruption pauses and resumes the Director"),
+]
+
+HOST_ROOT = "host"
+RMI_ROOTS = {"rmi", "nxf", "nxe", "framework", "engine"}
+ABOVE_ENGINE = {"game", "sdk", "app"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+
+
+def layer_of():
+    layers = {}
+    for index, folders in enumerate(ENGINE_LAYERS):
+        for folder in folders:
+            layers[folder] = index
+    return layers
+
+
+def includes(top):
+    for directory, _, files in os.walk(top):
+        for name in sorted(files):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(directory, name)
+            with open(path, encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    if match:
+                        yield path, number, match.group(1)
+
+
+def check(root):
+    layers = layer_of()
+    allowed = {(a, b): reason for a, b, reason in ALLOWED}
+    used = set()
+    errors = []
+
+    def report(path, number, text):
+        errors.append("%s:%d: %s" % (os.path.relpath(path, root), number, text))
+
+    engine = os.path.join(root, "engine")
+    for path, number, target in includes(engine):
+        folder = os.path.relpath(path, engine).split(os.sep)[0]
+        first = target.split("/")[0]
+        if folder not in layers:
+            report(path, number, "engine folder '%s' has no layer; add it to ENGINE_LAYERS" % folder)
+            continue
+        if "/" not in target:
+            report(path, number, "include \"%s\" names no folder (the engine's include root is engine/)" % target)
+        elif first == HOST_ROOT:
+            continue
+        elif first in RMI_ROOTS or first in ABOVE_ENGINE:
+            report(path, number, "the engine includes \"%s\" from above it" % target)
+        elif first not in layers:
+            report(path, number, "include \"%s\" names no engine folder" % target)
+        elif first != folder and layers[first] >= layers[folder]:
+            if (folder, first) in allowed:
+                used.add((folder, first))
+            else:
+                report(path, number, "%s (layer %d) includes \"%s\" (layer %d)"
+                       % (folder, layers[folder], target, layers[first]))
+
+    for path, number, target in includes(os.path.join(root, "host")):
+        first = target.split("/")[0]
+        if first != HOST_ROOT and (first in layers or first in RMI_ROOTS or first in ABOVE_ENGINE):
+            report(path, number, "the host layer includes \"%s\"" % target)
+
+    for path, number, target in includes(os.path.join(root, "rmi")):
+        first = target.split("/")[0]
+        if first == HOST_ROOT or (first in layers and first not in RMI_ROOTS) or first in ABOVE_ENGINE:
+            report(path, number, "the RMI engine includes \"%s\"" % target)
+
+    for a, b in sorted(set(allowed) - used):
+        errors.append("allow-list entry (%s -> %s) is no longer needed; remove it" % (a, b))
+    return errors
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                           os.path.join(os.path.dirname(__file__), "..", ".."))
+    errors = check(root)
+    for line in errors:
+        print(line)
+    if errors:
+        print("layering: %d problem(s)" % len(errors))
+        return 1
+    print("layering: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
