@@ -101,8 +101,9 @@ TEST(RmiLayout, LibrariesIncludeOnlyThemselvesAndTheFrameworkNeverTheEngine) {
                 continue;
             const bool ours = include.name.rfind("nxf/", 0) == 0 || include.name.rfind("nxe/", 0) == 0;
             EXPECT_TRUE(ours) << rel << " includes \"" << include.name << "\"";
-            if (framework)
+            if (framework) {
                 EXPECT_NE(include.name.rfind("nxe/", 0), 0u) << rel << " includes \"" << include.name << "\"";
+            }
         }
     }
 }
