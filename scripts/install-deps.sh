@@ -22,6 +22,8 @@ packages=(
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
   # test tooling
   python3 clang-format
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
