@@ -3,6 +3,7 @@ option(VOSTEL_TESTS "Build the tests" ON)
 option(VOSTEL_BENCH "Build the benchmarks under bench/" OFF)
 option(VOSTEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VOSTEL_TSAN "Build with ThreadSanitizer" OFF)
+option(VOSTEL_FUZZ "Build the fuzz targets with libFuzzer (clang only; `make fuzz`)" OFF)
 option(VOSTEL_DEBUG_CONSOLE "Build the debug TCP console" ON)
 option(VOSTEL_DEBUG_WEBSERVER "Build the debug HTTP server" ON)
 
@@ -19,6 +20,12 @@ add_compile_options(-Wall -Wextra -Werror)
 
 if(VOSTEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VOSTEL_FUZZ)
+  # Everything gets the coverage hooks libFuzzer steers by; only the targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VOSTEL_TSAN)

@@ -25,6 +25,7 @@ packages=(
   clang-format   # the format check
   glslang-tools  # glslangValidator checks the built-in shaders
   openssl curl   # test CAs and a second cookie-file reader
+  clang libclang-rt-14-dev
 )
 
 missing=()
