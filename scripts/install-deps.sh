@@ -25,7 +25,7 @@ packages=(
   clang-format   # the format check
   glslang-tools  # glslangValidator checks the built-in shaders
   openssl curl   # test CAs and a second cookie-file reader
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
 )
 
 missing=()

@@ -10,9 +10,13 @@
 #include "io/ResourceManager.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/Application.h"
+#include "platform/Device.h"
 #include "platform/GLView.h"
-#include "renderer/Configuration.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "renderer/Configuration.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 
@@ -99,6 +103,9 @@ bool Director::init() {
     _eventResetDirector = directorEvent(EVENT_RESET, nullptr);
 
     _renderer.reset(new (std::nothrow) Renderer());
+    _textureCache = new TextureCache();
+    // Texts for textures are the platform's system-font text.
+    Texture2D::setTextRenderer(&Device::getTextureDataForText);
 
     s_mainLoopTime = 0;
     s_purification = false;
@@ -133,8 +140,16 @@ void Director::setDefaultValues() {
         log("Director: unknown projection \"%s\", using 3d", projection.c_str());
         _projection = Projection::DEFAULT;
     }
-    // "gx.texture.pixel_format_for_png" and "gx.texture.pvrv2_has_alpha_premultiplied" go to
-    // the texture and image classes, which the engine does not have yet.
+    const std::string pixelFormat =
+        conf->getValue("gx.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("gx.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 Director::~Director() {
@@ -150,6 +165,10 @@ Director::~Director() {
     for (RefPtr<EventCustom>* event : events)
         event->reset();
     _renderer.reset();
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+    }
     if (_eventDispatcher) {
         _eventDispatcher->setRunningSceneProvider(nullptr);
         // Readings must not reach a dispatcher that belongs to no Director.

@@ -27,6 +27,7 @@ class Node;
 class Renderer;
 class Scheduler;
 enum class SetIntervalReason : char;
+class TextureCache;
 
 // The one Director: it owns the main thread's engine services and draws every frame.
 // Its main loop is also where it is torn down: end, restart and a soft restart
@@ -194,6 +195,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer.get(); }
+    TextureCache* getTextureCache() const { return _textureCache; }
 
 protected:
     // The GL view's design resolution sets the window size and re-applies the projection.
@@ -239,6 +241,7 @@ protected:
     bool _deltaTimePassedByCaller = false;
 
     GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
 
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;

@@ -16,6 +16,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 
@@ -60,6 +61,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    _textureCache = new TextureCache();
     ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation(SetIntervalReason::BY_ENGINE);
     if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine()) {
@@ -98,6 +100,12 @@ void Director::reset() {
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GL::invalidateStateCache();
+    // Last: textures made while the caches above went away are the cache's to drop.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
 
     // The accelerometer keeps reporting to this Director's dispatcher after a restart.
     AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());

@@ -13,6 +13,7 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
 
 namespace gx {
 
@@ -175,7 +176,10 @@ void Director::setNotificationNode(Node* node) {
 }
 
 void Director::purgeCachedData() {
-    // Of the caches this frees, only the file layer's full-path cache exists so far.
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
     FileUtils::getInstance()->purgeCachedEntries();
 }
 

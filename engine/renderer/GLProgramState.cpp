@@ -14,6 +14,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace gx {
 
@@ -112,7 +113,51 @@ void ProgramUniformValue::setPointer(const float* pointer, int count) {
     _kind = POINTER;
 }
 
+ProgramUniformValue::ProgramUniformValue(const ProgramUniformValue& other)
+    : _uniform(other._uniform), _program(other._program), _kind(other._kind),
+      _textureObject(other._textureObject), _value(other._value) {
+    if (_textureObject)
+        _textureObject->retain();
+}
+
+ProgramUniformValue& ProgramUniformValue::operator=(const ProgramUniformValue& other) {
+    if (this == &other)
+        return *this;
+    if (other._textureObject)
+        other._textureObject->retain();
+    if (_textureObject)
+        _textureObject->release();
+    _uniform = other._uniform;
+    _program = other._program;
+    _kind = other._kind;
+    _textureObject = other._textureObject;
+    _value = other._value;
+    return *this;
+}
+
+ProgramUniformValue::~ProgramUniformValue() {
+    if (_textureObject)
+        _textureObject->release();
+}
+
+void ProgramUniformValue::setTexture(Texture2D* texture, unsigned textureUnit) {
+    if (texture == _textureObject)
+        return;
+    if (texture)
+        texture->retain();
+    if (_textureObject)
+        _textureObject->release();
+    _textureObject = texture;
+    _value.texture.textureId = texture ? texture->getName() : 0;
+    _value.texture.textureUnit = textureUnit;
+    _kind = VALUE;
+}
+
 void ProgramUniformValue::setTexture(unsigned textureId, unsigned textureUnit) {
+    if (_textureObject) {
+        _textureObject->release();
+        _textureObject = nullptr;
+    }
     _value.texture.textureId = textureId;
     _value.texture.textureUnit = textureUnit;
     _kind = VALUE;
@@ -165,6 +210,18 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
 GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& name) {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(name);
     return program ? getOrCreateWithGLProgram(program) : nullptr;
+}
+
+GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& name, Texture2D* texture) {
+    if (texture && texture->getAlphaTextureName() != 0) {
+        if (name == "ShaderPositionTextureColor")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor");
+        if (name == "ShaderPositionTextureColor_noMVP")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor_noMVP");
+        if (name == "ShaderUIGrayScale")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureGray_noMVP");
+    }
+    return getOrCreateWithGLProgramName(name);
 }
 
 GLProgramState* GLProgramState::getOrCreateWithShaders(const std::string& vertexShader,
@@ -388,6 +445,13 @@ int GLProgramState::textureUnitFor(const std::string& name) {
     const int unit = _textureUnitIndex++;
     _boundTextureUnits[name] = unit;
     return unit;
+}
+
+void GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
+    ProgramUniformValue* v = getUniformValue(name);
+    if (!v)
+        return;
+    v->setTexture(texture, static_cast<unsigned>(textureUnitFor(name)));
 }
 
 void GLProgramState::setUniformTexture(const std::string& name, unsigned textureId) {

@@ -11,6 +11,7 @@ namespace gx {
 class GLProgram;
 class Mat4;
 class Node;
+class Texture2D;
 struct Uniform;
 struct Vec2;
 struct Vec3;
@@ -25,6 +26,10 @@ public:
 
     ProgramUniformValue() = default;
     ProgramUniformValue(Uniform* uniform, GLProgram* program) : _uniform(uniform), _program(program) {}
+    // A held texture object gains a reference with each copy and loses one with each value.
+    ProgramUniformValue(const ProgramUniformValue& other);
+    ProgramUniformValue& operator=(const ProgramUniformValue& other);
+    ~ProgramUniformValue();
 
     // Uploads through the program's value cache, by kind and by the uniform's GL type.
     void apply();
@@ -34,7 +39,10 @@ public:
     void setFloats(const float* values, int count);
     void setMat4(const float* matrix);
     void setPointer(const float* pointer, int count);
+    // A GL name alone: no texture object is held afterwards.
     void setTexture(unsigned textureId, unsigned textureUnit);
+    // Takes a reference to a different texture object; the same object changes nothing.
+    void setTexture(Texture2D* texture, unsigned textureUnit);
 
     void setUniform(Uniform* uniform) { _uniform = uniform; }
     Uniform* getUniform() const { return _uniform; }
@@ -43,6 +51,7 @@ private:
     Uniform* _uniform = nullptr;
     GLProgram* _program = nullptr;
     int _kind = VALUE;
+    Texture2D* _textureObject = nullptr;
     // The matrix comes first so that zeroing the union zeroes every member.
     union {
         float matrix[16];
@@ -108,6 +117,9 @@ public:
     static GLProgramState* getOrCreateWithGLProgram(GLProgram* program);
     // The shared state of the program registered under name; null when none is.
     static GLProgramState* getOrCreateWithGLProgramName(const std::string& name);
+    // As above, with the separate-alpha programs in place of the colour, colour without
+    // MVP and grey programs when the texture carries its alpha in a second texture.
+    static GLProgramState* getOrCreateWithGLProgramName(const std::string& name, Texture2D* texture);
     // A private state of the program built from two shader files, registered in the program
     // cache under "vertex+fragment+defines" so that later calls reuse it.
     static GLProgramState* getOrCreateWithShaders(const std::string& vertexShader,
@@ -157,6 +169,8 @@ public:
     void setUniformVec4v(const std::string& name, int count, const Vec4* pointer);
     // A GL texture name on the unit this sampler name already has, else on the next free unit.
     void setUniformTexture(const std::string& name, unsigned textureId);
+    // The same, holding a reference to the texture; setting the held object again keeps its unit.
+    void setUniformTexture(const std::string& name, Texture2D* texture);
 
 private:
     GLProgramState() = default;

@@ -2,8 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "director/Director.h"
 #include "renderer/Configuration.h"
+#include "director/Director.h"
+#include "renderer/Texture2D.h"
 
 namespace gx {
 namespace GL {
@@ -74,6 +75,13 @@ void bindTexture2D(unsigned textureId) {
 
 void bindTexture2DN(unsigned textureUnit, unsigned textureId) {
     bindTextureN(textureUnit, textureId, GL_TEXTURE_2D);
+}
+
+void bindTexture2DWithAlpha(Texture2D* texture) {
+    bindTexture2DN(0, texture->getName());
+    const unsigned alphaName = texture->getAlphaTextureName();
+    if (alphaName != 0)
+        bindTexture2DN(1, alphaName);
 }
 
 void bindTextureN(unsigned textureUnit, unsigned textureId, unsigned textureType) {

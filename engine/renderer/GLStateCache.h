@@ -1,6 +1,9 @@
 #pragma once
 
 namespace gx {
+
+class Texture2D;
+
 namespace GL {
 
 // Vertex attribute bits for enableVertexAttribs: bit n stands for attribute location n.
@@ -35,6 +38,8 @@ void blendFunc(unsigned sfactor, unsigned dfactor);
 void bindTexture2D(unsigned textureId);
 // Binds a 2D texture on a unit (0 to 15), activating that unit only when needed.
 void bindTexture2DN(unsigned textureUnit, unsigned textureId);
+// The texture on unit 0 and, when it carries a separate alpha texture, that on unit 1.
+void bindTexture2DWithAlpha(Texture2D* texture);
 // As bindTexture2DN on another target (cube maps); the per-unit entries are shared.
 void bindTextureN(unsigned textureUnit, unsigned textureId, unsigned textureType);
 // Forgets the texture on every unit that holds it, then deletes it.

@@ -8,6 +8,7 @@
 
 #include "renderer/Configuration.h"
 #include "renderer/ImageETC.h"
+#include "renderer/ImagePVRTC.h"
 #include "renderer/ImageS3TC.h"
 
 namespace gx {
@@ -131,20 +132,25 @@ static bool walkPvrLevels(unsigned char* body, ssize_t available, ssize_t limit,
                           int* numberOfMipmaps, bool* unpack) {
     Configuration* conf = Configuration::getInstance();
     bool softETC = format == PixelFormat::ETC && !conf->supportsETC();
+    bool softPVRTC = isPVRTC(format) && !conf->supportsPVRTC();
     ssize_t offset = 0;
     int n = 0;
     limit = std::min(limit, available);
     while (offset < limit && n < levelCount && n < Image::kMipmapMax) {
         ssize_t size = std::min(pvrLevelSize(format, width, height), limit - offset);
-        if (isPVRTC(format) && !conf->supportsPVRTC()) {
-            // No software PVRTC decoder: the GL cannot take the data, so the image fails.
-            return false;
-        }
-        if (softETC) {
-            ssize_t needed = ssize_t((width + 3) / 4) * ((height + 3) / 4) * 8;
-            size_t outLen = size_t(width) * height * 3;
-            unsigned char* out = needed <= size ? static_cast<unsigned char*>(std::malloc(outLen)) : nullptr;
-            if (!out || etc1ImageDecode(body + offset, out, width, height, 3, width * 3) != 0) {
+        if (softETC || softPVRTC) {
+            // The decoders read whole blocks: a level cut short by the file fails the image.
+            ssize_t needed = softETC ? ssize_t((width + 3) / 4) * ((height + 3) / 4) * 8
+                                     : ssize_t(pvrtcDataSize(width, height, isPVRTC2(format)));
+            size_t outLen = size_t(width) * height * (softETC ? 3 : 4);
+            bool fits = needed <= size && outLen <= Image::kMaxDecodedBytes;
+            unsigned char* out = fits ? static_cast<unsigned char*>(std::malloc(outLen)) : nullptr;
+            bool decoded = out != nullptr;
+            if (decoded && softETC)
+                decoded = etc1ImageDecode(body + offset, out, width, height, 3, width * 3) == 0;
+            else if (decoded)
+                pvrtcImageDecode(body + offset, width, height, out, isPVRTC2(format));
+            if (!decoded) {
                 std::free(out);
                 for (int i = 0; i < n && *unpack; ++i)
                     std::free(mipmaps[i].address);
@@ -202,9 +208,18 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t len) {
     _numberOfMipmaps = count;
     _width = int(width);
     _height = int(height);
-    _data = body;
-    _dataLen = available;
     _renderFormat = format;
+    if (isPVRTC(format) && !conf->supportsPVRTC())
+        _renderFormat = PixelFormat::RGBA8888;
+    if (unpack) {
+        std::free(body);
+        _unpack = true;
+        _data = _mipmaps[0].address;
+        _dataLen = _mipmaps[0].len;
+    } else {
+        _data = body;
+        _dataLen = available;
+    }
     return true;
 }
 
@@ -250,6 +265,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t len) {
     _renderFormat = format;
     if (format == PixelFormat::ETC && !conf->supportsETC())
         _renderFormat = PixelFormat::RGB888;
+    if (isPVRTC(format) && !conf->supportsPVRTC())
+        _renderFormat = PixelFormat::RGBA8888;
     if (unpack) {
         std::free(body);
         _unpack = true;
