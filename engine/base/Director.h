@@ -24,6 +24,9 @@ class GLView;
 class Node;
 class Renderer;
 class Scheduler;
+namespace experimental {
+class FrameBuffer;
+}
 
 // The one Director: it owns the main thread's engine services and draws every frame.
 // Its main loop is also where it is torn down: end, restart and a soft restart
@@ -262,6 +265,8 @@ protected:
 
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    // Retained: the frame buffer that adopted the view's framebuffer.
+    experimental::FrameBuffer* _defaultFBO = nullptr;
 
     std::thread::id _animationThreadId;
     // True while the animation is stopped: drawing is skipped.

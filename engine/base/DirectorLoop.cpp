@@ -11,6 +11,7 @@
 #include "base/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "platform/GLView.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 
 namespace gx {
@@ -82,6 +83,7 @@ void Director::drawScene() {
     }
 
     _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
     _eventDispatcher->dispatchEvent(_eventBeforeDraw);
 
     if (_nextScene)

@@ -11,6 +11,7 @@
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 
 namespace gx {
@@ -39,6 +40,11 @@ void Director::setOpenGLView(GLView* openGLView) {
     GL::invalidateStateCache();
     setGLDefaultValues();
     _renderer->initGLView();
+    if (!_defaultFBO) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        if (_defaultFBO)
+            _defaultFBO->retain();
+    }
     // Events flow once there is something to draw on.
     _eventDispatcher->setEnabled(true);
 }
@@ -62,6 +68,8 @@ void Director::setDepthTest(bool on) {
 
 void Director::setClearColor(const Color4F& clearColor) {
     _renderer->setClearColor(clearColor);
+    if (experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView))
+        fbo->setClearColor(clearColor);
 }
 
 // Scenes

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "host/SurfaceFactory.h"
+#include "host/surface/SurfaceFactory.h"
 
 namespace testsupport {
 
@@ -17,9 +17,7 @@ GLContext::GLContext() {
     config.width = kWidth;
     config.height = kHeight;
     config.forceHeadless = true;
-    host::SurfaceResult result = host::SurfaceFactory::create(config);
-    surface_ = std::move(result.surface);
-    reason_ = result.reason;
+    surface_ = host::SurfaceFactory::create(config, &reason_);
 }
 
 bool GLContext::makeCurrent() {

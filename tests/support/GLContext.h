@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Pixels.h"
-#include "host/Surface.h"
+#include "host/surface/Pixels.h"
+#include "host/surface/Surface.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/PngImage.h"
+#include "host/surface/PngImage.h"
 
 namespace testsupport {
 

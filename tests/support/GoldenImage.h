@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "host/Pixels.h"
+#include "host/surface/Pixels.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/PngImage.h"
+#include "host/surface/PngImage.h"
 #include "support/GoldenImage.h"
 
 namespace {
