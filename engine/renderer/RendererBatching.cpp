@@ -50,6 +50,8 @@ std::size_t Renderer::batchQueuedTriangles() {
         if (!skip && (first || static_cast<std::int64_t>(command->getMaterialID()) == prevMaterialID)) {
             _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
             _triBatchesToDraw[batch].cmd = command;
+            // The first command opens the run the next ones join.
+            prevMaterialID = static_cast<std::int64_t>(command->getMaterialID());
         } else {
             if (!first) {
                 ++batch;
