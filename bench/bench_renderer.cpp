@@ -75,7 +75,7 @@ void BM_RendererFileSortBatch(benchmark::State& state) {
     state.counters["batches"] = static_cast<double>(batches);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RendererFileSortBatch)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererFileSortBatch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // The floor: each sprite's four vertices copied into one buffer, nothing else.
 void BM_StraightVertexWrite(benchmark::State& state) {
@@ -84,7 +84,7 @@ void BM_StraightVertexWrite(benchmark::State& state) {
     for (auto _ : state) {
         gx::V3F_C4B_T2F* out = buffer.data();
         for (const gx::V3F_C4B_T2F_Quad& q : sprites.quads) {
-            std::memcpy(out, &q, sizeof(q));
+            std::memcpy(static_cast<void*>(out), &q, sizeof(q));
             out += 4;
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -92,7 +92,33 @@ void BM_StraightVertexWrite(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StraightVertexWrite)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StraightVertexWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same copy with each sprite's transform applied to the positions: the least any
+// batching into world space does.
+void BM_StraightTransformedWrite(benchmark::State& state) {
+    Sprites sprites(static_cast<int>(state.range(0)));
+    std::vector<gx::V3F_C4B_T2F> buffer(sprites.quads.size() * 4);
+    for (auto _ : state) {
+        gx::V3F_C4B_T2F* out = buffer.data();
+        for (std::size_t s = 0; s < sprites.quads.size(); ++s) {
+            const float* m = sprites.commands[s].getModelView().m;
+            const gx::V3F_C4B_T2F* in = &sprites.quads[s].tl;
+            for (int v = 0; v < 4; ++v, ++out) {
+                const gx::Vec3& p = in[v].vertices;
+                out->vertices = gx::Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                         m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                         m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+                out->colors = in[v].colors;
+                out->texCoords = in[v].texCoords;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StraightTransformedWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

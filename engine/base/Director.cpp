@@ -60,7 +60,7 @@ int visitingCameraFlag() {
 }
 
 float depthInDefaultView(const Mat4& transform) {
-    return Director::getInstance()->getZEye() - transform.m[14];
+    return Director::exists() ? Director::getInstance()->getZEye() - transform.m[14] : 0.0f;
 }
 
 bool isDefaultCameraVisiting() {

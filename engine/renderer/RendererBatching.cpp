@@ -13,17 +13,21 @@ namespace gx {
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const int vertexCount = command->getVertexCount();
+    const V3F_C4B_T2F* in = command->getVertices();
     V3F_C4B_T2F* out = _verts.get() + _filledVertex;
-    std::memcpy(out, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<std::size_t>(vertexCount));
 
     // Batched vertices are in world space: one draw serves commands of many transforms.
-    const float* m = command->getModelView().m;
+    // Copied and transformed in one pass.
+    // A local copy: the stores below could alias the matrix, which would reload it per vertex.
+    float m[16];
+    std::memcpy(m, command->getModelView().m, sizeof(m));
     for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
     }
 
     const unsigned short* indices = command->getIndices();
