@@ -7,16 +7,20 @@
 namespace gx {
 namespace experimental {
 
-std::set<FrameBuffer*> FrameBuffer::s_frameBuffers;
 FrameBuffer* FrameBuffer::s_defaultFBO = nullptr;
 
+std::set<FrameBuffer*>& FrameBuffer::registry() {
+    static auto* frameBuffers = new std::set<FrameBuffer*>();
+    return *frameBuffers;
+}
+
 FrameBuffer::FrameBuffer() {
-    s_frameBuffers.insert(this);
+    registry().insert(this);
 }
 
 FrameBuffer::~FrameBuffer() {
     // The view made and owns the adopted framebuffer object, so it is not deleted here.
-    s_frameBuffers.erase(this);
+    registry().erase(this);
     if (s_defaultFBO == this)
         s_defaultFBO = nullptr;
 }
@@ -37,7 +41,7 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view) {
 }
 
 void FrameBuffer::clearAllFBOs() {
-    for (FrameBuffer* fbo : s_frameBuffers)
+    for (FrameBuffer* fbo : registry())
         fbo->clearFBO();
 }
 

@@ -51,7 +51,8 @@ private:
     std::int8_t _clearStencil = 0;
     bool _isDefault = false;
 
-    static std::set<FrameBuffer*> s_frameBuffers;
+    // Never destroyed: the last frame buffer may go with objects released at process exit.
+    static std::set<FrameBuffer*>& registry();
     static FrameBuffer* s_defaultFBO;
 };
 
