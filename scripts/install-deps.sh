@@ -21,7 +21,7 @@ packages=(
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
   # test tooling
-  python3
+  python3 python3-xxhash  # python3-xxhash: an independent check of the material ids
   clang-format   # the format check
   glslang-tools  # glslangValidator checks the built-in shaders
   openssl curl   # test CAs and a second cookie-file reader

@@ -3,6 +3,11 @@
 #include <new>
 
 #include "2d/Scene.h"
+#include "3d/Camera.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "renderer/Configuration.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
 #include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -12,8 +17,10 @@
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/GLView.h"
-#include "renderer/Image.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
+#include "renderer/VisitingCamera.h"
+#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/Configuration.h"
@@ -51,6 +58,38 @@ RefPtr<EventCustom> directorEvent(const char* name, void* userData) {
 // Touches ask for GL coordinates through the Director of the moment; none converts nothing.
 Vec2 touchViewToGL(const Vec2& point) {
     return Director::exists() ? Director::getInstance()->convertToGL(point) : point;
+}
+
+// What the renderer reads of the visiting camera. The camera is minimal for now: it sees
+// through the Director's projection from the default eye.
+int visitingCameraFlag() {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera ? camera->getCameraFlag() : -1;
+}
+
+float depthInDefaultView(const Mat4& transform) {
+    return Director::exists() ? Director::getInstance()->getZEye() - transform.m[14] : 0.0f;
+}
+
+bool isDefaultCameraVisiting() {
+    const Camera* camera = Camera::getVisitingCamera();
+    const Scene* scene = Director::exists() ? Director::getInstance()->getRunningScene() : nullptr;
+    return camera && scene && scene->getDefaultCamera() == camera;
+}
+
+Vec2 projectThroughDirector(const Vec3& point) {
+    Director* director = Director::getInstance();
+    Vec4 clip;
+    director->getProjectionMatrix(0).transformVector(Vec4(point.x, point.y, point.z, 1.0f), &clip);
+    if (clip.w == 0.0f)
+        return Vec2();
+    const Size& size = director->getWinSize();
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (clip.y / clip.w + 1.0f) * 0.5f * size.height);
+}
+
+Rect directorVisibleRect() {
+    Director* director = Director::getInstance();
+    return Rect(director->getVisibleOrigin(), director->getVisibleSize());
 }
 
 } // namespace
@@ -106,6 +145,15 @@ bool Director::init() {
     _textureCache = new TextureCache();
     // Texts for textures are the platform's system-font text.
     Texture2D::setTextRenderer(&Device::getTextureDataForText);
+    // Group and primitive commands reach this renderer; the renderer reads the cameras.
+    Renderer::setProvider([] { return s_sharedDirector ? s_sharedDirector->getRenderer() : nullptr; });
+    VisitingCamera::Hooks hooks;
+    hooks.cameraFlag = visitingCameraFlag;
+    hooks.depthInView = depthInDefaultView;
+    hooks.isDefaultCamera = isDefaultCameraVisiting;
+    hooks.projectGL = projectThroughDirector;
+    hooks.visibleRect = directorVisibleRect;
+    VisitingCamera::setHooks(hooks);
 
     s_mainLoopTime = 0;
     s_purification = false;
@@ -164,6 +212,8 @@ Director::~Director() {
                                      &_eventResetDirector,     &_beforeSetNextScene, &_afterSetNextScene};
     for (RefPtr<EventCustom>* event : events)
         event->reset();
+    if (_defaultFBO)
+        _defaultFBO->release();
     _renderer.reset();
     if (_textureCache) {
         _textureCache->waitForQuit();

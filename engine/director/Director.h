@@ -28,6 +28,9 @@ class Renderer;
 class Scheduler;
 enum class SetIntervalReason : char;
 class TextureCache;
+namespace experimental {
+class FrameBuffer;
+}
 
 // The one Director: it owns the main thread's engine services and draws every frame.
 // Its main loop is also where it is torn down: end, restart and a soft restart
@@ -268,6 +271,8 @@ protected:
 
     RefPtr<Node> _notificationNode;
     std::unique_ptr<Renderer> _renderer;
+    // Retained: the frame buffer that adopted the view's framebuffer.
+    experimental::FrameBuffer* _defaultFBO = nullptr;
 
     std::thread::id _animationThreadId;
     // True while the animation is stopped: drawing is skipped.

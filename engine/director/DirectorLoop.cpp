@@ -10,6 +10,7 @@
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "platform/GLView.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "scheduler/Scheduler.h"
 
@@ -82,6 +83,7 @@ void Director::drawScene() {
     }
 
     _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
     _eventDispatcher->dispatchEvent(_eventBeforeDraw.get());
 
     if (_nextScene)

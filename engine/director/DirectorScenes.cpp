@@ -12,6 +12,7 @@
 #include "platform/GLView.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 
@@ -41,6 +42,11 @@ void Director::setOpenGLView(GLView* openGLView) {
     GL::invalidateStateCache();
     setGLDefaultValues();
     _renderer->initGLView();
+    if (!_defaultFBO) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        if (_defaultFBO)
+            _defaultFBO->retain();
+    }
     // Events flow once there is something to draw on.
     _eventDispatcher->setEnabled(true);
 }
@@ -64,6 +70,8 @@ void Director::setDepthTest(bool on) {
 
 void Director::setClearColor(const Color4F& clearColor) {
     _renderer->setClearColor(clearColor);
+    if (experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView))
+        fbo->setClearColor(clearColor);
 }
 
 // Scenes

@@ -1,8 +1,85 @@
 #include "renderer/Renderer.h"
 
+#include <cmath>
+
 #include <GLES2/gl2.h>
 
+#include "base/Log.h"
+#include "math/Mat4.h"
+#include "math/Size.h"
+#include "math/Vec3.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/GroupCommandManager.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VisitingCamera.h"
+
 namespace gx {
+
+Renderer::Provider Renderer::s_provider = nullptr;
+int Renderer::s_force2DQueueCount = 0;
+
+Renderer::Renderer()
+    : _verts(new V3F_C4B_T2F[VBO_SIZE]), _indices(new unsigned short[INDEX_VBO_SIZE]),
+      _triBatchesToDraw(DEFAULT_BATCHES_TO_DRAW) {
+    _groupCommandManager = new GroupCommandManager(this);
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    // Group commands may still hold the manager; they must not reach this renderer.
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+    if (_glViewAssigned)
+        glDeleteBuffers(2, _buffersVBO);
+}
+
+void Renderer::initGLView() {
+    // A new view is a new context: names made in an older one mean nothing here.
+    glGenBuffers(2, _buffersVBO);
+    _glViewAssigned = true;
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+    _commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup() {
+    _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render() {
+    if (_glViewAssigned) {
+        for (RenderQueue& queue : _renderGroups)
+            queue.sort();
+        visitRenderQueue(_renderGroups[0]);
+    }
+    clean();
+    s_force2DQueueCount = 0;
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups)
+        queue.clear();
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
 
 void Renderer::clear() {
     // A depth mask left off by the last draw would keep the depth buffer from clearing.
@@ -20,10 +97,146 @@ void Renderer::setDepthTest(bool enable) {
     } else {
         glDisable(GL_DEPTH_TEST);
     }
+    _isDepthTestFor2D = enable;
 }
 
-void Renderer::render() {
-    // Nothing can queue render commands yet: the frame is the clear colour alone.
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    const VisitingCamera::Hooks& hooks = VisitingCamera::getHooks();
+    // Only the running scene's default camera culls.
+    if (!hooks.isDefaultCamera || !hooks.isDefaultCamera() || !hooks.projectGL || !hooks.visibleRect)
+        return true;
+    Rect visible = hooks.visibleRect();
+
+    const float hx = size.width * 0.5f;
+    const float hy = size.height * 0.5f;
+    Vec3 centre;
+    transform.transformPoint(Vec3(hx, hy, 0.0f), &centre);
+    const Vec2 projected = hooks.projectGL(centre);
+
+    const float* m = transform.m;
+    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visible.origin.x -= ex;
+    visible.origin.y -= ey;
+    visible.size.width += ex * 2.0f;
+    visible.size.height += ey * 2.0f;
+    return visible.containsPoint(projected);
+}
+
+void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group) {
+    switch (group) {
+    case RenderQueue::OPAQUE_3D:
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        break;
+    case RenderQueue::TRANSPARENT_3D:
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        break;
+    default:
+        if (_isDepthTestFor2D) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+        }
+        glEnable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+    queue.saveRenderState();
+    static const RenderQueue::QUEUE_GROUP order[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
+                                                     RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
+                                                     RenderQueue::GLOBALZ_POS};
+    for (RenderQueue::QUEUE_GROUP group : order) {
+        const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
+        if (commands.empty())
+            continue;
+        setGroupState(group);
+        for (RenderCommand* command : commands)
+            processRenderCommand(command);
+        flush();
+    }
+    queue.restoreRenderState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+        flush3D();
+        auto* triangles = static_cast<TrianglesCommand*>(command);
+        const int vertexCount = triangles->getVertexCount();
+        const int indexCount = triangles->getIndexCount();
+        if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+            // It would run past the stores; callers split such meshes.
+            log("Renderer: triangles of %d vertices and %d indices exceed the batch store, not drawn",
+                vertexCount, indexCount);
+            return;
+        }
+        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > VBO_SIZE)
+            drawBatchedTriangles();
+        _queuedTriangleCommands.push_back(triangles);
+        _filledVertex += vertexCount;
+        _filledIndex += indexCount;
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        drawBatchedTriangles();
+        auto* mesh = static_cast<MeshCommand*>(command);
+        if (!mesh->isSkipBatching() && _lastBatchedMeshCommand &&
+            _lastBatchedMeshCommand->getMaterialID() == mesh->getMaterialID()) {
+            mesh->batchDraw();
+            break;
+        }
+        flush3D();
+        if (mesh->isSkipBatching()) {
+            mesh->execute();
+        } else {
+            mesh->preBatchDraw();
+            mesh->batchDraw();
+            _lastBatchedMeshCommand = mesh;
+        }
+        break;
+    }
+    case RenderCommand::Type::GROUP_COMMAND: {
+        flush();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        // Queue 0 is the one being drawn; a group without a queue draws nothing.
+        if (id > 0 && id < static_cast<int>(_renderGroups.size()))
+            visitRenderQueue(_renderGroups[static_cast<std::size_t>(id)]);
+        break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::flush() {
+    drawBatchedTriangles();
+    flush3D();
+}
+
+void Renderer::flush3D() {
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
 }
 
 } // namespace gx

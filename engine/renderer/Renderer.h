@@ -1,47 +1,134 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/Types.h"
+#include "renderer/RenderQueue.h"
+#include "renderer/VertexTypes.h"
 
 namespace gx {
 
-// The one object through which every frame reaches OpenGL ES. The Director owns it,
-// clears with it at the start of each frame and has it draw what the frame queued.
+class GroupCommandManager;
+class MeshCommand;
+class Mat4;
+class RenderCommand;
+class TrianglesCommand;
+struct Size;
+
+// The one object through which every frame reaches OpenGL ES. While the scene is
+// visited, nodes add render commands to the current render queue; render then sorts the
+// queues, draws them group by group, batching runs of triangle commands (and of mesh
+// commands) that share a material id, and empties every queue. Main thread only.
+// Renderer.cpp holds the queues and their state, RendererBatching.cpp the triangle store.
 class Renderer {
 public:
-    Renderer() = default;
-    ~Renderer() = default;
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int DEFAULT_BATCHES_TO_DRAW = 500;
 
-    // Once per new GL view, with its context current. Nothing batches yet, so no GL
-    // buffers need making.
-    void initGLView() {}
+    // The Director's renderer, for commands that take queue ids or count statistics. The
+    // Director, above this layer, installs the provider.
+    using Provider = Renderer* (*)();
+    static void setProvider(Provider provider) { s_provider = provider; }
+    static Renderer* current() { return s_provider ? s_provider() : nullptr; }
 
-    void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
-    const Color4F& getClearColor() const { return _clearColor; }
+    Renderer();
+    ~Renderer();
+
+    // Makes the two GL buffers of the triangle store; until then render draws nothing.
+    void initGLView();
+
+    // Files the command in the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    // Later commands go to that queue until popGroup.
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    // A new empty queue; its id is its index. Queues live as long as the renderer.
+    int createRenderQueue();
+    // Draws everything queued, then empties the queues and zeroes the force-2D counter.
+    void render();
+    // Empties every queue and the pending triangles without drawing.
+    void clean();
 
     // Clears colour and depth of the bound frame buffer; depth writes are on only for the clear.
     void clear();
-    // On: depth testing with clear depth 1 and less-or-equal; off: no depth testing.
+    void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
+    const Color4F& getClearColor() const { return _clearColor; }
+    // Depth testing (clear depth 1, less-or-equal) for the 2D groups.
     void setDepthTest(bool enable);
-    // Draws and then empties what was queued during the frame.
-    void render();
+    bool getDepthTest() const { return _isDepthTestFor2D; }
 
-    // Draw statistics of the frame, zeroed by the Director before the scene renders.
+    // Culling for sprites and labels: false only when the default camera visits and the
+    // content's centre projects outside the visible area grown by its half extents.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    // Raised while a HUD subtree visits, to keep its 2D commands in the 2D group under a
+    // camera of flag 2. Zeroed by every render.
+    static void setForce2DQueue(bool force) { s_force2DQueueCount += force ? 1 : -1; }
+    static int getForce2DQueueCount() { return s_force2DQueueCount; }
+
+    // Every place that issues a GL draw adds one batch and its index (or vertex) count.
+    void addDrawnBatches(std::int64_t count) { _drawnBatches += count; }
+    void addDrawnVertices(std::int64_t count) { _drawnVertices += count; }
+    std::int64_t getDrawnBatches() const { return _drawnBatches; }
+    std::int64_t getDrawnVertices() const { return _drawnVertices; }
+    // The Director zeroes the statistics right before the running scene renders.
     void clearDrawStats() {
         _drawnBatches = 0;
         _drawnVertices = 0;
     }
-    std::uint64_t getDrawnBatches() const { return _drawnBatches; }
-    std::uint64_t getDrawnVertices() const { return _drawnVertices; }
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
+    const RenderQueue& getRenderQueue(int id) const { return _renderGroups[static_cast<std::size_t>(id)]; }
+    // How many entries the batch list holds now; it grows by 1.4 when a flush needs more.
+    int getBatchCapacity() const { return static_cast<int>(_triBatchesToDraw.size()); }
+
+protected:
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd = nullptr;
+        int indicesToDraw = 0;
+        int offset = 0;
+    };
+
+    void visitRenderQueue(RenderQueue& queue);
+    void setGroupState(RenderQueue::QUEUE_GROUP group);
+    void processRenderCommand(RenderCommand* command);
+    void flush();
+    void flush3D();
+    void drawBatchedTriangles();
+    // The CPU half of drawBatchedTriangles: fills the stores and the batch list from the
+    // queued commands; returns how many batches there are.
+    std::size_t batchQueuedTriangles();
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+
+    Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    std::unique_ptr<V3F_C4B_T2F[]> _verts;
+    std::unique_ptr<unsigned short[]> _indices;
+    unsigned _buffersVBO[2] = {0, 0};
+    std::vector<TriBatchToDraw> _triBatchesToDraw;
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+    bool _glViewAssigned = false;
+    std::int64_t _drawnBatches = 0;
+    std::int64_t _drawnVertices = 0;
+    bool _isDepthTestFor2D = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
 
 private:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
-    std::uint64_t _drawnBatches = 0;
-    std::uint64_t _drawnVertices = 0;
+    static Provider s_provider;
+    static int s_force2DQueueCount;
 };
 
 } // namespace gx

@@ -11,8 +11,8 @@ struct Viewport {
 
     float _left = 0.0f;
     float _bottom = 0.0f;
-    float _width = 0.0f;
-    float _height = 0.0f;
+    float _width = 1.0f;
+    float _height = 1.0f;
 };
 
 } // namespace experimental

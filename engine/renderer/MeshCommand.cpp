@@ -1,0 +1,92 @@
+#include "renderer/MeshCommand.h"
+
+#include <GLES2/gl2.h>
+#include <xxhash.h>
+
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/VisitingCamera.h"
+
+namespace gx {
+
+void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* programState,
+                       unsigned vertexBuffer, unsigned indexBuffer, unsigned primitive, unsigned indexFormat,
+                       std::int64_t indexCount, const Mat4& modelView, std::uint32_t flags) {
+    RenderCommand::init(globalOrder, modelView, flags);
+    _textureID = textureName;
+    _glProgramState = programState;
+    _vertexBuffer = vertexBuffer;
+    _indexBuffer = indexBuffer;
+    _primitive = primitive;
+    _indexFormat = indexFormat;
+    _indexCount = indexCount;
+    _mv = modelView;
+    _is3D = true;
+}
+
+void MeshCommand::genMaterialID(unsigned textureName, GLProgramState* programState, unsigned vertexBuffer,
+                                unsigned indexBuffer, BlendFunc blendFunc) {
+    // Packed little-endian: texture, program-state pointer, buffers, blend pair.
+    unsigned char key[28] = {};
+    auto put = [&key](int at, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            key[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, textureName, 4);
+    put(4, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(programState)), 8);
+    put(12, vertexBuffer, 4);
+    put(16, indexBuffer, 4);
+    put(20, blendFunc.src, 4);
+    put(24, blendFunc.dst, 4);
+    _materialID = XXH32(key, sizeof(key), 0);
+}
+
+void MeshCommand::preBatchDraw() {
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    if (_glProgramState)
+        _glProgramState->applyAttributes(true);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+}
+
+void MeshCommand::bindTextures() const {
+    GL::bindTexture2DN(0, _textureID);
+    GL::bindTexture2DN(1, _alphaTextureID);
+}
+
+void MeshCommand::draw() {
+    glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
+    if (Renderer* renderer = Renderer::current()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(_indexCount);
+    }
+    // Under a camera that files 3D with the 2D content, what follows must not depth-test.
+    const int flag = VisitingCamera::cameraFlag();
+    if (flag != -1 && flag != 2)
+        glDisable(GL_DEPTH_TEST);
+}
+
+void MeshCommand::batchDraw() {
+    if (_glProgramState)
+        _glProgramState->applyGLProgram(_mv);
+    bindTextures();
+    draw();
+}
+
+void MeshCommand::postBatchDraw() {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void MeshCommand::execute() {
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    if (_glProgramState)
+        _glProgramState->apply(_mv);
+    bindTextures();
+    draw();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+} // namespace gx

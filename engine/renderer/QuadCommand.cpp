@@ -1,0 +1,58 @@
+#include "renderer/QuadCommand.h"
+
+#include "base/Log.h"
+
+namespace gx {
+
+unsigned short* QuadCommand::s_indices = nullptr;
+int QuadCommand::s_indexCapacity = -1;
+
+void QuadCommand::init(float globalOrder, unsigned textureName, GLProgramState* programState,
+                       BlendFunc blendFunc, V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& modelView,
+                       std::uint32_t flags) {
+    if (quadCount > MAX_QUADS || quadCount < 0) {
+        // Wrapped 16-bit indices would draw other quads' vertices.
+        log("QuadCommand: %d quads refused, at most %d fit one index array", quadCount, MAX_QUADS);
+        quadCount = 0;
+    }
+    const int indicesCount = quadCount * 6;
+    if (_indexSize < indicesCount)
+        reIndex(indicesCount);
+
+    Triangles triangles;
+    triangles.verts = quadCount > 0 ? &quads->tl : nullptr;
+    triangles.vertCount = quadCount * 4;
+    triangles.indices = s_indices;
+    triangles.indexCount = indicesCount;
+    TrianglesCommand::init(globalOrder, textureName, programState, blendFunc, triangles, modelView, flags);
+}
+
+void QuadCommand::reIndex(int indicesCount) {
+    if (s_indexCapacity == -1 && indicesCount <= 2048)
+        indicesCount = 2048;
+    if (indicesCount > s_indexCapacity) {
+        // The old array stays alive with this command: commands queued earlier point into it.
+        _ownedIndices.emplace_back(s_indices);
+        s_indexCapacity = static_cast<int>(static_cast<float>(indicesCount) * 1.25f);
+        if (s_indexCapacity > 65536)
+            s_indexCapacity = 65536;
+        s_indices = new unsigned short[static_cast<std::size_t>(s_indexCapacity)];
+        indicesCount = s_indexCapacity;
+    }
+    if (s_indexCapacity >= 6) {
+        const int quads = s_indexCapacity / 6;
+        for (int i = 0; i < quads; ++i) {
+            const auto base = static_cast<unsigned short>(i * 4);
+            unsigned short* at = s_indices + i * 6;
+            at[0] = base;
+            at[1] = static_cast<unsigned short>(base + 1);
+            at[2] = static_cast<unsigned short>(base + 2);
+            at[3] = static_cast<unsigned short>(base + 3);
+            at[4] = static_cast<unsigned short>(base + 2);
+            at[5] = static_cast<unsigned short>(base + 1);
+        }
+    }
+    _indexSize = indicesCount;
+}
+
+} // namespace gx

@@ -1,0 +1,113 @@
+// The triangle store of the renderer: queued triangle commands are copied into one
+// vertex and one index store and drawn with one call per run of equal material ids.
+
+#include <cstring>
+
+#include <GLES2/gl2.h>
+
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace gx {
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+    const int vertexCount = command->getVertexCount();
+    const V3F_C4B_T2F* in = command->getVertices();
+    V3F_C4B_T2F* out = _verts.get() + _filledVertex;
+
+    // Batched vertices are in world space: one draw serves commands of many transforms.
+    // Copied and transformed in one pass.
+    // A local copy: the stores below could alias the matrix, which would reload it per vertex.
+    float m[16];
+    std::memcpy(m, command->getModelView().m, sizeof(m));
+    for (int i = 0; i < vertexCount; ++i) {
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
+    }
+
+    const unsigned short* indices = command->getIndices();
+    unsigned short* indexOut = _indices.get() + _filledIndex;
+    const int indexCount = command->getIndexCount();
+    const auto base = static_cast<unsigned short>(_filledVertex);
+    for (int i = 0; i < indexCount; ++i)
+        indexOut[i] = static_cast<unsigned short>(indices[i] + base);
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+std::size_t Renderer::batchQueuedTriangles() {
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = TriBatchToDraw();
+    std::size_t batch = 0;
+    std::int64_t prevMaterialID = -1;
+    bool first = true;
+    for (TrianglesCommand* command : _queuedTriangleCommands) {
+        fillVerticesAndIndices(command);
+        const bool skip = command->isSkipBatching();
+        if (!skip && (first || static_cast<std::int64_t>(command->getMaterialID()) == prevMaterialID)) {
+            _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
+            _triBatchesToDraw[batch].cmd = command;
+            // The first command opens the run the next ones join.
+            prevMaterialID = static_cast<std::int64_t>(command->getMaterialID());
+        } else {
+            if (!first) {
+                ++batch;
+                _triBatchesToDraw[batch].offset =
+                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+            }
+            _triBatchesToDraw[batch].cmd = command;
+            _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
+            // A skip-batching command closes its batch behind it.
+            prevMaterialID = skip ? -1 : static_cast<std::int64_t>(command->getMaterialID());
+        }
+        if (batch + 1 >= _triBatchesToDraw.size())
+            _triBatchesToDraw.resize(
+                static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
+        first = false;
+    }
+    return batch + 1;
+}
+
+void Renderer::drawBatchedTriangles() {
+    if (_queuedTriangleCommands.empty())
+        return;
+
+    const std::size_t batches = batchQueuedTriangles();
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex), _verts.get(),
+                 GL_DYNAMIC_DRAW);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex),
+                 _indices.get(), GL_STATIC_DRAW);
+
+    for (std::size_t i = 0; i < batches; ++i) {
+        const TriBatchToDraw& draw = _triBatchesToDraw[i];
+        draw.cmd->useMaterial();
+        glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(draw.offset) * 2));
+        ++_drawnBatches;
+        _drawnVertices += draw.indicesToDraw;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+} // namespace gx
