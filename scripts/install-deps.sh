@@ -24,6 +24,7 @@ packages=(
   python3
   clang-format   # the format check
   glslang-tools  # glslangValidator checks the built-in shaders
+  python3-clang libclang-dev  # the script bindings generator parses our headers
   openssl curl   # test CAs and a second cookie-file reader
 )
 
