@@ -24,6 +24,7 @@ packages=(
   python3 python3-xxhash  # python3-xxhash: an independent check of the material ids
   clang-format   # the format check
   glslang-tools  # glslangValidator checks the built-in shaders
+  python3-clang libclang-dev  # the script bindings generator parses our headers
   openssl curl   # test CAs and a second cookie-file reader
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
 )

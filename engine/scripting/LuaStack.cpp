@@ -17,6 +17,7 @@
 #include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptTypeMaps.h"
+#include "scripting/generated/GxBindings.h"
 
 namespace {
 
@@ -130,9 +131,10 @@ bool LuaStack::init() {
     LuaBinding::registerGlobals(_luaState, kLogGlobals);
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
+    register_all_gx(_luaState);
+    // The hand-written binding modules register here once they exist.
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
-    // The generated and hand-written binding modules register here once they exist.
     addLuaLoader(loader_gx);
     return true;
 }

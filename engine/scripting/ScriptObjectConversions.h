@@ -1,0 +1,105 @@
+#pragma once
+
+#include <type_traits>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include "base/Ref.h"
+#include "base/Vector.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/ScriptRefMaps.h"
+
+// Engine objects across the script boundary, for the generated bindings. A script object
+// of a reference-counted class holds the gx::Ref pointer (that is how the reference maps
+// push it), so every read goes through Ref and a checked cast to the class asked for.
+
+namespace gx {
+
+namespace detail {
+
+template <class T> T* objectFromBox(void* box) {
+    if constexpr (std::is_base_of<Ref, T>::value)
+        return dynamic_cast<T*>(static_cast<Ref*>(box));
+    else
+        return static_cast<T*>(box);
+}
+
+} // namespace detail
+
+// The object at position 1 as a T. The binding layer has already refused a dead or
+// missing object; an object whose script type is not the class's (or derived from it)
+// raises the same invalid-object text, before any cast is tried on it.
+template <class T> T* luaval_to_self(lua_State* L, const char* type, const char* bindingName) {
+    tolua_Error error;
+    T* object = tolua_isusertype(L, 1, type, 0, &error) ? detail::objectFromBox<T>(LuaBinding::toObject(L, 1))
+                                                        : nullptr;
+    if (object == nullptr) {
+        lua_pushfstring(L, "invalid 'cobj' in function '%s'", bindingName);
+        lua_error(L);
+    }
+    return object;
+}
+
+// An object argument of the script type (or one derived from it); nil and a dead object
+// read as null. False, with the error record filled, for anything else.
+template <class T>
+bool luaval_to_object(lua_State* L, int lo, const char* type, T** out, tolua_Error* error) {
+    if (!tolua_isusertype(L, lo, type, 0, error))
+        return false;
+    void* box = tolua_tousertype(L, lo, nullptr);
+    T* object = box != nullptr ? detail::objectFromBox<T>(box) : nullptr;
+    if (box != nullptr && object == nullptr) {
+        error->index = lo;
+        error->array = 0;
+        error->type = type;
+        return false;
+    }
+    *out = object;
+    return true;
+}
+
+// Pushes the object as its most derived registered script type, else as the type given;
+// nil for null.
+inline void object_to_luaval(lua_State* L, const char* type, Ref* object) {
+    if (object == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    ScriptRefMaps::pushObject(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
+}
+
+// Objects that are not reference counted (the file layer, the settings store) are pushed
+// as they are.
+template <class T, typename std::enable_if<!std::is_base_of<Ref, T>::value, int>::type = 0>
+void object_to_luaval(lua_State* L, const char* type, T* object) {
+    if (object == nullptr)
+        lua_pushnil(L);
+    else
+        tolua_pushusertype(L, object, type);
+}
+
+// A new array of the objects, each as its most derived script type.
+template <class T> void ccvector_to_luaval(lua_State* L, const char* type, const Vector<T*>& objects) {
+    lua_newtable(L);
+    int index = 1;
+    for (T* object : objects) {
+        object_to_luaval(L, type, object);
+        lua_rawseti(L, -2, index++);
+    }
+}
+
+// No accepted form matched the arguments: the argument-type text when an object argument
+// was of the wrong type, the invalid-arguments text otherwise.
+inline int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Error* error) {
+    if (error != nullptr) {
+        lua_pushfstring(L, "#ferror in function '%s'.", bindingName);
+        tolua_error(L, lua_tostring(L, -1), error);
+    } else {
+        lua_pushfstring(L, "invalid arguments in function '%s'", bindingName);
+        tolua_error(L, lua_tostring(L, -1), nullptr);
+    }
+    return 0;
+}
+
+} // namespace gx

@@ -1,0 +1,648 @@
+#!/usr/bin/python3
+"""Writes the script bindings of one module from our own headers.
+
+Reads a module list (tools/bindings/<module>.list), parses the listed classes' headers
+with libclang and writes one C++ source per class plus the module source that registers
+them all (register_all_<module>). Every public operation becomes one script function
+"<module>.<Class>:<operation>" registered through gx::LuaBinding. Operations whose types
+have no script conversion are listed in <module>.unexpressed, never dropped silently.
+
+Usage:
+  generate.py --list gx.list --engine engine/ --out DIR [-I dir ...]
+  generate.py --list gx.list --engine engine/ --print-headers | --print-outputs
+Run it with Debian's /usr/bin/python3: python3-clang lives there.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+
+class ModuleList:
+    def __init__(self, path):
+        self.module = None
+        self.namespace = None
+        self.classes = []  # (name, header file name, set of excluded operations)
+        current = None
+        with open(path, encoding="utf-8") as f:
+            for number, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].rstrip()
+                if not line.strip():
+                    continue
+                words = line.split()
+                if words[0] == "module" and len(words) == 2:
+                    self.module = words[1]
+                elif words[0] == "namespace" and len(words) == 2:
+                    self.namespace = words[1]
+                elif words[0] == "class" and len(words) in (2, 4) and (len(words) == 2 or words[2] == "in"):
+                    current = (words[1], words[3] if len(words) == 4 else words[1] + ".h", set())
+                    self.classes.append(current)
+                elif words[0] == "exclude" and len(words) == 2 and current is not None:
+                    current[2].add(words[1])
+                else:
+                    sys.exit("%s:%d: cannot read '%s'" % (path, number, line.strip()))
+        if not self.module or not self.namespace:
+            sys.exit("%s: 'module' and 'namespace' are required" % path)
+
+
+def find_headers(engine_root, module_list):
+    """Header paths relative to the engine root, found by file name."""
+    by_name = {}
+    for folder, dirs, files in os.walk(engine_root):
+        dirs.sort()
+        for name in sorted(files):
+            if name.endswith(".h"):
+                by_name.setdefault(name, []).append(os.path.relpath(os.path.join(folder, name), engine_root))
+    found = {}
+    for cls, header, _ in module_list.classes:
+        paths = by_name.get(header, [])
+        if len(paths) != 1:
+            sys.exit("class %s: header %s found %d times under %s" % (cls, header, len(paths), engine_root))
+        found[cls] = paths[0]
+    return found
+
+
+def output_names(module_list):
+    cap = module_list.module[0].upper() + module_list.module[1:]
+    names = ["%sBindings.h" % cap, "%sBindings.cpp" % cap]
+    names += ["%s%sBindings.cpp" % (cap, cls) for cls, _, _ in module_list.classes]
+    return names
+
+
+# ---------------------------------------------------------------------------------------
+# Types: what each C++ type becomes on the script side.
+
+class Unexpressed(Exception):
+    pass
+
+
+def plain(spelling):
+    """The spelling without const and with single blanks."""
+    text = re.sub(r"\bconst\b", "", spelling.replace("std::__cxx11::", "std::"))
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def normalise(spelling):
+    """A key for matching types: no const, no blanks."""
+    return plain(spelling).replace(" ", "")
+
+
+# Value types read and pushed by the script value conversions, by canonical spelling.
+VALUE_TYPES = {
+    "std::basic_string<char>": ("std::string", "luaval_to_std_string", None),
+    "gx::Vec2": ("gx::Vec2", "luaval_to_vec2", "vec2_to_luaval"),
+    "gx::Vec3": ("gx::Vec3", "luaval_to_vec3", "vec3_to_luaval"),
+    "gx::Vec4": ("gx::Vec4", "luaval_to_vec4", "vec4_to_luaval"),
+    "gx::Quaternion": ("gx::Quaternion", "luaval_to_quaternion", "quaternion_to_luaval"),
+    "gx::Size": ("gx::Size", "luaval_to_size", "size_to_luaval"),
+    "gx::Rect": ("gx::Rect", "luaval_to_rect", "rect_to_luaval"),
+    "gx::Color3B": ("gx::Color3B", "luaval_to_color3b", "color3b_to_luaval"),
+    "gx::Color4B": ("gx::Color4B", "luaval_to_color4b", "color4b_to_luaval"),
+    "gx::Color4F": ("gx::Color4F", "luaval_to_color4f", "color4f_to_luaval"),
+    "gx::AffineTransform": ("gx::AffineTransform", "luaval_to_affinetransform", "affinetransform_to_luaval"),
+    "gx::Mat4": ("gx::Mat4", "luaval_to_mat4", "mat4_to_luaval"),
+    "gx::Uniform": ("gx::Uniform", None, "uniform_to_luaval"),
+    "gx::VertexAttrib": ("gx::VertexAttrib", None, "vertexattrib_to_luaval"),
+    "gx::Value": ("gx::Value", None, "gxvalue_to_luaval"),
+    "std::vector<gx::Value>": ("gx::ValueVector", "luaval_to_ccvaluevector", "gxvaluevector_to_luaval"),
+    "std::unordered_map<std::basic_string<char>,gx::Value>":
+        ("gx::ValueMap", "luaval_to_ccvaluemap", "gxvaluemap_to_luaval"),
+    "std::unordered_map<int,gx::Value>":
+        ("gx::ValueMapIntKey", "luaval_to_ccvaluemapintkey", "gxvaluemapintkey_to_luaval"),
+    "std::vector<std::basic_string<char>>":
+        ("std::vector<std::string>", "luaval_to_std_vector_string", "std_vector_string_to_luaval"),
+    "std::vector<float>": ("std::vector<float>", None, "std_vector_float_to_luaval"),
+}
+
+
+class Conv:
+    """How one parameter is read or one result pushed."""
+
+    def __init__(self, kind, local=None, reader=None, pusher=None, script=None, cast=None, cls=None):
+        self.kind = kind      # number, boolean, string, cstring, value, object, enum, objects
+        self.local = local    # type of the local the reader fills
+        self.reader = reader
+        self.pusher = pusher
+        self.script = script  # script type name of an object
+        self.cast = cast      # type the local is cast to at the call
+        self.cls = cls
+
+
+NUMBER_READERS = {
+    "INT": ("int", "luaval_to_int32"),
+    "UINT": ("unsigned int", "luaval_to_uint32"),
+    "SHORT": ("std::int16_t", "luaval_to_int16"),
+    "USHORT": ("std::uint16_t", "luaval_to_uint16"),
+    "LONG": ("long long", "luaval_to_long"),
+    "LONGLONG": ("long long", "luaval_to_long"),
+    "ULONG": ("unsigned long long", "luaval_to_ulong"),
+    "ULONGLONG": ("unsigned long long", "luaval_to_ulong"),
+    "CHAR_S": ("int", "luaval_to_int32"),
+    "SCHAR": ("int", "luaval_to_int32"),
+    "UCHAR": ("int", "luaval_to_int32"),
+    "FLOAT": ("double", "luaval_to_number"),
+    "DOUBLE": ("double", "luaval_to_number"),
+}
+
+
+class TypeMapper:
+    def __init__(self, ci, generator):
+        self.ci = ci
+        self.gen = generator
+
+    def conv(self, t, is_result):
+        ci = self.ci
+        K = ci.TypeKind
+        spelled = t.spelling
+        if t.kind in (K.LVALUEREFERENCE, K.RVALUEREFERENCE):
+            inner = t.get_pointee()
+            if t.kind == K.RVALUEREFERENCE:
+                raise Unexpressed("rvalue reference '%s'" % spelled)
+            conv = self.conv(inner, is_result)
+            if conv.kind in ("object",):
+                raise Unexpressed("reference to an object '%s'" % spelled)
+            return conv
+        canonical = t.get_canonical()
+        kind = canonical.kind
+        if kind == K.VOID:
+            return Conv("void")
+        if kind == K.BOOL:
+            return Conv("boolean", "bool", "luaval_to_boolean")
+        if kind.name in NUMBER_READERS:
+            local, reader = NUMBER_READERS[kind.name]
+            return Conv("number", local, reader, cast=plain(canonical.spelling))
+        if kind == K.ENUM:
+            name = plain(canonical.get_declaration().type.spelling)
+            return Conv("enum", "int", "luaval_to_int32", cast=name)
+        if kind == K.POINTER:
+            pointee = canonical.get_pointee()
+            if pointee.kind in (K.CHAR_S, K.CHAR_U) and pointee.is_const_qualified():
+                return Conv("cstring", "std::string", "luaval_to_std_string")
+            if pointee.kind == K.RECORD:
+                decl = pointee.get_declaration()
+                bound = self.gen.bound_class(decl)
+                if bound is not None:
+                    if pointee.is_const_qualified() and not is_result:
+                        pass  # a const object argument reads like any other
+                    return Conv("object", script=bound.script, cls=bound)
+                value = VALUE_TYPES.get(normalise(pointee.spelling))
+                if is_result and value is not None and value[2] is not None:
+                    self.gen.use_type(decl)
+                    return Conv("valueptr", value[0], pusher=value[2])
+                raise Unexpressed("'%s' is not a bound class" % spelled)
+            raise Unexpressed("pointer '%s'" % spelled)
+        if kind == K.RECORD:
+            name = normalise(canonical.spelling)
+            if name in VALUE_TYPES:
+                local, reader, pusher = VALUE_TYPES[name]
+                if is_result and pusher is None and local != "std::string":
+                    raise Unexpressed("no pusher for '%s'" % spelled)
+                if not is_result and reader is None:
+                    raise Unexpressed("no reader for '%s'" % spelled)
+                self.gen.use_type(canonical.get_declaration())
+                if local == "std::string":
+                    return Conv("string", local, reader)
+                return Conv("value", local, reader, pusher)
+            match = re.match(r"^gx::Vector<(.*)\*>$", name)
+            if match and is_result:
+                element = canonical.get_template_argument_type(0).get_pointee()
+                bound = self.gen.bound_class(element.get_declaration())
+                if bound is not None:
+                    return Conv("objects", script=bound.script, cls=bound)
+            raise Unexpressed("no script conversion for '%s'" % spelled)
+        raise Unexpressed("no script conversion for '%s'" % spelled)
+
+
+# ---------------------------------------------------------------------------------------
+# Classes and operations.
+
+class BoundClass:
+    def __init__(self, name, module, namespace, header, excluded):
+        self.name = name
+        self.qualified = "%s::%s" % (namespace, name)
+        self.script = "%s.%s" % (module, name)
+        self.header = header
+        self.excluded = excluded
+        self.cursor = None
+        self.base = None       # nearest bound base class
+        self.is_ref = False
+        self.operations = []   # Operation, in declaration order of first appearance
+        self.used_headers = set()  # headers of the value types its operations convert
+
+
+class Overload:
+    def __init__(self, cursor, params, result, required):
+        self.cursor = cursor
+        self.params = params      # list of Conv
+        self.result = result      # Conv
+        self.required = required  # count of arguments without a default
+        self.signature = tuple(normalise(p.type.get_canonical().spelling) for p in cursor.get_arguments())
+
+    def counts(self):
+        return range(self.required, len(self.params) + 1)
+
+
+class Operation:
+    def __init__(self, name, is_static):
+        self.name = name
+        self.is_static = is_static
+        self.overloads = []
+
+
+class Generator:
+    def __init__(self, ci, module_list, headers):
+        self.ci = ci
+        self.list = module_list
+        self.classes = [BoundClass(n, module_list.module, module_list.namespace, headers[n], ex)
+                        for n, _, ex in module_list.classes]
+        self.by_qualified = {c.qualified: c for c in self.classes}
+        self.unexpressed = []
+        self.current = None  # the class whose operations are being read
+        self.engine_root = None
+        self.types = TypeMapper(ci, self)
+
+    def bound_class(self, decl):
+        name = self.qualified_name(decl)
+        return self.by_qualified.get(name)
+
+    def qualified_name(self, decl):
+        parts = []
+        c = decl
+        while c is not None and c.kind != self.ci.CursorKind.TRANSLATION_UNIT:
+            parts.append(c.spelling)
+            c = c.semantic_parent
+        return "::".join(reversed(parts))
+
+    def use_type(self, decl):
+        definition = decl.get_definition() or decl
+        if definition.location.file is None:
+            return
+        path = os.path.realpath(definition.location.file.name)
+        root = os.path.realpath(self.engine_root) + os.sep
+        if path.startswith(root):
+            self.current.used_headers.add(os.path.relpath(path, root))
+
+    def parse(self, engine_root, includes):
+        ci = self.ci
+        self.engine_root = engine_root
+        source = "".join('#include "%s"\n' % c.header for c in self.classes)
+        args = ["-x", "c++", "-std=c++17", "-I" + engine_root] + ["-I" + i for i in includes]
+        index = ci.Index.create()
+        unit = index.parse("bindings.cpp", args=args, unsaved_files=[("bindings.cpp", source)],
+                           options=ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES)
+        errors = [d for d in unit.diagnostics if d.severity >= ci.Diagnostic.Error]
+        for d in errors:
+            print("generate.py: %s" % d, file=sys.stderr)
+        if errors:
+            sys.exit("generate.py: the headers do not parse")
+        self.find_classes(unit.cursor)
+        missing = [c.name for c in self.classes if c.cursor is None]
+        if missing:
+            sys.exit("generate.py: no definition of %s" % ", ".join(missing))
+        for c in self.classes:
+            self.resolve_bases(c)
+        for c in self.classes:
+            self.collect_operations(c)
+
+    def find_classes(self, cursor):
+        K = self.ci.CursorKind
+        for child in cursor.get_children():
+            if child.kind == K.NAMESPACE:
+                self.find_classes(child)
+            elif child.kind in (K.CLASS_DECL, K.STRUCT_DECL) and child.is_definition():
+                bound = self.by_qualified.get(self.qualified_name(child))
+                if bound is not None:
+                    bound.cursor = child
+                self.find_classes(child)
+
+    def bases_of(self, cursor):
+        K = self.ci.CursorKind
+        for child in cursor.get_children():
+            if child.kind == K.CXX_BASE_SPECIFIER:
+                decl = child.type.get_canonical().get_declaration()
+                yield decl.get_definition() or decl
+
+    def resolve_bases(self, c):
+        ref_name = "%s::Ref" % self.list.namespace
+
+        def walk(cursor, depth):
+            for base in self.bases_of(cursor):
+                name = self.qualified_name(base)
+                if name == ref_name:
+                    c.is_ref = True
+                if c.base is None and name in self.by_qualified:
+                    c.base = self.by_qualified[name]
+                walk(base, depth + 1)
+
+        c.is_ref = c.qualified == ref_name
+        walk(c.cursor, 0)
+
+    def report(self, c, name, why):
+        self.unexpressed.append("%s:%s %s" % (c.script, name, why))
+
+    def collect_operations(self, c):
+        ci = self.ci
+        K = ci.CursorKind
+        ops = {}
+        constructor_listed = False
+        self.current = c
+        for child in c.cursor.get_children():
+            if child.access_specifier != ci.AccessSpecifier.PUBLIC:
+                continue
+            if child.kind == K.CONSTRUCTOR:
+                if not constructor_listed and not child.is_copy_constructor() and not child.is_move_constructor():
+                    self.report(c, "new", "constructors are not bound; objects come from their create functions")
+                    constructor_listed = True
+                continue
+            if child.kind == K.FUNCTION_TEMPLATE:
+                self.report(c, child.spelling, "is a template")
+                continue
+            if child.kind != K.CXX_METHOD or child.spelling in c.excluded:
+                continue
+            if child.spelling.startswith("operator"):
+                continue  # assignment and the like are not operations
+            if self.is_deleted(child):
+                continue
+            try:
+                params = []
+                for arg in child.get_arguments():
+                    try:
+                        params.append(self.types.conv(arg.type, False))
+                    except Unexpressed as e:
+                        raise Unexpressed("argument '%s': %s" % (arg.spelling, e))
+                try:
+                    result = self.types.conv(child.result_type, True)
+                except Unexpressed as e:
+                    raise Unexpressed("result: %s" % e)
+                if child.type.is_function_variadic():
+                    raise Unexpressed("takes variable arguments")
+            except Unexpressed as e:
+                self.report(c, child.spelling, "(%s): %s" % (self.signature_text(child), e))
+                continue
+            required = sum(1 for a in child.get_arguments() if not self.has_default(a))
+            overload = Overload(child, params, result, required)
+            op = ops.get(child.spelling)
+            if op is None:
+                op = ops[child.spelling] = Operation(child.spelling, child.is_static_method())
+                c.operations.append(op)
+            elif op.is_static != child.is_static_method():
+                self.report(c, child.spelling, "(%s): mixes static and member forms" % self.signature_text(child))
+                continue
+            if any(o.signature == overload.signature for o in op.overloads):
+                continue  # the const twin of an overload already taken
+            op.overloads.append(overload)
+        # An override the bound base already binds with the same forms adds nothing.
+        c.operations = [op for op in c.operations if not self.inherited(c, op)]
+
+    def inherited(self, c, op):
+        base = c.base
+        while base is not None:
+            for other in base.operations:
+                if other.name == op.name and other.is_static == op.is_static:
+                    theirs = {o.signature for o in other.overloads}
+                    return all(o.cursor.is_virtual_method() and o.signature in theirs for o in op.overloads)
+            base = base.base
+        return False
+
+    def is_deleted(self, cursor):
+        tokens = [t.spelling for t in cursor.get_tokens()]
+        return len(tokens) >= 2 and tokens[-2:] == ["=", "delete"] or "delete" in tokens[-3:]
+
+    def has_default(self, arg):
+        return any(t.spelling == "=" for t in arg.get_tokens())
+
+    def signature_text(self, cursor):
+        return ", ".join(a.type.spelling for a in cursor.get_arguments())
+
+    def ordered(self):
+        """Bases before the classes derived from them, otherwise in list order."""
+        done, order = set(), []
+
+        def visit(c):
+            if c.name in done:
+                return
+            if c.base is not None:
+                visit(c.base)
+            done.add(c.name)
+            order.append(c)
+
+        for c in self.classes:
+            visit(c)
+        return order
+
+
+# ---------------------------------------------------------------------------------------
+# Writing.
+
+class Writer:
+    def __init__(self, gen):
+        self.gen = gen
+        self.module = gen.list.module
+        self.cap = self.module[0].upper() + self.module[1:]
+
+    def binding_name(self, c, op):
+        return "lua_%s_%s_%s" % (self.module, c.name, op.name)
+
+    def read_argument(self, conv, index, var, binding):
+        """Code that reads argument `index` into `var`; breaks out of the candidate on failure."""
+        if conv.kind == "object":
+            return ("            %s* %s = nullptr;\n"
+                    "            if (!gx::luaval_to_object(L, %d, \"%s\", &%s, &tolua_err)) {\n"
+                    "                typeMismatch = true;\n"
+                    "                break;\n"
+                    "            }\n") % (conv.cls.qualified, var, index, conv.script, var)
+        return ("            %s %s{};\n"
+                "            if (!gx::%s(L, %d, &%s, \"%s\"))\n"
+                "                break;\n") % (conv.local, var, conv.reader, index, var, binding)
+
+    def call_argument(self, conv, var):
+        if conv.kind == "cstring":
+            return "%s.c_str()" % var
+        if conv.kind in ("number", "enum"):
+            return "static_cast<%s>(%s)" % (conv.cast, var)
+        return var
+
+    def push_result(self, conv, expr):
+        k = conv.kind
+        if k == "void":
+            return "            %s;\n            return 0;\n" % expr
+        if k == "boolean":
+            push = "lua_pushboolean(L, ret ? 1 : 0);"
+        elif k == "number":
+            push = "lua_pushnumber(L, static_cast<lua_Number>(ret));"
+        elif k == "enum":
+            push = "lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(ret)));"
+        elif k == "string":
+            push = "lua_pushlstring(L, ret.data(), ret.size());"
+        elif k == "cstring":
+            push = "lua_pushstring(L, ret);"
+        elif k == "value":
+            push = "gx::%s(L, ret);" % conv.pusher
+        elif k == "object":
+            push = "gx::object_to_luaval(L, \"%s\", ret);" % conv.script
+        elif k == "valueptr":
+            push = "if (ret != nullptr)\n                gx::%s(L, *ret);\n            else\n                lua_pushnil(L);" % conv.pusher
+        elif k == "objects":
+            push = "gx::ccvector_to_luaval(L, \"%s\", ret);" % conv.script
+        else:
+            raise AssertionError(k)
+        return "            auto&& ret = %s;\n            %s\n            return 1;\n" % (expr, push)
+
+    def function_body(self, c, op):
+        binding = self.binding_name(c, op)
+        out = ["int %s(lua_State* L) {\n" % binding]
+        if not op.is_static:
+            out.append("    auto* cobj = gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n" % (c.qualified, c.script, binding))
+        out.append("    const int argc = lua_gettop(L) - 1;\n")
+        out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n")
+        counts = sorted({n for o in op.overloads for n in o.counts()})
+        for n in counts:
+            candidates = [o for o in op.overloads if n in o.counts()]
+            # Object arguments are the strictest check, so those forms are tried first.
+            candidates.sort(key=lambda o: -sum(1 for p in o.params[:n] if p.kind == "object"))
+            out.append("    if (argc == %d) {\n" % n)
+            for o in candidates:
+                out.append("        do {\n")
+                args = []
+                for i, p in enumerate(o.params[:n]):
+                    var = "arg%d" % i
+                    out.append(self.read_argument(p, i + 2, var, binding))
+                    args.append(self.call_argument(p, var))
+                target = "%s::%s" % (c.qualified, op.name) if op.is_static else "cobj->%s" % op.name
+                out.append(self.push_result(o.result, "%s(%s)" % (target, ", ".join(args))))
+                out.append("        } while (false);\n")
+            out.append("    }\n")
+        out.append("    return gx::bindingArgumentError(L, \"%s\", typeMismatch ? &tolua_err : nullptr);\n}\n\n"
+                   % binding)
+        return "".join(out)
+
+    def descriptor(self, c, op):
+        binding = self.binding_name(c, op)
+        counts = sorted({n for o in op.overloads for n in o.counts()})
+        if max(counts) >= 32:
+            raise Unexpressed("too many arguments")
+        mask = sum(1 << n for n in counts)
+        receiver = '.onTable()' if op.is_static else '.object("cobj", "%s")' % binding
+        # When several counts are accepted the text names the smallest.
+        return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2),\n'
+                % (op.name, binding, receiver, mask, counts[0], c.script, op.name))
+
+    def class_source(self, c):
+        includes = {c.header}
+        for op in c.operations:
+            for o in op.overloads:
+                for conv in o.params + [o.result]:
+                    if conv.cls is not None:
+                        includes.add(conv.cls.header)
+        includes |= c.used_headers
+        out = ["// Generated by tools/bindings/generate.py from %s.list: do not edit.\n" % self.module,
+               '#include "scripting/generated/%sBindings.h"\n\n' % self.cap]
+        for h in sorted(includes):
+            out.append('#include "%s"\n' % h)
+        out.append('#include "scripting/LuaBinding.h"\n#include "scripting/ScriptObjectConversions.h"\n')
+        out.append('#include "scripting/ScriptTypeMaps.h"\n#include "scripting/ScriptValueConversions.h"\n\n')
+        out.append("#include <lua.hpp>\n#include <tolua++.h>\n\n#include <typeinfo>\n\n")
+        out.append("namespace {\n\n")
+        for op in c.operations:
+            out.append(self.function_body(c, op))
+        out.append("const gx::LuaFunction kFunctions[] = {\n")
+        for op in c.operations:
+            out.append(self.descriptor(c, op))
+        if not c.operations:
+            out.append('    gx::LuaFunction("", nullptr),\n')
+        out.append("};\n\n} // namespace\n\nnamespace gx {\n\n")
+        base = c.base.script if c.base is not None else ""
+        out.append("void register_%s_%s(lua_State* L) {\n" % (self.module, c.name))
+        out.append('    tolua_cclass(L, "%s", "%s", "%s", nullptr);\n' % (c.name, c.script, base))
+        out.append('    tolua_beginmodule(L, "%s");\n' % c.name)
+        count = len(c.operations)
+        out.append("    LuaBinding::registerInTable(L, -1, kFunctions, %d);\n" % count)
+        out.append("    tolua_endmodule(L);\n")
+        out.append('    scriptTypeByEngineType[typeid(%s).name()] = "%s";\n' % (c.qualified, c.script))
+        out.append('    scriptTypeByClassName["%s"] = "%s";\n' % (c.name, c.script))
+        out.append("}\n\n} // namespace gx\n")
+        return "".join(out)
+
+    def module_header(self):
+        out = ["// Generated by tools/bindings/generate.py from %s.list: do not edit.\n" % self.module,
+               "#pragma once\n\nstruct lua_State;\n\nnamespace gx {\n\n"]
+        out.append("// The module \"%s\": every listed class with its operations and script type name.\n"
+                   % self.module)
+        out.append("void register_all_%s(lua_State* L);\n\n" % self.module)
+        for c in self.gen.classes:
+            out.append("void register_%s_%s(lua_State* L);\n" % (self.module, c.name))
+        out.append("\n} // namespace gx\n")
+        return "".join(out)
+
+    def module_source(self):
+        out = ["// Generated by tools/bindings/generate.py from %s.list: do not edit.\n" % self.module,
+               '#include "scripting/generated/%sBindings.h"\n\n#include <lua.hpp>\n#include <tolua++.h>\n\n'
+               % self.cap, "namespace gx {\n\n"]
+        out.append("void register_all_%s(lua_State* L) {\n" % self.module)
+        out.append("    tolua_open(L);\n")
+        out.append("    tolua_module(L, nullptr, 0);\n    tolua_beginmodule(L, nullptr);\n")
+        out.append('    tolua_module(L, "%s", 0);\n    tolua_beginmodule(L, "%s");\n' % (self.module, self.module))
+        # Every type first: a class table is tied to its base's when it is made.
+        for c in self.gen.classes:
+            out.append('    tolua_usertype(L, "%s");\n' % c.script)
+        for c in self.gen.ordered():
+            out.append("    register_%s_%s(L);\n" % (self.module, c.name))
+        out.append("    tolua_endmodule(L);\n    tolua_endmodule(L);\n}\n\n} // namespace gx\n")
+        return "".join(out)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the script bindings of one module.")
+    parser.add_argument("--list", required=True)
+    parser.add_argument("--engine", required=True, help="the engine's include root")
+    parser.add_argument("--out", help="folder for the sources")
+    parser.add_argument("--unexpressed", help="where the list of unexpressed operations goes")
+    parser.add_argument("-I", dest="includes", action="append", default=[])
+    parser.add_argument("--print-headers", action="store_true")
+    parser.add_argument("--print-outputs", action="store_true")
+    options = parser.parse_args()
+
+    module_list = ModuleList(options.list)
+    headers = find_headers(options.engine, module_list)
+    if options.print_headers:
+        print(";".join(os.path.join(os.path.abspath(options.engine), h) for h in sorted(set(headers.values()))))
+        return
+    if options.print_outputs:
+        print(";".join(output_names(module_list)))
+        return
+    if not options.out:
+        sys.exit("generate.py: --out is required")
+
+    import clang.cindex as ci  # Debian's python3-clang
+
+    gen = Generator(ci, module_list, headers)
+    gen.parse(options.engine, [i for i in options.includes if i])
+    writer = Writer(gen)
+    os.makedirs(options.out, exist_ok=True)
+    names = output_names(module_list)
+    write_if_changed(os.path.join(options.out, names[0]), writer.module_header())
+    write_if_changed(os.path.join(options.out, names[1]), writer.module_source())
+    for c, name in zip(gen.classes, names[2:]):
+        write_if_changed(os.path.join(options.out, name), writer.class_source(c))
+    listing = "".join(line + "\n" for line in gen.unexpressed)
+    if options.unexpressed:
+        write_if_changed(options.unexpressed, listing)
+    for line in gen.unexpressed:
+        print("not bound: %s" % line)
+
+
+if __name__ == "__main__":
+    main()
