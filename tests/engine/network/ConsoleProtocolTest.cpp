@@ -1,0 +1,192 @@
+// The console's line protocol: the reader of outside bytes, hostile input included,
+// and the server's life cycle.
+
+#include "ConsoleTestSupport.h"
+
+#include <cstring>
+
+using namespace consoletest;
+
+namespace {
+
+const std::string kPrompt = "> ";
+const std::string kUnknown = std::string("Unknown command. Type 'help' for options\n") + '\0';
+const std::string kVersion = "gx-2.0\n" + kPrompt;
+
+std::string withZero(const char* text) {
+    return std::string(text) + '\0';
+}
+
+// No Director: commands that need the main thread queue nothing, the rest answer at once.
+class ConsoleProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console = new gx::Console();
+        int fd = listenOnLoopback(&port);
+        ASSERT_TRUE(console->listenOnFileDescriptor(fd));
+    }
+    void TearDown() override { console->release(); }
+
+    ScopedDataRoot dataRoot;
+    gx::Console* console = nullptr;
+    int port = 0;
+};
+
+struct LineCase {
+    const char* what;
+    std::string input;
+    std::string reply;
+};
+
+} // namespace
+
+TEST_F(ConsoleProtocol, HostileLinesGetOneReplyEachAndLeaveTheConnectionInStep) {
+    const std::string longName(600, 'n');
+    const std::vector<LineCase> cases = {
+        {"empty line", "\n", kUnknown + kPrompt},
+        {"carriage return ignored", "version\r\n", kVersion},
+        {"only spaces", "    \n", kUnknown + kPrompt},
+        {"lone carriage return", "\r\n", kUnknown + kPrompt},
+        {"zero bytes", std::string("\0\0\0\n", 4), kUnknown + kPrompt},
+        {"zero byte inside a name", std::string("vers\0ion\n", 9), kUnknown + kPrompt},
+        {"bytes that are no text", "\xff\xfe\x80\n", kUnknown + kPrompt},
+        {"leading space", " version\n", kUnknown + kPrompt},
+        {"600 bytes: a line of 511, then the rest", std::string(600, 'a') + "\n",
+         kUnknown + kPrompt + kUnknown + kPrompt},
+        {"two spaces give an empty first argument", "debugmsg  on\n", "Debug message is: off\n" + kPrompt},
+        {"upload without a space", "upload\n",
+         withZero("upload: invalid args! Type 'help' for options\n") + kPrompt},
+        {"upload glued to more text", "uploadx a QUJD\n",
+         withZero("upload: invalid args! Type 'help' for options\n") + kPrompt},
+        {"upload name with a slash", "upload a/b QUJD\n", withZero("upload: invalid file name!\n") + kPrompt},
+        {"upload name with a tab", "upload a\tb QUJD\n", withZero("upload: invalid file name!\n") + kPrompt},
+        {"upload name with a zero byte", std::string("upload a\0b QUJD\n", 16),
+         withZero("upload: invalid file name!\n") + kPrompt},
+        {"upload name cut at a line feed", "upload name\n",
+         withZero("upload: invalid file name!\n") + kPrompt},
+        {"upload name too long to create", "upload " + longName + " QUJD\n",
+         withZero("can't create file!\n") + kPrompt},
+        {"upload named like its folder's parent", "upload .. QUJD\n",
+         withZero("can't create file!\n") + kPrompt},
+        {"upload of bytes that are no base64", "upload junk.bin !!!!****\n", kPrompt},
+        {"touch tap with a word for a coordinate", "touch tap 1e2 x\n",
+         "touch: invalid arguments.\n" + kPrompt},
+        {"touch tap with too many words", "touch tap 1 2 3\n", "touch: invalid arguments.\n" + kPrompt},
+        {"touch tap at a coordinate that is not a number", "touch tap nan 1\n",
+         "touch: invalid arguments.\n" + kPrompt},
+        {"touch swipe to infinity", "touch swipe 0 0 inf 0\n", "touch: invalid arguments.\n" + kPrompt},
+        {"touch swipe with a space before a number", "touch swipe 0 0  1 1\n",
+         "touch: invalid arguments.\n" + kPrompt},
+        {"touch with an unknown directive", "touch poke 1 2\n", kPrompt},
+        {"director in capitals does nothing", "director PAUSE\n", kPrompt},
+        {"fileutils with another argument", "fileutils list\n",
+         "Unsupported argument: 'list'. Supported arguments: 'flush' or nothing" + kPrompt},
+        {"projection with another argument", "projection 4d\n",
+         "Unsupported argument: '4d'. Supported arguments: '2d' or '3d'\n" + kPrompt},
+        {"texture with another argument", "texture %s%n\n",
+         "Unsupported argument: '%s%n'. Supported arguments: 'flush' or nothing" + kPrompt},
+        {"allocator", "allocator\n",
+         "allocator diagnostics not available. GX_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in gxConfig" +
+             kPrompt},
+    };
+    Client client(port);
+    ASSERT_EQ(client.expect(kPrompt), kPrompt);
+    for (const LineCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        // The version line after each case shows nothing of the case was left in the socket.
+        client.send(row.input + "version\n");
+        std::string expected = row.reply + kVersion;
+        EXPECT_EQ(client.expect(expected), expected);
+    }
+}
+
+TEST_F(ConsoleProtocol, DirectorAndTouchHelpTexts) {
+    const char director[] =
+        "available director directives:\n"
+        "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption\n"
+        "\tend, exit this app.\n"
+        "\tresume, resume all scheduled timers\n"
+        "\tstop, Stops the animation. Nothing will be drawn.\n"
+        "\tstart, Restart the animation again, Call this function only if [director stop] was called "
+        "earlier\n";
+    const char touch[] = "available touch directives:\n\ttap x y: simulate touch tap at (x,y)\n"
+                         "\tswipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).\n";
+    ASSERT_EQ(sizeof(director) - 1, 329u);
+    ASSERT_EQ(sizeof(touch) - 1, 132u);
+    Client client(port);
+    client.expect(kPrompt);
+    for (const char* line : {"director -h\n", "director help\n"}) {
+        client.send(line);
+        EXPECT_EQ(client.expect(director + kPrompt), director + kPrompt) << line;
+    }
+    for (const char* line : {"touch -h\n", "touch help\n"}) {
+        client.send(line);
+        EXPECT_EQ(client.expect(touch + kPrompt), touch + kPrompt) << line;
+    }
+}
+
+TEST_F(ConsoleProtocol, ExitClosesTheConnectionWithoutAPrompt) {
+    Client client(port);
+    client.expect(kPrompt);
+    client.send("exit\n");
+    EXPECT_EQ(client.read(1, {}, 2000ms), "");
+    EXPECT_TRUE(client.closed());
+    Client next(port);
+    EXPECT_EQ(next.expect(kPrompt), kPrompt) << "the console serves on";
+}
+
+TEST_F(ConsoleProtocol, ListensOnceAndAgainAfterStop) {
+    ::testing::internal::CaptureStdout();
+    int other = 0;
+    int fd = listenOnLoopback(&other);
+    EXPECT_FALSE(console->listenOnFileDescriptor(fd));
+    ::close(fd);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(
+                  "Console already started. 'stop' it before calling 'listen' again"),
+              std::string::npos);
+
+    console->stop();
+    int again = freePort();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(console->listenOnTCP(again));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Console: listening on  127.0.0.1 : " + std::to_string(again) + "\n")
+        << "only the loopback address unless a bind address is set";
+    Client client(again);
+    EXPECT_EQ(client.expect(kPrompt), kPrompt);
+}
+
+TEST_F(ConsoleProtocol, ABadBindAddressRefusesToListen) {
+    console->stop();
+    console->setBindAddress("not-an-address");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(console->listenOnTCP(freePort()));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("net_listen"), std::string::npos);
+}
+
+TEST(ConsoleHelpers, SplitTrimAndFloatWords) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(gx::Console::split("", ' '), V{});
+    EXPECT_EQ(gx::Console::split("a  b", ' '), (V{"a", "", "b"}));
+    EXPECT_EQ(gx::Console::split("a b ", ' '), (V{"a", "b"}));
+    std::string padded = " \t\r\n word \v\f";
+    EXPECT_EQ(gx::Console::trim(padded), "word");
+    std::string blank = " \r\n";
+    EXPECT_EQ(gx::Console::trim(blank), "");
+
+    struct FloatCase {
+        std::string word;
+        bool isFloat;
+    };
+    for (const FloatCase& row : std::vector<FloatCase>{{"100", true},
+                                                       {"-1.5", true},
+                                                       {"1e2", true},
+                                                       {"", false},
+                                                       {" 1", false},
+                                                       {"1 ", false},
+                                                       {"1x", false},
+                                                       {"x", false},
+                                                       {std::string("1\0", 2), false}}) {
+        EXPECT_EQ(gx::Console::isFloat(row.word), row.isFloat) << '"' << row.word << '"';
+    }
+}
