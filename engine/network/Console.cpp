@@ -1,9 +1,9 @@
 #include "network/Console.h"
 
-#include "base/Director.h"
-#include "base/FileUtils.h"
+#include "director/Director.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
+#include "scheduler/Scheduler.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

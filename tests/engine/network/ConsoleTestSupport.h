@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/EventDispatcher.h"
-#include "base/FileUtils.h"
-#include "base/EventListenerTouch.h"
-#include "base/EventTouch.h"
-#include "base/Scheduler.h"
-#include "base/Touch.h"
-#include "engine/platform/DirectorTestSupport.h"
+#include "event/EventDispatcher.h"
+#include "io/FileUtils.h"
+#include "event/EventListenerTouch.h"
+#include "event/EventTouch.h"
+#include "scheduler/Scheduler.h"
+#include "event/Touch.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "network/Console.h"
 #include "support/TempFolder.h"
 

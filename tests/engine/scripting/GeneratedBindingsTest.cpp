@@ -3,7 +3,7 @@
 
 #include "2d/Scene.h"
 #include "ScriptingTestSupport.h"
-#include "base/EventListenerKeyboard.h"
+#include "event/EventListenerKeyboard.h"
 #include "base/ScriptEngineHolder.h"
 #include "scripting/ScriptTypeMaps.h"
 
