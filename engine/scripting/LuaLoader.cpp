@@ -1,12 +1,58 @@
 #include "scripting/LuaLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <lua.hpp>
 
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "host/storage/Bundle.h"
+#include "host/storage/Settings.h"
+
+namespace gx {
+
+const char* const kScriptFilesFromWritablePathsSetting = "ScriptFilesFromWritablePaths";
+
+bool isBundlePath(const std::string& fullPath) {
+    if (fullPath.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(fullPath, error);
+    if (error)
+        return false;
+    const std::filesystem::path bundle = std::filesystem::weakly_canonical(host::Bundle::mainPath(), error);
+    if (error)
+        return false;
+    const std::string bundleText = bundle.string() + "/";
+    return file.string().compare(0, bundleText.size(), bundleText) == 0;
+}
+
+} // namespace gx
+
+namespace {
+
+// The file to load for the relative path: the search paths' answer when it lies in the
+// bundle (or the developer setting allows any folder), else the bundle's own copy.
+std::string scriptFilePath(const std::string& path) {
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    const std::string found = files->fullPathForFilename(path);
+    if (found.empty() || gx::isBundlePath(found) ||
+        host::Settings::standard().getBool(gx::kScriptFilesFromWritablePathsSetting, false))
+        return found;
+    // Relative search paths lie in the bundle.
+    const std::string bundle = host::Bundle::mainPath() + "/";
+    for (const std::string& folder : files->getSearchPaths()) {
+        const std::string candidate = files->isAbsolutePath(folder) ? folder + path : bundle + folder + path;
+        if (gx::isBundlePath(candidate) && files->isFileExist(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
+} // namespace
 
 extern "C" int loader_gx(lua_State* L) {
     luaL_checkstring(L, 1);
@@ -17,7 +63,10 @@ extern "C" int loader_gx(lua_State* L) {
         std::replace(path.begin(), path.end(), '.', '/');
         path += ".lua";
 
-        gx::Data data = gx::FileUtils::getInstance()->getDataFromFile(path);
+        const std::string fullPath = scriptFilePath(path);
+        gx::Data data;
+        if (!fullPath.empty())
+            data = gx::FileUtils::getInstance()->getDataFromFile(fullPath);
         if (data.isNull())
             return 0;
         if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data.getBytes()),
