@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The game starts from script packages built by gxpack: entry modules, module-by-module
 updates, signed downloads, the soft restart; and the packages read back in Python."""
+import base64
 import json
 import os
 import plistlib
@@ -57,7 +58,6 @@ class ScriptPackages(unittest.TestCase):
         subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", private], check=True)
         der = subprocess.run(["openssl", "pkey", "-in", private, "-pubout", "-outform", "DER"],
                              check=True, stdout=subprocess.PIPE).stdout
-        import base64
         with open(os.path.join(self.data, "Preferences.plist"), "wb") as f:
             plistlib.dump({"ScriptPackagePublicKey": base64.b64encode(der[-32:]).decode()}, f)
         return private
@@ -94,7 +94,6 @@ class ScriptPackages(unittest.TestCase):
 
     def test_downloaded_update_needs_a_valid_signature(self):
         self.base_package()
-        self.pack("0", {}, os.path.join(self.bundle, "Pelvarn0_arm64"))
         key = self.make_key()
         update = self.pack("U2", {"Main.lua": "LuaLog('Main downloaded')"},
                            os.path.join(self.update, "PelvarnU2_arm64"), key)
