@@ -10,43 +10,59 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "host/storage/Bundle.h"
+#include "host/storage/Paths.h"
 #include "host/storage/Settings.h"
 
 namespace gx {
 
 const char* const kScriptFilesFromWritablePathsSetting = "ScriptFilesFromWritablePaths";
 
-bool isBundlePath(const std::string& fullPath) {
-    if (fullPath.empty())
+namespace {
+
+// Both resolved, so "..", links and doubled slashes cannot hide where a file lies.
+bool isInside(const std::string& fullPath, const std::string& folder) {
+    if (fullPath.empty() || folder.empty())
         return false;
     std::error_code error;
     const std::filesystem::path file = std::filesystem::weakly_canonical(fullPath, error);
     if (error)
         return false;
-    const std::filesystem::path bundle = std::filesystem::weakly_canonical(host::Bundle::mainPath(), error);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
     if (error)
         return false;
-    const std::string bundleText = bundle.string() + "/";
-    return file.string().compare(0, bundleText.size(), bundleText) == 0;
+    const std::string rootText = root.string() + "/";
+    return file.string().compare(0, rootText.size(), rootText) == 0;
+}
+
+} // namespace
+
+bool isBundlePath(const std::string& fullPath) {
+    return isInside(fullPath, host::Bundle::mainPath());
+}
+
+bool isWritablePath(const std::string& fullPath) {
+    return isInside(fullPath, FileUtils::getInstance()->getWritablePath()) ||
+           isInside(fullPath, host::Paths::dataRoot());
 }
 
 } // namespace gx
 
 namespace {
 
-// The file to load for the relative path: the search paths' answer when it lies in the
-// bundle (or the developer setting allows any folder), else the bundle's own copy.
+// The file to load for the relative path: the search paths' answer unless it lies in a
+// writable folder (and the developer setting does not allow that); then the first copy
+// outside the writable folders.
 std::string scriptFilePath(const std::string& path) {
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const std::string found = files->fullPathForFilename(path);
-    if (found.empty() || gx::isBundlePath(found) ||
+    if (found.empty() || !gx::isWritablePath(found) ||
         host::Settings::standard().getBool(gx::kScriptFilesFromWritablePathsSetting, false))
         return found;
     // Relative search paths lie in the bundle.
     const std::string bundle = host::Bundle::mainPath() + "/";
     for (const std::string& folder : files->getSearchPaths()) {
         const std::string candidate = files->isAbsolutePath(folder) ? folder + path : bundle + folder + path;
-        if (gx::isBundlePath(candidate) && files->isFileExist(candidate))
+        if (!gx::isWritablePath(candidate) && files->isFileExist(candidate))
             return candidate;
     }
     return std::string();

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "GameTestSupport.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/ScriptEngineHolder.h"
 #include "game/ScriptPackageStore.h"
@@ -28,6 +29,8 @@ protected:
         gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
         if (gx::LuaEngine::hasInstance())
             delete gx::LuaEngine::getInstance();
+        // The stack is autoreleased: its state closes when the pool is cleared.
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
         gx::network::HttpClient::destroyInstance();
         ScriptPackageStore::destroyInstance();
         gx::Director::getInstance()->runPurification([] {});
