@@ -1,16 +1,167 @@
 #include "game/Vostel.h"
 
+#include <new>
+
+#include <lua.hpp>
+
+#include "director/Director.h"
+#include "io/FileUtils.h"
 #include "base/Log.h"
+#include "io/ResourceManager.h"
+#include "base/ScriptEngineHolder.h"
+#include "game/LuaObjcBridge.h"
+#include "game/ScriptPackageStore.h"
+#include "game/VostelBinding.h"
+#include "game/rmi/RMIPollTarget.h"
+#include "network/HttpClient.h"
+#include "nxe/server/CRMIServer.h"
+#include "nxf/memory/CAllocator.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/ScriptProfiler.h"
+
+extern "C" {
+int luaopen_socket_core(lua_State* L);
+int luaopen_mime_core(lua_State* L);
+int luaopen_cjson(lua_State* L);
+}
+
+namespace {
+
+Vostel* s_vostel = nullptr;
+bool s_rmiStarted = false;
+RMIPollTarget* s_pollTarget = nullptr;
+
+int loadFromPackages(lua_State* L) {
+    loader_Script(ScriptPackageStore::getInstance(), L);
+    return 1;
+}
+
+} // namespace
 
 Vostel* Vostel::getInstance() {
-    static Vostel instance;
-    return &instance;
+    if (s_vostel == nullptr)
+        s_vostel = new (std::nothrow) Vostel();
+    return s_vostel;
 }
 
-void Vostel::run() {
-    gx::log("******** VosTel run **********");
+Vostel::Vostel() {
+    const std::string writable = gx::FileUtils::getInstance()->getWritablePath();
+    _updatePath = writable + "update/";
+    _versionFilePath = writable + "updateInfo.db";
 }
 
-void Vostel::dispatchEnterForeBackGroundEvent(bool /*foreground*/) {
-    // Scripts register the listener; until they run there is none.
+int Vostel::run() {
+    gx::logToSystem("******** VosTel run **********");
+    // After a soft restart this closes the previous script state.
+    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+    registerScriptPackageLoader();
+    gx::LuaEngine* engine = gx::LuaEngine::getInstance();
+    registerKelScriptModules(engine->getLuaStack()->getLuaState());
+
+    gx::Director* director = gx::Director::getInstance();
+    if (director->getOpenGLView() == nullptr)
+        director->setOpenGLView(nullptr);
+
+    startRMINetwork();
+    gx::network::HttpClient::getInstance();
+
+    if (!checkAppVersion())
+        return 0;
+    return requireEntryModules();
+}
+
+void Vostel::registerScriptPackageLoader() {
+    gx::LuaEngine::getInstance()->addLuaLoader(loadFromPackages);
+}
+
+int Vostel::requireEntryModules() {
+    gx::LuaEngine* engine = gx::LuaEngine::getInstance();
+    gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+
+    const std::string folder = getLuaDirectory();
+    const std::string prefix = "require '" + folder + (folder.empty() ? "" : ".");
+
+    nxf::CAllocator::instance()->setOption(nxf::CAllocator::kOptionPlainMalloc, 1);
+    ScriptPackageStore::getInstance()->loadPackages();
+    nxf::CAllocator::instance()->setOption(nxf::CAllocator::kOptionPlainMalloc, 0);
+
+    int result = 0;
+    for (const char* module : {"Agent", "CodeRename", "Main"})
+        result = engine->executeString((prefix + module + "'").c_str());
+    return result;
+}
+
+void Vostel::purgeGame() {
+    gx::logToSystem("******** purgeGame **********");
+    gx::Director::getInstance()->runPurification([this] { run(); });
+
+    gx::network::HttpClient::destroyInstance();
+    ScriptPackageStore::destroyInstance();
+    gx::ResourceManager::destroyInstance();
+    stopRMINetwork();
+}
+
+void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {
+    _foregroundListener = listener;
+}
+
+void Vostel::clearEnterForeBackGroundEventListener() {
+    _foregroundListener = nullptr;
+}
+
+void Vostel::dispatchEnterForeBackGroundEvent(bool foreground) {
+    if (_foregroundListener)
+        _foregroundListener(foreground);
+}
+
+bool Vostel::startRMINetwork() {
+    if (!s_rmiStarted) {
+        nxe::CRMIServer* server = nxe::CRMIServer::instance();
+        server->init();
+        server->start();
+        s_rmiStarted = true;
+    }
+    if (s_pollTarget == nullptr) {
+        s_pollTarget = new (std::nothrow) RMIPollTarget();
+        RMIPollTarget::schedule(s_pollTarget);
+    }
+    return true;
+}
+
+void Vostel::stopRMINetwork() {
+    if (s_pollTarget == nullptr)
+        return;
+    RMIPollTarget::unschedule(s_pollTarget);
+    s_pollTarget->release();
+    s_pollTarget = nullptr;
+}
+
+bool Vostel::isRMIStarted() {
+    return s_rmiStarted;
+}
+
+void luaopen_preload_extensions(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, luaopen_socket_core);
+    lua_setfield(L, -2, "socket.core");
+    lua_pushcfunction(L, luaopen_mime_core);
+    lua_setfield(L, -2, "mime.core");
+    lua_pop(L, 2);
+}
+
+void registerScriptModules(lua_State* L) {
+    // The network module, which starts with the preload entries, is the only optional
+    // module so far.
+    luaopen_preload_extensions(L);
+}
+
+void registerKelScriptModules(lua_State* L) {
+    registerScriptModules(L);
+    registerLuaObjcBridge(L);
+    VostelBinding::registerModule(L);
+    luaopen_cjson(L);
+    lua_settop(L, 0);
+    gx::ScriptProfiler::registerGlobals(L);
+    lua_settop(L, 0);
 }

@@ -1,19 +1,71 @@
 #pragma once
 
-// The run controller: starts the game, and starts it again after a soft restart.
-class Vostel {
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+
+struct lua_State;
+
+// The run controller: starts the game on a fresh script state, restarts it softly when
+// the scripts ask, checks the application version against "updateInfo.db", and tells the
+// scripts when the application goes to the background and comes back. Main thread only.
+//
+// Vostel.cpp: the start sequence and the soft restart; VostelVersion.cpp: the version
+// check and the small operations for scripts.
+class Vostel : public gx::Ref {
 public:
-    // Created on first use.
+    using ForegroundListener = std::function<void(bool)>;
+
+    // Built on first use with the update folder and the version file; never freed.
     static Vostel* getInstance();
 
-    // Starts the game.
-    void run();
-    // Tells the scripts' listener that the application entered the background (false)
-    // or will enter the foreground (true); nothing without a listener.
+    // The start sequence; 0 when the version check refuses, else the result of "Main".
+    int run();
+    // False only when the device refuses (no usable storage).
+    bool checkAppVersion();
+    // Soft restart: the Director purges itself at the next frame and runs the game again.
+    void purgeGame();
+
+    void addEnterForeBackGroundEventListener(const ForegroundListener& listener);
+    void clearEnterForeBackGroundEventListener();
+    // Calls the listener when one is set.
     void dispatchEnterForeBackGroundEvent(bool foreground);
 
+    std::string getUpdatePath() const { return _updatePath; }
+    std::string getVersionFilePath() const { return _versionFilePath; }
+    // The bundle's short version string, or "1.0.0" without one.
+    std::string getAppVersion() const;
+    // The script folder of the script source kind: the empty text for packages.
+    std::string getLuaDirectory() const;
+    int getScriptSourceKind() const { return 1; }
+    int getNativeBuildNumber() const { return 1066; }
+    // UTF-16 code units of the UTF-8 text; 0 when it is not valid UTF-8.
+    int getStringLength(const std::string& text) const;
+
+    // Starts the RMI network once per process and schedules this run's poll.
+    bool startRMINetwork();
+    // Stops this run's poll.
+    void stopRMINetwork();
+    // Whether the RMI server was started in this process.
+    static bool isRMIStarted();
+
 private:
-    Vostel() = default;
-    Vostel(const Vostel&) = delete;
-    Vostel& operator=(const Vostel&) = delete;
+    Vostel();
+
+    void registerScriptPackageLoader();
+    int requireEntryModules();
+
+    ForegroundListener _foregroundListener;
+    std::string _updatePath;
+    std::string _versionFilePath;
 };
+
+// The optional engine modules, in their fixed order.
+void registerScriptModules(lua_State* L);
+// "socket.core" and "mime.core" in the preload table.
+void luaopen_preload_extensions(lua_State* L);
+// The remaining modules of a run: the engine's optional ones, the game's own, the global
+// "cjson", the profiler globals.
+void registerKelScriptModules(lua_State* L);

@@ -27,6 +27,21 @@
 #define GX_GXZP_KEY 0x1231fa3e, 0x250d2aa4, 0xe7234240, 0x109302d9
 #endif
 
+// ---- Script packages ----
+// Enciphers the script packages; gxpack builds them under the same value. Only the first
+// 16 bytes take part in the cipher.
+#ifndef GX_SCRIPT_PACKAGE_KEY
+#define GX_SCRIPT_PACKAGE_KEY                                                                                \
+    "W<Q^jvGe;>b-0ArgrfYS5IR;a.nG}5w.G[hsL*g@V^(sP1ok*oCH#NSBcUAVBk:69O/:Cf+hvbkwg<CS)0s)ThQ2ivXS(3@o9"      \
+    "Ay.BEK*NxHBJG0(wt_~aSnu!zp+V6m([<[_*;t^puSpy.:5ePvm~@"
+#endif
+// The Ed25519 public key (base64 of its 32 bytes) that downloaded packages must be signed
+// for. The settings key "ScriptPackagePublicKey" overrides it; its private half is not
+// kept anywhere, so a deployment that ships updates sets its own.
+#ifndef GX_SCRIPT_PACKAGE_PUBLIC_KEY
+#define GX_SCRIPT_PACKAGE_PUBLIC_KEY "bqAZatYR4Nbg6fSGvsucplbuNiCTzL4pW0c+yDoBKZU="
+#endif
+
 namespace gx {
 namespace keys {
 
@@ -36,6 +51,9 @@ inline constexpr const char* kRemapListKey = GX_REMAP_LIST_KEY;
 inline constexpr const char* kGameFileListKey = GX_GAME_FILE_LIST_KEY;
 inline constexpr const char* kPackListKey = GX_PACK_LIST_KEY;
 inline constexpr unsigned int kGxzpKey[4] = {GX_GXZP_KEY};
+
+inline constexpr const char* kScriptPackageKey = GX_SCRIPT_PACKAGE_KEY;
+inline constexpr const char* kScriptPackagePublicKey = GX_SCRIPT_PACKAGE_PUBLIC_KEY;
 
 } // namespace keys
 } // namespace gx

@@ -24,7 +24,7 @@ LAUNCH_STEPS = [
     "launch: director view",
     "launch: file popups off",
     "launch: application run",
-    "******** VosTel run **********",
+    "vostel: ******** VosTel run **********",
 ]
 
 

@@ -1,0 +1,229 @@
+#include <optional>
+
+#include <lua.hpp>
+
+#include "GameTestSupport.h"
+#include "base/AutoreleasePool.h"
+#include "director/Director.h"
+#include "base/ScriptEngineHolder.h"
+#include "game/ScriptPackageStore.h"
+#include "game/Vostel.h"
+#include "network/HttpClient.h"
+#include "nxf/reactor/CReactor.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/ScriptRefMaps.h"
+
+namespace gametest {
+namespace {
+
+class VostelTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        director = gx::Director::getInstance();
+    }
+
+    void TearDown() override {
+        vostel()->stopRMINetwork();
+        vostel()->clearEnterForeBackGroundEventListener();
+        gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+        if (gx::LuaEngine::hasInstance())
+            delete gx::LuaEngine::getInstance();
+        // The stack is autoreleased: its state closes when the pool is cleared.
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        gx::network::HttpClient::destroyInstance();
+        ScriptPackageStore::destroyInstance();
+        gx::Director::getInstance()->runPurification([] {});
+        gx::Director::getInstance()->mainLoop();
+        GameTest::TearDown();
+    }
+
+    static Vostel* vostel() { return Vostel::getInstance(); }
+
+    // Runs the controller with stdout and stderr captured together.
+    int runCaptured(std::string& output) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = vostel()->run();
+        output = testing::internal::GetCapturedStdout();
+        output += testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    lua_State* state() { return gx::LuaEngine::getInstance()->getLuaStack()->getLuaState(); }
+
+    gx::Director* director = nullptr;
+};
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(VostelTest, VersionFileDecidesWhetherDownloadedPackagesGo) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored; // none: no version file
+        bool changed;
+        const char* from;
+    };
+    const Case cases[] = {
+        {"first start", std::nullopt, true, ""},
+        {"same version", std::string("{ \"appVersion\" : \"2.0\" }"), false, ""},
+        {"older version", std::string("{\"appVersion\":\"1.0\"}"), true, "1.0"},
+        {"array", std::string("[\"2.0\"]"), true, ""},
+        {"number", std::string("{\"appVersion\":2}"), true, ""},
+        {"unparsable", std::string("{oops"), true, ""},
+    };
+    const std::string versionFile = vostel()->getVersionFilePath();
+    const std::string package = vostel()->getUpdatePath() + "PelvarnU3_arm64";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolder(root() + "/data");
+        gx::FileUtils::destroyInstance();
+        writeBytes(package, "old");
+        if (c.stored)
+            writeBytes(versionFile, *c.stored);
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(vostel()->checkAppVersion());
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(gx::FileUtils::getInstance()->getSearchPaths().front(), vostel()->getUpdatePath());
+        EXPECT_EQ(std::filesystem::exists(package), !c.changed);
+        EXPECT_EQ(readBytes(versionFile), c.changed ? std::string("{\"appVersion\":\"2.0\"}") : *c.stored);
+        const std::string line = std::string("----app version changed!--from:") + c.from + " to:2.0";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.changed) << log;
+        EXPECT_FALSE(std::filesystem::exists(versionFile + ".tmp"));
+    }
+}
+
+TEST_F(VostelTest, RunRequiresTheEntryModulesFromThePackagesInOrder) {
+    gx::FileUtils::getInstance()->setLanguage("zh");
+    gx::FileUtils::getInstance()->setLanguageBase("en");
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Agent", "LuaLog('Agent', require('ui/Button'), require('ui.Label'))"},
+                        {"CodeRename", "error('CodeRename fails')"},
+                        {"Main", "LuaLog('Main')"},
+                        {"zh.ui.Button", "return 'zh button'"},
+                        {"en.ui.Button", "return 'en button'"},
+                        {"en.ui.Label", "return 'en label'"}}));
+    std::string output;
+    runCaptured(output);
+    EXPECT_NE(output.find("******** VosTel run **********"), std::string::npos);
+    const size_t agent = output.find("[lua-log] Agent zh button en label");
+    const size_t main = output.find("[lua-log] Main");
+    ASSERT_NE(agent, std::string::npos) << output;
+    EXPECT_LT(agent, main) << "a failing CodeRename does not stop Main";
+    EXPECT_EQ(gx::ScriptEngineHolder::getInstance()->getScriptEngine(), gx::LuaEngine::getInstance());
+
+    // Loaded modules leave the store; asked again, the fallback and then the next loader
+    // have their turn.
+    EXPECT_EQ(ScriptPackageStore::getInstance()->find("zh.ui.Button"), nullptr);
+    EXPECT_NE(ScriptPackageStore::getInstance()->find("en.ui.Button"), nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gx::LuaEngine::getInstance()->executeString(
+        "package.loaded['ui/Button'] = nil LuaLog(require('ui/Button'))\n"
+        "package.loaded['ui/Button'] = nil LuaLog(tostring(pcall(require, 'ui/Button')))");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[lua-log] en button\n[lua-log] false\n");
+    EXPECT_NE(log.find("[loader_Script] can not get file data of \"ui/Button\" => \"en.ui.Button\""),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(VostelTest, EntryModulesAreLookedUpWithoutLanguage) {
+    gx::FileUtils::getInstance()->setLanguage("en");
+    gx::FileUtils::getInstance()->setLanguageBase("en");
+    writeBytes(bundlePath() + "PelvarnS_arm64", package({{"en.Main", "LuaLog('wrong Main')"},
+                                                         {"Main", "LuaLog('Main', require('x.y'))"},
+                                                         {"en.x.y", "return 'en'"}}));
+    std::string output;
+    runCaptured(output);
+    EXPECT_NE(output.find("[lua-log] Main en"), std::string::npos) << output;
+    EXPECT_EQ(output.find("wrong Main"), std::string::npos);
+    // "Agent" is missing: one key looked up, one log line.
+    EXPECT_EQ(countOf(output, "[loader_Script] can not get file data of \"Agent\" => \"Agent\""), 1u);
+}
+
+TEST_F(VostelTest, ChunkThatDoesNotCompileIsAScriptError) {
+    gx::FileUtils::getInstance()->setLanguage("");
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Main", "LuaLog(pcall(require, 'bad.mod'))"}, {".bad.mod", "return ("}}));
+    std::string output;
+    runCaptured(output);
+    EXPECT_NE(output.find("[loader_Script] error loading module bad.mod from file bad.mod :\t"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(ScriptPackageStore::getInstance()->find(".bad.mod"), nullptr) << "the entry stays";
+}
+
+TEST_F(VostelTest, SoftRestartRunsTheGameAgainOnAFreshState) {
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Main", "runs = (runs or 0) + 1 LuaLog('Main run', runs)"}}));
+    std::string output;
+    runCaptured(output);
+    ASSERT_NE(output.find("[lua-log] Main run 1"), std::string::npos) << output;
+    nxf::CReactor* reactor = nxf::CReactor::instance();
+    lua_State* first = state();
+    lua_pushcfunction(first, [](lua_State*) { return 0; });
+    const int firstHandler = gx::ScriptRefMaps::referenceFunction(first, -1);
+    lua_pop(first, 1);
+
+    gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+    EXPECT_EQ(gx::Director::getInstance(), director) << "the Director goes at the next frame";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    director->mainLoop();
+    output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(output.find("******** VosTel run **********"), std::string::npos);
+    EXPECT_NE(output.find("[lua-log] Main run 1"), std::string::npos) << "a fresh state: " << output;
+    EXPECT_EQ(nxf::CReactor::instance(), reactor) << "the RMI server is not started again";
+    EXPECT_TRUE(Vostel::isRMIStarted());
+    lua_State* second = state();
+    lua_pushcfunction(second, [](lua_State*) { return 0; });
+    EXPECT_GT(gx::ScriptRefMaps::referenceFunction(second, -1), firstHandler) << "handler ids continue";
+    lua_pop(second, 1);
+
+    // The new Director polls the network again.
+    gx::Director::getInstance()->mainLoop();
+}
+
+TEST_F(VostelTest, ForegroundListenerHearsTheApplication) {
+    vostel()->dispatchEnterForeBackGroundEvent(true); // no listener: nothing
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Main", "kel.Vostel:getInstance():addEnterForeBackGroundEventListener("
+                                 "function(fg) LuaLog('foreground', tostring(fg)) end)"}}));
+    std::string output;
+    runCaptured(output);
+    testing::internal::CaptureStdout();
+    vostel()->dispatchEnterForeBackGroundEvent(false);
+    vostel()->dispatchEnterForeBackGroundEvent(true);
+    vostel()->clearEnterForeBackGroundEventListener();
+    vostel()->dispatchEnterForeBackGroundEvent(false);
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "[lua-log] foreground false\n[lua-log] foreground true\n");
+}
+
+TEST_F(VostelTest, SmallOperations) {
+    struct Case {
+        const char* text;
+        int units;
+    };
+    const Case cases[] = {{"", 0}, {"abc", 3}, {"\xE4\xB8\xAD", 1}, {"\xF0\x9F\x98\x80", 2}, {"\xFF", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vostel()->getStringLength(c.text), c.units) << c.text;
+    EXPECT_EQ(vostel()->getAppVersion(), "2.0");
+    EXPECT_EQ(vostel()->getLuaDirectory(), "");
+    EXPECT_EQ(vostel()->getNativeBuildNumber(), 1066);
+    EXPECT_EQ(vostel()->getUpdatePath(), gx::FileUtils::getInstance()->getWritablePath() + "update/");
+    EXPECT_EQ(vostel()->getVersionFilePath(),
+              gx::FileUtils::getInstance()->getWritablePath() + "updateInfo.db");
+}
+
+} // namespace
+} // namespace gametest

@@ -1,0 +1,224 @@
+// Builds a script package from a folder of Lua files: each file becomes one module whose
+// key is its path below the folder without the extension, with "/" turned into "."
+// (zh/ui/Button.lua -> zh.ui.Button, Main.lua -> Main). The module table is the one entry
+// of a zip archive, enciphered with XXTEA under the package key from base/Keys.h.
+//   gxpack [--sign PRIVATE_KEY.pem] FOLDER OUTPUT
+// With --sign, OUTPUT.sig receives the Ed25519 signature of OUTPUT, as downloaded
+// packages need.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <minizip/zip.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <unistd.h>
+
+#include "io/Keys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Module {
+    std::string key;
+    std::string chunk;
+};
+
+bool readFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool collectModules(const fs::path& folder, std::vector<Module>* modules) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file())
+            continue;
+        const fs::path& file = it->path();
+        const std::string extension = file.extension().string();
+        if (extension != ".lua" && extension != ".luac")
+            continue;
+        std::string key = file.lexically_relative(folder).replace_extension().generic_string();
+        std::replace(key.begin(), key.end(), '/', '.');
+        Module module{key, std::string()};
+        if (!readFile(file.string(), &module.chunk)) {
+            std::fprintf(stderr, "gxpack: cannot read %s\n", file.c_str());
+            return false;
+        }
+        modules->push_back(std::move(module));
+    }
+    if (error) {
+        std::fprintf(stderr, "gxpack: cannot list %s: %s\n", folder.c_str(), error.message().c_str());
+        return false;
+    }
+    std::sort(modules->begin(), modules->end(),
+              [](const Module& a, const Module& b) { return a.key < b.key; });
+    return true;
+}
+
+// A size: one byte below 255, else 255 and a 4-byte little-endian int.
+void putSize(std::string* out, size_t value) {
+    if (value < 255) {
+        out->push_back(static_cast<char>(value));
+        return;
+    }
+    out->push_back(static_cast<char>(255));
+    for (int i = 0; i < 4; ++i)
+        out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string moduleTable(const std::vector<Module>& modules) {
+    std::string table;
+    putSize(&table, modules.size());
+    for (const Module& module : modules) {
+        putSize(&table, module.key.size());
+        table += module.key;
+        putSize(&table, module.chunk.size());
+        table += module.chunk;
+    }
+    return table;
+}
+
+bool zipEntry(const std::string& entryName, const std::string& bytes, const std::string& scratch,
+              std::string* zip) {
+    zipFile archive = zipOpen64(scratch.c_str(), APPEND_STATUS_CREATE);
+    if (archive == nullptr)
+        return false;
+    bool ok = zipOpenNewFileInZip64(archive, entryName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, bytes.size() >= 0xFFFFFFFFu) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    ok = zipCloseFileInZip(archive) == ZIP_OK && ok;
+    ok = zipClose(archive, nullptr) == ZIP_OK && ok;
+    ok = ok && readFile(scratch, zip);
+    unlink(scratch.c_str());
+    return ok;
+}
+
+uint32_t loadLE(const unsigned char* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// XXTEA enciphering with the plain length appended as the last word.
+std::string encipher(const std::string& plain, const char* key) {
+    unsigned char keyBytes[16] = {};
+    std::memcpy(keyBytes, key, std::min<size_t>(std::strlen(key), 16));
+    uint32_t k[4];
+    for (int i = 0; i < 4; ++i)
+        k[i] = loadLE(keyBytes + 4 * i);
+    const size_t n = (plain.size() + 3) / 4 + 1;
+    std::vector<unsigned char> bytes(n * 4, 0);
+    std::memcpy(bytes.data(), plain.data(), plain.size());
+    std::vector<uint32_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = loadLE(&bytes[4 * i]);
+    v[n - 1] = static_cast<uint32_t>(plain.size());
+
+    const uint32_t delta = 0x9e3779b9;
+    uint32_t rounds = 6 + 52 / static_cast<uint32_t>(n);
+    uint32_t sum = 0;
+    uint32_t z = v[n - 1];
+    while (rounds-- > 0) {
+        sum += delta;
+        const uint32_t e = (sum >> 2) & 3;
+        for (size_t p = 0; p < n; ++p) {
+            const uint32_t y = v[(p + 1) % n];
+            z = v[p] += (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
+        }
+    }
+    std::string out(n * 4, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        for (int b = 0; b < 4; ++b)
+            out[4 * i + b] = static_cast<char>(v[i] >> (8 * b));
+    }
+    return out;
+}
+
+bool sign(const std::string& keyPath, const std::string& message, std::string* signature) {
+    FILE* file = std::fopen(keyPath.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_PrivateKey(file, nullptr, nullptr, nullptr), EVP_PKEY_free);
+    std::fclose(file);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    size_t length = 0;
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestSign(context.get(), nullptr, &length,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1)
+        return false;
+    signature->assign(length, '\0');
+    return EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(&(*signature)[0]), &length,
+                          reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: gxpack [--sign PRIVATE_KEY.pem] FOLDER OUTPUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string keyPath;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--sign" && i + 1 < argc)
+            keyPath = argv[++i];
+        else if (!argument.empty() && argument[0] == '-')
+            return usage();
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return usage();
+    const std::string& folder = positional[0];
+    const std::string& output = positional[1];
+
+    std::vector<Module> modules;
+    if (!collectModules(folder, &modules))
+        return 1;
+    std::string zip;
+    if (!zipEntry("modules", moduleTable(modules), output + ".zip-part", &zip)) {
+        std::fprintf(stderr, "gxpack: cannot make the zip archive\n");
+        return 1;
+    }
+    const std::string package = encipher(zip, gx::keys::kScriptPackageKey);
+    if (!writeFile(output, package)) {
+        std::fprintf(stderr, "gxpack: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    if (!keyPath.empty()) {
+        std::string signature;
+        if (!sign(keyPath, package, &signature)) {
+            std::fprintf(stderr, "gxpack: cannot sign with %s (an Ed25519 private key in PEM)\n",
+                         keyPath.c_str());
+            return 1;
+        }
+        if (!writeFile(output + ".sig", signature)) {
+            std::fprintf(stderr, "gxpack: cannot write %s.sig\n", output.c_str());
+            return 1;
+        }
+    }
+    std::printf("gxpack: %zu modules -> %s\n", modules.size(), output.c_str());
+    return 0;
+}
