@@ -11,7 +11,7 @@ DELTA = 0x9E3779B9
 
 def package_key(source_dir):
     """The first 16 bytes of the package key, as engine/base/Keys.h defines it."""
-    with open(os.path.join(source_dir, "engine", "base", "Keys.h"), encoding="utf-8") as f:
+    with open(os.path.join(source_dir, "engine", "io", "Keys.h"), encoding="utf-8") as f:
         text = f.read()
     block = re.search(r"#define GX_SCRIPT_PACKAGE_KEY((?:.*\\\n)*.*)", text).group(1)
     key = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', block))

@@ -15,7 +15,7 @@ class GeneratedBindingsTest : public ScriptingTest {
 protected:
     void SetUp() override {
         ScriptingTest::SetUp();
-        gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine_);
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(_engine);
     }
     void TearDown() override {
         endFrame();
@@ -27,13 +27,13 @@ protected:
 
     // The script type of the object as a script receives it.
     std::string scriptTypeOf(gx::Ref* object, const char* hint) {
-        stack_->pushObject(object, hint);
-        lua_getglobal(L_, "tolua");
-        lua_getfield(L_, -1, "type");
-        lua_pushvalue(L_, -3);
-        lua_call(L_, 1, 1);
-        std::string type = lua_tostring(L_, -1);
-        lua_settop(L_, 0);
+        _stack->pushObject(object, hint);
+        lua_getglobal(_luaState, "tolua");
+        lua_getfield(_luaState, -1, "type");
+        lua_pushvalue(_luaState, -3);
+        lua_call(_luaState, 1, 1);
+        std::string type = lua_tostring(_luaState, -1);
+        lua_settop(_luaState, 0);
         return type;
     }
 };
@@ -41,19 +41,19 @@ protected:
 // The script builds its scene through the generated functions only; each step is one frame.
 TEST_F(GeneratedBindingsTest, SceneScriptPassesEveryStep) {
     const std::string script = std::string(VOSTEL_TEST_DATA) + "/scripting/generated_bindings.lua";
-    ASSERT_EQ(luaL_loadfile(L_, script.c_str()), 0) << lua_tostring(L_, -1);
-    ASSERT_EQ(lua_pcall(L_, 0, 1, 0), 0) << lua_tostring(L_, -1);
-    const int steps = lua_gettop(L_);
-    const int count = static_cast<int>(lua_objlen(L_, steps));
+    ASSERT_EQ(luaL_loadfile(_luaState, script.c_str()), 0) << lua_tostring(_luaState, -1);
+    ASSERT_EQ(lua_pcall(_luaState, 0, 1, 0), 0) << lua_tostring(_luaState, -1);
+    const int steps = lua_gettop(_luaState);
+    const int count = static_cast<int>(lua_objlen(_luaState, steps));
     ASSERT_EQ(count, 2);
     for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L_, steps, i);
-        lua_rawgeti(L_, -1, 1);
-        const std::string name = lua_tostring(L_, -1);
-        lua_rawgeti(L_, -2, 2);
-        const int status = lua_pcall(L_, 0, 0, 0);
-        EXPECT_EQ(status, 0) << name << ": " << (status != 0 ? lua_tostring(L_, -1) : "");
-        lua_settop(L_, steps);
+        lua_rawgeti(_luaState, steps, i);
+        lua_rawgeti(_luaState, -1, 1);
+        const std::string name = lua_tostring(_luaState, -1);
+        lua_rawgeti(_luaState, -2, 2);
+        const int status = lua_pcall(_luaState, 0, 0, 0);
+        EXPECT_EQ(status, 0) << name << ": " << (status != 0 ? lua_tostring(_luaState, -1) : "");
+        lua_settop(_luaState, steps);
         endFrame();
     }
 }
