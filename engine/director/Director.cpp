@@ -9,8 +9,6 @@
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "base/Log.h"
-#include "event/EventCustom.h"
-#include "event/EventDispatcher.h"
 #include "event/Touch.h"
 #include "io/ResourceManager.h"
 #include "platform/AccelerometerDispatcher.h"
@@ -23,8 +21,6 @@
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "renderer/Configuration.h"
-#include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 
 namespace gx {

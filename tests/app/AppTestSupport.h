@@ -10,7 +10,6 @@
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/stubs/UserSystemStub.h"
-#include "engine/director/DirectorTestSupport.h"
 
 // A launched shell: the host application headless with a fixed frame delta, the
 // game's application object and the platform delegate, with or without the

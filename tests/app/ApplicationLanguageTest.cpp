@@ -3,7 +3,6 @@
 #include "app/AppDelegate.h"
 #include "engine/director/DirectorTestSupport.h"
 #include "host/device/Screen.h"
-#include "engine/director/DirectorTestSupport.h"
 
 using Language = gx::ApplicationProtocol::LanguageType;
 

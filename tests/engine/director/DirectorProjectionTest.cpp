@@ -5,7 +5,6 @@
 #include "renderer/Configuration.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
-#include "renderer/Configuration.h"
 
 namespace {
 

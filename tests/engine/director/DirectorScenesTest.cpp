@@ -8,7 +8,6 @@
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
-#include "scheduler/Scheduler.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/FrameClock.h"
 #include "host/app/NotificationCenter.h"
-#include "engine/director/DirectorTestSupport.h"
 #include "platform/Application.h"
 
 namespace {

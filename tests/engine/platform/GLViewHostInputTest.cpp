@@ -9,8 +9,6 @@
 #include "host/device/Screen.h"
 #include "host/text/TextInput.h"
 #include "host/input/TouchInput.h"
-#include "engine/director/DirectorTestSupport.h"
-#include "engine/event/IMETestSupport.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/TextInputBridge.h"

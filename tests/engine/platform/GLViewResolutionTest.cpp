@@ -5,7 +5,6 @@
 #include "3d/Camera.h"
 #include "engine/director/DirectorTestSupport.h"
 #include "host/device/Screen.h"
-#include "engine/director/DirectorTestSupport.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 

@@ -1,6 +1,3 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -11,41 +8,21 @@
 #include "engine/event/IMETestSupport.h"
 #include "event/EventListenerTouch.h"
 #include "event/Touch.h"
+#include "support/VirtualDisplay.h"
 #include "host/app/Application.h"
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"
-#include "engine/director/DirectorTestSupport.h"
-#include "engine/event/IMETestSupport.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
-
-extern char** environ;
 
 // A real window: these run under Xvfb (CTest runs them through xvfb-run) with X events
 // injected by xdotool; without a display they skip.
 namespace {
 
-bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-// Runs xdotool with the given arguments (no shell); false when it is missing or fails.
-bool xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testsupport::haveDisplay;
+using testsupport::xdotool;
 
 // Steps the application until done answers true, for at most two seconds: X events reach
 // the window's connection a little after xdotool returns.

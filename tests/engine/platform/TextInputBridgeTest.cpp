@@ -8,7 +8,6 @@
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/text/TextInput.h"
-#include "engine/event/IMETestSupport.h"
 #include "platform/TextInputBridge.h"
 
 using Journal = std::vector<std::string>;

@@ -2,42 +2,21 @@
 
 #include <GLES3/gl3.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/VirtualDisplay.h"
 #include "host/app/Application.h"
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
 #include "host/surface/SurfaceFactory.h"
 
-extern char** environ;
-
 // These run under Xvfb (CTest runs them through xvfb-run); without a display they skip.
 namespace {
 
-bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-// Runs xdotool with the given arguments (no shell); false when it is missing or fails.
-bool xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testsupport::haveDisplay;
+using testsupport::xdotool;
 
 host::SurfaceConfig windowConfig() {
     host::SurfaceConfig config;
