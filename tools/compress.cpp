@@ -59,7 +59,7 @@ void scrambleFrom12(Bytes* file) {
     const size_t wordCount = (file->size() - 12) / 4;
     std::vector<uint32_t> words(wordCount);
     std::memcpy(words.data(), file->data() + 12, wordCount * 4);
-    gx::CompressedDataUtils::decodeEncodedCCZ(words.data(), wordCount);
+    gx::CompressedDataUtils::decodeEncodedGXZ(words.data(), wordCount);
     std::memcpy(file->data() + 12, words.data(), wordCount * 4);
 }
 

@@ -157,18 +157,18 @@ bool CompressedDataUtils::isGZipBuffer(const unsigned char* buffer, ssize_t leng
     return buffer != nullptr && length >= 2 && buffer[0] == 0x1f && buffer[1] == 0x8b;
 }
 
-bool CompressedDataUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length) {
+bool CompressedDataUtils::isGXZBuffer(const unsigned char* buffer, ssize_t length) {
     return buffer != nullptr && length >= 16 && std::memcmp(buffer, "GXZ", 3) == 0 &&
            (buffer[3] == '!' || buffer[3] == 'p');
 }
 
-ssize_t CompressedDataUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length,
+ssize_t CompressedDataUtils::inflateGXZBuffer(const unsigned char* buffer, ssize_t length,
                                               unsigned char** out) {
     if (out == nullptr) {
         return -1;
     }
     *out = nullptr;
-    if (!isCCZBuffer(buffer, length)) {
+    if (!isGXZBuffer(buffer, length)) {
         return -1;
     }
     const bool scrambled = buffer[3] == 'p';
@@ -184,12 +184,12 @@ ssize_t CompressedDataUtils::inflateCCZBuffer(const unsigned char* buffer, ssize
     const size_t tail = size_t(length) - 12;
     std::vector<uint32_t> words((tail + 3) / 4);
     std::memcpy(words.data(), buffer + 12, tail);
-    decodeEncodedCCZ(words.data(), tail / 4);
+    decodeEncodedGXZ(words.data(), tail / 4);
     const unsigned char* plain = reinterpret_cast<const unsigned char*>(words.data());
     return uncompressDeclared(plain + 4, tail - 4, readBE32(plain), out);
 }
 
-void CompressedDataUtils::decodeEncodedCCZ(uint32_t* data, size_t wordCount) {
+void CompressedDataUtils::decodeEncodedGXZ(uint32_t* data, size_t wordCount) {
     std::call_once(s_keystreamOnce, makeKeystream);
     // The first 512 words are all covered; past them only every 64th word is.
     constexpr size_t kFullyCovered = 512;

@@ -30,11 +30,11 @@ public:
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
 
     // "GXZ!" or "GXZp" with room for the 16-byte header.
-    static bool isCCZBuffer(const unsigned char* buffer, ssize_t length);
+    static bool isGXZBuffer(const unsigned char* buffer, ssize_t length);
     // The uncompressed size from the header, or -1. The input is left unchanged.
-    static ssize_t inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out);
+    static ssize_t inflateGXZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out);
     // XORs the words with the GXZp keystream; applying it twice restores the words.
-    static void decodeEncodedCCZ(uint32_t* data, size_t wordCount);
+    static void decodeEncodedGXZ(uint32_t* data, size_t wordCount);
 
     static bool isZlibWrappedBuffer(const unsigned char* buffer, ssize_t length);
     // The uncompressed size from the "NZ!" header, or -1.

@@ -94,8 +94,8 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     bool wrapped = true;
     if (CompressedDataUtils::isZlibWrappedBuffer(data, dataLen))
         unpackedLen = CompressedDataUtils::inflateZlibWrappedBuffer(data, dataLen, &unpacked);
-    else if (CompressedDataUtils::isCCZBuffer(data, dataLen))
-        unpackedLen = CompressedDataUtils::inflateCCZBuffer(data, dataLen, &unpacked);
+    else if (CompressedDataUtils::isGXZBuffer(data, dataLen))
+        unpackedLen = CompressedDataUtils::inflateGXZBuffer(data, dataLen, &unpacked);
     else if (CompressedDataUtils::isGZipBuffer(data, dataLen))
         unpackedLen = CompressedDataUtils::inflateMemory(data, dataLen, &unpacked);
     else

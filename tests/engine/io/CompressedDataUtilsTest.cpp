@@ -124,11 +124,11 @@ TEST(CompressedDataUtilsTest, DamagedTruncatedOrOversizedStreamsFailWithoutABuff
 
 TEST(CompressedDataUtilsTest, RecognisesTheWrappersByTheirHeaders) {
     const std::string gxz = std::string("GXZ!") + std::string(12, '\0');
-    EXPECT_TRUE(CompressedDataUtils::isCCZBuffer(bytesOf(gxz), 16));
-    EXPECT_FALSE(CompressedDataUtils::isCCZBuffer(bytesOf(gxz), 15));
-    EXPECT_TRUE(CompressedDataUtils::isCCZBuffer(bytesOf("GXZp" + std::string(12, '\0')), 16));
-    EXPECT_FALSE(CompressedDataUtils::isCCZBuffer(bytesOf("GXZx" + std::string(12, '\0')), 16));
-    EXPECT_FALSE(CompressedDataUtils::isCCZBuffer(nullptr, 16));
+    EXPECT_TRUE(CompressedDataUtils::isGXZBuffer(bytesOf(gxz), 16));
+    EXPECT_FALSE(CompressedDataUtils::isGXZBuffer(bytesOf(gxz), 15));
+    EXPECT_TRUE(CompressedDataUtils::isGXZBuffer(bytesOf("GXZp" + std::string(12, '\0')), 16));
+    EXPECT_FALSE(CompressedDataUtils::isGXZBuffer(bytesOf("GXZx" + std::string(12, '\0')), 16));
+    EXPECT_FALSE(CompressedDataUtils::isGXZBuffer(nullptr, 16));
 
     EXPECT_TRUE(CompressedDataUtils::isZlibWrappedBuffer(bytesOf("NZ!\0\0\0\0\0"), 8));
     EXPECT_FALSE(CompressedDataUtils::isZlibWrappedBuffer(bytesOf("NZ!\0\0\0\0\0"), 7));
@@ -153,11 +153,11 @@ TEST(CompressedDataUtilsTest, ReadsWhatTheCompressToolWrites) {
     const std::string nz = ziptest::readFile(dir.slashed() + "nz");
     const std::string gzip = ziptest::readFile(dir.slashed() + "gzip");
 
-    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz) == text);
+    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz) == text);
     const std::string gxzpBefore = gxzp;
-    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxzp) == text);
+    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxzp) == text);
     EXPECT_TRUE(gxzp == gxzpBefore) << "the caller's buffer is left as it was";
-    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxzp) == text) << "readable twice";
+    EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxzp) == text) << "readable twice";
     EXPECT_TRUE(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer, nz) == text);
     EXPECT_TRUE(CompressedDataUtils::isGZipBuffer(bytesOf(gzip), static_cast<ssize_t>(gzip.size())));
     EXPECT_TRUE(inflated(gzip) == text);
@@ -165,7 +165,7 @@ TEST(CompressedDataUtilsTest, ReadsWhatTheCompressToolWrites) {
     // The scrambled stream is not plain zlib: read as "GXZ!" it must fail.
     std::string relabelled = gxzp;
     relabelled[3] = '!';
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, relabelled), "<fail>");
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, relabelled), "<fail>");
 }
 
 TEST(CompressedDataUtilsTest, RefusesBadHeadersAndSizesThatDoNotMatch) {
@@ -188,14 +188,14 @@ TEST(CompressedDataUtilsTest, RefusesBadHeadersAndSizesThatDoNotMatch) {
         return h + stream;
     };
     const uint32_t size = static_cast<uint32_t>(text.size());
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('!', 0, 2, size)), text);
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('!', 0, 3, size)), "<fail>")
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 2, size)), text);
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 3, size)), "<fail>")
         << "version 3";
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('!', 1, 0, size)), "<fail>") << "type 1";
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('p', 0, 1, size)), "<fail>") << "GXZp v1";
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 1, 0, size)), "<fail>") << "type 1";
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('p', 0, 1, size)), "<fail>") << "GXZp v1";
     // A header that claims more than the stream holds would hand out unwritten bytes.
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('!', 0, 0, size + 10)), "<fail>");
-    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateCCZBuffer, gxz('!', 0, 0, size - 1)), "<fail>");
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, size + 10)), "<fail>");
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, size - 1)), "<fail>");
 
     const std::string nz = std::string("NZ!\x01", 4) + std::string{0, 0, 0, static_cast<char>(size)} + stream;
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer, nz), text);
@@ -206,7 +206,7 @@ TEST(CompressedDataUtilsTest, RefusesBadHeadersAndSizesThatDoNotMatch) {
 
 TEST(CompressedDataUtilsTest, KeystreamCoversTheFirst512WordsThenEvery64th) {
     std::vector<uint32_t> words(2000, 0);
-    CompressedDataUtils::decodeEncodedCCZ(words.data(), words.size());
+    CompressedDataUtils::decodeEncodedGXZ(words.data(), words.size());
     std::vector<uint32_t> keystream(words.begin(), words.begin() + 512);
     size_t changed = 0;
     for (size_t i = 0; i < 512; ++i) {
@@ -224,7 +224,7 @@ TEST(CompressedDataUtilsTest, KeystreamCoversTheFirst512WordsThenEvery64th) {
     std::vector<std::thread> threads;
     std::vector<std::vector<uint32_t>> copies(4, words);
     for (auto& copy : copies) {
-        threads.emplace_back([&copy] { CompressedDataUtils::decodeEncodedCCZ(copy.data(), copy.size()); });
+        threads.emplace_back([&copy] { CompressedDataUtils::decodeEncodedGXZ(copy.data(), copy.size()); });
     }
     for (auto& thread : threads) {
         thread.join();
