@@ -1,7 +1,7 @@
 // Builds a script package from a folder of Lua files: each file becomes one module whose
 // key is its path below the folder without the extension, with "/" turned into "."
 // (zh/ui/Button.lua -> zh.ui.Button, Main.lua -> Main). The module table is the one entry
-// of a zip archive, enciphered with XXTEA under the package key from base/Keys.h.
+// of a zip archive, enciphered with XXTEA under the package key from io/Keys.h.
 //   gxpack [--sign PRIVATE_KEY.pem] FOLDER OUTPUT
 // With --sign, OUTPUT.sig receives the Ed25519 signature of OUTPUT, as downloaded
 // packages need.
@@ -21,30 +21,22 @@
 #include <openssl/pem.h>
 #include <unistd.h>
 
+#include "DataFiles.h"
 #include "io/Keys.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using tools::encipher;
+using tools::readFile;
+using tools::writeFile;
+using tools::zipEntry;
+
 struct Module {
     std::string key;
     std::string chunk;
 };
-
-bool readFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 bool collectModules(const fs::path& folder, std::vector<Module>* modules) {
     std::error_code error;
@@ -96,60 +88,6 @@ std::string moduleTable(const std::vector<Module>& modules) {
     return table;
 }
 
-bool zipEntry(const std::string& entryName, const std::string& bytes, const std::string& scratch,
-              std::string* zip) {
-    zipFile archive = zipOpen64(scratch.c_str(), APPEND_STATUS_CREATE);
-    if (archive == nullptr)
-        return false;
-    bool ok = zipOpenNewFileInZip64(archive, entryName.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, bytes.size() >= 0xFFFFFFFFu) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
-    ok = zipCloseFileInZip(archive) == ZIP_OK && ok;
-    ok = zipClose(archive, nullptr) == ZIP_OK && ok;
-    ok = ok && readFile(scratch, zip);
-    unlink(scratch.c_str());
-    return ok;
-}
-
-uint32_t loadLE(const unsigned char* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-// XXTEA enciphering with the plain length appended as the last word.
-std::string encipher(const std::string& plain, const char* key) {
-    unsigned char keyBytes[16] = {};
-    std::memcpy(keyBytes, key, std::min<size_t>(std::strlen(key), 16));
-    uint32_t k[4];
-    for (int i = 0; i < 4; ++i)
-        k[i] = loadLE(keyBytes + 4 * i);
-    const size_t n = (plain.size() + 3) / 4 + 1;
-    std::vector<unsigned char> bytes(n * 4, 0);
-    std::memcpy(bytes.data(), plain.data(), plain.size());
-    std::vector<uint32_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = loadLE(&bytes[4 * i]);
-    v[n - 1] = static_cast<uint32_t>(plain.size());
-
-    const uint32_t delta = 0x9e3779b9;
-    uint32_t rounds = 6 + 52 / static_cast<uint32_t>(n);
-    uint32_t sum = 0;
-    uint32_t z = v[n - 1];
-    while (rounds-- > 0) {
-        sum += delta;
-        const uint32_t e = (sum >> 2) & 3;
-        for (size_t p = 0; p < n; ++p) {
-            const uint32_t y = v[(p + 1) % n];
-            z = v[p] += (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
-        }
-    }
-    std::string out(n * 4, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        for (int b = 0; b < 4; ++b)
-            out[4 * i + b] = static_cast<char>(v[i] >> (8 * b));
-    }
-    return out;
-}
-
 bool sign(const std::string& keyPath, const std::string& message, std::string* signature) {
     FILE* file = std::fopen(keyPath.c_str(), "rb");
     if (file == nullptr)
@@ -198,7 +136,7 @@ int main(int argc, char** argv) {
     if (!collectModules(folder, &modules))
         return 1;
     std::string zip;
-    if (!zipEntry("modules", moduleTable(modules), output + ".zip-part", &zip)) {
+    if (!zipEntry("modules", moduleTable(modules), Z_DEFAULT_COMPRESSION, output + ".zip-part", &zip)) {
         std::fprintf(stderr, "gxpack: cannot make the zip archive\n");
         return 1;
     }
