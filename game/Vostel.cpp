@@ -13,6 +13,7 @@
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
 #include "game/rmi/RMIPollTarget.h"
+#include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
@@ -160,6 +161,7 @@ void registerKelScriptModules(lua_State* L) {
     registerScriptModules(L);
     registerLuaObjcBridge(L);
     VostelBinding::registerModule(L);
+    RmiBinding::registerModule(L);
     luaopen_cjson(L);
     lua_settop(L, 0);
     gx::ScriptProfiler::registerGlobals(L);

@@ -4,6 +4,7 @@
 #include "scheduler/Scheduler.h"
 #include "io/UserDefault.h"
 #include "nxf/reactor/CReactor.h"
+#include "nxf/util/CDateTime.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ void RMIPollTarget::unschedule(RMIPollTarget* target) {
 }
 
 void RMIPollTarget::poll(float /*dt*/) {
+    // One "now" for the whole poll: every time-out of this poll compares against it.
+    nxf::CDateTime::refresh();
     if (nxf::CReactor* reactor = nxf::CReactor::instance())
         reactor->poll();
 }

@@ -61,11 +61,12 @@ void CRMIObjectBind::__back(CContext& context, nxf::CSerializeStream& reply) {
     nxf::CException exception = context.status == SRMIReplyHeader::kStatusException
                                     ? nxf::CException(nxf::kTextReplyException, nxf::kCodeNullHandle)
                                     : nxf::CException(nxf::kTextUnknownReply, nxf::kCodeUnknown);
+    // The callback runs outside the handler: a script error raised while a C++ exception is
+    // being handled would end the process.
     try {
         reply.read(exception);
     } catch (const nxf::CException& readError) {
-        object->onException(readError);
-        return;
+        exception = readError;
     }
     object->onException(exception);
 }
