@@ -20,6 +20,7 @@ from rmi_calls import (Values, call_packet, expect, int_arg, message_packet, rep
 BIN = os.environ.get("VOSTEL_BIN", "vostel")
 BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
 GXPACK = os.path.join(BINARY_DIR, "tools", "gxpack")
+GAME_SERVER = os.environ.get("RMI_GAME_SERVER", os.path.join(BINARY_DIR, "tests", "e2e", "rmi_game_server"))
 
 
 def start_peer(steps, timeout):
@@ -55,6 +56,8 @@ class RmiScript(unittest.TestCase):
                 peer.kill()
             peer.wait()
             peer.stdout.close()
+            if peer.stdin and not peer.stdin.closed:
+                peer.stdin.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def peer(self, steps, timeout=60):
@@ -62,7 +65,47 @@ class RmiScript(unittest.TestCase):
         self.peers.append(process)
         return port
 
-    def test_calls_replies_exceptions_messages_and_connection_events(self):
+    def run_script(self, peer, refused, abandoned):
+        env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle,
+                   RMI_PEER=peer, RMI_REFUSED=refused, RMI_ABANDON=abandoned)
+        result = subprocess.run([BIN, "--headless", "--seconds", "90"], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        return result.stdout
+
+    def check_script_log(self, output, peer, refused, abandoned):
+        logs = [line[len("[lua-log] "):] for line in output.splitlines() if line.startswith("[lua-log] ")]
+        # The engine's text of a short read ends with where it was raised.
+        logs = [line.split(" ../")[0] if line.startswith("script error") else line for line in logs]
+        session1 = [line for line in logs if line.startswith(("event 1 ", "reply", "read", "exception", "message",
+                                                               "after", "script error", "new", "reopen"))]
+        self.assertEqual(session1, [
+            "event 1 1 0 %s 0" % peer,
+            "new handler",
+            "event 1 1 0 %s 0" % peer,
+            "reopen: false",
+            "reply 1: 42 forty-two",
+            "script error: code:10008 what:CSerializeStream::checkReadLength CSerializeStream::read(int& lv)",
+            "read past the reply: 0",
+            "message on 1: 5 gold",
+            "exception 2: 7 no such player",
+            "exception 3: 20003 CTimeOutException",
+            "exception 4: 20005 CConnectionClosedException",
+            # Two frames came in: the reply with the message, and the exception.
+            "new handler",
+            "event 1 2 0 %s 2" % peer,
+            "after close: sent 0",
+        ], output)
+        self.assertEqual(logs[:4], ["create: true", "create refused endpoint: true", "create abandoned: true",
+                                    "second id on one endpoint: false"])
+        self.assertIn("invokeError", logs)
+        self.assertIn("event 2 3 111 %s 0" % refused, logs)
+        self.assertIn("event 3 1 0 %s 0" % abandoned, logs)
+        self.assertIn("event 3 2 0 %s 0" % abandoned, logs)
+        self.assertEqual(logs[-2:], ["abandoned session closes: 1", "done"])
+        self.assertNotIn("unexpected", output)
+
+    def test_against_the_scripted_peer_that_checks_every_byte(self):
         port = self.peer([
             {"op": "accept"},
             # The call made while connecting, sent once connected.
@@ -77,46 +120,23 @@ class RmiScript(unittest.TestCase):
             {"op": "close"},
         ])
         abandon_port = self.peer([{"op": "accept"}, {"op": "expect_close"}])
-        refused_port = closed_port()
-
-        env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle,
-                   RMI_PEER_PORT=str(port), RMI_CLOSED_PORT=str(refused_port), RMI_ABANDON_PORT=str(abandon_port))
-        result = subprocess.run([BIN, "--headless", "--seconds", "90"], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
-        output = result.stdout
-        self.assertEqual(result.returncode, 0, output)
+        peer, refused, abandoned = ("127.0.0.1:%d" % p for p in (port, closed_port(), abandon_port))
+        output = self.run_script(peer, refused, abandoned)
         for process in self.peers:
             process.wait(timeout=60)
             self.assertIn("PEER OK", process.stdout.read(), output)
+        self.check_script_log(output, peer, refused, abandoned)
 
-        logs = [line[len("[lua-log] "):] for line in output.splitlines() if line.startswith("[lua-log] ")]
-        peer = "127.0.0.1:%d" % port
-        refused = "127.0.0.1:%d" % refused_port
-        abandoned = "127.0.0.1:%d" % abandon_port
-        # The engine's text of a short read ends with where it was raised.
-        logs = [line.split(" ../")[0] if line.startswith("script error") else line for line in logs]
-        session1 = [line for line in logs if line.startswith(("event 1 ", "reply", "read", "exception", "message",
-                                                               "after", "script error"))]
-        self.assertEqual(session1, [
-            "event 1 1 0 %s 0" % peer,
-            "reply 1: 42 forty-two",
-            "script error: code:10008 what:CSerializeStream::checkReadLength CSerializeStream::read(int& lv)",
-            "read past the reply: 0",
-            "message on 1: 5 gold",
-            "exception 2: 7 no such player",
-            "exception 3: 20003 CTimeOutException",
-            "exception 4: 20005 CConnectionClosedException",
-            "event 1 2 0 %s 2" % peer,
-            "after close: sent 0",
-        ], output)
-        self.assertEqual(logs[:4], ["create: true", "create refused endpoint: true", "create abandoned: true",
-                                    "second id on one endpoint: false"])
-        self.assertIn("invokeError", logs)
-        self.assertIn("event 2 3 111 %s 0" % refused, logs)
-        self.assertIn("event 3 1 0 %s 0" % abandoned, logs)
-        self.assertIn("event 3 2 0 %s 0" % abandoned, logs)
-        self.assertEqual(logs[-2:], ["abandoned session closes: 1", "done"])
-        self.assertNotIn("unexpected", output)
+    def test_against_a_game_server_built_on_our_engine(self):
+        server = subprocess.Popen([GAME_SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.peers.append(server)
+        port = int(server.stdout.readline())
+        # Another endpoint text for the same server: one script id per endpoint.
+        peer, refused, abandoned = "127.0.0.1:%d" % port, "127.0.0.1:%d" % closed_port(), "localhost:%d" % port
+        output = self.run_script(peer, refused, abandoned)
+        server.stdin.close()
+        self.assertEqual(server.wait(timeout=60), 0)
+        self.check_script_log(output, peer, refused, abandoned)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,8 @@
--- Drives the RMI script glue against the game-server peers the test started; every
--- outcome is logged, and the run ends when the three sessions are done.
-local env = os.getenv
-local peer = "127.0.0.1:" .. env("RMI_PEER_PORT")
-local refused = "127.0.0.1:" .. env("RMI_CLOSED_PORT")
-local abandoned = "127.0.0.1:" .. env("RMI_ABANDON_PORT")
+-- Drives the RMI script glue against the game servers the test started; every outcome is
+-- logged, and the run ends when the three sessions are done.
+local peer = os.getenv("RMI_PEER")
+local refused = os.getenv("RMI_REFUSED")
+local abandoned = os.getenv("RMI_ABANDON")
 
 local function log(format, ...)
     LuaLog(string.format(format, ...))
@@ -49,9 +48,19 @@ local function unexpected(what)
     end
 end
 
+local reopened = false
+
 local function onEvent(id, event, code, text, extra)
     log("event %d %d %d %s %d", id, event, code, text, extra)
-    if id == 1 and event == 2 then
+    if id == 1 and event == 1 and not reopened then
+        -- The same id and endpoint again: false, and the new handler takes the events.
+        reopened = true
+        local again = manager:createSession(function(...)
+            log("new handler")
+            onEvent(...)
+        end, 1, peer)
+        log("reopen: %s", tostring(again))
+    elseif id == 1 and event == 2 then
         log("after close: sent %d", manager:getSendSize(1))
         finished()
     elseif id == 2 and event == 3 then
