@@ -15,7 +15,7 @@ packages=(
   libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
   # network
   libcurl4-openssl-dev libssl-dev libwebsockets-dev libcivetweb-dev libasio-dev
-  # images and fonts (DejaVu and WenQuanYi: the font tests read them)
+  # images and fonts
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
