@@ -16,7 +16,7 @@ packages=(
   # network
   libcurl4-openssl-dev libssl-dev libwebsockets-dev libcivetweb-dev libasio-dev
   # images and fonts
-  libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev

@@ -96,6 +96,10 @@ GX_COUNTED_GL(glVertexAttribPointer,
               (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                const void* pointer),
               (index, size, type, normalized, stride, pointer))
+GX_COUNTED_GL(glTexSubImage2D,
+              (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+               GLenum format, GLenum type, const void* pixels),
+              (target, level, xoffset, yoffset, width, height, format, type, pixels))
 GX_COUNTED_GL(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
 GX_COUNTED_GL(glEnable, (GLenum cap), (cap))
 GX_COUNTED_GL(glDisable, (GLenum cap), (cap))
