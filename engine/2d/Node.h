@@ -392,4 +392,11 @@ private:
     Node& operator=(const Node&) = delete;
 };
 
+// Hit test for widgets: whether the screen point, seen through the camera and brought into
+// local space by worldToLocal, falls on the rectangle (edges included). hitPoint, when
+// given, receives where the ray meets the rectangle's plane. False without a camera, for
+// an empty rectangle and for a ray parallel to the plane.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hitPoint);
+
 } // namespace gx

@@ -501,4 +501,30 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hitPoint) {
+    if (camera == nullptr || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
+        return false;
+    Vec3 start = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 end = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToLocal.transformPoint(&start);
+    worldToLocal.transformPoint(&end);
+    const Vec3 direction(end.x - start.x, end.y - start.y, end.z - start.z);
+
+    const Vec3 corner(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 edgeX(rect.size.width, 0.0f, 0.0f);
+    const Vec3 edgeY(0.0f, rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(edgeX, edgeY, &normal);
+    const float facing = normal.dot(direction);
+    if (facing == 0.0f)
+        return false;
+    const float t = (normal.dot(corner) - normal.dot(start)) / facing;
+    const Vec3 hit(start.x + direction.x * t, start.y + direction.y * t, start.z + direction.z * t);
+    if (hitPoint)
+        *hitPoint = hit;
+    return hit.x >= rect.getMinX() && hit.x <= rect.getMaxX() && hit.y >= rect.getMinY() &&
+           hit.y <= rect.getMaxY();
+}
+
 } // namespace gx
