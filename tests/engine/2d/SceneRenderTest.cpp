@@ -159,3 +159,39 @@ TEST_F(SceneRenderTest, TheSceneTransformIsAppliedTwiceInTheVisit) {
     EXPECT_TRUE(at(frame, 107, 150, 0, 0, 0));
     EXPECT_TRUE(at(frame, 113, 150, 255, 255, 255));
 }
+
+TEST_F(SceneRenderTest, ScreenPointsHitRectanglesThroughTheCamera) {
+    gx::Camera* camera = gx::Camera::create();
+    gx::Mat4 shifted;
+    gx::Mat4::createTranslation(-100, -100, 0, &shifted);
+    // Each row: camera or none, world-to-local, rectangle, screen point, result.
+    struct Case {
+        const char* what;
+        bool withCamera;
+        const gx::Mat4& worldToLocal;
+        gx::Rect rect;
+        Vec2 point;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"inside", true, gx::Mat4::IDENTITY, gx::Rect(50, 50, 100, 100), Vec2(100, 100), true},
+        {"on the far edge", true, gx::Mat4::IDENTITY, gx::Rect(50, 50, 100, 100), Vec2(150, 150), true},
+        {"outside", true, gx::Mat4::IDENTITY, gx::Rect(50, 50, 100, 100), Vec2(151, 100), false},
+        {"local space", true, shifted, gx::Rect(0, 0, 10, 10), Vec2(105, 105), true},
+        {"zero width", true, gx::Mat4::IDENTITY, gx::Rect(50, 50, 0, 100), Vec2(50, 100), false},
+        {"no camera", false, gx::Mat4::IDENTITY, gx::Rect(50, 50, 100, 100), Vec2(100, 100), false},
+    };
+    for (const Case& c : cases) {
+        gx::Vec3 hitPoint;
+        EXPECT_EQ(gx::isScreenPointInRect(c.point, c.withCamera ? camera : nullptr, c.worldToLocal, c.rect,
+                                          &hitPoint),
+                  c.hit)
+            << c.what;
+    }
+    gx::Vec3 hitPoint;
+    ASSERT_TRUE(gx::isScreenPointInRect(Vec2(120, 80), camera, gx::Mat4::IDENTITY, gx::Rect(0, 0, 200, 200),
+                                        &hitPoint));
+    EXPECT_NEAR(hitPoint.x, 120.0f, 1e-2f);
+    EXPECT_NEAR(hitPoint.y, 80.0f, 1e-2f);
+    EXPECT_NEAR(hitPoint.z, 0.0f, 1e-2f);
+}
