@@ -1,6 +1,8 @@
 #include "2d/Node.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <regex>
 
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
@@ -10,6 +12,8 @@
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "scheduler/Scheduler.h"
 
 namespace gx {
@@ -17,6 +21,44 @@ namespace gx {
 namespace {
 std::uint32_t s_globalOrderOfArrival = 0;
 int s_attachedNodeCount = 0;
+
+ScriptEngineProtocol* scriptEngine() {
+    return ScriptEngineHolder::getInstance()->getScriptEngine();
+}
+
+bool matchChildrenByPath(const Node* node, const std::string& pattern,
+                         const std::function<bool(Node*)>& callback);
+
+// Depth first: this level, then each child's subtree in order.
+bool matchChildrenRecursively(const Node* node, const std::string& pattern,
+                              const std::function<bool(Node*)>& callback) {
+    if (matchChildrenByPath(node, pattern, callback))
+        return true;
+    for (Node* child : node->getChildren()) {
+        if (matchChildrenRecursively(child, pattern, callback))
+            return true;
+    }
+    return false;
+}
+
+bool matchChildrenByPath(const Node* node, const std::string& pattern,
+                         const std::function<bool(Node*)>& callback) {
+    const std::size_t slash = pattern.find('/');
+    const std::string level = slash == std::string::npos ? pattern : pattern.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
+    const std::regex expression(level);
+    for (Node* child : node->getChildren()) {
+        if (!std::regex_match(child->getName(), expression))
+            continue;
+        if (slash != std::string::npos) {
+            if (matchChildrenByPath(child, rest, callback))
+                return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 Node* Node::create() {
@@ -28,7 +70,7 @@ int Node::getAttachedNodeCount() {
 }
 
 Node::Node() {
-    ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
+    ScriptEngineProtocol* engine = scriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
     // Asked without creating a Director: nodes made before (or between) Directors get none.
     if (Director::exists()) {
@@ -39,15 +81,29 @@ Node::Node() {
 }
 
 Node::~Node() {
-    // Components are detached while the scheduler can still unschedule the update.
-    removeAllComponents();
-    delete _componentContainer;
-    _componentContainer = nullptr;
+    if (_updateScriptHandler != 0) {
+        if (ScriptEngineProtocol* engine = scriptEngine())
+            engine->removeScriptHandler(_updateScriptHandler);
+        _updateScriptHandler = 0;
+    }
+    if (_userObject) {
+        _userObject->release();
+        _userObject = nullptr;
+    }
+    if (_glProgramState) {
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
 
     // Children are not told; they only lose their parent, and go with the vector.
     for (Node* child : _children)
         child->_parent = nullptr;
     _children.clear();
+
+    // Components are detached while the scheduler can still unschedule the update.
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
 
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
@@ -59,6 +115,14 @@ Node::~Node() {
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }
+    delete[] _additionalTransform;
+    _additionalTransform = nullptr;
+}
+
+std::string Node::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
+    return text;
 }
 
 // Ordering
@@ -96,10 +160,9 @@ void Node::reorderChild(Node* child, int localZOrder) {
 void Node::sortAllChildren() {
     if (!_reorderChildDirty)
         return;
+    // Keys of siblings are unique, so an unstable sort gives one order.
     std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        if (a->_localZOrder != b->_localZOrder)
-            return a->_localZOrder < b->_localZOrder;
-        return a->_orderOfArrival < b->_orderOfArrival;
+        return a->localZOrderAndArrival() < b->localZOrderAndArrival();
     });
     _reorderChildDirty = false;
     if (_eventDispatcher)
@@ -120,25 +183,40 @@ void Node::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child->_name);
 }
 
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildInternal(child, localZOrder, tag, std::string(), true);
+}
+
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildInternal(child, localZOrder, -1, name, false);
+}
+
+void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
     if (!child) {
         log("Node::addChild: the child is null");
         return;
     }
+    // A second parent would leave the first one holding a child that points elsewhere.
     if (child->_parent) {
         log("Node::addChild: the child already has a parent");
         return;
     }
-    addChildHelper(child, localZOrder, name);
-}
-
-void Node::addChildHelper(Node* child, int localZOrder, const std::string& name) {
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            log("Node::addChild: a node cannot become a child of its own subtree");
+            return;
+        }
+    }
     if (_children.empty())
         _children.reserve(4);
+    _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
     child->_setLocalZOrder(localZOrder);
-    child->setName(name);
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(name);
     child->setParent(this);
     child->updateOrderOfArrival();
 
@@ -147,17 +225,71 @@ void Node::addChildHelper(Node* child, int localZOrder, const std::string& name)
         if (_isTransitionFinished)
             child->onEnterTransitionDidFinish();
     }
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    if (_cascadeOpacityEnabled)
+        updateCascadeOpacity();
     // A child takes over its new parent's camera mask, for its whole subtree.
     if (child->getCameraMask() != _cameraMask)
         child->setCameraMask(_cameraMask, true);
 }
 
-Node* Node::getChildByName(const std::string& name) const {
+Node* Node::getChildByTag(int tag) const {
     for (Node* child : _children) {
-        if (child->_name == name)
+        if (child->_tag == tag)
             return child;
     }
     return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    const std::size_t hash = std::hash<std::string>()(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+bool Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    std::string pattern = name;
+    bool recursive = false;
+    if (pattern.size() >= 3 && pattern.compare(0, 2, "//") == 0) {
+        recursive = true;
+        pattern = pattern.substr(2);
+    }
+    if (pattern.size() >= 4 && pattern.compare(pattern.size() - 3, 3, "/..") == 0) {
+        pattern.resize(pattern.size() - 3);
+        pattern = "[[:alnum:]]+/" + pattern;
+    }
+    // A bad expression must not throw: the caller may be a script.
+    try {
+        if (recursive)
+            return matchChildrenRecursively(this, pattern, callback);
+        return matchChildrenByPath(this, pattern, callback);
+    } catch (const std::regex_error& error) {
+        log("Node::enumerateChildren: invalid pattern \"%s\": %s", name.c_str(), error.what());
+        return false;
+    }
+}
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    _transformUpdated = _transformDirty = _inverseDirty = true;
+}
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    // Retained first, so setting the same object again is safe.
+    if (userObject)
+        userObject->retain();
+    if (_userObject)
+        _userObject->release();
+    _userObject = userObject;
 }
 
 void Node::removeFromParent() {
@@ -177,10 +309,39 @@ void Node::removeChild(Node* child, bool cleanup) {
         detachChild(child, index, cleanup);
 }
 
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name))
+        removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Held: exit callbacks may change the list while we walk it.
+    Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup)
+            child->cleanup();
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
     // Held: an exit callback may remove the child from this node meanwhile.
-    child->retain();
+    RefPtr<Node> hold(child);
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -191,17 +352,6 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     const ssize_t index = _children.getIndex(child);
     if (index >= 0)
         _children.erase(index);
-    child->release();
-}
-
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible)
-        return;
-    sortAllChildren();
-    // Nodes have no transform of their own yet: children draw in the parent's space. By
-    // index: a visit may change the children.
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, parentTransform, parentFlags);
 }
 
 // Life cycle
@@ -221,21 +371,24 @@ void Node::onEnter() {
         ++s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnEnter))
         return;
-
-    _isTransitionFinished = false;
+    if (_onEnterCallback)
+        _onEnterCallback();
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
+    _isTransitionFinished = false;
+    // By index: an enter may change the children.
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onEnter();
     resume();
     _running = true;
-
     sendScriptEventAfter(kNodeOnEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
         return;
+    if (_onEnterTransitionDidFinishCallback)
+        _onEnterTransitionDidFinishCallback();
     _isTransitionFinished = true;
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onEnterTransitionDidFinish();
@@ -245,6 +398,8 @@ void Node::onEnterTransitionDidFinish() {
 void Node::onExitTransitionDidStart() {
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
+    if (_onExitTransitionDidStartCallback)
+        _onExitTransitionDidStartCallback();
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onExitTransitionDidStart();
     sendScriptEventAfter(kNodeOnExitTransitionDidStart);
@@ -255,14 +410,14 @@ void Node::onExit() {
         --s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnExit))
         return;
-
-    pause();
-    _running = false;
+    if (_onExitCallback)
+        _onExitCallback();
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
+    pause();
+    _running = false;
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onExit();
-
     sendScriptEventAfter(kNodeOnExit);
 }
 
@@ -287,6 +442,36 @@ Scene* Node::getScene() const {
     while (top->_parent)
         top = top->_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(top));
+}
+
+// Program state
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState)
+        return;
+    if (_glProgramState)
+        _glProgramState->release();
+    _glProgramState = state;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (_glProgramState && _glProgramState->getGLProgram() == program)
+        return;
+    if (_glProgramState)
+        _glProgramState->release();
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(program);
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
 }
 
 // Services
@@ -330,6 +515,13 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
+    if (_updateScriptHandler != 0) {
+        if (ScriptEngineProtocol* engine = scriptEngine()) {
+            SchedulerScriptData data(_updateScriptHandler, delta, nullptr);
+            ScriptEvent event(kScheduleEvent, &data);
+            engine->sendEvent(event);
+        }
+    }
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->visit(delta);
 }
@@ -343,9 +535,24 @@ void Node::scheduleUpdateWithPriority(int priority) {
         _scheduler->scheduleUpdate(this, priority, !_running);
 }
 
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
+    unscheduleUpdate();
+    _updateScriptHandler = handler;
+    scheduleUpdateWithPriority(priority);
+}
+
 void Node::unscheduleUpdate() {
     if (_scheduler)
         _scheduler->unscheduleUpdate(this);
+    if (_updateScriptHandler != 0) {
+        if (ScriptEngineProtocol* engine = scriptEngine())
+            engine->removeScriptHandler(_updateScriptHandler);
+        _updateScriptHandler = 0;
+    }
+}
+
+bool Node::isScheduled(const std::string& key) {
+    return _scheduler && _scheduler->isScheduled(key, this);
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {

@@ -1,26 +1,51 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/Ref.h"
+#include "base/Types.h"
 #include "base/Vector.h"
+#include "math/AffineTransform.h"
 #include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
 
 namespace gx {
 
+class Camera;
 class Component;
 class ComponentContainer;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
 // The scene-graph node every visible object derives from: children ordered by local z
-// order then arrival, a running flag between enter and exit, a camera mask, and its own
-// scheduling and event listeners through the scheduler and event dispatcher it holds.
+// order then arrival, a running flag between enter and exit, a local transform built from
+// position, anchor, rotation, scale and skew, a camera mask, cascading colour and opacity,
+// and its own scheduling and event listeners through the scheduler and event dispatcher it
+// holds.
+//
+// Node.cpp holds the tree, life cycle and services; NodeTransform.cpp the transforms and
+// the visit; NodeColor.cpp opacity and colour.
 class Node : public Ref {
 public:
+    // Visit flags handed down the tree.
+    enum {
+        FLAGS_TRANSFORM_DIRTY = 1,
+        FLAGS_CONTENT_SIZE_DIRTY = 2,
+        FLAGS_RENDER_AS_3D = 8,
+        FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+    };
+
     // Autoreleased; null when init fails.
     static Node* create();
     // Nodes whose tree is in the running scene.
@@ -29,74 +54,210 @@ public:
     Node();
     ~Node() override;
 
-    virtual bool init() { return true; }
+    virtual std::string getDescription() const;
 
     // Ordering
     virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
     // Only stores; the parent's order is left alone.
     virtual void _setLocalZOrder(int z) { _localZOrder = z; }
     virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
     // Stamps the node with the next arrival number.
     void updateOrderOfArrival();
+    std::uint32_t getOrderOfArrival() const { return _orderOfArrival; }
 
-    virtual void setVisible(bool visible) { _visible = visible; }
+    // Geometry (NodeTransform.cpp). Setters do nothing for an equal value.
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setScale(float scale);
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
+    virtual void setPosition(const Vec2& position);
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setPositionZ(float positionZ);
+    virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getVertexZ() const { return getPositionZ(); }
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    // Only becoming visible marks the transform dirty.
+    virtual void setVisible(bool visible);
     virtual bool isVisible() const { return _visible; }
+    // Rotation about z, degrees clockwise; the same angle on both rotation-skew axes.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    // Also sets the three angles from the quaternion.
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+    // The position then places the node's origin instead of its anchor point.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // Children
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Hands each child that matches the name or path to the callback until it answers true.
+    // "//name" searches every descendant, "a/b" walks levels, a trailing "/.." puts one
+    // level of any alphanumeric name in front, and each level is a regular expression
+    // matched against the whole name. A pattern that is not a valid expression logs and
+    // answers false.
+    virtual bool enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
-    virtual void setParent(Node* parent) { _parent = parent; }
+    virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
     virtual void reorderChild(Node* child, int localZOrder);
     // When marked, sorts the children by local z order, then arrival.
     virtual void sortAllChildren();
 
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
     virtual const std::string& getName() const { return _name; }
-    virtual void setName(const std::string& name) { _name = name; }
+    virtual void setName(const std::string& name);
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    // Not owned.
+    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    // Retained.
+    virtual void setUserObject(Ref* userObject);
 
-    // Queues the render commands of the node and its visible children, in child order.
-    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    // Program state: shared per program unless a private one was given.
+    virtual void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const;
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     // Life cycle
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
-    virtual void onExitTransitionDidStart();
     virtual void onExit();
+    virtual void onExitTransitionDidStart();
     // Stops everything the node scheduled, then cleans the children.
     virtual void cleanup();
+    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        _onExitTransitionDidStartCallback = callback;
+    }
+
+    // Drawing (NodeTransform.cpp). draw queues the node's own render commands.
+    virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
+    // With the Director's renderer, the model-view transform and flags 1.
+    virtual void draw();
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    // With the Director's renderer, its model-view matrix and flags 1.
+    virtual void visit();
+
     // The topmost ancestor when it is a scene; null for a node without parent.
     virtual Scene* getScene() const;
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
 
     // Services: the Director's when one exists at construction. Each is retained;
     // replacing one first removes what the node had there.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
 
     // Pause and resume the node's scheduling and listeners (not its children's).
     virtual void resume();
     virtual void pause();
-    // The per-frame update, called once scheduled with scheduleUpdate.
+    // The per-frame update: the script update handler, then the components.
     virtual void update(float delta);
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
+    // Replaces the script update handler (releasing the old one) and schedules the update.
+    void scheduleUpdateWithPriorityLua(int handler, int priority);
+    // Also releases the script update handler.
     void unscheduleUpdate();
+    bool isScheduled(const std::string& key);
 
-    unsigned short getCameraMask() const { return _cameraMask; }
-    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    // Transforms (NodeTransform.cpp)
+    virtual void updateTransform();
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Up to (not including) ancestor; null goes to the root.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+    // An extra transform applied after the local one; null removes it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
 
     // Components. The first addComponent makes the container and schedules the node's
     // update (paused while the node is not running); false when the name is taken.
@@ -106,13 +267,84 @@ public:
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
 
+    // Opacity and colour (NodeColor.cpp)
+    virtual std::uint8_t getOpacity() const { return _realOpacity; }
+    virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(std::uint8_t opacity);
+    virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    unsigned short getCameraMask() const { return _cameraMask; }
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    // True when no camera visits or the visiting camera's flag is in the mask.
+    bool isVisitableByVisitingCamera() const;
+
+    virtual bool init() { return true; }
+
 protected:
-    void addChildHelper(Node* child, int localZOrder, const std::string& name);
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Subclasses push the displayed colour and opacity into their vertices here.
+    virtual void updateColor() {}
+
+    void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Recomputes the model-view transform when the flags ask for it; the flags for children.
+    std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
+    void updateRotationQuat();
+    void updateRotation3D();
+    void markTransformDirty() { _transformDirty = _inverseDirty = _transformUpdated = true; }
     // Sends a node event the way the installed script engine wants it; true when the
     // engine took it over and the node's own work must be skipped.
     bool sendScriptEventBefore(int eventCode);
     void sendScriptEventAfter(int eventCode);
+    // The sort key of the children: local z order high, arrival low.
+    std::int64_t localZOrderAndArrival() const {
+        return static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_localZOrder)) << 32) | _orderOfArrival);
+    }
+
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Quaternion _rotationQuat;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    bool _contentSizeDirty = true;
+
+    Mat4 _modelViewTransform;
+    // Caches, recomputed on demand by const getters.
+    mutable Mat4 _transform;
+    mutable bool _transformDirty = true;
+    mutable Mat4 _inverse;
+    mutable bool _inverseDirty = true;
+    // [0] the extra transform, [1] the local transform without it; null when unused.
+    mutable Mat4* _additionalTransform = nullptr;
+    mutable bool _additionalTransformDirty = false;
+    bool _transformUpdated = true;
 
     std::uint32_t _orderOfArrival = 0;
     int _localZOrder = 0;
@@ -121,24 +353,50 @@ protected:
     Vector<Node*> _children;
     Node* _parent = nullptr; // not retained
 
+    int _tag = -1;
     std::string _name;
+    std::size_t _hashOfName = 0;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
     bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
+    int _updateScriptHandler = 0;
     int _scriptType = 0;
+
+    ComponentContainer* _componentContainer = nullptr; // owned, made on first use
+
+    std::uint8_t _displayedOpacity = 255;
+    std::uint8_t _realOpacity = 255;
+    Color3B _displayedColor{255, 255, 255};
+    Color3B _realColor{255, 255, 255};
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
 
     unsigned short _cameraMask = 1;
 
-    ComponentContainer* _componentContainer = nullptr; // owned, made on first use
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };
+
+// Hit test for widgets: whether the screen point, seen through the camera and brought into
+// local space by worldToLocal, falls on the rectangle (edges included). hitPoint, when
+// given, receives where the ray meets the rectangle's plane. False without a camera, for
+// an empty rectangle and for a ray parallel to the plane.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hitPoint);
 
 } // namespace gx

@@ -7,26 +7,39 @@
 namespace gx {
 
 class Camera;
+class EventCustom;
+class EventListenerCustom;
 class Renderer;
 
-// The root node of a screen. It owns a default camera and lists the cameras that have
-// entered it.
+// The root node of a screen. It owns a default camera, lists the cameras that have
+// entered it and renders its tree once per visible camera.
 class Scene : public Node {
 public:
-    // Autoreleased; null when init fails.
+    // Autoreleased, the size of the Director's window; null when init fails.
     static Scene* create();
+    static Scene* createWithSize(const Size& size);
 
     Scene();
     ~Scene() override;
 
-    // Renders the scene once through every visible camera, in render order, queuing
-    // render commands; each camera is the visiting camera during its pass.
+    bool init() override;
+    bool initWithSize(const Size& size);
+    std::string getDescription() const override;
+    // Keeps the default camera.
+    void removeAllChildren() override;
+
+    // Renders the tree once through every visible camera, in render order; each pass is
+    // drawn before the next, and only the first visible camera clears its background.
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
 
     // Sorted by render order (stable) when marked dirty.
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    // Sets the default camera up again for the Director's new projection.
+    void onProjectionChanged(EventCustom* event);
 
 protected:
     friend class Camera;
@@ -34,6 +47,7 @@ protected:
     std::vector<Camera*> _cameras; // not retained
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
+    EventListenerCustom* _projectionChangedListener = nullptr; // retained
 };
 
 } // namespace gx

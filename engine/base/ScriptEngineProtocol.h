@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace gx {
 
 class Ref;
+class Touch;
 
 // What kind of script engine is installed. Only an engine of kScriptTypeManaged keeps
 // proxies of engine objects that must be dropped before the object dies.
@@ -50,6 +52,32 @@ struct BasicScriptData {
     void* nativeObject;
     void* value;
     BasicScriptData(void* inObject, void* inValue = nullptr) : nativeObject(inObject), value(inValue) {}
+};
+
+// Data of kTouchEvent: action 0 began, 1 moved, 2 ended, 3 cancelled.
+struct TouchScriptData {
+    int actionType;
+    void* nativeObject;
+    Touch* touch;
+    TouchScriptData(int inActionType, void* inNativeObject, Touch* inTouch)
+        : actionType(inActionType), nativeObject(inNativeObject), touch(inTouch) {}
+};
+
+// Data of kTouchesEvent.
+struct TouchesScriptData {
+    int actionType;
+    void* nativeObject;
+    const std::vector<Touch*>& touches;
+    TouchesScriptData(int inActionType, void* inNativeObject, const std::vector<Touch*>& inTouches)
+        : actionType(inActionType), nativeObject(inNativeObject), touches(inTouches) {}
+};
+
+// Data of kKeypadEvent.
+struct KeypadScriptData {
+    int actionType;
+    void* nativeObject;
+    KeypadScriptData(int inActionType, void* inNativeObject)
+        : actionType(inActionType), nativeObject(inNativeObject) {}
 };
 
 // Data of kScheduleEvent.

@@ -56,15 +56,15 @@ Vec2 touchViewToGL(const Vec2& point) {
     return Director::exists() ? Director::getInstance()->convertToGL(point) : point;
 }
 
-// What the renderer reads of the visiting camera. The camera is minimal for now: it sees
-// through the Director's projection from the default eye.
+// What the renderer reads of the visiting camera.
 int visitingCameraFlag() {
     const Camera* camera = Camera::getVisitingCamera();
     return camera ? camera->getCameraFlag() : -1;
 }
 
-float depthInDefaultView(const Mat4& transform) {
-    return Director::exists() ? Director::getInstance()->getZEye() - transform.m[14] : 0.0f;
+float depthInVisitingView(const Mat4& transform) {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera ? camera->getDepthInView(transform) : 0.0f;
 }
 
 bool isDefaultCameraVisiting() {
@@ -73,14 +73,9 @@ bool isDefaultCameraVisiting() {
     return camera && scene && scene->getDefaultCamera() == camera;
 }
 
-Vec2 projectThroughDirector(const Vec3& point) {
-    Director* director = Director::getInstance();
-    Vec4 clip;
-    director->getProjectionMatrix(0).transformVector(Vec4(point.x, point.y, point.z, 1.0f), &clip);
-    if (clip.w == 0.0f)
-        return Vec2();
-    const Size& size = director->getWinSize();
-    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (clip.y / clip.w + 1.0f) * 0.5f * size.height);
+Vec2 projectThroughVisitingCamera(const Vec3& point) {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera ? camera->projectGL(point) : Vec2();
 }
 
 Rect directorVisibleRect() {
@@ -145,9 +140,9 @@ bool Director::init() {
     Renderer::setProvider([] { return s_sharedDirector ? s_sharedDirector->getRenderer() : nullptr; });
     VisitingCamera::Hooks hooks;
     hooks.cameraFlag = visitingCameraFlag;
-    hooks.depthInView = depthInDefaultView;
+    hooks.depthInView = depthInVisitingView;
     hooks.isDefaultCamera = isDefaultCameraVisiting;
-    hooks.projectGL = projectThroughDirector;
+    hooks.projectGL = projectThroughVisitingCamera;
     hooks.visibleRect = directorVisibleRect;
     VisitingCamera::setHooks(hooks);
 

@@ -15,32 +15,6 @@ class Ref;
 class Touch;
 class __NotificationCenter;
 
-// Data of kTouchEvent: action 0 began, 1 moved, 2 ended, 3 cancelled.
-struct TouchScriptData {
-    int actionType;
-    void* nativeObject;
-    Touch* touch;
-    TouchScriptData(int inActionType, void* inNativeObject, Touch* inTouch)
-        : actionType(inActionType), nativeObject(inNativeObject), touch(inTouch) {}
-};
-
-// Data of kTouchesEvent.
-struct TouchesScriptData {
-    int actionType;
-    void* nativeObject;
-    const std::vector<Touch*>& touches;
-    TouchesScriptData(int inActionType, void* inNativeObject, const std::vector<Touch*>& inTouches)
-        : actionType(inActionType), nativeObject(inNativeObject), touches(inTouches) {}
-};
-
-// Data of kKeypadEvent.
-struct KeypadScriptData {
-    int actionType;
-    void* nativeObject;
-    KeypadScriptData(int inActionType, void* inNativeObject)
-        : actionType(inActionType), nativeObject(inNativeObject) {}
-};
-
 // Data of kCommonEvent: names are cut to 63 bytes.
 struct CommonScriptData {
     int handler;

@@ -13,6 +13,8 @@
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/LuaLayerHandlers.h"
+#include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptRefMaps.h"
@@ -132,7 +134,9 @@ bool LuaStack::init() {
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
     register_all_gx(_luaState);
-    // The hand-written binding modules register here once they exist.
+    // The hand-written functions go over the generated ones, class by class.
+    LuaNodeHandlers::registerFunctions(_luaState);
+    LuaLayerHandlers::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

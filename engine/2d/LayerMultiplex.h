@@ -1,0 +1,40 @@
+#pragma once
+
+#include "2d/Layer.h"
+
+namespace gx {
+
+// Holds several layers and shows one of them at a time as its child.
+class LayerMultiplex : public Layer {
+public:
+    // Autoreleased, without layers.
+    static LayerMultiplex* create();
+    // Shows the first layer; null for an empty list.
+    static LayerMultiplex* createWithArray(const Vector<Layer*>& layers);
+
+    LayerMultiplex() = default;
+    ~LayerMultiplex() override;
+
+    bool init() override;
+    bool initWithArray(const Vector<Layer*>& layers);
+    std::string getDescription() const override;
+
+    // Kept, not shown.
+    void addLayer(Layer* layer);
+    // Removes the shown layer (with cleanup) and shows layer n. An index past the end or an
+    // emptied place logs and changes nothing.
+    void switchTo(int n);
+    void switchTo(int n, bool cleanup);
+    // As switchTo, and the shown layer also leaves the list (its place stays empty).
+    void switchToAndReleaseMe(int n);
+    int getEnabledLayer() const { return static_cast<int>(_enabledLayer); }
+
+protected:
+    bool canShow(int n, const char* operation) const;
+
+    unsigned int _enabledLayer = 0;
+    // An emptied place holds null.
+    std::vector<Layer*> _layers; // retained
+};
+
+} // namespace gx
