@@ -6,9 +6,12 @@
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
+#include "math/Vec2.h"
 
 namespace gx {
 
+class Action;
+class ActionManager;
 class Component;
 class ComponentContainer;
 class EventDispatcher;
@@ -43,6 +46,11 @@ public:
 
     virtual void setVisible(bool visible) { _visible = visible; }
     virtual bool isVisible() const { return _visible; }
+
+    // Position in the parent's space.
+    virtual void setPosition(const Vec2& position) { _position = position; }
+    virtual void setPosition(float x, float y) { _position = Vec2(x, y); }
+    virtual const Vec2& getPosition() const { return _position; }
 
     // Children
     virtual void addChild(Node* child);
@@ -86,7 +94,23 @@ public:
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() const { return _scheduler; }
 
-    // Pause and resume the node's scheduling and listeners (not its children's).
+    // Actions, through the action manager with this node as target. The manager is the
+    // Director's when one exists at construction; replacing it drops the node's actions
+    // from the old one.
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() const { return _actionManager; }
+    // Added paused while the node is not running; returns the action.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
+
+    // Pause and resume the node's scheduling, actions and listeners (not its children's).
     virtual void resume();
     virtual void pause();
     // The per-frame update, called once scheduled with scheduleUpdate.
@@ -124,10 +148,12 @@ protected:
     std::string _name;
 
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
     bool _visible = true;
+    Vec2 _position;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     int _scriptType = 0;
