@@ -7,6 +7,7 @@
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
 #include "2d/Scene.h"
+#include "actions/ActionManager.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
@@ -76,6 +77,7 @@ Node::Node() {
     if (Director::exists()) {
         Director* director = Director::getInstance();
         setScheduler(director->getScheduler());
+        setActionManager(director->getActionManager());
         setEventDispatcher(director->getEventDispatcher());
     }
 }
@@ -105,6 +107,11 @@ Node::~Node() {
     delete _componentContainer;
     _componentContainer = nullptr;
 
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+        _actionManager->release();
+        _actionManager = nullptr;
+    }
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
@@ -422,6 +429,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
 
@@ -500,9 +508,70 @@ void Node::setScheduler(Scheduler* scheduler) {
     _scheduler = scheduler;
 }
 
+// Actions
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager)
+        return;
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+    if (actionManager)
+        actionManager->retain();
+    if (_actionManager)
+        _actionManager->release();
+    _actionManager = actionManager;
+}
+
+Action* Node::runAction(Action* action) {
+    if (_actionManager)
+        _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager)
+        _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager)
+        _actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (_actionManager)
+        _actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags) {
+    if (_actionManager && flags != 0)
+        _actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag) {
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
+}
+
+// Pause and resume
+
 void Node::resume() {
     if (_scheduler)
         _scheduler->resumeTarget(this);
+    if (_actionManager)
+        _actionManager->resumeTarget(this);
     if (_eventDispatcher)
         _eventDispatcher->resumeEventListenersForTarget(this);
 }
@@ -510,6 +579,8 @@ void Node::resume() {
 void Node::pause() {
     if (_scheduler)
         _scheduler->pauseTarget(this);
+    if (_actionManager)
+        _actionManager->pauseTarget(this);
     if (_eventDispatcher)
         _eventDispatcher->pauseEventListenersForTarget(this);
 }

@@ -17,6 +17,8 @@
 
 namespace gx {
 
+class Action;
+class ActionManager;
 class Camera;
 class Component;
 class ComponentContainer;
@@ -218,7 +220,23 @@ public:
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getScheduler() const { return _scheduler; }
 
-    // Pause and resume the node's scheduling and listeners (not its children's).
+    // Actions, through the action manager with this node as target. The manager is the
+    // Director's when one exists at construction; replacing it drops the node's actions
+    // from the old one.
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() const { return _actionManager; }
+    // Added paused while the node is not running; returns the action.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
+
+    // Pause and resume the node's scheduling, actions and listeners (not its children's).
     virtual void resume();
     virtual void pause();
     // The per-frame update: the script update handler, then the components.
@@ -361,6 +379,7 @@ protected:
     GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;

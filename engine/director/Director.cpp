@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Scene.h"
+#include "actions/ActionManager.h"
 #include "3d/Camera.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "renderer/Configuration.h"
@@ -119,6 +120,9 @@ bool Director::init() {
     resetMatrixStack();
 
     _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
+    // Actions step before every other per-frame update.
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
     _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     _eventDispatcher->setRunningSceneProvider([this] { return _runningScene.get(); });
@@ -198,6 +202,11 @@ Director::~Director() {
     _notificationNode.reset();
     AsyncTaskPool::setCompletionScheduler(nullptr);
     _scheduler.reset();
+    // Entries hold their nodes and nodes hold the manager: with no more frames to free
+    // them, the entries are emptied here or the two keep each other alive.
+    if (_actionManager)
+        _actionManager->removeAllActions();
+    _actionManager.reset();
     RefPtr<EventCustom>* events[] = {&_eventProjectionChanged, &_eventBeforeDraw,    &_eventAfterDraw,
                                      &_eventAfterVisit,        &_eventBeforeUpdate,  &_eventAfterUpdate,
                                      &_eventResetDirector,     &_beforeSetNextScene, &_afterSetNextScene};
@@ -284,6 +293,11 @@ void Director::handleTouchesEnd(intptr_t id, float x, float y) {
 void Director::handleTouchesCancel(intptr_t id, float x, float y) {
     if (_openGLView)
         _openGLView->handleTouchesCancel(1, &id, &x, &y);
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (_actionManager.get() != actionManager)
+        _actionManager.reset(actionManager);
 }
 
 void Director::setScheduler(Scheduler* scheduler) {

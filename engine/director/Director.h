@@ -20,6 +20,7 @@
 
 namespace gx {
 
+class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -195,6 +196,8 @@ public:
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer.get(); }
@@ -228,6 +231,7 @@ protected:
     std::vector<Mat4> _textureMatrixStack;
 
     RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
     RefPtr<EventDispatcher> _eventDispatcher;
 
     RefPtr<EventCustom> _eventProjectionChanged;

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
 #include "event/EventCustom.h"
@@ -62,6 +63,7 @@ void Director::purgeDirector() {
 void Director::restartDirector() {
     reset();
     _textureCache = new TextureCache();
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
     ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation(SetIntervalReason::BY_ENGINE);
     if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine()) {

@@ -1,0 +1,51 @@
+#include "actions/Action.h"
+
+#include <cstdio>
+
+#include "base/ScriptEngineHolder.h"
+
+namespace gx {
+
+Action::Action() {
+    ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
+    _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
+}
+
+std::string Action::getDescription() const {
+    char text[48];
+    std::snprintf(text, sizeof(text), "<Action | Tag = %d", _tag);
+    return text;
+}
+
+Action* Action::clone() const {
+    return nullptr;
+}
+
+Action* Action::reverse() const {
+    return nullptr;
+}
+
+bool Action::isDone() const {
+    return true;
+}
+
+void Action::startWithTarget(Node* target) {
+    _originalTarget = target;
+    _target = target;
+}
+
+void Action::stop() {
+    _target = nullptr;
+}
+
+void Action::step(float) {}
+
+void Action::update(float) {}
+
+bool Action::updateTakenByScript(float time) {
+    // Only an engine of the managed kind takes action events; the Lua engine never does.
+    return _scriptType == kScriptTypeManaged &&
+           ScriptEngineHolder::sendActionEventToScript(this, kActionUpdate, &time);
+}
+
+} // namespace gx

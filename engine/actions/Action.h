@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+#include "base/Clonable.h"
+#include "base/Ref.h"
+
+namespace gx {
+
+class Node;
+
+// A timed change of one node. The action manager lists it under its original target and
+// steps it every frame; neither target is retained, the manager's entry holds the node.
+class Action : public Ref, public Clonable {
+public:
+    static const int INVALID_TAG = -1;
+
+    // "<Action | Tag = %d", the same for every kind of action.
+    virtual std::string getDescription() const;
+    // A new, autoreleased action built from the same construction values; null here.
+    Action* clone() const override;
+    // A new, autoreleased action that undoes this one, or null when it cannot.
+    virtual Action* reverse() const;
+    virtual bool isDone() const;
+    virtual void startWithTarget(Node* target);
+    // Clears the target; the original target stays.
+    virtual void stop();
+    // Once per frame with the frame's delta time in seconds.
+    virtual void step(float dt);
+    // Applies the state at a progress from 0 (start) to 1 (end).
+    virtual void update(float time);
+
+    Node* getTarget() const { return _target; }
+    void setTarget(Node* target) { _target = target; }
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    // Caller-chosen bits, read only by ActionManager::removeActionsByFlags.
+    unsigned int getFlags() const { return _flags; }
+    void setFlags(unsigned int flags) { _flags = flags; }
+
+protected:
+    Action();
+    // Offers an update to a script engine that takes action events; true when it took it.
+    bool updateTakenByScript(float time);
+
+    Node* _originalTarget = nullptr;
+    Node* _target = nullptr;
+    int _tag = INVALID_TAG;
+    unsigned int _flags = 0;
+    // The installed script engine's type when the action was made.
+    int _scriptType = 0;
+
+private:
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+};
+
+// An action with a length in seconds; instant actions have 0.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
+protected:
+    FiniteTimeAction() = default;
+
+    float _duration = 0.0f;
+};
+
+} // namespace gx

@@ -1,0 +1,191 @@
+#include "actions/ActionInstant.h"
+
+#include "2d/Node.h"
+
+namespace gx {
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    _done = false;
+}
+
+void ActionInstant::step(float) {
+    const float progress = 1.0f;
+    if (!updateTakenByScript(progress))
+        update(progress);
+}
+
+// A targeted action with no forced target starts its action on none: the kinds that
+// change a node then do nothing.
+void ActionInstant::update(float) {
+    _done = true;
+}
+
+// Show, Hide, ToggleVisibility
+
+Show* Show::create() {
+    return createAutoreleased<Show>();
+}
+
+void Show::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setVisible(true);
+}
+
+Show* Show::clone() const {
+    return create();
+}
+
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
+
+Hide* Hide::create() {
+    return createAutoreleased<Hide>();
+}
+
+void Hide::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setVisible(false);
+}
+
+Hide* Hide::clone() const {
+    return create();
+}
+
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
+
+ToggleVisibility* ToggleVisibility::create() {
+    return createAutoreleased<ToggleVisibility>();
+}
+
+void ToggleVisibility::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setVisible(!_target->isVisible());
+}
+
+ToggleVisibility* ToggleVisibility::clone() const {
+    return create();
+}
+
+ToggleVisibility* ToggleVisibility::reverse() const {
+    return create();
+}
+
+// RemoveSelf
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    return createAutoreleased<RemoveSelf>(cleanup);
+}
+
+bool RemoveSelf::init(bool cleanup) {
+    _isNeedCleanUp = cleanup;
+    return true;
+}
+
+void RemoveSelf::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->removeFromParentAndCleanup(_isNeedCleanUp);
+}
+
+RemoveSelf* RemoveSelf::clone() const {
+    return create(_isNeedCleanUp);
+}
+
+RemoveSelf* RemoveSelf::reverse() const {
+    return create(_isNeedCleanUp);
+}
+
+// Place
+
+Place* Place::create(const Vec2& position) {
+    return createAutoreleased<Place>(position);
+}
+
+bool Place::initWithPosition(const Vec2& position) {
+    _position = position;
+    return true;
+}
+
+void Place::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setPosition(_position);
+}
+
+Place* Place::clone() const {
+    return create(_position);
+}
+
+Place* Place::reverse() const {
+    return create(_position);
+}
+
+// CallFunc, CallFuncN
+
+CallFunc* CallFunc::create(const std::function<void()>& function) {
+    return createAutoreleased<CallFunc>(function);
+}
+
+bool CallFunc::initWithFunction(const std::function<void()>& function) {
+    _function = function;
+    return true;
+}
+
+void CallFunc::execute() {
+    if (_function)
+        _function();
+}
+
+void CallFunc::update(float t) {
+    ActionInstant::update(t);
+    execute();
+}
+
+CallFunc* CallFunc::clone() const {
+    if (_selectorTarget) {
+        CallFunc* copy = create(nullptr);
+        copy->setTargetCallback(_selectorTarget.get());
+        return copy;
+    }
+    return create(_function);
+}
+
+CallFunc* CallFunc::reverse() const {
+    return clone();
+}
+
+CallFuncN* CallFuncN::create(const std::function<void(Node*)>& function) {
+    return createAutoreleased<CallFuncN>(function);
+}
+
+bool CallFuncN::initWithFunction(const std::function<void(Node*)>& function) {
+    _functionN = function;
+    return true;
+}
+
+void CallFuncN::execute() {
+    if (_functionN)
+        _functionN(_target);
+}
+
+CallFuncN* CallFuncN::clone() const {
+    if (_selectorTarget) {
+        CallFuncN* copy = create(nullptr);
+        copy->setTargetCallback(_selectorTarget.get());
+        return copy;
+    }
+    return create(_functionN);
+}
+
+CallFuncN* CallFuncN::reverse() const {
+    return clone();
+}
+
+} // namespace gx

@@ -1,0 +1,118 @@
+#include "actions/Repeat.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "actions/ActionInstant.h"
+#include "base/Log.h"
+
+namespace gx {
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
+    return createAutoreleased<Repeat>(action, times);
+}
+
+bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
+    if (!action)
+        return false;
+    initWithDuration(action->getDuration() * static_cast<float>(times));
+    _times = times;
+    _innerAction.reset(action);
+    _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
+    _total = 0;
+    return true;
+}
+
+Repeat* Repeat::clone() const {
+    return create(_innerAction->clone(), _times);
+}
+
+Repeat* Repeat::reverse() const {
+    return create(_innerAction->reverse(), _times);
+}
+
+float Repeat::executionShare() const {
+    const float share = _innerAction->getDuration() / _duration;
+    // 0 / 0: executions of no length all end at the start instead of never.
+    return std::isnan(share) ? 0.0f : share;
+}
+
+void Repeat::startWithTarget(Node* target) {
+    _total = 0;
+    _nextDelta = executionShare();
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    _innerAction->stop();
+    ActionInterval::stop();
+}
+
+void Repeat::update(float t) {
+    if (t < _nextDelta) {
+        _innerAction->update(std::fmod(t * static_cast<float>(_times), 1.0f));
+        return;
+    }
+    const float share = executionShare();
+    while (t >= _nextDelta && _total < _times) {
+        _innerAction->update(1.0f);
+        ++_total;
+        _innerAction->stop();
+        _innerAction->startWithTarget(_target);
+        _nextDelta = share * static_cast<float>(_total + 1);
+    }
+    // Rounding may put the last end just past 1: the final update still counts it.
+    if (std::fabs(t - 1.0f) < FLT_EPSILON && _total < _times) {
+        _innerAction->update(1.0f);
+        ++_total;
+    }
+    if (!_actionInstant) {
+        if (_total == _times)
+            _innerAction->stop();
+        else
+            _innerAction->update(t - (_nextDelta - share));
+    }
+}
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return createAutoreleased<RepeatForever>(action);
+}
+
+bool RepeatForever::initWithAction(ActionInterval* action) {
+    if (!action) {
+        log("RepeatForever::initWithAction error:action is nullptr!");
+        return false;
+    }
+    _innerAction.reset(action);
+    return true;
+}
+
+RepeatForever* RepeatForever::clone() const {
+    return create(_innerAction->clone());
+}
+
+RepeatForever* RepeatForever::reverse() const {
+    return create(dynamic_cast<ActionInterval*>(_innerAction->reverse()));
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt) {
+    _innerAction->step(dt);
+    const float length = _innerAction->getDuration();
+    if (!_innerAction->isDone() || !(length > 0.0f))
+        return;
+    float overshoot = _innerAction->getElapsed() - length;
+    if (overshoot > length)
+        overshoot = std::fmod(overshoot, length);
+    _innerAction->startWithTarget(_target);
+    // The restart's first step drops its time, so the overshoot goes in a second one.
+    _innerAction->step(0.0f);
+    _innerAction->step(overshoot);
+}
+
+} // namespace gx

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+#include "base/RefPtr.h"
+
+namespace gx {
+
+// Plays a copy of an action backwards: its progress runs from 1 to 0.
+class ReverseTime : public ActionInterval {
+public:
+    // Holds a clone of the action.
+    static ReverseTime* create(FiniteTimeAction* action);
+    bool initWithAction(FiniteTimeAction* action);
+
+    ReverseTime* clone() const override;
+    FiniteTimeAction* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    RefPtr<FiniteTimeAction> _other;
+};
+
+} // namespace gx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "actions/ActionInterval.h"
+#include "base/RefPtr.h"
+#include "base/Vector.h"
+
+namespace gx {
+
+// Two actions one after the other; longer lists nest to the left. The split is the
+// progress at which the second takes over; the actions are started only when reached.
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(FiniteTimeAction* one, FiniteTimeAction* two);
+    // The list ends at its first null; one action is paired with an ExtraAction.
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Sequence* create(const Vector<FiniteTimeAction*>& actions);
+
+    bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    bool init(const Vector<FiniteTimeAction*>& actions);
+
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    // Ending in an instant action, the sequence is done only once that action ran.
+    bool isDone() const override;
+    void update(float t) override;
+
+    FiniteTimeAction* getAction(int index) const { return _actions[index].get(); }
+
+private:
+    RefPtr<FiniteTimeAction> _actions[2];
+    float _split = 0.0f;
+    // The action updated last in this run; -1 before the first update.
+    int _last = -1;
+};
+
+} // namespace gx

@@ -1,0 +1,124 @@
+#include "actions/Spawn.h"
+
+#include <vector>
+
+#include "actions/Sequence.h"
+#include "base/Log.h"
+
+namespace gx {
+
+namespace {
+
+// Nests the first count actions to the left: ((a, b), c) and so on.
+FiniteTimeAction* foldFromLeft(const std::vector<FiniteTimeAction*>& actions, size_t count) {
+    FiniteTimeAction* prev = actions[0];
+    for (size_t i = 1; i < count; ++i)
+        prev = Spawn::create(prev, actions[i]);
+    return prev;
+}
+
+} // namespace
+
+Spawn* Spawn::create(FiniteTimeAction* one, FiniteTimeAction* two) {
+    auto* spawn = new (std::nothrow) Spawn();
+    if (spawn && spawn->initWithTwoActions(one, two)) {
+        spawn->autorelease();
+        return spawn;
+    }
+    delete spawn;
+    return nullptr;
+}
+
+Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
+    std::vector<FiniteTimeAction*> items;
+    for (FiniteTimeAction* action : actions) {
+        if (!action)
+            break;
+        items.push_back(action);
+    }
+    if (items.empty())
+        return nullptr;
+    if (items.size() == 1)
+        return create(items[0], ExtraAction::create());
+    return static_cast<Spawn*>(foldFromLeft(items, items.size()));
+}
+
+Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
+    auto* spawn = new (std::nothrow) Spawn();
+    if (spawn && spawn->init(actions)) {
+        spawn->autorelease();
+        return spawn;
+    }
+    delete spawn;
+    return nullptr;
+}
+
+bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
+    const ssize_t count = actions.size();
+    if (count == 0)
+        return false;
+    if (count == 1)
+        return initWithTwoActions(actions.at(0), ExtraAction::create());
+    std::vector<FiniteTimeAction*> items(actions.begin(), actions.end());
+    return initWithTwoActions(foldFromLeft(items, items.size() - 1), items.back());
+}
+
+bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (!one || !two) {
+        log("Spawn::initWithTwoActions error: action is nullptr!");
+        return false;
+    }
+    const float d1 = one->getDuration();
+    const float d2 = two->getDuration();
+    initWithDuration(d1 > d2 ? d1 : d2);
+    if (d1 > d2)
+        two = Sequence::create(two, DelayTime::create(d1 - d2));
+    else if (d1 < d2)
+        one = Sequence::create(one, DelayTime::create(d2 - d1));
+    _one.reset(one);
+    _two.reset(two);
+    return true;
+}
+
+Spawn* Spawn::clone() const {
+    if (!_one || !_two)
+        return nullptr;
+    return create(_one->clone(), _two->clone());
+}
+
+Spawn* Spawn::reverse() const {
+    if (!_one || !_two)
+        return nullptr;
+    return create(_one->reverse(), _two->reverse());
+}
+
+void Spawn::startWithTarget(Node* target) {
+    if (!target) {
+        log("Spawn::startWithTarget error: target is nullptr!");
+        return;
+    }
+    if (!_one || !_two) {
+        log("Spawn::startWithTarget error: _one or _two is nullptr!");
+        return;
+    }
+    ActionInterval::startWithTarget(target);
+    _one->startWithTarget(target);
+    _two->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    if (_one)
+        _one->stop();
+    if (_two)
+        _two->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    if (_one)
+        _one->update(t);
+    if (_two)
+        _two->update(t);
+}
+
+} // namespace gx

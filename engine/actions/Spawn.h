@@ -1,0 +1,34 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "actions/ActionInterval.h"
+#include "base/RefPtr.h"
+#include "base/Vector.h"
+
+namespace gx {
+
+// Two actions at the same time, as long as the longer; the shorter is padded with a
+// delay so that it holds its end state. Longer lists nest to the left.
+class Spawn : public ActionInterval {
+public:
+    static Spawn* create(FiniteTimeAction* one, FiniteTimeAction* two);
+    // The list ends at its first null; one action is paired with an ExtraAction.
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Spawn* create(const Vector<FiniteTimeAction*>& actions);
+
+    bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    bool init(const Vector<FiniteTimeAction*>& actions);
+
+    Spawn* clone() const override;
+    Spawn* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    RefPtr<FiniteTimeAction> _one;
+    RefPtr<FiniteTimeAction> _two;
+};
+
+} // namespace gx

@@ -1,0 +1,71 @@
+#include "actions/Speed.h"
+
+#include "actions/ActionInterval.h"
+#include "base/Log.h"
+
+namespace gx {
+
+Speed* Speed::create(ActionInterval* action, float speed) {
+    auto* result = new (std::nothrow) Speed();
+    if (result && result->initWithAction(action, speed)) {
+        result->autorelease();
+        return result;
+    }
+    delete result;
+    return nullptr;
+}
+
+Speed::~Speed() = default;
+
+bool Speed::initWithAction(ActionInterval* action, float speed) {
+    if (!action) {
+        log("Speed::initWithAction error: action is nullptr!");
+        return false;
+    }
+    _innerAction.reset(action);
+    _speed = speed;
+    return true;
+}
+
+ActionInterval* Speed::getInnerAction() const {
+    return _innerAction.get();
+}
+
+void Speed::setInnerAction(ActionInterval* action) {
+    if (_innerAction.get() != action)
+        _innerAction.reset(action);
+}
+
+Speed* Speed::clone() const {
+    return _innerAction ? create(_innerAction->clone(), _speed) : nullptr;
+}
+
+Speed* Speed::reverse() const {
+    return _innerAction ? create(dynamic_cast<ActionInterval*>(_innerAction->reverse()), _speed) : nullptr;
+}
+
+void Speed::startWithTarget(Node* target) {
+    if (!target || !_innerAction) {
+        log("Speed::startWithTarget error: target(%p) or _innerAction(%p) is nullptr!",
+            static_cast<void*>(target), static_cast<void*>(_innerAction.get()));
+        return;
+    }
+    Action::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void Speed::stop() {
+    if (_innerAction)
+        _innerAction->stop();
+    Action::stop();
+}
+
+void Speed::step(float dt) {
+    _innerAction->step(dt * _speed);
+}
+
+bool Speed::isDone() const {
+    return _innerAction->isDone();
+}
+
+} // namespace gx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "actions/Action.h"
+#include "base/RefPtr.h"
+
+namespace gx {
+
+class ActionInterval;
+
+// Steps an interval action with the frame's time multiplied by a factor. With 0 the
+// inner action stands still; a negative factor runs its time back and it never ends.
+class Speed : public Action {
+public:
+    static Speed* create(ActionInterval* action, float speed);
+    bool initWithAction(ActionInterval* action, float speed);
+    ~Speed() override;
+
+    float getSpeed() const { return _speed; }
+    void setSpeed(float speed) { _speed = speed; }
+    ActionInterval* getInnerAction() const;
+    void setInnerAction(ActionInterval* action);
+
+    Speed* clone() const override;
+    Speed* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+private:
+    float _speed = 0.0f;
+    RefPtr<ActionInterval> _innerAction;
+};
+
+} // namespace gx
