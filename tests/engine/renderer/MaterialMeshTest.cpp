@@ -99,6 +99,8 @@ TEST_F(MaterialMeshTest, ABindingIsSharedPerPairAndSkipsAttributesTheProgramLack
 // Each pass of the current technique draws once. The second pass draws green at the
 // first pass's depth, so it shows only when its "depthFunc = lequal" reached GL.
 TEST_F(MaterialMeshTest, AMeshCommandWithAMaterialDrawsEachPassOfItsTechnique) {
+    material.reset(gx::Material::createWithFilename("two-techniques.material#stacked"));
+    ASSERT_TRUE(material);
     std::vector<RefPtr<gx::VertexAttribBinding>> bindings;
     for (const RefPtr<gx::Pass>& pass : material->getTechnique()->getPasses()) {
         bindings.emplace_back(gx::VertexAttribBinding::create(part.get(), pass->getGLProgramState()));
