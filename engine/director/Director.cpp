@@ -17,6 +17,7 @@
 #include "platform/Device.h"
 #include "platform/GLView.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/VisitingCamera.h"
 #include "renderer/Image.h"
@@ -137,6 +138,7 @@ bool Director::init() {
     _eventResetDirector = directorEvent(EVENT_RESET, nullptr);
 
     _renderer.reset(new (std::nothrow) Renderer());
+    RenderState::initialize();
     _textureCache = new TextureCache();
     // Texts for textures are the platform's system-font text.
     Texture2D::setTextRenderer(&Device::getTextureDataForText);
@@ -215,6 +217,7 @@ Director::~Director() {
     if (_defaultFBO)
         _defaultFBO->release();
     _renderer.reset();
+    RenderState::finalize();
     if (_textureCache) {
         _textureCache->waitForQuit();
         _textureCache->release();

@@ -4,6 +4,7 @@
 
 #include "renderer/Configuration.h"
 #include "director/Director.h"
+#include "renderer/StateBlock.h"
 #include "renderer/Texture2D.h"
 
 namespace gx {
@@ -24,12 +25,21 @@ unsigned s_activeTexture = kUnknown;
 unsigned s_attributeFlags = 0;
 unsigned s_vao = 0;
 
+// Material passes read blending from the default render state block, so it follows GL.
 void applyBlend(unsigned sfactor, unsigned dfactor) {
+    RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault();
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
         glDisable(GL_BLEND);
+        if (recorded)
+            recorded->setBlend(false);
     } else {
         glEnable(GL_BLEND);
         glBlendFunc(sfactor, dfactor);
+        if (recorded) {
+            recorded->setBlend(true);
+            recorded->setBlendSrc(sfactor);
+            recorded->setBlendDst(dfactor);
+        }
     }
 }
 

@@ -5,17 +5,19 @@
 
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
 #include "renderer/Renderer.h"
+#include "renderer/StateBlock.h"
+#include "renderer/Technique.h"
 #include "renderer/VisitingCamera.h"
 
 namespace gx {
 
-void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* programState,
-                       unsigned vertexBuffer, unsigned indexBuffer, unsigned primitive, unsigned indexFormat,
-                       std::int64_t indexCount, const Mat4& modelView, std::uint32_t flags) {
+void MeshCommand::store(float globalOrder, unsigned vertexBuffer, unsigned indexBuffer, unsigned primitive,
+                        unsigned indexFormat, std::int64_t indexCount, const Mat4& modelView,
+                        std::uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
-    _textureID = textureName;
-    _glProgramState = programState;
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;
@@ -23,6 +25,28 @@ void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* 
     _indexCount = indexCount;
     _mv = modelView;
     _is3D = true;
+}
+
+void MeshCommand::init(float globalOrder, Material* material, unsigned vertexBuffer, unsigned indexBuffer,
+                       unsigned primitive, unsigned indexFormat, std::int64_t indexCount,
+                       const Mat4& modelView, std::uint32_t flags) {
+    store(globalOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, modelView, flags);
+    _material = material;
+    _glProgramState = nullptr;
+    _stateBlock = nullptr;
+    _textureID = 0;
+    _alphaTextureID = 0;
+}
+
+void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* programState,
+                       RenderState::StateBlock* stateBlock, unsigned vertexBuffer, unsigned indexBuffer,
+                       unsigned primitive, unsigned indexFormat, std::int64_t indexCount,
+                       const Mat4& modelView, std::uint32_t flags) {
+    store(globalOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, modelView, flags);
+    _material = nullptr;
+    _textureID = textureName;
+    _glProgramState = programState;
+    _stateBlock = stateBlock;
 }
 
 void MeshCommand::genMaterialID(unsigned textureName, GLProgramState* programState, unsigned vertexBuffer,
@@ -43,15 +67,19 @@ void MeshCommand::genMaterialID(unsigned textureName, GLProgramState* programSta
 }
 
 void MeshCommand::preBatchDraw() {
+    if (_material)
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     if (_glProgramState)
         _glProgramState->applyAttributes(true);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
 }
 
-void MeshCommand::bindTextures() const {
+void MeshCommand::applyRenderState() const {
     GL::bindTexture2DN(0, _textureID);
     GL::bindTexture2DN(1, _alphaTextureID);
+    if (_stateBlock)
+        _stateBlock->bind();
 }
 
 void MeshCommand::draw() {
@@ -60,31 +88,61 @@ void MeshCommand::draw() {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(_indexCount);
     }
+}
+
+void MeshCommand::drawPasses(bool bindAttributes) {
+    Technique* technique = _material->getTechnique();
+    if (!technique)
+        return;
+    for (const RefPtr<Pass>& pass : technique->getPasses()) {
+        pass->bind(_mv, bindAttributes);
+        draw();
+        pass->unbind();
+    }
+}
+
+void MeshCommand::afterDraw() {
     // Under a camera that files 3D with the 2D content, what follows must not depth-test.
     const int flag = VisitingCamera::cameraFlag();
-    if (flag != -1 && flag != 2)
+    if (flag != -1 && flag != 2) {
         glDisable(GL_DEPTH_TEST);
+        if (RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault())
+            recorded->setDepthTest(false);
+    }
 }
 
 void MeshCommand::batchDraw() {
-    if (_glProgramState)
-        _glProgramState->applyGLProgram(_mv);
-    bindTextures();
-    draw();
+    if (_material) {
+        drawPasses(true);
+    } else {
+        if (_glProgramState)
+            _glProgramState->applyGLProgram(_mv);
+        applyRenderState();
+        draw();
+    }
+    afterDraw();
 }
 
 void MeshCommand::postBatchDraw() {
+    if (_material)
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    RenderState::StateBlock::restore(0);
 }
 
 void MeshCommand::execute() {
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    if (_glProgramState)
-        _glProgramState->apply(_mv);
-    bindTextures();
-    draw();
+    if (_material) {
+        drawPasses(true);
+    } else {
+        if (_glProgramState)
+            _glProgramState->apply(_mv);
+        applyRenderState();
+        draw();
+    }
+    afterDraw();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "renderer/RenderCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/StateBlock.h"
 #include "renderer/VisitingCamera.h"
 
 namespace gx {
@@ -70,6 +71,11 @@ void RenderQueue::restoreRenderState() {
     else
         glDisable(GL_DEPTH_TEST);
     glDepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+    if (RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault()) {
+        recorded->setCullFace(_isCullEnabled);
+        recorded->setDepthTest(_isDepthEnabled);
+        recorded->setDepthWrite(_isDepthWrite);
+    }
 }
 
 } // namespace gx

@@ -13,6 +13,7 @@
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
+#include "renderer/StateBlock.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VisitingCamera.h"
 
@@ -87,6 +88,8 @@ void Renderer::clear() {
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
+    if (RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault())
+        recorded->setDepthWrite(false);
 }
 
 void Renderer::setDepthTest(bool enable) {
@@ -96,6 +99,11 @@ void Renderer::setDepthTest(bool enable) {
         glDepthFunc(GL_LEQUAL);
     } else {
         glDisable(GL_DEPTH_TEST);
+    }
+    if (RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault()) {
+        recorded->setDepthTest(enable);
+        if (enable)
+            recorded->setDepthFunction(GL_LEQUAL);
     }
     _isDepthTestFor2D = enable;
 }
@@ -124,18 +132,30 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
 }
 
 void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group) {
+    // Material passes rely on the default block mirroring what is set here.
+    RenderState::StateBlock* recorded = RenderState::StateBlock::getDefault();
+    auto record = [recorded](bool depthTest, bool depthWrite, bool blend, bool cullFace) {
+        if (!recorded)
+            return;
+        recorded->setDepthTest(depthTest);
+        recorded->setDepthWrite(depthWrite);
+        recorded->setBlend(blend);
+        recorded->setCullFace(cullFace);
+    };
     switch (group) {
     case RenderQueue::OPAQUE_3D:
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
+        record(true, true, false, true);
         break;
     case RenderQueue::TRANSPARENT_3D:
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glEnable(GL_CULL_FACE);
+        record(true, false, true, true);
         break;
     default:
         if (_isDepthTestFor2D) {
@@ -147,6 +167,7 @@ void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group) {
         }
         glEnable(GL_BLEND);
         glDisable(GL_CULL_FACE);
+        record(_isDepthTestFor2D, _isDepthTestFor2D, true, false);
         break;
     }
 }

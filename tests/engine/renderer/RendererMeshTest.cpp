@@ -52,8 +52,8 @@ protected:
     }
 
     void initMesh(gx::MeshCommand& mesh, bool transparent) {
-        mesh.init(0, whiteTexture, meshState, vertexBuffer, indexBuffer, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
-                  gx::Mat4(), 0);
+        mesh.init(0, whiteTexture, meshState, nullptr, vertexBuffer, indexBuffer, GL_TRIANGLES,
+                  GL_UNSIGNED_SHORT, 3, gx::Mat4(), 0);
         mesh.genMaterialID(whiteTexture, meshState, vertexBuffer, indexBuffer, gx::BlendFunc::DISABLE);
         mesh.setTransparent(transparent);
     }

@@ -1,0 +1,71 @@
+#include "renderer/Material.h"
+
+#include "renderer/Technique.h"
+
+// Reading material files and property blocks is in MaterialProperties.cpp.
+
+namespace gx {
+
+namespace {
+
+Material::NodeProgramState s_nodeProgramState = nullptr;
+
+} // namespace
+
+void Material::setNodeProgramStateProvider(NodeProgramState provider) {
+    s_nodeProgramState = provider;
+}
+
+GLProgramState* Material::getNodeProgramState(Node* node) {
+    return s_nodeProgramState && node ? s_nodeProgramState(node) : nullptr;
+}
+
+Material* Material::createWithGLStateProgram(GLProgramState* programState) {
+    if (!programState)
+        return nullptr;
+    auto* material = new Material();
+    Technique* technique = Technique::createWithGLProgramState(material, programState);
+    material->addTechnique(technique);
+    material->_currentTechnique = technique;
+    material->autorelease();
+    return material;
+}
+
+Material::~Material() = default;
+
+Technique* Material::getTechniqueByName(const std::string& name) const {
+    for (const RefPtr<Technique>& technique : _techniques) {
+        if (technique->getName() == name)
+            return technique.get();
+    }
+    return nullptr;
+}
+
+Technique* Material::getTechniqueByIndex(size_t index) const {
+    return index < _techniques.size() ? _techniques[index].get() : nullptr;
+}
+
+void Material::addTechnique(Technique* technique) {
+    _techniques.emplace_back(technique);
+}
+
+void Material::setTechnique(const std::string& name) {
+    if (Technique* technique = getTechniqueByName(name))
+        _currentTechnique = technique;
+}
+
+Material* Material::clone() const {
+    auto* material = new Material();
+    cloneInto(material);
+    for (const RefPtr<Technique>& technique : _techniques) {
+        Technique* copy = technique->clone();
+        copy->setParent(material);
+        material->_techniques.emplace_back(copy);
+    }
+    if (_currentTechnique)
+        material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
+    material->autorelease();
+    return material;
+}
+
+} // namespace gx
