@@ -8,6 +8,7 @@
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec3.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
@@ -217,6 +218,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
         static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
         break;
     case RenderCommand::Type::PRIMITIVE_COMMAND:
         flush();
