@@ -76,9 +76,7 @@ void Renderer::render() {
 void Renderer::clean() {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _queuedTriangleCommands.clear();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    resetTriangleStore();
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -182,11 +180,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 vertexCount, indexCount);
             return;
         }
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > VBO_SIZE)
+        if (!hasRoomFor(vertexCount, indexCount))
             drawBatchedTriangles();
-        _queuedTriangleCommands.push_back(triangles);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+        queueTriangles(triangles);
         break;
     }
     case RenderCommand::Type::MESH_COMMAND: {

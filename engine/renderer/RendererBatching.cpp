@@ -1,5 +1,5 @@
-// The triangle store of the renderer: queued triangle commands are copied into one
-// vertex and one index store and drawn with one call per run of equal material ids.
+// The triangle store of the renderer: triangle commands are copied into one vertex and
+// one index store as they are queued and drawn with one call per run of equal material ids.
 
 #include <cstring>
 
@@ -41,45 +41,53 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     _filledIndex += indexCount;
 }
 
-std::size_t Renderer::batchQueuedTriangles() {
+void Renderer::queueTriangles(TrianglesCommand* command) {
+    const bool first = _queuedTriangleCommands.empty();
+    if (first) {
+        _triBatchesToDraw[0] = TriBatchToDraw();
+        _batchCount = 1;
+        _prevMaterialID = -1;
+    }
+    fillVerticesAndIndices(command);
+    _queuedTriangleCommands.push_back(command);
+
+    std::size_t batch = _batchCount - 1;
+    const bool skip = command->isSkipBatching();
+    const auto materialID = static_cast<std::int64_t>(command->getMaterialID());
+    if (!skip && (first || materialID == _prevMaterialID)) {
+        _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
+        _triBatchesToDraw[batch].cmd = command;
+        // The first command opens the run the next ones join.
+        _prevMaterialID = materialID;
+    } else {
+        if (!first) {
+            ++batch;
+            _triBatchesToDraw[batch].offset =
+                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+        }
+        _triBatchesToDraw[batch].cmd = command;
+        _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
+        // A skip-batching command closes its batch behind it.
+        _prevMaterialID = skip ? -1 : materialID;
+    }
+    if (batch + 1 >= _triBatchesToDraw.size())
+        _triBatchesToDraw.resize(
+            static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
+    _batchCount = batch + 1;
+}
+
+void Renderer::resetTriangleStore() {
+    _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
-    _triBatchesToDraw[0] = TriBatchToDraw();
-    std::size_t batch = 0;
-    std::int64_t prevMaterialID = -1;
-    bool first = true;
-    for (TrianglesCommand* command : _queuedTriangleCommands) {
-        fillVerticesAndIndices(command);
-        const bool skip = command->isSkipBatching();
-        if (!skip && (first || static_cast<std::int64_t>(command->getMaterialID()) == prevMaterialID)) {
-            _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
-            _triBatchesToDraw[batch].cmd = command;
-            // The first command opens the run the next ones join.
-            prevMaterialID = static_cast<std::int64_t>(command->getMaterialID());
-        } else {
-            if (!first) {
-                ++batch;
-                _triBatchesToDraw[batch].offset =
-                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batch].cmd = command;
-            _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
-            // A skip-batching command closes its batch behind it.
-            prevMaterialID = skip ? -1 : static_cast<std::int64_t>(command->getMaterialID());
-        }
-        if (batch + 1 >= _triBatchesToDraw.size())
-            _triBatchesToDraw.resize(
-                static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
-        first = false;
-    }
-    return batch + 1;
+    _batchCount = 0;
+    _prevMaterialID = -1;
 }
 
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCommands.empty())
         return;
 
-    const std::size_t batches = batchQueuedTriangles();
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex), _verts.get(),
                  GL_DYNAMIC_DRAW);
@@ -94,7 +102,7 @@ void Renderer::drawBatchedTriangles() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex),
                  _indices.get(), GL_STATIC_DRAW);
 
-    for (std::size_t i = 0; i < batches; ++i) {
+    for (std::size_t i = 0; i < _batchCount; ++i) {
         const TriBatchToDraw& draw = _triBatchesToDraw[i];
         draw.cmd->useMaterial();
         glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT,
@@ -105,9 +113,7 @@ void Renderer::drawBatchedTriangles() {
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    _queuedTriangleCommands.clear();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    resetTriangleStore();
 }
 
 } // namespace gx

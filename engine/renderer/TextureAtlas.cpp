@@ -52,7 +52,9 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
     if (_buffersVBO[0] == 0)
         glGenBuffers(2, _buffersVBO);
     mapBuffers();
-    markDirty(0, _capacity);
+    // The buffer now holds every quad: only later edits need an upload.
+    _changedBegin = _changedEnd = 0;
+    _dirty = true;
     return true;
 }
 
@@ -184,7 +186,9 @@ bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
     if (_buffersVBO[0] == 0)
         glGenBuffers(2, _buffersVBO);
     mapBuffers();
-    markDirty(0, _capacity);
+    // The buffer now holds every quad: only later edits need an upload.
+    _changedBegin = _changedEnd = 0;
+    _dirty = true;
     return true;
 }
 

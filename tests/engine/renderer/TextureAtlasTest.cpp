@@ -5,6 +5,7 @@
 #include "base/RefPtr.h"
 #include "math/Mat4.h"
 #include "renderer/BatchCommand.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Texture2D.h"
@@ -161,7 +162,7 @@ TEST_F(TextureAtlasTest, ADrawUploadsOnlyTheChangedQuadsInUse) {
     EXPECT_EQ(GLCallCounter::bytes("glBufferSubData"), 7 * kQuadBytes);
 }
 
-TEST_F(TextureAtlasTest, AFreshAtlasUploadsTheQuadsInUseAtItsFirstDraw) {
+TEST_F(TextureAtlasTest, AFreshAtlasUploadsOnlyWhatWasWrittenAtItsFirstDraw) {
     auto atlas = gx::RefPtr<TextureAtlas>::adopt(new TextureAtlas());
     ASSERT_TRUE(atlas->initWithTexture(texture.get(), 4));
     atlas->updateQuad(letter('A'), 2);
@@ -169,7 +170,8 @@ TEST_F(TextureAtlasTest, AFreshAtlasUploadsTheQuadsInUseAtItsFirstDraw) {
     EXPECT_TRUE(atlas->isDirty());
     GLCallCounter::reset();
     draw(*atlas);
-    EXPECT_EQ(GLCallCounter::bytes("glBufferSubData"), 3 * kQuadBytes);
+    EXPECT_EQ(GLCallCounter::bytes("glBufferSubData"), kQuadBytes)
+        << "the empty ones went up with the buffer";
     EXPECT_FALSE(atlas->isDirty());
     EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 3>");
 
