@@ -13,25 +13,29 @@ namespace gx {
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const int vertexCount = command->getVertexCount();
-    const V3F_C4B_T2F* in = command->getVertices();
-    V3F_C4B_T2F* out = _verts.get() + _filledVertex;
+    const V3F_C4B_T2F* __restrict in = command->getVertices();
+    V3F_C4B_T2F* __restrict out = _verts.get() + _filledVertex;
 
     // Batched vertices are in world space: one draw serves commands of many transforms.
-    // Copied and transformed in one pass.
-    // A local copy: the stores below could alias the matrix, which would reload it per vertex.
-    float m[16];
-    std::memcpy(m, command->getModelView().m, sizeof(m));
+    // The matrix columns as 4-float vectors: a position is three multiply-adds, summed
+    // in the same order as the scalar form.
+    using Float4 = float __attribute__((vector_size(16)));
+    const float* m = command->getModelView().m;
+    const Float4 c0 = {m[0], m[1], m[2], 0.0f};
+    const Float4 c1 = {m[4], m[5], m[6], 0.0f};
+    const Float4 c2 = {m[8], m[9], m[10], 0.0f};
+    const Float4 c3 = {m[12], m[13], m[14], 0.0f};
     for (int i = 0; i < vertexCount; ++i) {
-        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const Vec3& p = in[i].vertices;
+        const Float4 world = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+        // 16 bytes over position and colour; the colour is written after.
+        std::memcpy(static_cast<void*>(&out[i]), &world, sizeof(world));
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
     }
 
-    const unsigned short* indices = command->getIndices();
-    unsigned short* indexOut = _indices.get() + _filledIndex;
+    const unsigned short* __restrict indices = command->getIndices();
+    unsigned short* __restrict indexOut = _indices.get() + _filledIndex;
     const int indexCount = command->getIndexCount();
     const auto base = static_cast<unsigned short>(_filledVertex);
     for (int i = 0; i < indexCount; ++i)
