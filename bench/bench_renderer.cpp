@@ -22,18 +22,13 @@ public:
         std::size_t batches = 0;
         for (gx::RenderCommand* command : _renderGroups[0].getSubQueue(gx::RenderQueue::GLOBALZ_ZERO)) {
             auto* triangles = static_cast<gx::TrianglesCommand*>(command);
-            if (_filledVertex + triangles->getVertexCount() > VBO_SIZE ||
-                _filledIndex + triangles->getIndexCount() > VBO_SIZE) {
-                batches += batchQueuedTriangles();
-                _queuedTriangleCommands.clear();
-                _filledVertex = 0;
-                _filledIndex = 0;
+            if (!hasRoomFor(triangles->getVertexCount(), triangles->getIndexCount())) {
+                batches += _batchCount;
+                resetTriangleStore();
             }
-            _queuedTriangleCommands.push_back(triangles);
-            _filledVertex += triangles->getVertexCount();
-            _filledIndex += triangles->getIndexCount();
+            queueTriangles(triangles);
         }
-        batches += batchQueuedTriangles();
+        batches += _batchCount;
         clean();
         return batches;
     }

@@ -8,6 +8,7 @@
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec3.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
@@ -76,9 +77,7 @@ void Renderer::render() {
 void Renderer::clean() {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _queuedTriangleCommands.clear();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    resetTriangleStore();
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -202,11 +201,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 vertexCount, indexCount);
             return;
         }
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > VBO_SIZE)
+        if (!hasRoomFor(vertexCount, indexCount))
             drawBatchedTriangles();
-        _queuedTriangleCommands.push_back(triangles);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+        queueTriangles(triangles);
         break;
     }
     case RenderCommand::Type::MESH_COMMAND: {
@@ -238,6 +235,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
         static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
         break;
     case RenderCommand::Type::PRIMITIVE_COMMAND:
         flush();

@@ -101,10 +101,17 @@ protected:
     void flush();
     void flush3D();
     void drawBatchedTriangles();
-    // The CPU half of drawBatchedTriangles: fills the stores and the batch list from the
-    // queued commands; returns how many batches there are.
-    std::size_t batchQueuedTriangles();
+    // Whether the stores take the command without drawing what they hold first.
+    bool hasRoomFor(int vertexCount, int indexCount) const {
+        return _filledVertex + vertexCount <= VBO_SIZE && _filledIndex + indexCount <= VBO_SIZE;
+    }
+    // The CPU half of the triangle batching, done as each command is queued so that the
+    // command is read once: its vertices and indices go into the stores and it joins or
+    // opens a batch. The caller made room.
+    void queueTriangles(TrianglesCommand* command);
     void fillVerticesAndIndices(const TrianglesCommand* command);
+    // Forgets the queued triangles and their batches.
+    void resetTriangleStore();
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
@@ -115,6 +122,9 @@ protected:
     std::unique_ptr<unsigned short[]> _indices;
     unsigned _buffersVBO[2] = {0, 0};
     std::vector<TriBatchToDraw> _triBatchesToDraw;
+    // Batches in use in _triBatchesToDraw, and the material id the last one can take.
+    std::size_t _batchCount = 0;
+    std::int64_t _prevMaterialID = -1;
     int _filledVertex = 0;
     int _filledIndex = 0;
     bool _glViewAssigned = false;

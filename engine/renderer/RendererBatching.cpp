@@ -1,5 +1,5 @@
-// The triangle store of the renderer: queued triangle commands are copied into one
-// vertex and one index store and drawn with one call per run of equal material ids.
+// The triangle store of the renderer: triangle commands are copied into one vertex and
+// one index store as they are queued and drawn with one call per run of equal material ids.
 
 #include <cstring>
 
@@ -13,25 +13,29 @@ namespace gx {
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const int vertexCount = command->getVertexCount();
-    const V3F_C4B_T2F* in = command->getVertices();
-    V3F_C4B_T2F* out = _verts.get() + _filledVertex;
+    const V3F_C4B_T2F* __restrict in = command->getVertices();
+    V3F_C4B_T2F* __restrict out = _verts.get() + _filledVertex;
 
     // Batched vertices are in world space: one draw serves commands of many transforms.
-    // Copied and transformed in one pass.
-    // A local copy: the stores below could alias the matrix, which would reload it per vertex.
-    float m[16];
-    std::memcpy(m, command->getModelView().m, sizeof(m));
+    // The matrix columns as 4-float vectors: a position is three multiply-adds, summed
+    // in the same order as the scalar form.
+    using Float4 = float __attribute__((vector_size(16)));
+    const float* m = command->getModelView().m;
+    const Float4 c0 = {m[0], m[1], m[2], 0.0f};
+    const Float4 c1 = {m[4], m[5], m[6], 0.0f};
+    const Float4 c2 = {m[8], m[9], m[10], 0.0f};
+    const Float4 c3 = {m[12], m[13], m[14], 0.0f};
     for (int i = 0; i < vertexCount; ++i) {
-        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const Vec3& p = in[i].vertices;
+        const Float4 world = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+        // 16 bytes over position and colour; the colour is written after.
+        std::memcpy(static_cast<void*>(&out[i]), &world, sizeof(world));
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
     }
 
-    const unsigned short* indices = command->getIndices();
-    unsigned short* indexOut = _indices.get() + _filledIndex;
+    const unsigned short* __restrict indices = command->getIndices();
+    unsigned short* __restrict indexOut = _indices.get() + _filledIndex;
     const int indexCount = command->getIndexCount();
     const auto base = static_cast<unsigned short>(_filledVertex);
     for (int i = 0; i < indexCount; ++i)
@@ -41,45 +45,53 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     _filledIndex += indexCount;
 }
 
-std::size_t Renderer::batchQueuedTriangles() {
+void Renderer::queueTriangles(TrianglesCommand* command) {
+    const bool first = _queuedTriangleCommands.empty();
+    if (first) {
+        _triBatchesToDraw[0] = TriBatchToDraw();
+        _batchCount = 1;
+        _prevMaterialID = -1;
+    }
+    fillVerticesAndIndices(command);
+    _queuedTriangleCommands.push_back(command);
+
+    std::size_t batch = _batchCount - 1;
+    const bool skip = command->isSkipBatching();
+    const auto materialID = static_cast<std::int64_t>(command->getMaterialID());
+    if (!skip && (first || materialID == _prevMaterialID)) {
+        _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
+        _triBatchesToDraw[batch].cmd = command;
+        // The first command opens the run the next ones join.
+        _prevMaterialID = materialID;
+    } else {
+        if (!first) {
+            ++batch;
+            _triBatchesToDraw[batch].offset =
+                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+        }
+        _triBatchesToDraw[batch].cmd = command;
+        _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
+        // A skip-batching command closes its batch behind it.
+        _prevMaterialID = skip ? -1 : materialID;
+    }
+    if (batch + 1 >= _triBatchesToDraw.size())
+        _triBatchesToDraw.resize(
+            static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
+    _batchCount = batch + 1;
+}
+
+void Renderer::resetTriangleStore() {
+    _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
-    _triBatchesToDraw[0] = TriBatchToDraw();
-    std::size_t batch = 0;
-    std::int64_t prevMaterialID = -1;
-    bool first = true;
-    for (TrianglesCommand* command : _queuedTriangleCommands) {
-        fillVerticesAndIndices(command);
-        const bool skip = command->isSkipBatching();
-        if (!skip && (first || static_cast<std::int64_t>(command->getMaterialID()) == prevMaterialID)) {
-            _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
-            _triBatchesToDraw[batch].cmd = command;
-            // The first command opens the run the next ones join.
-            prevMaterialID = static_cast<std::int64_t>(command->getMaterialID());
-        } else {
-            if (!first) {
-                ++batch;
-                _triBatchesToDraw[batch].offset =
-                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batch].cmd = command;
-            _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
-            // A skip-batching command closes its batch behind it.
-            prevMaterialID = skip ? -1 : static_cast<std::int64_t>(command->getMaterialID());
-        }
-        if (batch + 1 >= _triBatchesToDraw.size())
-            _triBatchesToDraw.resize(
-                static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
-        first = false;
-    }
-    return batch + 1;
+    _batchCount = 0;
+    _prevMaterialID = -1;
 }
 
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCommands.empty())
         return;
 
-    const std::size_t batches = batchQueuedTriangles();
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * _filledVertex), _verts.get(),
                  GL_DYNAMIC_DRAW);
@@ -94,7 +106,7 @@ void Renderer::drawBatchedTriangles() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * _filledIndex),
                  _indices.get(), GL_STATIC_DRAW);
 
-    for (std::size_t i = 0; i < batches; ++i) {
+    for (std::size_t i = 0; i < _batchCount; ++i) {
         const TriBatchToDraw& draw = _triBatchesToDraw[i];
         draw.cmd->useMaterial();
         glDrawElements(GL_TRIANGLES, draw.indicesToDraw, GL_UNSIGNED_SHORT,
@@ -105,9 +117,7 @@ void Renderer::drawBatchedTriangles() {
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    _queuedTriangleCommands.clear();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    resetTriangleStore();
 }
 
 } // namespace gx

@@ -16,6 +16,11 @@ std::map<std::string, int>& counts() {
     return map;
 }
 
+std::map<std::string, long long>& byteCounts() {
+    static std::map<std::string, long long> map;
+    return map;
+}
+
 // The library's own function: the next definition after this program's.
 void* realFunction(const char* name) {
     void* function = dlsym(RTLD_NEXT, name);
@@ -30,11 +35,17 @@ void* realFunction(const char* name) {
 
 void GLCallCounter::reset() {
     counts().clear();
+    byteCounts().clear();
 }
 
 int GLCallCounter::count(const std::string& function) {
     auto found = counts().find(function);
     return found == counts().end() ? 0 : found->second;
+}
+
+long long GLCallCounter::bytes(const std::string& function) {
+    auto found = byteCounts().find(function);
+    return found == byteCounts().end() ? 0 : found->second;
 }
 
 int GLCallCounter::total() {
@@ -106,3 +117,18 @@ GX_COUNTED_GL(glDisable, (GLenum cap), (cap))
 GX_COUNTED_GL(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 GX_COUNTED_GL(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
               (mode, count, type, indices))
+
+// Buffer uploads also add up the bytes they carry.
+#define GX_COUNTED_GL_UPLOAD(name, params, args, size)                                                       \
+    extern "C" void GL_APIENTRY name params {                                                                \
+        using Function = void(GL_APIENTRY*) params;                                                          \
+        static const auto real = reinterpret_cast<Function>(testsupport::realFunction(#name));               \
+        ++testsupport::counts()[#name];                                                                      \
+        testsupport::byteCounts()[#name] += static_cast<long long>(size);                                    \
+        real args;                                                                                           \
+    }
+
+GX_COUNTED_GL_UPLOAD(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),
+                     (target, size, data, usage), size)
+GX_COUNTED_GL_UPLOAD(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),
+                     (target, offset, size, data), size)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Counts the calls the program makes to a set of GL ES functions (program use, uniforms,
-// textures, attribute arrays, blending, drawing) while passing every call on to the real
+// textures, attribute arrays, blending, drawing, buffer uploads) while passing every call on to the real
 // library, so the context still does the work. Linked into a test program, it stands
 // between all of that program's code and libGLESv2. Main thread only.
 
@@ -17,6 +17,8 @@ public:
     static int count(const std::string& function);
     // Calls of every counted function since the last reset.
     static int total();
+    // Bytes handed to the named buffer upload ("glBufferSubData") since the last reset.
+    static long long bytes(const std::string& function);
     // "glUseProgram x1, glUniform1i x2", for failure messages.
     static std::string describe();
 };
