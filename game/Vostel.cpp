@@ -17,6 +17,7 @@
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
 
 extern "C" {
@@ -154,6 +155,7 @@ void registerScriptModules(lua_State* L) {
     // The network module, which starts with the preload entries, is the only optional
     // module so far.
     luaopen_preload_extensions(L);
+    gx::registerNetworkModule(L);
 }
 
 void registerKelScriptModules(lua_State* L) {

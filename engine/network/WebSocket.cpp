@@ -54,8 +54,22 @@ bool WebSocket::start(Delegate& delegate, const std::string& url, const std::vec
     _delegate = &delegate;
     _url = url;
     _caFilePath = caFilePath;
-    if (url.empty())
+    if (Scheduler* scheduler = Scheduler::getMain())
+        _functionQueue = scheduler->getFunctionQueue();
+    else
+        log("WebSocket: no main-thread queue; events of %s are not delivered", url.c_str());
+    if (url.empty()) {
+        // Nothing to connect to: the socket ends at once rather than wait in CONNECTING.
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            _readyState = State::CLOSED;
+        }
+        post([](WebSocket* socket, Delegate* delegate) {
+            delegate->onSocketError(socket, ErrorCode::CONNECTION_FAILURE);
+            delegate->onSocketClose(socket);
+        });
         return false;
+    }
     if (protocols != nullptr && !protocols->empty()) {
         _protocols = WebSocketServiceThread::makeProtocolList(*protocols);
         _offeredProtocols.clear();
@@ -71,10 +85,6 @@ bool WebSocket::start(Delegate& delegate, const std::string& url, const std::vec
             _caFilePath.clear();
         }
     }
-    if (Scheduler* scheduler = Scheduler::getMain())
-        _functionQueue = scheduler->getFunctionQueue();
-    else
-        log("WebSocket: no main-thread queue; events of %s are not delivered", url.c_str());
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         _connectionPending = true;

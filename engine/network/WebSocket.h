@@ -61,8 +61,8 @@ public:
     WebSocket();
     virtual ~WebSocket();
 
-    // Queues the connection. False, queuing nothing, for an empty URL. A URL that is not a
-    // valid address with a host ends in onSocketError and onSocketClose.
+    // Queues the connection. False for an empty URL. An empty URL, or one that is not a
+    // valid address with a host, ends in onSocketError and onSocketClose.
     bool start(Delegate& delegate, const std::string& url,
                const std::vector<std::string>* protocols = nullptr, const std::string& caFilePath = "");
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -24,8 +25,10 @@ namespace {
 
 constexpr std::size_t kReceiveBufferSize = 65536;
 
-std::recursive_mutex s_instanceMutex;
-std::map<std::uint64_t, WebSocket*> s_instances;
+// Never destroyed: sockets may outlive static destruction at process exit (a script state
+// that is never closed), and the service thread may still look sockets up then.
+std::recursive_mutex& s_instanceMutex = *new std::recursive_mutex();
+std::map<std::uint64_t, WebSocket*>& s_instances = *new std::map<std::uint64_t, WebSocket*>();
 std::uint64_t s_nextSocketId = 0;
 WebSocketServiceThread* s_service = nullptr;
 // The service thread's own object, for callbacks that come without a connection.
@@ -68,6 +71,19 @@ void WebSocketServiceThread::unregisterSocket(WebSocket* socket) {
             service = s_service;
             s_service = nullptr;
         }
+    }
+    if (service != nullptr) {
+        service->stop();
+        delete service;
+    }
+}
+
+void WebSocketServiceThread::stopAtExit() {
+    WebSocketServiceThread* service = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_instanceMutex);
+        service = s_service;
+        s_service = nullptr;
     }
     if (service != nullptr) {
         service->stop();
@@ -158,6 +174,11 @@ void WebSocketServiceThread::run() {
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
     lws_context* context = lws_create_context(&info);
+    // Registered after the context made the TLS library register its own clean-up, so that
+    // it runs first: a process that exits with sockets alive stops this thread before the
+    // library state it uses is gone.
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] { std::atexit(&WebSocketServiceThread::stopAtExit); });
     if (context == nullptr)
         log("WebSocket: cannot create the service context; connections wait");
     {

@@ -57,6 +57,7 @@ private:
     WebSocketServiceThread() = default;
     ~WebSocketServiceThread() = default;
 
+    static void stopAtExit();
     void run();
     void servicePass();
     void stop();

@@ -247,6 +247,9 @@ TEST_F(WebSocketTest, FailuresGiveErrorThenClose) {
     Recorder empty;
     WebSocket unstarted;
     EXPECT_FALSE(unstarted.start(empty, ""));
+    EXPECT_EQ(unstarted.getReadyState(), WebSocket::State::CLOSED);
+    ASSERT_TRUE(pumpUntil([&] { return empty.saw("close"); }));
+    EXPECT_EQ(empty.events, (std::vector<std::string>{"error", "close"}));
     const std::string cases[] = {
         // Nothing listens there.
         "ws://127.0.0.1:1/",
@@ -264,7 +267,6 @@ TEST_F(WebSocketTest, FailuresGiveErrorThenClose) {
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close"}));
         EXPECT_EQ(sockets.back()->getReadyState(), WebSocket::State::CLOSED);
     }
-    EXPECT_TRUE(empty.events.empty());
 }
 
 TEST_F(WebSocketTest, DestroyedSocketsGetNothingAndTheLastOneStopsTheThread) {
