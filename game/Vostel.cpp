@@ -18,6 +18,7 @@
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
 
 extern "C" {
@@ -155,6 +156,7 @@ void registerScriptModules(lua_State* L) {
     // The network module, which starts with the preload entries, is the only optional
     // module so far.
     luaopen_preload_extensions(L);
+    gx::registerNetworkModule(L);
 }
 
 void registerKelScriptModules(lua_State* L) {

@@ -26,6 +26,7 @@ packages=(
   glslang-tools  # glslangValidator checks the built-in shaders
   python3-clang libclang-dev  # the script bindings generator parses our headers
   openssl curl   # test CAs and a second cookie-file reader
+  python3-websockets  # the WebSocket tests' local server
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
 )
 

@@ -37,7 +37,7 @@ ALLOWED = [
     ("renderer", "director", "built-in uniforms read the Director's matrix stacks"),
     ("director", "platform", "the Director drives the GL view and the application's frame interval"),
     ("platform", "director", "the GL view and the frame caller drive the Director"),
-    ("network", "director", "the debug console's commands drive the Director"),
+    ("network", "director", "the debug console's commands drive the Director; sockets close on its reset"),
     ("scripting", "platform", "the layer script switches turn the device accelerometer on and off"),
     ("network", "platform", "the debug console injects touches through the GL view"),
     ("audio", "director", "an audio-session interruption pauses and resumes the Director"),

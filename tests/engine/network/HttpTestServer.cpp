@@ -38,9 +38,9 @@ bool HttpTestServer::start(const std::string& certFile, const std::string& keyFi
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    // Debian's own interpreter: the server uses its standard library only.
+    // Debian's own interpreter: the servers use its standard library and its own modules.
     std::vector<std::string> args = {"/usr/bin/python3",
-                                     VOSTEL_SOURCE_DIR "/tests/engine/network/http_test_server.py"};
+                                     std::string(VOSTEL_SOURCE_DIR "/tests/engine/network/") + _script};
     if (!certFile.empty()) {
         args.insert(args.end(), {"--cert", certFile, "--key", keyFile});
         _tls = true;
@@ -76,6 +76,10 @@ bool HttpTestServer::start(const std::string& certFile, const std::string& keyFi
 
 std::string HttpTestServer::url(const std::string& path) const {
     return std::string(_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(_port) + path;
+}
+
+std::string HttpTestServer::wsUrl(const std::string& path) const {
+    return std::string(_tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(_port) + path;
 }
 
 bool runCommand(const std::string& command) {

@@ -4,10 +4,11 @@
 
 #include <string>
 
-// http_test_server.py as a child process on 127.0.0.1; it ends when this object goes.
+// A test server script of this folder (http_test_server.py unless named) as a child
+// process on 127.0.0.1; it ends when this object goes.
 class HttpTestServer {
 public:
-    HttpTestServer() = default;
+    explicit HttpTestServer(const char* script = "http_test_server.py") : _script(script) {}
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
     ~HttpTestServer();
@@ -17,8 +18,11 @@ public:
     int port() const { return _port; }
     // "http://127.0.0.1:<port>" + path, or https when it speaks TLS.
     std::string url(const std::string& path) const;
+    // The same with "ws" or "wss".
+    std::string wsUrl(const std::string& path) const;
 
 private:
+    const char* _script;
     pid_t _pid = -1;
     int _in = -1;
     int _out = -1;
