@@ -1,0 +1,135 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "2d/Node.h"
+#include "base/RefPtr.h"
+#include "math/Rect.h"
+#include "renderer/BlendFunc.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VertexTypes.h"
+
+namespace gx {
+
+class EventListenerCustom;
+class SpriteFrame;
+class Texture2D;
+
+// The textured node: a rectangle of a texture or of a sprite frame, drawn as one quad
+// through a triangles command. Sprite.cpp holds creation, geometry and drawing;
+// SpriteMissingResource.cpp the wait for an image that is still being downloaded.
+class Sprite : public Node {
+public:
+    enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
+
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    Sprite();
+    ~Sprite() override;
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+    // A null texture stands for the shared 2 x 2 transparent texture.
+    virtual void setTexture(Texture2D* texture);
+    virtual void setTexture(const std::string& filename);
+    virtual Texture2D* getTexture() const { return _texture.get(); }
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+
+    virtual void setSpriteFrame(const std::string& name);
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    virtual void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    // Shows frame `index` of a cached animation; an unknown name or index is logged.
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t index);
+    // The frame set last, or a new one describing what is shown.
+    virtual SpriteFrame* getSpriteFrame() const;
+
+    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+
+    void setFlippedX(bool flippedX);
+    void setFlippedY(bool flippedY);
+    bool isFlippedX() const { return _flippedX; }
+    bool isFlippedY() const { return _flippedY; }
+
+    void setStretchEnabled(bool enabled);
+    bool isStretchEnabled() const { return _stretchEnabled; }
+
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+    const std::string& getResourceName() const { return _fileName; }
+    int getResourceType() const { return _fileType; }
+    RenderMode getRenderMode() const { return _renderMode; }
+    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+
+    // Called after the real image of a placeholder was taken.
+    void registerUpdateEndHandle(const std::function<void()>& callback) { _updateEndCallback = callback; }
+    void unRegisterUpdateEndHandle() { _updateEndCallback = nullptr; }
+    bool isWaitingForResource() const { return _missingListener != nullptr; }
+
+    std::string getDescription() const override;
+    void setContentSize(const Size& size) override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+
+protected:
+    void updateColor() override;
+    virtual void updateBlendFunc();
+    virtual void updateShader();
+    virtual void flipX();
+    virtual void flipY();
+    void setTextureCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
+    void setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
+    void refreshStretchFactor();
+    void rebuildGeometry();
+    // The texture's size in points, or the listed size while a placeholder stands in.
+    Size sizeOfTexture(Texture2D* texture) const;
+    // Ends any wait; for a placeholder texture, notes the listed size and waits for the file.
+    void checkMissing(Texture2D* texture, const std::string& filename);
+    void stopWaiting();
+    void onResourceArrived(std::string filename);
+
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame;
+    TrianglesCommand _trianglesCommand;
+    TrianglesCommand::Triangles _triangles;
+    Rect _rect;
+    bool _rectRotated = false;
+    RenderMode _renderMode = RenderMode::QUAD;
+    Vec2 _stretchFactor{1.0f, 1.0f};
+    Size _originalContentSize;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    V3F_C4B_T2F_Quad _quad;
+    bool _opacityModifyRGB = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _insideBounds = true;
+    std::string _fileName;
+    int _fileType = 0;
+    bool _stretchEnabled = true;
+    Size _listedImageSize;
+    std::function<void()> _updateEndCallback;
+    EventListenerCustom* _missingListener = nullptr; // owned by the event dispatcher
+};
+
+} // namespace gx

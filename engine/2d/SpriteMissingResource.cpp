@@ -1,0 +1,51 @@
+#include "2d/Sprite.h"
+
+#include "director/Director.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
+#include "io/ResourceManager.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+#include <cstring>
+
+namespace gx {
+
+void Sprite::stopWaiting() {
+    if (!_missingListener)
+        return;
+    Director::getInstance()->getEventDispatcher()->removeEventListener(_missingListener);
+    _missingListener = nullptr;
+}
+
+void Sprite::checkMissing(Texture2D* texture, const std::string& filename) {
+    stopWaiting();
+    if (!texture->isDefaultTexture())
+        return;
+    _listedImageSize = ResourceManager::getInstance()->getImageSize(filename);
+    // The listener holds this sprite unretained: the destructor removes it first.
+    _missingListener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, filename](EventCustom* event) {
+            const char* name = static_cast<const char*>(event->getUserData());
+            if (name && std::strcmp(name, filename.c_str()) == 0)
+                onResourceArrived(filename);
+        });
+}
+
+void Sprite::onResourceArrived(std::string filename) {
+    // One matching event ends the wait, whether or not the file can be read now.
+    stopWaiting();
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!texture || texture->isDefaultTexture())
+        return;
+    setTexture(texture);
+    // The rect stays: it already has the listed size.
+    refreshStretchFactor();
+    rebuildGeometry();
+    updateColor();
+    if (_updateEndCallback)
+        _updateEndCallback();
+}
+
+} // namespace gx

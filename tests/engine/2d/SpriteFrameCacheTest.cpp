@@ -1,0 +1,114 @@
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "engine/2d/SpriteTestSupport.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+using gx::Rect;
+using gx::Size;
+using gx::SpriteFrame;
+using gx::SpriteFrameCache;
+
+class SpriteFrameCacheTest : public SpriteGLTest {
+protected:
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+};
+
+TEST_F(SpriteFrameCacheTest, EachFormatReadsItsOwnKeys) {
+    struct Case {
+        const char* plist;
+        const char* name;
+        Rect rectInPixels;
+        bool rotated;
+        float offsetX;
+        Size original;
+    };
+    const Case cases[] = {
+        // A negative original width counts as its absolute value.
+        {"format0.plist", "yellow.png", Rect(48, 32, 16, 32), false, 8, Size(32, 32)},
+        {"format1.plist", "green.png", Rect(32, 0, 32, 32), false, 0, Size(32, 32)}, // "rotated" ignored
+        {"format2.plist", "green.png", Rect(32, 0, 32, 32), true, 0, Size(32, 32)},
+        {"format3.plist", "blue.png", Rect(0, 32, 32, 32), false, 0, Size(32, 32)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plist);
+        cache->removeSpriteFrames();
+        cache->addSpriteFramesWithFile(c.plist);
+        SpriteFrame* frame = cache->getSpriteFrameByName(c.name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->getRectInPixels().equals(c.rectInPixels));
+        EXPECT_EQ(frame->isRotated(), c.rotated);
+        EXPECT_FLOAT_EQ(frame->getOffsetInPixels().x, c.offsetX);
+        EXPECT_TRUE(frame->getOriginalSizeInPixels().equals(c.original));
+        ASSERT_NE(frame->getTexture(), nullptr);
+        EXPECT_EQ(frame->getTexture()->getPixelsWide(), 64);
+    }
+}
+
+TEST_F(SpriteFrameCacheTest, AliasesFindTheFrameAndRemovingByAliasDropsThatAliasOnly) {
+    cache->addSpriteFramesWithFile("format3.plist");
+    SpriteFrame* red = cache->getSpriteFrameByName("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("red_a"), red);
+    EXPECT_EQ(cache->getSpriteFrameByName("red_b"), red);
+    cache->removeSpriteFrameByName("red_a");
+    EXPECT_EQ(cache->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("red_a"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("red_b"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("blue_a"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetIsReadOnceAndExistingFramesAreKept) {
+    cache->addSpriteFramesWithFile("format1.plist");
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("format1.plist"));
+    SpriteFrame* green = cache->getSpriteFrameByName("green.png");
+    // Another sheet with the same names adds nothing over them.
+    cache->addSpriteFramesWithFile("format2.plist");
+    EXPECT_EQ(cache->getSpriteFrameByName("green.png"), green);
+    EXPECT_FALSE(green->isRotated());
+
+    // Removing any frame forgets every loaded sheet, so the next add reads again.
+    cache->removeSpriteFrameByName("red.png");
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("format1.plist"));
+    cache->addSpriteFramesWithFile("format1.plist");
+    EXPECT_NE(cache->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("green.png"), green);
+
+    cache->removeSpriteFramesFromFile("format1.plist");
+    EXPECT_EQ(cache->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("format1.plist"));
+}
+
+TEST_F(SpriteFrameCacheTest, FailedReadsAreNotRecordedAsLoaded) {
+    cache->addSpriteFramesWithFile("absent.plist");
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("absent.plist"));
+    cache->addSpriteFramesWithFile("absent.plist", "sheet.png");
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("absent.plist"));
+    EXPECT_FALSE(cache->reloadTexture("format2.plist")); // never added
+}
+
+// The sheet's pixel format applies to its own texture only.
+TEST_F(SpriteFrameCacheTest, SheetPixelFormatLeavesTheDefaultAsItWas) {
+    const gx::PixelFormat before = gx::Texture2D::getDefaultAlphaPixelFormat();
+    cache->addSpriteFramesWithFile("format3.plist");
+    ASSERT_NE(cache->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_EQ(gx::Texture2D::getDefaultAlphaPixelFormat(), before);
+}
+
+TEST_F(SpriteFrameCacheTest, FramesConvertPointsAndPixelsAndCloneDropsTheAnchor) {
+    director->setContentScaleFactor(2.0f);
+    SpriteFrame* frame = SpriteFrame::createWithTexture(nullptr, Rect(1, 2, 3, 4));
+    EXPECT_TRUE(frame->getRectInPixels().equals(Rect(2, 4, 6, 8)));
+    frame->setAnchorPoint(gx::Vec2(0, 1));
+    EXPECT_TRUE(frame->hasAnchorPoint());
+    SpriteFrame* copy = frame->clone();
+    EXPECT_TRUE(copy->getRect().equals(Rect(1, 2, 3, 4)));
+    EXPECT_FALSE(copy->hasAnchorPoint());
+    director->setContentScaleFactor(1.0f);
+
+    // A missing file still gives a frame, without texture or file name.
+    SpriteFrame* missing = SpriteFrame::create("absent.png", Rect(0, 0, 4, 4));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getTexture(), nullptr);
+    EXPECT_EQ(SpriteFrame::create("absent.png", Rect(0, 0, 4, 4), false, gx::Vec2(), Size(4, 4)), nullptr);
+}

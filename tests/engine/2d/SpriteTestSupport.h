@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdlib>
+
+#include "2d/SpriteFrameCache.h"
+#include "engine/renderer/RendererTestSupport.h"
+#include "io/FileUtils.h"
+
+// The renderer fixture with the sprite sheets of tests/data/sprites on the search path;
+// the frame cache goes before the GL context does.
+class SpriteGLTest : public RendererGLTest {
+protected:
+    void SetUp() override {
+        RendererGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::FileUtils::getInstance()->setSearchPaths({VOSTEL_TEST_DATA "/sprites/"});
+    }
+    void TearDown() override {
+        gx::SpriteFrameCache::destroyInstance();
+        RendererGLTest::TearDown();
+    }
+    // (x, y) from the bottom-left of the 960 x 640 frame.
+    static ::testing::AssertionResult at(const host::Pixels& frame, int x, int y, int r, int g, int b) {
+        const std::uint8_t* p = frame.at(x, 639 - y);
+        if (std::abs(p[0] - r) > 2 || std::abs(p[1] - g) > 2 || std::abs(p[2] - b) > 2)
+            return ::testing::AssertionFailure()
+                   << "(" << x << "," << y << ") is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        return ::testing::AssertionSuccess();
+    }
+};
