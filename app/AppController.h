@@ -52,7 +52,9 @@ public:
     // Where the interface orientation is reported, at launch and whenever the status bar
     // turns (the device-status service installs itself here).
     using ScreenOrientationReport = std::function<void(int orientation)>;
-    void setScreenOrientationReport(ScreenOrientationReport report) { _orientationReport = std::move(report); }
+    void setScreenOrientationReport(ScreenOrientationReport report) {
+        _orientationReport = std::move(report);
+    }
     // Observer of the status-bar frame change: reports the root view controller's
     // preferred orientation.
     void onScreenOrientationChanged();

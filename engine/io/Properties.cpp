@@ -328,7 +328,8 @@ void Properties::readProperties(Reader& reader) {
             empty = false;
         }
         if (reader.nesting >= kMaxNesting) {
-            log("Properties: blocks nested deeper than %d levels; the rest of the file is ignored", kMaxNesting);
+            log("Properties: blocks nested deeper than %d levels; the rest of the file is ignored",
+                kMaxNesting);
             reader.position = reader.size;
             return;
         }

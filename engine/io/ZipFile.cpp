@@ -179,8 +179,7 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) 
     const uint64_t expected = entry.uncompressedSize;
     // The block is made at the declared size, so the declaration must be believable first.
     if (!CompressedDataUtils::isPlausibleInflatedSize(expected, entry.compressedSize) ||
-        unzGoToFilePos64(zip, &entry.position) != UNZ_OK ||
-        unzOpenCurrentFile(zip) != UNZ_OK) {
+        unzGoToFilePos64(zip, &entry.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
         return nullptr;
     }
     // An empty entry still gives a block, so null always means failure.

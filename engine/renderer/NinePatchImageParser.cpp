@@ -44,7 +44,8 @@ int NinePatchImageParser::alphaAt(int64_t x, int64_t y) const {
     return _image->getData()[(y * _image->getWidth() + x) * 4 + 3];
 }
 
-NinePatchImageParser::Run NinePatchImageParser::scan(int64_t x, int64_t y, bool across, int64_t length) const {
+NinePatchImageParser::Run NinePatchImageParser::scan(int64_t x, int64_t y, bool across,
+                                                     int64_t length) const {
     Run run;
     if (length < 0)
         return run;

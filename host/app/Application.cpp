@@ -212,7 +212,8 @@ bool Application::simulateHandleOpenURL(const std::string& url) {
     return _delegate && _delegate->handleOpenURL(url);
 }
 
-bool Application::simulateContinueUserActivity(const std::string& activityType, const std::string& webpageURL) {
+bool Application::simulateContinueUserActivity(const std::string& activityType,
+                                               const std::string& webpageURL) {
     return _delegate && _delegate->continueUserActivity(activityType, webpageURL);
 }
 

@@ -28,7 +28,8 @@ constexpr const char* kAppDidReceiveMemoryWarningNotification =
     "ApplicationDidReceiveMemoryWarningNotification";
 constexpr const char* kAppWillTerminateNotification = "ApplicationWillTerminateNotification";
 // Posted when the status bar turns with the device (see simulateStatusBarOrientation).
-constexpr const char* kAppDidChangeStatusBarFrameNotification = "ApplicationDidChangeStatusBarFrameNotification";
+constexpr const char* kAppDidChangeStatusBarFrameNotification =
+    "ApplicationDidChangeStatusBarFrameNotification";
 
 struct ApplicationConfig {
     bool headless = false;               // never open a window, even with a display

@@ -25,8 +25,8 @@ inline const std::string& folder() {
 
 inline std::string write(const std::string& name, const void* data, size_t size) {
     const std::string path = folder() + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 

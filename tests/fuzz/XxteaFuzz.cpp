@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* body = key + keyLength;
     const size_t bodyLength = size - 1 - keyLength;
     uint32_t plainLength = 12345;
-    unsigned char* plain = gx::xxtea_decrypt(body, uint32_t(bodyLength), key, uint32_t(keyLength), &plainLength);
+    unsigned char* plain =
+        gx::xxtea_decrypt(body, uint32_t(bodyLength), key, uint32_t(keyLength), &plainLength);
     if (plain == nullptr) {
         if (plainLength != 0)
             std::abort();

@@ -200,7 +200,8 @@ TEST(CompressedDataUtilsTest, RefusesBadHeadersAndSizesThatDoNotMatch) {
     // Sizes the input cannot produce are refused before anything is allocated: past the
     // inflate limit, or more than deflate can make of the stream's length.
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, 0xFFFFFFFFu)), "<fail>");
-    EXPECT_FALSE(CompressedDataUtils::isPlausibleInflatedSize(CompressedDataUtils::kDefaultInflateLimit + 1, 1 << 30));
+    EXPECT_FALSE(
+        CompressedDataUtils::isPlausibleInflatedSize(CompressedDataUtils::kDefaultInflateLimit + 1, 1 << 30));
     EXPECT_FALSE(CompressedDataUtils::isPlausibleInflatedSize(9 * 1032 + 65, 9));
     EXPECT_TRUE(CompressedDataUtils::isPlausibleInflatedSize(9 * 1032 + 64, 9));
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer,

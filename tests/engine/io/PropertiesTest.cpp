@@ -193,8 +193,8 @@ TEST_F(PropertiesText, DeepNestingAndLongInheritanceChainsStayBounded) {
     // with all the values down the chain, and resolving stays quick.
     std::string chain;
     for (int i = 0; i < 400; ++i)
-        chain += "blk b" + std::to_string(i) + " : b" + std::to_string(i + 1) + "\n{\n    v" + std::to_string(i) +
-                 " = " + std::to_string(i) + "\n}\n";
+        chain += "blk b" + std::to_string(i) + " : b" + std::to_string(i + 1) + "\n{\n    v" +
+                 std::to_string(i) + " = " + std::to_string(i) + "\n}\n";
     chain += "blk b400\n{\n    end = 1\n}\n";
     std::unique_ptr<Properties> root = read(chain);
     ASSERT_NE(root, nullptr);

@@ -173,7 +173,8 @@ TEST(ZipFileOpenTest, DeclaredSizesTheEntryCannotHoldAreRefused) {
     setenv("VOSTEL_DATA_ROOT", (dir.slashed() + "data").c_str(), 1);
     ziptest::writeFile(dir.slashed() + "big.zip", bytes);
     ssize_t size = -1;
-    EXPECT_EQ(gx::FileUtils::getInstance()->getFileDataFromZip(dir.slashed() + "big.zip", "x", &size), nullptr);
+    EXPECT_EQ(gx::FileUtils::getInstance()->getFileDataFromZip(dir.slashed() + "big.zip", "x", &size),
+              nullptr);
     EXPECT_EQ(size, 0);
     gx::FileUtils::destroyInstance();
 }

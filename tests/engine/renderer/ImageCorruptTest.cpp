@@ -174,7 +174,8 @@ TEST(ImageCorrupt, HeadersTheDataCannotBackAreRefused) {
     const std::pair<const char*, Bytes> cases[] = {
         {"progressive JPEG claiming 30000 x 30000", progressive},
         {"PVR v2 levels past 32 bits", makePvr2(0x7FFFFFFF, 0x7FFFFFFF, 0x12, Bytes(64, 0))},
-        {"PVR v3 levels past 32 bits", makePvr3(0x7FFFFFFF, 0x40000000, 0x0808080861626772ULL, 0, 1, Bytes(64, 0))},
+        {"PVR v3 levels past 32 bits",
+         makePvr3(0x7FFFFFFF, 0x40000000, 0x0808080861626772ULL, 0, 1, Bytes(64, 0))},
         {"PVR v3 ETC1 with width INT_MAX", makePvr3(0x7FFFFFFF, 4, 6, 0, 1, Bytes(64, 0))},
         {"PVR v3 RGBA level cut short", makePvr3(8, 8, 0x0808080861626772ULL, 0, 1, Bytes(100, 0))},
         {"RLE TGA header for 32767 x 32767 without pixels", rleHeaderOnly},

@@ -84,20 +84,20 @@ TEST(NinePatchImageParserTest, FramesFarOutsideTheImageReadNothingThere) {
         float x, y, w, h;
     };
     const Case cases[] = {
-        {Rect(20, 30, 50, 50), true, 0, 0, 0, 0},             // beside the image
-        {Rect(huge, huge, huge, huge), false, 0, 0, 0, 0},    // past int: no overflow
-        {Rect(-huge, -huge, huge, huge), true, 0, 0, 0, 0},   // from far before it
-        {Rect(0, 0, huge, huge), false, 3, 2, 4, 3},          // the scan ends with the image
-        {Rect(-huge, 0, 2 * huge, 10), false, 0, 2, 0, 3},    // top row starts before it
-        {Rect(0, 0, -5, -5), false, 0, 0, 0, 0},              // negative size
+        {Rect(20, 30, 50, 50), true, 0, 0, 0, 0},           // beside the image
+        {Rect(huge, huge, huge, huge), false, 0, 0, 0, 0},  // past int: no overflow
+        {Rect(-huge, -huge, huge, huge), true, 0, 0, 0, 0}, // from far before it
+        {Rect(0, 0, huge, huge), false, 3, 2, 4, 3},        // the scan ends with the image
+        {Rect(-huge, 0, 2 * huge, 10), false, 0, 2, 0, 3},  // top row starts before it
+        {Rect(0, 0, -5, -5), false, 0, 0, 0, 0},            // negative size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frame.origin.x << "," << c.frame.origin.y << " "
                                           << c.frame.size.width << "x" << c.frame.size.height);
-        expectRect(NinePatchImageParser(button.get(), c.frame, c.rotated).parseCapInset(), c.x, c.y, c.w, c.h);
+        expectRect(NinePatchImageParser(button.get(), c.frame, c.rotated).parseCapInset(), c.x, c.y, c.w,
+                   c.h);
     }
 }
-
 
 TEST(NinePatchImageParserTest, OnlyRGBA8888PixelsAreScanned) {
     // A 4 x 4 grey TGA, all opaque: scanned as RGBA it would give marks.
@@ -107,7 +107,8 @@ TEST(NinePatchImageParserTest, OnlyRGBA8888PixelsAreScanned) {
     tga[16] = 8;
     tga += std::string(16, '\xff');
     auto grey = gx::RefPtr<gx::Image>::adopt(new gx::Image());
-    ASSERT_TRUE(grey->initWithImageData(reinterpret_cast<const unsigned char*>(tga.data()), ssize_t(tga.size())));
+    ASSERT_TRUE(
+        grey->initWithImageData(reinterpret_cast<const unsigned char*>(tga.data()), ssize_t(tga.size())));
     ASSERT_EQ(grey->getRenderFormat(), gx::PixelFormat::I8);
     expectRect(NinePatchImageParser(grey.get(), whole(grey), false).parseCapInset(), 0, 0, 0, 0);
 }
