@@ -138,9 +138,12 @@ static bool walkPvrLevels(unsigned char* body, ssize_t available, ssize_t limit,
     int n = 0;
     limit = std::min(limit, available);
     while (offset < limit && n < levelCount && n < Image::kMipmapMax) {
-        // A level the data cuts short ends the chain: its upload would read past the body.
-        ssize_t size = pvrLevelSize(format, width, height);
-        if (size > limit - offset)
+        ssize_t size = std::min(pvrLevelSize(format, width, height), limit - offset);
+        // An uncompressed level the data cuts short ends the chain: its upload would read
+        // width x height pixels past the body. Compressed levels are checked by their decoder
+        // below, or by GL against the length given.
+        const bool compressed = isPVRTC(format) || format == PixelFormat::ETC;
+        if (!compressed && size < ssize_t(width) * height * (pixelFormatInfo(format)->bpp / 8))
             break;
         if (softETC || softPVRTC) {
             // The decoders read whole blocks: a level cut short by the file fails the image.

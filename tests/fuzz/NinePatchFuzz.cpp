@@ -4,6 +4,7 @@
 #include "renderer/Image.h"
 #include "renderer/NinePatchImageParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -15,11 +15,11 @@ public:
     void onStartElement(void*, const char* name, const char** atts) override {
         ++open;
         for (const char** a = atts; a && *a; ++a)
-            std::strlen(*a);
-        std::strlen(name);
+            seen += std::strlen(*a);
+        seen += std::strlen(name);
     }
     void onEndElement(void*, const char* name) override {
-        std::strlen(name);
+        seen += std::strlen(name);
         if (--open < 0)
             std::abort();
     }
@@ -27,9 +27,10 @@ public:
         if (len < 0)
             std::abort();
         for (int i = 0; i < len; ++i)
-            (void)s[i];
+            seen += static_cast<unsigned char>(s[i]);
     }
     int open = 0;
+    size_t seen = 0; // every byte handed over is read, so a bad pointer shows under ASan
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "io/XXTEA.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 

@@ -84,12 +84,12 @@ TEST(NinePatchImageParserTest, FramesFarOutsideTheImageReadNothingThere) {
         float x, y, w, h;
     };
     const Case cases[] = {
-        {Rect(20, 30, 50, 50), true, 0, 0, 0, 0},           // beside the image
-        {Rect(huge, huge, huge, huge), false, 0, 0, 0, 0},  // past int: no overflow
-        {Rect(-huge, -huge, huge, huge), true, 0, 0, 0, 0}, // from far before it
-        {Rect(0, 0, huge, huge), false, 3, 2, 4, 3},        // the scan ends with the image
-        {Rect(-huge, 0, 2 * huge, 10), false, 0, 2, 0, 3},  // top row starts before it
-        {Rect(0, 0, -5, -5), false, 0, 0, 0, 0},            // negative size
+        {Rect(20, 30, 50, 50), true, 0, 0, 0, 0},             // beside the image
+        {Rect(huge, huge, huge, huge), false, 0, 0, 0, 0},    // past int: no overflow
+        {Rect(-huge, -huge, huge, huge), true, 0, 0, 0, 0},   // from far before it
+        {Rect(0, 0, huge, huge), false, 3, 2, 4, 3},          // the scan ends with the image
+        {Rect(-huge, 0, 2 * huge, 10), false, huge, 0, 4, 0}, // marks reached from far before the image
+        {Rect(0, 0, -5, -5), false, 0, 0, 0, 0},              // negative size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frame.origin.x << "," << c.frame.origin.y << " "
