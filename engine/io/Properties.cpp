@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "base/Data.h"
 #include "base/Log.h"
@@ -25,6 +26,8 @@ const size_t kMaxLine = 2047;
 const size_t kMaxVariableName = 255;
 // Blocks nest by recursion while reading and resolving; real files use a handful of levels.
 const int kMaxNesting = 64;
+// Blocks and properties that inheritance may copy in one file; real files copy dozens.
+const size_t kMaxInheritedEntries = 65536;
 const char* const kWhiteSpace = " \t\n\v\f\r";
 
 bool isWhiteSpace(char c) {
@@ -120,7 +123,29 @@ private:
         }
     }
 
+    // The blocks and properties in a subtree, counted no further than `limit`.
+    static size_t sizeUpTo(const Properties* node, size_t limit) {
+        size_t size = 1 + node->_properties.size();
+        for (const Properties* space : node->_namespaces) {
+            if (size > limit)
+                break;
+            size += sizeUpTo(space, limit - size);
+        }
+        return size;
+    }
+
     void inherit(Properties* child, const Properties* parent) {
+        // Copies of copies can grow a short file's tree without end (blocks that inherit
+        // blocks holding blocks that inherit); past the budget nothing more is copied.
+        const size_t cost = sizeUpTo(parent, _budget) + sizeUpTo(child, _budget);
+        if (cost > _budget) {
+            if (_budget != 0)
+                log("Properties: inheritance would copy more than %zu entries; the rest is not inherited",
+                    kMaxInheritedEntries);
+            _budget = 0;
+            return;
+        }
+        _budget -= cost;
         // Take the parent's contents before the child's blocks go: it may be one of them.
         std::vector<Property> properties = parent->_properties;
         std::vector<Properties*> namespaces;
@@ -169,6 +194,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Properties>> _replaced;
+    size_t _budget = kMaxInheritedEntries;
     std::set<Key> _done;
     std::set<Key> _acyclic;
 };
@@ -581,9 +607,23 @@ Properties* Properties::deepCopy(CopyScope mode, std::shared_ptr<Scope> enclosin
 }
 
 void Properties::mergeWith(const Properties& overrides) {
-    // Variables in the overriding values are resolved now, where they were written.
-    for (const Property& property : overrides._properties)
-        setString(property.name.c_str(), overrides.resolve(property.value, nullptr));
+    // Variables in the overriding values are resolved now, where they were written. Each
+    // name overrides its first occurrence, as setString does; the index keeps a block
+    // that inherits a long list linear.
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < _properties.size(); ++i)
+        first.emplace(_properties[i].name, i);
+    for (const Property& property : overrides._properties) {
+        const char* resolved = overrides.resolve(property.value, nullptr);
+        std::string value = resolved ? resolved : "";
+        const auto found = first.find(property.name);
+        if (found != first.end()) {
+            _properties[found->second].value = std::move(value);
+        } else {
+            first.emplace(property.name, _properties.size());
+            _properties.push_back({property.name, std::move(value)});
+        }
+    }
     for (const Properties* source : overrides._namespaces) {
         bool merged = false;
         for (Properties* target : _namespaces) {
