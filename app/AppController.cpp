@@ -108,6 +108,9 @@ bool AppController::didFinishLaunching(host::Application& application) {
             changeSupportOrientation(boolValue(notification.object));
         },
         this);
+    _center->addObserver(
+        host::kAppDidChangeStatusBarFrameNotification,
+        [this](const host::Notification&) { onScreenOrientationChanged(); }, this);
     if (_trace)
         gx::log("launch: observers");
 
@@ -130,6 +133,8 @@ bool AppController::didFinishLaunching(host::Application& application) {
     gx::FileUtils::getInstance()->setPopupNotify(false);
     if (_trace)
         gx::log("launch: file popups off");
+
+    onScreenOrientationChanged();
 
     if (_trace)
         gx::log("launch: application run");
@@ -197,6 +202,43 @@ void AppController::didReceiveMemoryWarning() {
 bool AppController::openURL(const std::string& url) {
     _sdk.openURL(url);
     return _userSystem ? _userSystem->openURL(url) : true;
+}
+
+bool AppController::openURL(const std::string& url, const std::string& sourceApplication,
+                            const std::string& annotation) {
+    _sdk.openURL(url, sourceApplication, annotation);
+    return _userSystem ? _userSystem->openURL(url, sourceApplication, annotation) : true;
+}
+
+bool AppController::handleOpenURL(const std::string& url) {
+    _sdk.handleOpenURL(url);
+    return _userSystem ? _userSystem->handleOpenURL(url) : true;
+}
+
+bool AppController::continueUserActivity(const std::string& activityType, const std::string& /*webpageURL*/) {
+    _sdk.continueUserActivity(activityType);
+    return _userSystem ? _userSystem->continueUserActivity(activityType) : true;
+}
+
+void AppController::didRegisterForRemoteNotifications(const std::string& deviceToken) {
+    _sdk.didRegisterForRemoteNotifications(deviceToken);
+    if (_userSystem)
+        _userSystem->didRegisterForRemoteNotifications(deviceToken);
+}
+
+void AppController::didFailToRegisterForRemoteNotifications(const std::string& error) {
+    _sdk.didFailToRegisterForRemoteNotifications(error);
+    if (_userSystem)
+        _userSystem->didFailToRegisterForRemoteNotifications(error);
+}
+
+void AppController::didReceiveRemoteNotification(const std::string& payload) {
+    _sdk.didReceiveRemoteNotification(payload);
+}
+
+void AppController::onScreenOrientationChanged() {
+    if (_orientationReport && _viewController)
+        _orientationReport(_viewController->preferredInterfaceOrientationForPresentation());
 }
 
 int AppController::supportedInterfaceOrientationsForWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,27 @@ public:
     void willTerminate() override;
     // Not forwarded: only the custom event.
     void didReceiveMemoryWarning() override;
-    // The SDK sees it first; the user system's answer counts, or true without one.
+    // The URL and user-activity forms: the SDK sees each first; the user system's answer
+    // counts, or true without one.
     bool openURL(const std::string& url) override;
+    bool openURL(const std::string& url, const std::string& sourceApplication,
+                 const std::string& annotation) override;
+    bool handleOpenURL(const std::string& url) override;
+    bool continueUserActivity(const std::string& activityType, const std::string& webpageURL) override;
+    // Registration results go to the SDK, then the user system; deliveries to the SDK only.
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const std::string& error) override;
+    void didReceiveRemoteNotification(const std::string& payload) override;
+
+    // Where the interface orientation is reported, at launch and whenever the status bar
+    // turns (the device-status service installs itself here).
+    using ScreenOrientationReport = std::function<void(int orientation)>;
+    void setScreenOrientationReport(ScreenOrientationReport report) {
+        _orientationReport = std::move(report);
+    }
+    // Observer of the status-bar frame change: reports the root view controller's
+    // preferred orientation.
+    void onScreenOrientationChanged();
 
     // The window-level answer: portrait too while the photo picker asks for it, else
     // the user system's answer, or landscape without one.
@@ -62,6 +82,7 @@ private:
     gx::Rect _window;
     std::unique_ptr<RootViewController> _viewController;
     std::unique_ptr<host::UserSystemStub> _userSystem;
+    ScreenOrientationReport _orientationReport;
     bool _needPortraitInterfaceOrientation = false;
     bool _trace;
 };

@@ -1,6 +1,7 @@
 #include "app/RootViewController.h"
 
 #include "director/Director.h"
+#include "host/device/Screen.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/EAGLView.h"
@@ -31,4 +32,9 @@ void RootViewController::didRotateFromInterfaceOrientation(int /*fromInterfaceOr
         return;
     gx::EAGLView* eaglView = glView->getEAGLView();
     application->applicationScreenSizeChanged(eaglView->getWidth(), eaglView->getHeight());
+}
+
+int RootViewController::preferredInterfaceOrientationForPresentation() const {
+    const int orientation = host::Screen::main().statusBarOrientation();
+    return orientation == host::kOrientationLandscapeLeft ? orientation : host::kOrientationLandscapeRight;
 }

@@ -22,6 +22,9 @@ public:
     bool shouldAutorotate() const { return true; }
     // Landscape left and right.
     int supportedInterfaceOrientations() const { return 24; }
+    // The status bar's orientation while it is one of the supported ones, else landscape
+    // right (host InterfaceOrientation values).
+    int preferredInterfaceOrientationForPresentation() const;
     // Tells the application the surface size in pixels after a rotation.
     void didRotateFromInterfaceOrientation(int fromInterfaceOrientation);
 

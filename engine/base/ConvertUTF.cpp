@@ -122,7 +122,7 @@ bool isLegalUTF8Sequence(const unsigned char* source, int length) {
                 return false;
             break;
         case 0xED: // no surrogates
-            if (second > 0x9F)
+            if (second < 0x80 || second > 0x9F)
                 return false;
             break;
         case 0xF0: // no overlong four-byte forms
@@ -130,7 +130,7 @@ bool isLegalUTF8Sequence(const unsigned char* source, int length) {
                 return false;
             break;
         case 0xF4: // nothing above U+10FFFF
-            if (second > 0x8F)
+            if (second < 0x80 || second > 0x8F)
                 return false;
             break;
         default:

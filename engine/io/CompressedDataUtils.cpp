@@ -49,9 +49,17 @@ void makeKeystream() {
     }
 }
 
+// Deflate turns at most 258 bytes into one bit pair of a fixed code: no stream expands by
+// more than about 1032 to 1, plus a little for the headers.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kDeflateSlack = 64;
+
 // One-shot inflate of a zlib stream whose uncompressed size is declared in a header.
 ssize_t uncompressDeclared(const unsigned char* stream, size_t streamLength, uint32_t size,
                            unsigned char** out) {
+    if (!CompressedDataUtils::isPlausibleInflatedSize(size, streamLength)) {
+        return -1;
+    }
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
     if (buffer == nullptr) {
         return -1;
@@ -75,6 +83,23 @@ void CompressedDataUtils::setInflateLimit(size_t bytes) {
 
 size_t CompressedDataUtils::getInflateLimit() {
     return s_inflateLimit.load();
+}
+
+bool CompressedDataUtils::isPlausibleInflatedSize(uint64_t declared, uint64_t compressedLength) {
+    if (declared > getInflateLimit()) {
+        log("CompressedDataUtils: declared size %llu exceeds the limit of %zu bytes",
+            static_cast<unsigned long long>(declared), getInflateLimit());
+        return false;
+    }
+    if (compressedLength > (UINT64_MAX - kDeflateSlack) / kMaxDeflateRatio) {
+        return true;
+    }
+    if (declared > compressedLength * kMaxDeflateRatio + kDeflateSlack) {
+        log("CompressedDataUtils: declared size %llu cannot come from %llu compressed bytes",
+            static_cast<unsigned long long>(declared), static_cast<unsigned long long>(compressedLength));
+        return false;
+    }
+    return true;
 }
 
 ssize_t CompressedDataUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength,

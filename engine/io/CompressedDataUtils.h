@@ -27,6 +27,10 @@ public:
     static void setInflateLimit(size_t bytes);
     static size_t getInflateLimit();
 
+    // Whether a header's declared uncompressed size may be allocated as declared: within the
+    // inflate limit, and no more than compressedLength bytes of deflate can produce. Logs why not.
+    static bool isPlausibleInflatedSize(uint64_t declared, uint64_t compressedLength);
+
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
 
     // "GXZ!" or "GXZp" with room for the 16-byte header.

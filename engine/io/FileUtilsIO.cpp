@@ -14,6 +14,7 @@
 #include <minizip/unzip.h>
 
 #include "base/String.h"
+#include "io/CompressedDataUtils.h"
 #include "io/FileScrambler.h"
 
 namespace gx {
@@ -98,6 +99,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     unz_file_info info;
     if (unzLocateFile(zip, filename.c_str(), 1) == UNZ_OK &&
         unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) == UNZ_OK &&
+        CompressedDataUtils::isPlausibleInflatedSize(info.uncompressed_size, info.compressed_size) &&
         unzOpenCurrentFile(zip) == UNZ_OK) {
         const size_t expected = info.uncompressed_size;
         // An empty entry still gives a block, so null always means failure.

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <unordered_map>
 
 #include "base/Data.h"
+#include "base/Log.h"
 #include "io/FileUtils.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -21,6 +24,10 @@ namespace {
 const size_t kBefore = size_t(-1); // a cursor before the first element
 const size_t kMaxLine = 2047;
 const size_t kMaxVariableName = 255;
+// Blocks nest by recursion while reading and resolving; real files use a handful of levels.
+const int kMaxNesting = 64;
+// Blocks and properties that inheritance may copy in one file; real files copy dozens.
+const size_t kMaxInheritedEntries = 65536;
 const char* const kWhiteSpace = " \t\n\v\f\r";
 
 bool isWhiteSpace(char c) {
@@ -59,6 +66,7 @@ struct Properties::Reader {
     const char* data;
     size_t size;
     size_t position = 0;
+    int nesting = 0;
 
     bool eof() const { return position >= size; }
     int peek() const { return eof() ? EOF : static_cast<unsigned char>(data[position]); }
@@ -81,7 +89,9 @@ struct Properties::Reader {
 };
 
 // Resolves "child : parent" over a tree. Blocks replaced on the way are kept until the end,
-// so that no block a running step still points at goes away under it.
+// so that no block a running step still points at goes away under it. Each block is
+// resolved once per scope it is looked up in, and the parent chains are walked without
+// recursion, so long chains cost neither time nor stack.
 class Properties::Resolver {
 public:
     void resolveChildren(Properties* scope) {
@@ -90,46 +100,103 @@ public:
     }
 
 private:
+    using Key = std::pair<const Properties*, const Properties*>; // scope, block
+
     void process(Properties* scope, Properties* child) {
-        if (!child->_parentId.empty()) {
-            Properties* parent = scope->getNamespace(child->_parentId.c_str(), false, true);
-            if (parent && !leadsBackTo(scope, parent, child)) {
-                process(scope, parent);
-                // Take the parent's contents before the child's blocks go: it may be one of them.
-                std::vector<Property> properties = parent->_properties;
-                std::vector<Properties*> namespaces;
-                for (const Properties* space : parent->_namespaces)
-                    namespaces.push_back(space->deepCopy(CopyScope::Kept, space->_scope->enclosing));
-                // The set-aside copy resolves its values through the child, whose own
-                // variables stay, rather than skipping them.
-                std::unique_ptr<Properties> overrides(child->deepCopy(CopyScope::Kept, child->_scope));
-                for (Properties* space : child->_namespaces)
-                    _replaced.emplace_back(space);
-                child->_namespaces = std::move(namespaces);
-                child->_properties = std::move(properties);
-                child->rewind();
-                child->mergeWith(*overrides);
+        // The chain of blocks still to resolve, nearest first; each takes its parent's
+        // contents, so they are resolved from the far end back.
+        std::vector<std::pair<Properties*, Properties*>> chain; // block, its parent
+        for (Properties* node = child; node && _done.insert(Key(scope, node)).second;) {
+            Properties* parent = nullptr;
+            if (!node->_parentId.empty()) {
+                parent = scope->getNamespace(node->_parentId.c_str(), false, true);
+                if (parent && leadsBackTo(scope, parent, node))
+                    parent = nullptr;
             }
+            chain.emplace_back(node, parent);
+            node = parent;
         }
-        resolveChildren(child);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (it->second)
+                inherit(it->first, it->second);
+            resolveChildren(it->first);
+        }
+    }
+
+    // The blocks and properties in a subtree, counted no further than `limit`.
+    static size_t sizeUpTo(const Properties* node, size_t limit) {
+        size_t size = 1 + node->_properties.size();
+        for (const Properties* space : node->_namespaces) {
+            if (size > limit)
+                break;
+            size += sizeUpTo(space, limit - size);
+        }
+        return size;
+    }
+
+    void inherit(Properties* child, const Properties* parent) {
+        // Copies of copies can grow a short file's tree without end (blocks that inherit
+        // blocks holding blocks that inherit); past the budget nothing more is copied.
+        const size_t cost = sizeUpTo(parent, _budget) + sizeUpTo(child, _budget);
+        if (cost > _budget) {
+            if (_budget != 0)
+                log("Properties: inheritance would copy more than %zu entries; the rest is not inherited",
+                    kMaxInheritedEntries);
+            _budget = 0;
+            return;
+        }
+        _budget -= cost;
+        // Take the parent's contents before the child's blocks go: it may be one of them.
+        std::vector<Property> properties = parent->_properties;
+        std::vector<Properties*> namespaces;
+        for (const Properties* space : parent->_namespaces)
+            namespaces.push_back(space->deepCopy(CopyScope::Kept, space->_scope->enclosing));
+        // The set-aside copy resolves its values through the child, whose own
+        // variables stay, rather than skipping them.
+        std::unique_ptr<Properties> overrides(child->deepCopy(CopyScope::Kept, child->_scope));
+        for (Properties* space : child->_namespaces)
+            _replaced.emplace_back(space);
+        child->_namespaces = std::move(namespaces);
+        child->_properties = std::move(properties);
+        child->rewind();
+        child->mergeWith(*overrides);
     }
 
     // Whether following parent ids from `from` comes back to `target`: such a parent is
-    // ignored, so a cycle never recurses.
-    static bool leadsBackTo(const Properties* scope, const Properties* from, const Properties* target) {
+    // ignored, so a cycle never recurses. A walk that reaches a block known to lie on no
+    // cycle stops there: the target, upstream of it, cannot be on its chain either.
+    bool leadsBackTo(const Properties* scope, const Properties* from, const Properties* target) {
         std::vector<const Properties*> seen;
+        bool endsFree = false;
         for (const Properties* node = from; node;) {
             if (node == target)
                 return true;
-            if (std::find(seen.begin(), seen.end(), node) != seen.end() || node->_parentId.empty())
-                return false;
+            if (_acyclic.count(Key(scope, node))) {
+                endsFree = true;
+                break;
+            }
+            if (std::find(seen.begin(), seen.end(), node) != seen.end())
+                break; // a cycle that leaves the target out
             seen.push_back(node);
+            if (node->_parentId.empty()) {
+                endsFree = true;
+                break;
+            }
             node = scope->getNamespace(node->_parentId.c_str(), false, true);
+            endsFree = node == nullptr;
+        }
+        if (endsFree) {
+            for (const Properties* node : seen)
+                _acyclic.insert(Key(scope, node));
+            _acyclic.insert(Key(scope, target));
         }
         return false;
     }
 
     std::vector<std::unique_ptr<Properties>> _replaced;
+    size_t _budget = kMaxInheritedEntries;
+    std::set<Key> _done;
+    std::set<Key> _acyclic;
 };
 
 Properties::Properties()
@@ -276,18 +343,26 @@ void Properties::readProperties(Reader& reader) {
             parentId = third ? trim(third) : std::string();
         }
 
-        if (opens) {
-            // "name {}" on one line is an empty block; the next line is this block's again.
-            _namespaces.push_back(new Properties(reader, name, id, parentId, _scope, closesOnSameLine));
-            continue;
-        }
-        reader.skipWhiteSpace();
-        if (reader.peek() == '{') {
+        bool empty = closesOnSameLine;
+        if (!opens) {
+            reader.skipWhiteSpace();
+            if (reader.peek() != '{') {
+                _properties.push_back({name, id});
+                continue;
+            }
             ++reader.position;
-            _namespaces.push_back(new Properties(reader, name, id, parentId, _scope, false));
-        } else {
-            _properties.push_back({name, id});
+            empty = false;
         }
+        if (reader.nesting >= kMaxNesting) {
+            log("Properties: blocks nested deeper than %d levels; the rest of the file is ignored",
+                kMaxNesting);
+            reader.position = reader.size;
+            return;
+        }
+        // "name {}" on one line is an empty block; the next line is this block's again.
+        ++reader.nesting;
+        _namespaces.push_back(new Properties(reader, name, id, parentId, _scope, empty));
+        --reader.nesting;
     }
 }
 
@@ -532,9 +607,23 @@ Properties* Properties::deepCopy(CopyScope mode, std::shared_ptr<Scope> enclosin
 }
 
 void Properties::mergeWith(const Properties& overrides) {
-    // Variables in the overriding values are resolved now, where they were written.
-    for (const Property& property : overrides._properties)
-        setString(property.name.c_str(), overrides.resolve(property.value, nullptr));
+    // Variables in the overriding values are resolved now, where they were written. Each
+    // name overrides its first occurrence, as setString does; the index keeps a block
+    // that inherits a long list linear.
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < _properties.size(); ++i)
+        first.emplace(_properties[i].name, i);
+    for (const Property& property : overrides._properties) {
+        const char* resolved = overrides.resolve(property.value, nullptr);
+        std::string value = resolved ? resolved : "";
+        const auto found = first.find(property.name);
+        if (found != first.end()) {
+            _properties[found->second].value = std::move(value);
+        } else {
+            first.emplace(property.name, _properties.size());
+            _properties.push_back({property.name, std::move(value)});
+        }
+    }
     for (const Properties* source : overrides._namespaces) {
         bool merged = false;
         for (Properties* target : _namespaces) {

@@ -7,7 +7,7 @@
 
 namespace gx {
 
-struct Mat4;
+class Mat4;
 struct Quaternion;
 struct Vec2;
 struct Vec3;

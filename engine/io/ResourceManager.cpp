@@ -38,14 +38,9 @@ struct State {
     std::unordered_map<std::string, Size> imageSizes;
     std::atomic<bool> gameFileListLoaded{false};
 
-    // The dictionary last installed in the file layer, for the next file layer. The probe
-    // is one of its entries that maps a name to another: a file layer that does not
-    // answer it lacks the dictionary, even at the address of the one that had it.
+    // The dictionary last installed in the file layer, for the next file layer.
     ValueMap lookup;
-    std::string probeName;
-    std::string probeValue;
     std::atomic<bool> haveLookup{false};
-    std::atomic<FileUtils*> installedInto{nullptr};
 
     // Main thread only.
     std::unordered_set<std::string> requested;
@@ -157,35 +152,8 @@ void reportSkipped(size_t skipped, const std::string& filename) {
 void installLocked(ValueMap&& dictionary) {
     State& st = state();
     st.lookup = std::move(dictionary);
-    st.probeName.clear();
-    st.probeValue.clear();
-    for (const auto& entry : st.lookup) {
-        if (entry.second.asString() != entry.first) {
-            st.probeName = entry.first;
-            st.probeValue = entry.second.asString();
-            break;
-        }
-    }
     st.haveLookup.store(true);
     ResourceManager::installLookupDictionary(FileUtils::getInstance());
-}
-
-// After a Director reset the file layer is a new, empty object: give it our dictionary.
-// Checked at every getInstance, so it holds whichever order the reset and the next run take.
-void ensureLookupInstalled() {
-    State& st = state();
-    if (!st.haveLookup.load()) {
-        return;
-    }
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (fileUtils == nullptr) {
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> lock(st.listLock);
-    if (fileUtils != st.installedInto.load() ||
-        (!st.probeName.empty() && fileUtils->getNewFilename(st.probeName) != st.probeValue)) {
-        ResourceManager::installLookupDictionary(fileUtils);
-    }
 }
 
 } // namespace
@@ -201,7 +169,6 @@ ResourceManager::ResourceManager() {
 ResourceManager* ResourceManager::getInstance() {
     ResourceManager* instance = s_instance.load(std::memory_order_acquire);
     if (instance != nullptr) {
-        ensureLookupInstalled();
         return instance;
     }
     std::lock_guard<std::mutex> lock(s_instanceMutex);
@@ -209,8 +176,6 @@ ResourceManager* ResourceManager::getInstance() {
     if (instance == nullptr) {
         instance = new (std::nothrow) ResourceManager();
         s_instance.store(instance, std::memory_order_release);
-        // A new run (soft restart) also has a new file layer: hand it the lists read so far.
-        installLookupDictionary(FileUtils::getInstance());
     }
     return instance;
 }
@@ -231,12 +196,6 @@ void ResourceManager::installLookupDictionary(FileUtils* fileUtils) {
     }
     std::lock_guard<std::recursive_mutex> lock(st.listLock);
     fileUtils->setFilenameLookupDictionary(st.lookup);
-    st.installedInto.store(fileUtils);
-    // A probe the file layer declined would ask for a new install at every use.
-    if (!st.probeName.empty() && fileUtils->getNewFilename(st.probeName) != st.probeValue) {
-        st.probeName.clear();
-        st.probeValue.clear();
-    }
 }
 
 void ResourceManager::readListFile(const std::string& filename, std::string& out, const std::string& key) {

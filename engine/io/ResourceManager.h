@@ -31,7 +31,8 @@ public:
     static void setMissingResourceHook(MissingResourceHook hook);
 
     // Puts the last dictionary this class installed into a file layer; a new file layer
-    // (after every Director reset) calls this so stored names keep resolving. Does
+    // (after every Director reset) calls this as it is made, so stored names keep
+    // resolving. Nothing else installs it, so a dictionary someone set later stays. Does
     // nothing before a list was read.
     static void installLookupDictionary(FileUtils* fileUtils);
 

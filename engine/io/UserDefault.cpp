@@ -169,7 +169,8 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
     float value = 0.0f;
     bool taken = false;
     migrate(key, [&](const char* text) {
-        value = float(utils::atof(text));
+        // Every digit the old file kept: the engine's short atof would drop some.
+        value = std::strtof(text, nullptr);
         taken = true;
         return store().setFloat(key, value);
     });
@@ -186,7 +187,7 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
     double value = 0.0;
     bool taken = false;
     migrate(key, [&](const char* text) {
-        value = utils::atof(text);
+        value = std::strtod(text, nullptr);
         taken = true;
         return store().setDouble(key, value);
     });

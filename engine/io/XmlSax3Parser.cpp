@@ -84,6 +84,7 @@ void xml_sax2_handler::on_text(char* text, size_t length) {
 }
 
 void xml_sax3_parser::parse(char* text, long length) {
+    _depth = 0;
     _end = length > 0 ? text + length : text + std::strlen(text);
     char* at = text;
     if (peek(at) == '\xEF' && peek(at, 1) == '\xBB' && peek(at, 2) == '\xBF')
@@ -185,7 +186,11 @@ void xml_sax3_parser::parseElement(char*& at) {
         at += 2;
     } else if (peek(at) == '>') {
         ++at;
+        if (_depth >= kMaxDepth)
+            throw parse_error("elements nested too deeply", at);
+        ++_depth;
         parseContents(at);
+        --_depth;
     } else {
         throw parse_error("expected >", at);
     }

@@ -61,6 +61,9 @@ private:
 // before the error and the text may be partly overwritten.
 class xml_sax3_parser {
 public:
+    // Elements nest by recursion; deeper input is a parse error, as in the tinyxml2 path.
+    static constexpr int kMaxDepth = 100;
+
     explicit xml_sax3_parser(xml_sax3_handler* handler) : _handler(handler) {}
     void parse(char* text, long length);
 
@@ -80,6 +83,7 @@ private:
 
     xml_sax3_handler* _handler;
     char* _end = nullptr;
+    int _depth = 0;
 };
 
 } // namespace rapidxml

@@ -9,6 +9,7 @@
 
 #include <minizip/unzip.h>
 
+#include "io/CompressedDataUtils.h"
 #include "io/FileUtils.h"
 
 namespace gx {
@@ -86,6 +87,7 @@ int ZCALLBACK memoryError(voidpf, voidpf) {
 struct IndexEntry {
     unz64_file_pos position;
     uint64_t uncompressedSize;
+    uint64_t compressedSize;
 };
 
 } // namespace
@@ -152,6 +154,7 @@ void ZipFile::buildIndex(const std::string& filter) {
             continue;
         }
         entry.uncompressedSize = info.uncompressed_size;
+        entry.compressedSize = info.compressed_size;
         const std::string entryName(name);
         if (filter.empty() || entryName.compare(0, filter.size(), filter) == 0) {
             // The first of two equal names wins, as a reader from the start would find it.
@@ -174,8 +177,9 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) 
     }
     IndexEntry& entry = it->second;
     const uint64_t expected = entry.uncompressedSize;
-    if (expected > static_cast<uint64_t>(SSIZE_MAX) || unzGoToFilePos64(zip, &entry.position) != UNZ_OK ||
-        unzOpenCurrentFile(zip) != UNZ_OK) {
+    // The block is made at the declared size, so the declaration must be believable first.
+    if (!CompressedDataUtils::isPlausibleInflatedSize(expected, entry.compressedSize) ||
+        unzGoToFilePos64(zip, &entry.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
         return nullptr;
     }
     // An empty entry still gives a block, so null always means failure.

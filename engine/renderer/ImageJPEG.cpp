@@ -23,6 +23,10 @@ void jpegErrorExit(j_common_ptr cinfo) {
 // Corrupt-data warnings would otherwise go to stderr for every damaged file.
 void jpegOutputMessage(j_common_ptr) {}
 
+// libjpeg's own buffers (progressive coefficients, colour conversion) stay under this;
+// without a backing store a larger need fails the image instead of exhausting memory.
+constexpr size_t kMaxJpegWorkingBytes = size_t(256) << 20;
+
 } // namespace
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t len, PixelFormat target) {
@@ -43,6 +47,11 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t len, PixelFormat 
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(len));
     jpeg_read_header(&cinfo, TRUE);
+    // Refused before decompression starts: a progressive image buffers all its coefficients
+    // there, so a forged header would otherwise cost gigabytes before any size check.
+    if (size_t(cinfo.image_width) * cinfo.image_height * 3 > kMaxDecodedBytes)
+        longjmp(err.jump, 1);
+    cinfo.mem->max_memory_to_use = long(kMaxJpegWorkingBytes);
 
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         _renderFormat = PixelFormat::I8;

@@ -2,7 +2,6 @@
 #include "renderer/Image.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +15,8 @@ namespace gx {
 namespace {
 
 constexpr ssize_t kPvrHeaderSize = 52;
+// No GL takes a side this long; the limit keeps every size below in 64-bit range.
+constexpr uint32_t kMaxPvrSide = 65536;
 
 uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -116,7 +117,7 @@ ssize_t pvrLevelSize(PixelFormat format, int width, int height) {
     }
     ssize_t wb = std::max(width / blockW, 2);
     ssize_t hb = std::max(height / blockH, 2);
-    return wb * hb * (blockW * blockH * bpp / 8);
+    return wb * hb * (ssize_t(blockW) * blockH * bpp / 8);
 }
 
 } // namespace
@@ -138,6 +139,12 @@ static bool walkPvrLevels(unsigned char* body, ssize_t available, ssize_t limit,
     limit = std::min(limit, available);
     while (offset < limit && n < levelCount && n < Image::kMipmapMax) {
         ssize_t size = std::min(pvrLevelSize(format, width, height), limit - offset);
+        // An uncompressed level the data cuts short ends the chain: its upload would read
+        // width x height pixels past the body. Compressed levels are checked by their decoder
+        // below, or by GL against the length given.
+        const bool compressed = isPVRTC(format) || format == PixelFormat::ETC;
+        if (!compressed && size < ssize_t(width) * height * (pixelFormatInfo(format)->bpp / 8))
+            break;
         if (softETC || softPVRTC) {
             // The decoders read whole blocks: a level cut short by the file fails the image.
             ssize_t needed = softETC ? ssize_t((width + 3) / 4) * ((height + 3) / 4) * 8
@@ -184,7 +191,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t len) {
     uint32_t height = readLE32(data + 4);
     uint32_t width = readLE32(data + 8);
     // Sizes outside int or zero describe no image the level walk could size.
-    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+    if (width == 0 || height == 0 || width > kMaxPvrSide || height > kMaxPvrSide)
         return false;
     if (!conf->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
         return false;
@@ -237,7 +244,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t len) {
     uint32_t width = readLE32(data + 28);
     uint32_t levels = readLE32(data + 44);
     uint32_t metadata = readLE32(data + 48);
-    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX || levels == 0)
+    if (width == 0 || height == 0 || width > kMaxPvrSide || height > kMaxPvrSide || levels == 0)
         return false;
     if (metadata > uint64_t(len - kPvrHeaderSize))
         return false;

@@ -192,7 +192,9 @@ void pvrtcImageDecode(const unsigned char* data, int width, int height, unsigned
                 a8[c] = c < 3 ? (va >> 1) + (va >> 6) : va + (va >> 4);
                 b8[c] = c < 3 ? (vb >> 1) + (vb >> 6) : vb + (vb >> 4);
             }
-            const size_t at = size_t(y) * areaW + x;
+            // A side that is not a whole number of blocks reaches past the block area:
+            // those pixels take the weights of the area's start, as the colours wrap too.
+            const size_t at = size_t(wrap(y, areaH)) * areaW + wrap(x, areaW);
             const int m = weight[at];
             unsigned char* p = out + (size_t(y) * width + x) * 4;
             for (int c = 0; c < 4; ++c)

@@ -23,7 +23,8 @@ void swapRedBlue(unsigned char* pixels, size_t count, int bytesPerPixel) {
     }
 }
 
-void readRLE(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t pixelCount, int bpp) {
+// False when the stream ends before every pixel has its value.
+bool readRLE(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t pixelCount, int bpp) {
     ssize_t pos = kHeaderSize;
     // Room for the widest depth a header byte can state (255 bits).
     unsigned char pixel[32] = {};
@@ -32,19 +33,19 @@ void readRLE(const unsigned char* buffer, ssize_t length, TGAImage* image, size_
     for (size_t i = 0; i < pixelCount; ++i) {
         if (pending == 0) {
             if (pos >= length)
-                return;
+                return false;
             unsigned char header = buffer[pos++];
             pending = header & 0x7F;
             run = (header & 0x80) != 0;
             if (pos + bpp > length)
-                return;
+                return false;
             std::memcpy(pixel, buffer + pos, bpp);
             pos += bpp;
         } else {
             --pending;
             if (!run) {
                 if (pos + bpp > length)
-                    return;
+                    return false;
                 std::memcpy(pixel, buffer + pos, bpp);
                 pos += bpp;
             }
@@ -56,6 +57,7 @@ void readRLE(const unsigned char* buffer, ssize_t length, TGAImage* image, size_
             out[2] = pixel[0];
         }
     }
+    return true;
 }
 
 bool flipRows(TGAImage* image, size_t rowBytes) {
@@ -106,8 +108,10 @@ TGAImage* tgaLoadFromData(const unsigned char* buffer, ssize_t length) {
     }
     size_t pixelCount = size_t(image->width) * size_t(image->height);
     size_t total = pixelCount * bpp;
-    // Uncompressed pixels must all be in the file; checked before a buffer is made.
-    if (image->type != 10 && size_t(length - kHeaderSize) < total) {
+    // Uncompressed pixels must all be in the file, and a run-length stream can give at most
+    // 128 pixels per packet of a header byte and one pixel; checked before a buffer is made.
+    const size_t bodyLength = size_t(length - kHeaderSize);
+    if (image->type != 10 ? bodyLength < total : pixelCount / 128 > bodyLength / size_t(1 + bpp)) {
         image->status = TGA_ERROR_READING_FILE;
         return image;
     }
@@ -117,8 +121,10 @@ TGAImage* tgaLoadFromData(const unsigned char* buffer, ssize_t length) {
         return image;
     }
     if (image->type == 10) {
-        // A stream that ends early still counts as read; the rest stays zero.
-        readRLE(buffer, length, image, pixelCount, bpp);
+        if (!readRLE(buffer, length, image, pixelCount, bpp)) {
+            image->status = TGA_ERROR_READING_FILE;
+            return image;
+        }
     } else {
         std::memcpy(image->imageData, buffer + kHeaderSize, total);
         if (bpp >= 3)

@@ -6,10 +6,10 @@
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "base/Log.h"
-#include "io/NinePatchImageParser.h"
 #include "io/ResourceManager.h"
 #include "scheduler/Scheduler.h"
 #include "renderer/Image.h"
+#include "renderer/NinePatchImageParser.h"
 
 namespace gx {
 
@@ -45,14 +45,8 @@ std::string TextureCache::getDescription() const {
 void TextureCache::parseNinePatch(Texture2D* texture, Image* image, const std::string& path) {
     if (!NinePatchImageParser::isNinePatchImage(path))
         return;
-    NinePatchPixels pixels;
-    pixels.data = image->getData();
-    pixels.width = image->getWidth();
-    pixels.height = image->getHeight();
-    pixels.isRGBA8888 = image->getRenderFormat() == PixelFormat::RGBA8888;
-    NinePatchImageParser parser(pixels, Rect(0.0f, 0.0f, float(pixels.width), float(pixels.height)), false);
-    if (Director::exists())
-        parser.setContentScaleFactor(Director::getInstance()->getContentScaleFactor());
+    NinePatchImageParser parser(image, Rect(0.0f, 0.0f, float(image->getWidth()), float(image->getHeight())),
+                                false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 

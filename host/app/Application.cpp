@@ -2,6 +2,7 @@
 
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
+#include "host/device/Screen.h"
 #include "host/device/SystemLog.h"
 #include "host/surface/SurfaceListener.h"
 
@@ -200,6 +201,40 @@ void Application::queueLifecycle(const std::vector<LifecycleCall>& calls) {
 
 bool Application::simulateOpenURL(const std::string& url) {
     return _delegate && _delegate->openURL(url);
+}
+
+bool Application::simulateOpenURL(const std::string& url, const std::string& sourceApplication,
+                                  const std::string& annotation) {
+    return _delegate && _delegate->openURL(url, sourceApplication, annotation);
+}
+
+bool Application::simulateHandleOpenURL(const std::string& url) {
+    return _delegate && _delegate->handleOpenURL(url);
+}
+
+bool Application::simulateContinueUserActivity(const std::string& activityType,
+                                               const std::string& webpageURL) {
+    return _delegate && _delegate->continueUserActivity(activityType, webpageURL);
+}
+
+void Application::simulateRemoteNotificationRegistration(const std::string& deviceToken) {
+    if (_delegate)
+        _delegate->didRegisterForRemoteNotifications(deviceToken);
+}
+
+void Application::simulateRemoteNotificationRegistrationFailure(const std::string& error) {
+    if (_delegate)
+        _delegate->didFailToRegisterForRemoteNotifications(error);
+}
+
+void Application::simulateRemoteNotification(const std::string& payload) {
+    if (_delegate)
+        _delegate->didReceiveRemoteNotification(payload);
+}
+
+void Application::simulateStatusBarOrientation(int orientation) {
+    Screen::main().setStatusBarOrientation(orientation);
+    notify(kAppDidChangeStatusBarFrameNotification);
 }
 
 void Application::resignActive() {

@@ -27,6 +27,9 @@ constexpr const char* kAppWillEnterForegroundNotification = "ApplicationWillEnte
 constexpr const char* kAppDidReceiveMemoryWarningNotification =
     "ApplicationDidReceiveMemoryWarningNotification";
 constexpr const char* kAppWillTerminateNotification = "ApplicationWillTerminateNotification";
+// Posted when the status bar turns with the device (see simulateStatusBarOrientation).
+constexpr const char* kAppDidChangeStatusBarFrameNotification =
+    "ApplicationDidChangeStatusBarFrameNotification";
 
 struct ApplicationConfig {
     bool headless = false;               // never open a window, even with a display
@@ -86,8 +89,20 @@ public:
     void simulate(LifecycleCall call);
     // Queues calls for delivery one per tick.
     void queueLifecycle(const std::vector<LifecycleCall>& calls);
-    // Another program asks us to open a URL: the delegate answers.
+    // Another program asks us to open a URL, in one of the platform's forms, or hands over
+    // a user activity: the delegate answers (false without one).
     bool simulateOpenURL(const std::string& url);
+    bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
+                         const std::string& annotation);
+    bool simulateHandleOpenURL(const std::string& url);
+    bool simulateContinueUserActivity(const std::string& activityType, const std::string& webpageURL);
+    // The remote-notification service answers a registration, or delivers a notification.
+    void simulateRemoteNotificationRegistration(const std::string& deviceToken);
+    void simulateRemoteNotificationRegistrationFailure(const std::string& error);
+    void simulateRemoteNotification(const std::string& payload);
+    // The device turns: the main screen's status bar takes the orientation and the frame
+    // change is posted.
+    void simulateStatusBarOrientation(int orientation);
 
     // Asks the platform to open a URL (see UrlOpener); every request is recorded.
     bool openURL(const std::string& url) { return _urls.open(url); }

@@ -41,6 +41,34 @@ bool ChannelSdk::openURL(const std::string& url) {
     return false;
 }
 
+bool ChannelSdk::openURL(const std::string& url, const std::string& /*sourceApplication*/,
+                         const std::string& /*annotation*/) {
+    record("openURL:sourceApplication:application:annotation:", url);
+    return false;
+}
+
+bool ChannelSdk::handleOpenURL(const std::string& url) {
+    record("openURL:application:", url);
+    return false;
+}
+
+bool ChannelSdk::continueUserActivity(const std::string& activityType) {
+    record("application:continueUserActivity:restorationHandler:", activityType);
+    return false;
+}
+
+void ChannelSdk::didRegisterForRemoteNotifications(const std::string& deviceToken) {
+    record("application:didRegisterForRemoteNotificationsWithDeviceToken:", deviceToken);
+}
+
+void ChannelSdk::didFailToRegisterForRemoteNotifications(const std::string& error) {
+    record("application:didFailToRegisterForRemoteNotificationsWithError:", error);
+}
+
+void ChannelSdk::didReceiveRemoteNotification(const std::string& payload) {
+    record("application:didReceiveRemoteNotification:", payload);
+}
+
 int ChannelSdk::supportedInterfaceOrientations() {
     record("application:supportedInterfaceOrientationsForWindow:");
     return 0;

@@ -13,7 +13,7 @@ class ChannelSdk {
 public:
     struct Call {
         std::string selector;
-        std::string argument; // the URL of an open-URL call, else empty
+        std::string argument; // the URL, activity type, token, error or payload; else empty
     };
 
     static ChannelSdk& defaultInstance();
@@ -24,6 +24,12 @@ public:
     void applicationWillEnterForeground();
     void applicationWillTerminate();
     bool openURL(const std::string& url);
+    bool openURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation);
+    bool handleOpenURL(const std::string& url);
+    bool continueUserActivity(const std::string& activityType);
+    void didRegisterForRemoteNotifications(const std::string& deviceToken);
+    void didFailToRegisterForRemoteNotifications(const std::string& error);
+    void didReceiveRemoteNotification(const std::string& payload);
     // Orientation mask; 0 leaves the choice to the application.
     int supportedInterfaceOrientations();
 

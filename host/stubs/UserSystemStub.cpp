@@ -62,6 +62,30 @@ bool UserSystemStub::openURL(const std::string& url) {
     return true;
 }
 
+bool UserSystemStub::openURL(const std::string& url, const std::string& /*sourceApplication*/,
+                             const std::string& /*annotation*/) {
+    record("application:openURL:sourceApplication:annotation: " + url);
+    return true;
+}
+
+bool UserSystemStub::handleOpenURL(const std::string& url) {
+    record("application:handleOpenURL: " + url);
+    return true;
+}
+
+bool UserSystemStub::continueUserActivity(const std::string& activityType) {
+    record("application:continueUserActivity:restorationHandler: " + activityType);
+    return true;
+}
+
+void UserSystemStub::didRegisterForRemoteNotifications(const std::string& deviceToken) {
+    record("application:didRegisterForRemoteNotificationsWithDeviceToken: " + deviceToken);
+}
+
+void UserSystemStub::didFailToRegisterForRemoteNotifications(const std::string& error) {
+    record("application:didFailToRegisterForRemoteNotificationsWithError: " + error);
+}
+
 int UserSystemStub::supportedInterfaceOrientations() {
     record("application:supportedInterfaceOrientationsForWindow:");
     return _orientations;

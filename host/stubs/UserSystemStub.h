@@ -28,13 +28,18 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationWillTerminate();
-    // Accepts every URL.
+    // Accepts every URL and user activity.
     bool openURL(const std::string& url);
+    bool openURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation);
+    bool handleOpenURL(const std::string& url);
+    bool continueUserActivity(const std::string& activityType);
+    void didRegisterForRemoteNotifications(const std::string& deviceToken);
+    void didFailToRegisterForRemoteNotifications(const std::string& error);
     int supportedInterfaceOrientations();
 
     void setSupportedInterfaceOrientations(int mask) { _orientations = mask; }
     const void* viewController() const { return _viewController; }
-    // Selector names, with the URL after a space for open-URL calls.
+    // Selector names, with the URL (activity type, token, error) after a space.
     const std::vector<std::string>& calls() const { return _calls; }
 
 private:

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,4 +153,67 @@ TEST_F(Shell, PortraitIsAllowedOnlyWhileThePhotoPickerAsksForIt) {
     center.post(notification);
     EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), 30);
     EXPECT_EQ(controller.viewController()->supportedInterfaceOrientations(), AppController::kLandscape);
+}
+
+TEST_F(Shell, EveryUrlFormAndUserActivityGoesToTheSdkThenTheUserSystem) {
+    struct Case {
+        std::function<bool()> deliver;
+        const char* sdkSelector;
+        const char* userSystemCall;
+    };
+    const Case cases[] = {
+        {[&] { return app->simulateOpenURL("vostel://a", "com.example.wallet", "note"); },
+         "openURL:sourceApplication:application:annotation:",
+         "application:openURL:sourceApplication:annotation: vostel://a"},
+        {[&] { return app->simulateHandleOpenURL("vostel://b"); },
+         "openURL:application:", "application:handleOpenURL: vostel://b"},
+        {[&] { return app->simulateContinueUserActivity("browsing", "https://example.com/c"); },
+         "application:continueUserActivity:restorationHandler:",
+         "application:continueUserActivity:restorationHandler: browsing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sdkSelector);
+        const size_t before = controller.userSystem()->calls().size();
+        EXPECT_TRUE(c.deliver());
+        EXPECT_EQ(sdkCalls().back().selector, c.sdkSelector);
+        ASSERT_EQ(controller.userSystem()->calls().size(), before + 1);
+        EXPECT_EQ(controller.userSystem()->calls().back(), c.userSystemCall);
+    }
+}
+
+TEST_F(Shell, RemoteNotificationRegistrationReachesBothDeliveryOnlyTheSdk) {
+    app->simulateRemoteNotificationRegistration("0a1b2c");
+    EXPECT_EQ(sdkCalls().back().selector, "application:didRegisterForRemoteNotificationsWithDeviceToken:");
+    EXPECT_EQ(sdkCalls().back().argument, "0a1b2c");
+    EXPECT_EQ(controller.userSystem()->calls().back(),
+              "application:didRegisterForRemoteNotificationsWithDeviceToken: 0a1b2c");
+
+    app->simulateRemoteNotificationRegistrationFailure("no network");
+    EXPECT_EQ(sdkCalls().back().selector, "application:didFailToRegisterForRemoteNotificationsWithError:");
+    EXPECT_EQ(controller.userSystem()->calls().back(),
+              "application:didFailToRegisterForRemoteNotificationsWithError: no network");
+
+    const size_t userSystemCalls = controller.userSystem()->calls().size();
+    app->simulateRemoteNotification("{\"aps\":{\"alert\":\"hi\"}}");
+    EXPECT_EQ(sdkCalls().back().selector, "application:didReceiveRemoteNotification:");
+    EXPECT_EQ(controller.userSystem()->calls().size(), userSystemCalls) << "a delivery is the SDK's alone";
+}
+
+TEST_F(ShellWithoutUserSystem, UrlFormsAnswerYesWithoutAUserSystem) {
+    EXPECT_TRUE(app->simulateOpenURL("vostel://x", "src", ""));
+    EXPECT_TRUE(app->simulateHandleOpenURL("vostel://x"));
+    EXPECT_TRUE(app->simulateContinueUserActivity("browsing", ""));
+    app->simulateRemoteNotificationRegistration("token");
+    EXPECT_EQ(sdkCalls().back().argument, "token");
+}
+
+TEST_F(Shell, StatusBarTurnsReportThePreferredOrientation) {
+    std::vector<int> reports;
+    controller.setScreenOrientationReport([&reports](int orientation) { reports.push_back(orientation); });
+    app->simulateStatusBarOrientation(host::kOrientationLandscapeLeft);
+    app->simulateStatusBarOrientation(host::kOrientationLandscapeRight);
+    // Portrait is not one the root view controller supports: landscape right is preferred.
+    app->simulateStatusBarOrientation(host::kOrientationPortrait);
+    EXPECT_EQ(reports, (std::vector<int>{host::kOrientationLandscapeLeft, host::kOrientationLandscapeRight,
+                                         host::kOrientationLandscapeRight}));
 }

@@ -63,6 +63,8 @@ TEST(StringUtilsTest, IllFormedUtf8IsRefusedAndOutputKept) {
         bytes({0xED, 0xA0, 0x80}),                   // surrogate D800
         bytes({0xED, 0xBF, 0xBF}),                   // surrogate DFFF
         bytes({0xF4, 0x90, 0x80, 0x80}),             // above U+10FFFF
+        bytes({0xED, 0x3C, 0x80}),                   // ED before a non-continuation '<'
+        bytes({0xF4, 0x3C, 0x80, 0x80}),             // F4 before a non-continuation '<'
         bytes({0xF5, 0x80, 0x80, 0x80}),             // lead above F4
         bytes({0x80}),                               // lone continuation
         bytes({0xBF, 0x41}),                         // continuation then letter

@@ -197,6 +197,17 @@ TEST(CompressedDataUtilsTest, RefusesBadHeadersAndSizesThatDoNotMatch) {
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, size + 10)), "<fail>");
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, size - 1)), "<fail>");
 
+    // Sizes the input cannot produce are refused before anything is allocated: past the
+    // inflate limit, or more than deflate can make of the stream's length.
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateGXZBuffer, gxz('!', 0, 0, 0xFFFFFFFFu)), "<fail>");
+    EXPECT_FALSE(
+        CompressedDataUtils::isPlausibleInflatedSize(CompressedDataUtils::kDefaultInflateLimit + 1, 1 << 30));
+    EXPECT_FALSE(CompressedDataUtils::isPlausibleInflatedSize(9 * 1032 + 65, 9));
+    EXPECT_TRUE(CompressedDataUtils::isPlausibleInflatedSize(9 * 1032 + 64, 9));
+    EXPECT_EQ(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer,
+                        std::string("NZ!\x01\xff\xff\xff\xff", 8) + stream),
+              "<fail>");
+
     const std::string nz = std::string("NZ!\x01", 4) + std::string{0, 0, 0, static_cast<char>(size)} + stream;
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer, nz), text);
     EXPECT_EQ(unwrapped(CompressedDataUtils::inflateZlibWrappedBuffer, nz.substr(0, nz.size() - 3)),

@@ -51,13 +51,17 @@ TEST_F(FileUtilsThreadTest, ResolvingWhileTheMainThreadReplacesTheDictionary) {
         });
     }
     for (int round = 0; round < 300; ++round) {
+        // Each change waits for fresh answers from the workers, so however the machine
+        // schedules the threads, every round is resolved against while it is installed.
+        const long before = resolved.load();
         _fu->setFilenameLookupDictionary(round % 2 == 0 ? second : first);
         if (round % 10 == 0) {
             _fu->addSearchPath(updateDir(), true);
             _fu->setSearchPaths({});
             _fu->setSearchResolutionsOrder({round % 20 == 0 ? "hd" : ""});
         }
-        std::this_thread::yield();
+        while (resolved.load() < before + 2)
+            std::this_thread::yield();
     }
     stop = true;
     for (auto& w : workers) {

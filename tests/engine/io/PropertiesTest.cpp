@@ -177,6 +177,34 @@ TEST_F(PropertiesText, CyclesAmongNestedAndCopiedBlocksEnd) {
     EXPECT_STREQ(c->getString("y"), "2");
 }
 
+TEST_F(PropertiesText, DeepNestingAndLongInheritanceChainsStayBounded) {
+    // Nesting past the bound ends the reading there instead of the stack.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "a{\n";
+    std::unique_ptr<Properties> nested = read(deep);
+    ASSERT_NE(nested, nullptr);
+    int depth = 0;
+    for (Properties* node = nested.get(); (node = node->getNextNamespace()) != nullptr;)
+        ++depth;
+    EXPECT_EQ(depth, 64);
+
+    // 400 blocks each inheriting from the next, declared nearest first: every block ends
+    // with all the values down the chain, and resolving stays quick.
+    std::string chain;
+    for (int i = 0; i < 400; ++i)
+        chain += "blk b" + std::to_string(i) + " : b" + std::to_string(i + 1) + "\n{\n    v" +
+                 std::to_string(i) + " = " + std::to_string(i) + "\n}\n";
+    chain += "blk b400\n{\n    end = 1\n}\n";
+    std::unique_ptr<Properties> root = read(chain);
+    ASSERT_NE(root, nullptr);
+    Properties* first = root->getNamespace("b0", false, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->getString("end"), "1");
+    EXPECT_STREQ(first->getString("v399"), "399");
+    EXPECT_STREQ(first->getString("v0"), "0");
+}
+
 TEST(PropertiesValues, TypeOfValues) {
     std::unique_ptr<Properties> p(Properties::createNonRefCounted(fixtureDir() + "no-such-file.properties"));
     ASSERT_NE(p, nullptr);

@@ -332,12 +332,14 @@ TEST_F(ResourceManagerTest, SoftRestartKeepsTablesAndStoredNamesResolving) {
     EXPECT_TRUE(_rm->isFileExistGame("bg/map.jpg"));
     EXPECT_EQ(files()->fullPathForFilename("bg/map.jpg"), _res + "0/1/2/" + stored);
 
-    // A new file layer at the old one's address looks the same by pointer: simulated by
-    // emptying the dictionary of the current one.
-    files()->setFilenameLookupDictionary(gx::ValueMap());
-    EXPECT_EQ(files()->getNewFilename("bg/map.jpg"), "bg/map.jpg");
+    // A dictionary someone sets on the file layer stays: neither the object nor a new
+    // one of it puts the lists' dictionary back over it.
+    files()->setFilenameLookupDictionary(gx::ValueMap{{"bg/map.jpg", gx::Value("mine.jpg")}});
     ResourceManager::getInstance();
-    EXPECT_EQ(files()->getNewFilename("bg/map.jpg"), stored);
+    EXPECT_EQ(files()->getNewFilename("bg/map.jpg"), "mine.jpg");
+    ResourceManager::destroyInstance();
+    _rm = ResourceManager::getInstance();
+    EXPECT_EQ(files()->getNewFilename("bg/map.jpg"), "mine.jpg");
 
     // The hook a new file layer calls as it is made.
     gx::FileUtils::destroyInstance();

@@ -210,6 +210,30 @@ TEST(SAXParser, OwnReaderStartElementGetsCountAndNullTerminatedArray) {
 }
 
 // Every message of the own reader, each from some input.
+TEST(SAXParser, BothRoadsStopAtDeepNesting) {
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    struct Case {
+        int depth;
+        bool parses;
+    };
+    for (const Case c : {Case{100, true}, Case{101, false}, Case{25000, false}}) {
+        SCOPED_TRACE(c.depth);
+        const std::string own = parseOwn(nested(c.depth), 0);
+        EXPECT_EQ(own.substr(own.size() - 3) == "ok\n", c.parses);
+        if (c.depth > 1000) {
+            const std::string tiny = parseTinyXml(nested(c.depth));
+            EXPECT_EQ(tiny.substr(tiny.size() - 6), "error\n");
+        }
+    }
+}
+
 TEST(SAXParser, OwnReaderErrorMessages) {
     struct Case {
         const char* text;

@@ -75,7 +75,7 @@ TEST(UserDefaultRestart, DISABLED_OneStart) {
         EXPECT_EQ(ud->getDoubleForKey("ratio"), 2.5);
         // The keys the first run never touched are still taken over now.
         EXPECT_TRUE(ud->getBoolForKey("music"));
-        for (const char* key : {"sound", "speed", "blob", "empty", "replaced", "deleted"})
+        for (const char* key : {"sound", "speed", "precise", "fine", "blob", "empty", "replaced", "deleted"})
             ud->deleteValueForKey(key);
         ud->setDataForKey("badblob", gx::Data());
     } else {

@@ -83,6 +83,11 @@ TEST_F(UserDefaultTest, LegacyFileMigratesKeyByKey) {
     tookOver("speed");
     EXPECT_DOUBLE_EQ(_ud->getDoubleForKey("ratio"), 0.125);
     tookOver("ratio");
+    // Digits past the seventh decimal survive the move.
+    EXPECT_EQ(_ud->getDoubleForKey("precise"), 0.1234567890123);
+    tookOver("precise");
+    EXPECT_EQ(_ud->getFloatForKey("fine"), 0.00000012345f);
+    tookOver("fine");
     EXPECT_EQ(_ud->getStringForKey("name"), "Hero & Co");
     tookOver("name");
     EXPECT_EQ(_ud->getIntegerForKey("netInterval", 0), 30);

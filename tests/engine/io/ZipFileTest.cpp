@@ -156,3 +156,25 @@ TEST(ZipFileOpenTest, TruncatedAndCorruptArchivesFailCleanly) {
         check(damaged, "byte " + std::to_string(position) + " changed");
     }
 }
+
+// An entry that declares nearly 4 GiB in both of its headers is refused before a block of
+// that size is made, through the archive object and through the file layer alike.
+TEST(ZipFileOpenTest, DeclaredSizesTheEntryCannotHoldAreRefused) {
+    std::string bytes = ziptest::zipBytes({{"x", "x"}});
+    const size_t local = bytes.find("PK\x03\x04");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    for (size_t at : {local + 22, central + 24})
+        bytes.replace(at, 4, "\xfe\xff\xff\xff");
+    auto zip = gx::ZipFile::createWithBuffer(bytes.data(), bytes.size());
+    EXPECT_EQ(entryData(*zip, "x"), "<null>");
+
+    testsupport::TempFolder dir;
+    setenv("VOSTEL_DATA_ROOT", (dir.slashed() + "data").c_str(), 1);
+    ziptest::writeFile(dir.slashed() + "big.zip", bytes);
+    ssize_t size = -1;
+    EXPECT_EQ(gx::FileUtils::getInstance()->getFileDataFromZip(dir.slashed() + "big.zip", "x", &size),
+              nullptr);
+    EXPECT_EQ(size, 0);
+    gx::FileUtils::destroyInstance();
+}

@@ -146,3 +146,45 @@ TEST(ImageCorrupt, ForgedSizesDoNotExhaustMemory) {
     }
     img->release();
 }
+
+// Headers whose sizes the data cannot back are refused before a buffer of that size is
+// made or a read runs past the data.
+TEST(ImageCorrupt, HeadersTheDataCannotBackAreRefused) {
+    Bytes progressive = readFile(std::string(VOSTEL_SOURCE_DIR) + "/tests/fuzz/image/seeds/progressive.jpg");
+    ASSERT_FALSE(progressive.empty());
+    for (size_t i = 0; i + 8 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) {
+            progressive[i + 5] = progressive[i + 7] = 30000 >> 8;
+            progressive[i + 6] = progressive[i + 8] = 30000 & 0xFF;
+            break;
+        }
+    }
+    Bytes rleHeaderOnly(18, 0);
+    rleHeaderOnly[2] = 10;
+    rleHeaderOnly[12] = rleHeaderOnly[14] = 0xFF;
+    rleHeaderOnly[13] = rleHeaderOnly[15] = 0x7F;
+    rleHeaderOnly[16] = 8;
+    // A 4 x 4 run-length TGA whose one packet covers 2 of its 16 pixels.
+    Bytes rleShort(18, 0);
+    rleShort[2] = 10;
+    rleShort[12] = rleShort[14] = 4;
+    rleShort[16] = 32;
+    rleShort.insert(rleShort.end(), {0x81, 1, 2, 3, 4});
+
+    const std::pair<const char*, Bytes> cases[] = {
+        {"progressive JPEG claiming 30000 x 30000", progressive},
+        {"PVR v2 levels past 32 bits", makePvr2(0x7FFFFFFF, 0x7FFFFFFF, 0x12, Bytes(64, 0))},
+        {"PVR v3 levels past 32 bits",
+         makePvr3(0x7FFFFFFF, 0x40000000, 0x0808080861626772ULL, 0, 1, Bytes(64, 0))},
+        {"PVR v3 ETC1 with width INT_MAX", makePvr3(0x7FFFFFFF, 4, 6, 0, 1, Bytes(64, 0))},
+        {"PVR v3 RGBA level cut short", makePvr3(8, 8, 0x0808080861626772ULL, 0, 1, Bytes(100, 0))},
+        {"RLE TGA header for 32767 x 32767 without pixels", rleHeaderOnly},
+        {"RLE TGA stream ending before the last pixel", rleShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Image* img = new Image();
+        EXPECT_FALSE(img->initWithImageData(c.second.data(), ssize_t(c.second.size())));
+        img->release();
+    }
+}

@@ -306,7 +306,7 @@ TEST(ImageTGA, ReaderStatuses) {
         {"type 9", tgaHeader(9, 1, 1, 8), TGA_ERROR_COMPRESSED_FILE},
         {"short pixels", tgaHeader(2, 2, 2, 24), TGA_ERROR_READING_FILE},
         {"negative width", tgaHeader(2, -2, 2, 24), TGA_ERROR_MEMORY},
-        {"rle ending early", tgaHeader(10, 4, 4, 24), TGA_OK},
+        {"rle ending early", tgaHeader(10, 4, 4, 24), TGA_ERROR_READING_FILE}, // pixels left unfilled
     };
     cases[5].file.insert(cases[5].file.end(), {0x81, 1, 2, 3});
     for (auto& c : cases) {

@@ -142,6 +142,15 @@ TEST(PVRTCDecode, SmallImagesStillReadTwoBlocksEachWayAndWriteOnlyTheirPixels) {
             EXPECT_EQ(at(pixels, 3, x, y), (Pixel{255, 0, 0, 255}));
 }
 
+// Sides that are not whole blocks (11 x 9 reads 2 x 2 blocks of 4) reach past the block
+// area; those pixels wrap to its start instead of reading past the weights.
+TEST(PVRTCDecode, SidesThatAreNotWholeBlocksWrap) {
+    const auto pixels = decode(uniform(4, 0, kRedBlue), 11, 9, false);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x)
+            EXPECT_EQ(at(pixels, 11, x, y), (Pixel{255, 0, 0, 255})) << x << "," << y;
+}
+
 // Without GL support the image decoder turns PVRTC levels into RGBA8888.
 TEST(PVRTCDecode, ImagesDecodeInSoftware) {
     const auto body = uniform(4, 0xFFFFFFFFu, kRedBlue);

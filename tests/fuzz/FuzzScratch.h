@@ -1,0 +1,33 @@
+#pragma once
+
+// A scratch folder for targets whose parser reads files: made once per process under the
+// system's temporary folder, with the data root (settings, caches) inside it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fuzzscratch {
+
+inline const std::string& folder() {
+    static const std::string path = [] {
+        std::string pattern = "/tmp/vostel-fuzz-XXXXXX";
+        const char* made = mkdtemp(&pattern[0]);
+        std::string root = made ? std::string(made) + "/" : std::string("/tmp/");
+        setenv("VOSTEL_DATA_ROOT", (root + "data").c_str(), 1);
+        return root;
+    }();
+    return path;
+}
+
+inline std::string write(const std::string& name, const void* data, size_t size) {
+    const std::string path = folder() + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+} // namespace fuzzscratch
