@@ -26,8 +26,12 @@ const size_t kMaxLine = 2047;
 const size_t kMaxVariableName = 255;
 // Blocks nest by recursion while reading and resolving; real files use a handful of levels.
 const int kMaxNesting = 64;
-// Blocks and properties that inheritance may copy in one file; real files copy dozens.
-const size_t kMaxInheritedEntries = 65536;
+// Blocks and properties that inheritance may copy in one file; real files copy dozens, and
+// a chain of several hundred inheriting blocks some tens of thousands.
+const size_t kMaxInheritedEntries = size_t(1) << 18;
+// Blocks that the parent lookups of one file may look at (a few hundred thousand for such a
+// chain).
+const size_t kMaxLookedAtBlocks = size_t(1) << 21;
 const char* const kWhiteSpace = " \t\n\v\f\r";
 
 bool isWhiteSpace(char c) {
@@ -109,7 +113,7 @@ private:
         for (Properties* node = child; node && _done.insert(Key(scope, node)).second;) {
             Properties* parent = nullptr;
             if (!node->_parentId.empty()) {
-                parent = scope->getNamespace(node->_parentId.c_str(), false, true);
+                parent = find(scope, node->_parentId);
                 if (parent && leadsBackTo(scope, parent, node))
                     parent = nullptr;
             }
@@ -121,6 +125,25 @@ private:
                 inherit(it->first, it->second);
             resolveChildren(it->first);
         }
+    }
+
+    // What getNamespace(id, false, true) finds, with every block looked at charged to the
+    // lookup budget: a tree grown by copies makes each lookup long. Null once it is spent,
+    // so nothing more inherits.
+    Properties* find(const Properties* scope, const std::string& id) {
+        for (Properties* space : scope->_namespaces) {
+            if (_lookups == 0)
+                return nullptr;
+            if (--_lookups == 0)
+                log("Properties: resolving inheritance looked at more than %zu blocks; the rest is not "
+                    "inherited",
+                    kMaxLookedAtBlocks);
+            if (space->_id == id)
+                return space;
+            if (Properties* found = find(space, id))
+                return found;
+        }
+        return nullptr;
     }
 
     // The blocks and properties in a subtree, counted no further than `limit`.
@@ -182,7 +205,7 @@ private:
                 endsFree = true;
                 break;
             }
-            node = scope->getNamespace(node->_parentId.c_str(), false, true);
+            node = find(scope, node->_parentId);
             endsFree = node == nullptr;
         }
         if (endsFree) {
@@ -195,6 +218,7 @@ private:
 
     std::vector<std::unique_ptr<Properties>> _replaced;
     size_t _budget = kMaxInheritedEntries;
+    size_t _lookups = kMaxLookedAtBlocks;
     std::set<Key> _done;
     std::set<Key> _acyclic;
 };
