@@ -4,21 +4,10 @@
 #include <vector>
 
 #include "actions/ActionInstant.h"
+#include "actions/ActionList.h"
 #include "base/Log.h"
 
 namespace gx {
-
-namespace {
-
-// Nests the first count actions to the left: ((a, b), c) and so on.
-FiniteTimeAction* foldFromLeft(const std::vector<FiniteTimeAction*>& actions, size_t count) {
-    FiniteTimeAction* prev = actions[0];
-    for (size_t i = 1; i < count; ++i)
-        prev = Sequence::create(prev, actions[i]);
-    return prev;
-}
-
-} // namespace
 
 Sequence* Sequence::create(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* sequence = new (std::nothrow) Sequence();
@@ -31,17 +20,12 @@ Sequence* Sequence::create(FiniteTimeAction* one, FiniteTimeAction* two) {
 }
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    std::vector<FiniteTimeAction*> items;
-    for (FiniteTimeAction* action : actions) {
-        if (!action)
-            break;
-        items.push_back(action);
-    }
+    std::vector<FiniteTimeAction*> items = takeUntilNull(actions);
     if (items.empty())
         return nullptr;
     if (items.size() == 1)
         return create(items[0], ExtraAction::create());
-    return static_cast<Sequence*>(foldFromLeft(items, items.size()));
+    return static_cast<Sequence*>(foldFromLeft<Sequence>(items, items.size()));
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
@@ -61,7 +45,7 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     if (count == 1)
         return initWithTwoActions(actions.at(0), ExtraAction::create());
     std::vector<FiniteTimeAction*> items(actions.begin(), actions.end());
-    FiniteTimeAction* prev = foldFromLeft(items, items.size() - 1);
+    FiniteTimeAction* prev = foldFromLeft<Sequence>(items, items.size() - 1);
     return initWithTwoActions(prev, items.back());
 }
 

@@ -3,21 +3,10 @@
 #include <vector>
 
 #include "actions/Sequence.h"
+#include "actions/ActionList.h"
 #include "base/Log.h"
 
 namespace gx {
-
-namespace {
-
-// Nests the first count actions to the left: ((a, b), c) and so on.
-FiniteTimeAction* foldFromLeft(const std::vector<FiniteTimeAction*>& actions, size_t count) {
-    FiniteTimeAction* prev = actions[0];
-    for (size_t i = 1; i < count; ++i)
-        prev = Spawn::create(prev, actions[i]);
-    return prev;
-}
-
-} // namespace
 
 Spawn* Spawn::create(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* spawn = new (std::nothrow) Spawn();
@@ -30,17 +19,12 @@ Spawn* Spawn::create(FiniteTimeAction* one, FiniteTimeAction* two) {
 }
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    std::vector<FiniteTimeAction*> items;
-    for (FiniteTimeAction* action : actions) {
-        if (!action)
-            break;
-        items.push_back(action);
-    }
+    std::vector<FiniteTimeAction*> items = takeUntilNull(actions);
     if (items.empty())
         return nullptr;
     if (items.size() == 1)
         return create(items[0], ExtraAction::create());
-    return static_cast<Spawn*>(foldFromLeft(items, items.size()));
+    return static_cast<Spawn*>(foldFromLeft<Spawn>(items, items.size()));
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
@@ -60,7 +44,7 @@ bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
     if (count == 1)
         return initWithTwoActions(actions.at(0), ExtraAction::create());
     std::vector<FiniteTimeAction*> items(actions.begin(), actions.end());
-    return initWithTwoActions(foldFromLeft(items, items.size() - 1), items.back());
+    return initWithTwoActions(foldFromLeft<Spawn>(items, items.size() - 1), items.back());
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
