@@ -3,6 +3,7 @@
 the repository's scripted game-server peers, which check every byte the client sends."""
 import json
 import os
+import re
 import plistlib
 import shutil
 import socket
@@ -76,7 +77,9 @@ class RmiScript(unittest.TestCase):
     def check_script_log(self, output, peer, refused, abandoned):
         logs = [line[len("[lua-log] "):] for line in output.splitlines() if line.startswith("[lua-log] ")]
         # The engine's text of a short read ends with where it was raised.
-        logs = [line.split(" ../")[0] if line.startswith("script error") else line for line in logs]
+        # The path is relative or absolute depending on how the build names sources.
+        logs = [re.sub(r" \S*CSerializeStream\.cpp:\d+$", "", line) if line.startswith("script error") else line
+                for line in logs]
         session1 = [line for line in logs if line.startswith(("event 1 ", "reply", "read", "exception", "message",
                                                                "after", "script error", "new", "reopen"))]
         self.assertEqual(session1, [
