@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,14 +14,21 @@
 namespace fuzzscratch {
 
 inline const std::string& folder() {
-    static const std::string path = [] {
+    // Never destroyed: the removal at exit still needs the name.
+    static const std::string* const path = [] {
         std::string pattern = "/tmp/vostel-fuzz-XXXXXX";
         const char* made = mkdtemp(&pattern[0]);
-        std::string root = made ? std::string(made) + "/" : std::string("/tmp/");
-        setenv("VOSTEL_DATA_ROOT", (root + "data").c_str(), 1);
+        auto* root = new std::string(made ? std::string(made) + "/" : std::string("/tmp/"));
+        setenv("VOSTEL_DATA_ROOT", (*root + "data").c_str(), 1);
+        // Gone with the process, so replays in every test run leave nothing behind.
+        if (made)
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder(), ignored);
+            });
         return root;
     }();
-    return path;
+    return *path;
 }
 
 inline std::string write(const std::string& name, const void* data, size_t size) {
