@@ -56,7 +56,10 @@ def zip_bytes(entries, method=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", method) as archive:
         for name, data in entries:
-            archive.writestr(name, data)
+            # a fixed time stamp keeps the seeds the same on every run
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            archive.writestr(info, data)
     return buffer.getvalue()
 
 
@@ -95,11 +98,49 @@ def xxtea():
         seed("xxtea", name, bytes([len(key)]) + key + xxtea_encipher(plain, key))
 
 
+SCRAMBLE_KEY = b"q7Vd#Lw2!mZ8rTe4@Hk9xPc1$Ya6nBf3"  # the default of GX_FILE_SCRAMBLE_KEY
+
+
+def scramble_tables():
+    m = (1 << 64) - 1
+    state = 1469598103934665603
+    for b in SCRAMBLE_KEY:
+        state = ((state ^ b) * 1099511628211) & m
+    out = []
+    for _ in range(258):
+        state = (state + 0x9E3779B97F4A7C15) & m
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & m
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & m
+        out.append((z ^ (z >> 31)) & 0xFF)
+    return out[:256], out[256], out[257] | 1
+
+
+def scramble(content, key, mode):
+    lead, counter, step = scramble_tables()
+    offsets = [(lead[(key + 64 * s) & 0xFF] ^ (key * (2 * s + 3))) & 0xFF for s in range(4)]
+    stored = bytearray()
+    for i, c in enumerate(content):
+        stored.append((c - counter - offsets[(mode >> (2 * (i & 3))) & 3]) & 0xFF)
+        counter = (counter + step) & 0xFF
+    length = len(content) + 6
+    index = (mode >> 6) * 64 + key
+    l = length
+    while l:
+        index += l & 0xFF
+        l >>= 8
+    total = sum(stored) & 0xFFFF
+    check = lead[key ^ 0xA5] ^ lead[mode] ^ 0x3C
+    return bytes([lead[index & 0xFF]]) + bytes(stored) + struct.pack(">HBBB", total, check, key, mode)
+
+
 def scrambled_file():
     # lead byte, stored bytes, 16-bit sum, check, key, mode: see FileScrambler.h. Plain data
     # and a near miss are seeds too; the fuzzer finds the checks from the comparisons.
     seed("scrambled_file", "plain", TEXT)
     seed("scrambled_file", "six-bytes", b"\x00" * 6)
+    seed("scrambled_file", "scrambled-text", scramble(TEXT, 0x5A, 0b11100100))
+    seed("scrambled_file", "scrambled-one-byte", scramble(b"x", 0, 0))
 
 
 def tga(kind, width, height, depth, body, descriptor=0):
