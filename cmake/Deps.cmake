@@ -27,6 +27,7 @@ vostel_pkg(tinyxml2 tinyxml2)
 vostel_pkg(xxhash libxxhash)
 vostel_pkg(tinyobjloader tinyobjloader)
 vostel_pkg(polyclipping polyclipping)
+vostel_pkg(geos geos)
 
 find_package(OpenSSL REQUIRED)
 find_package(GTest REQUIRED)

@@ -20,6 +20,7 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
+  libgeos-dev  # constrained Delaunay triangulation of traced sprite outlines
   # test tooling
   python3 python3-xxhash  # python3-xxhash: an independent check of the material ids
   clang-format   # the format check
