@@ -66,7 +66,9 @@ bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
         texture->release();
         return false;
     }
-    const bool ok = initWithSize(gridSize, texture, false, rect);
+    // The texture keeps its pixel size as content size, so the mesh is given the window.
+    const Rect area = rect.equals(Rect()) ? Rect(0, 0, size.width, size.height) : rect;
+    const bool ok = initWithSize(gridSize, texture, false, area);
     texture->release();
     return ok;
 }

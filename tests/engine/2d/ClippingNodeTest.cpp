@@ -50,6 +50,7 @@ class ClippingNodeTest : public SpriteGLTest {
 protected:
     host::Pixels draw(gx::Node* content) {
         gx::Scene* scene = gx::Scene::create();
+        content->removeFromParentAndCleanup(false);
         scene->addChild(content);
         director->setClearColor(gx::Color4F(0, 0, 0, 1));
         director->runWithScene(scene);

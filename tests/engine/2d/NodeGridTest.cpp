@@ -58,11 +58,11 @@ protected:
 TEST_F(NodeGridTest, MeshLayoutOfBothGrids) {
     gx::Grid3D* grid = gx::Grid3D::create(Size(2, 2));
     ASSERT_NE(grid, nullptr);
-    // A 960 x 640 window gets a 1024 x 1024 picture that keeps the window's size as content.
+    // A 960 x 640 window gets a 1024 x 1024 picture; the mesh covers the window.
     EXPECT_EQ(grid->getTexture()->getPixelsWide(), 1024);
     EXPECT_EQ(grid->getTexture()->getPixelsHigh(), 1024);
-    EXPECT_EQ(grid->getTexture()->getContentSizeInPixels().width, 960);
-    EXPECT_EQ(grid->getTexture()->getContentSizeInPixels().height, 640);
+    EXPECT_EQ(grid->getGridRect().size.width, 960);
+    EXPECT_EQ(grid->getGridRect().size.height, 640);
     EXPECT_EQ(grid->getStep().x, 480);
     EXPECT_EQ(grid->getStep().y, 320);
     // Cell (1, 0) is cell 1: a = 3, b = 6, c = 7, d = 4.
@@ -75,15 +75,20 @@ TEST_F(NodeGridTest, MeshLayoutOfBothGrids) {
     EXPECT_TRUE(same(grid->getVertex(Vec2(1, 1)), Vec3(10, 20, 30)));
     EXPECT_TRUE(same(grid->getOriginalVertex(Vec2(1, 1)), Vec3(480, 320, 0)));
 
-    // Flipped, the bottom-left point samples the top of the content.
+    // Flipped, the mesh is rebuilt and rows count down from the top of the content (point 1 is at y = 320).
     grid->setTextureFlipped(true);
-    EXPECT_FLOAT_EQ(grid->getTexCoordinates()[1], 640.0f / 1024.0f);
+    const gx::Texture2D* texture = grid->getTexture();
+    EXPECT_FLOAT_EQ(grid->getTexCoordinates()[1],
+                    texture->getContentSizeInPixels().height / texture->getPixelsHigh());
+    EXPECT_FLOAT_EQ(grid->getTexCoordinates()[1 * 2 + 1],
+                    (texture->getContentSizeInPixels().height - 320) / texture->getPixelsHigh());
 
     // The rectangle alone does not rebuild the mesh.
     grid->setGridRect(gx::Rect(100, 100, 200, 200));
     EXPECT_TRUE(same(grid->getOriginalVertex(Vec2(0, 0)), Vec3(0, 0, 0)));
 
     // Reused once: the moved point becomes the original, then no more.
+    grid->setVertex(Vec2(1, 1), Vec3(10, 20, 30));
     grid->setReuseGrid(1);
     grid->reuse();
     EXPECT_TRUE(same(grid->getOriginalVertex(Vec2(1, 1)), Vec3(10, 20, 30)));
