@@ -1,0 +1,188 @@
+#include "2d/ClippingNode.h"
+
+#include "base/ScriptEngineProtocol.h"
+#include "director/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/StencilStateManager.h"
+
+namespace gx {
+
+namespace {
+
+// The node, then each child's subtree in order.
+void setProgram(Node* node, GLProgram* program) {
+    node->setGLProgram(program);
+    for (Node* child : node->getChildren())
+        setProgram(child, program);
+}
+
+} // namespace
+
+ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {}
+
+ClippingNode::~ClippingNode() {
+    if (_stencil) {
+        _stencil->stopAllActions();
+        _stencil->release();
+    }
+}
+
+ClippingNode* ClippingNode::create() {
+    return createAutoreleased<ClippingNode>();
+}
+
+ClippingNode* ClippingNode::create(Node* stencil) {
+    return createAutoreleased<ClippingNode>(stencil);
+}
+
+bool ClippingNode::init() {
+    return init(nullptr);
+}
+
+bool ClippingNode::init(Node* stencil) {
+    setStencil(stencil);
+    return true;
+}
+
+void ClippingNode::setStencil(Node* stencil) {
+    if (_stencil == stencil)
+        return;
+    if (_stencil) {
+        if (_stencil->isRunning()) {
+            _stencil->onExitTransitionDidStart();
+            _stencil->onExit();
+        }
+        _stencil->release();
+    }
+    _stencil = stencil;
+    if (_stencil) {
+        _stencil->retain();
+        if (_running) {
+            _stencil->onEnter();
+            if (_isTransitionFinished)
+                _stencil->onEnterTransitionDidFinish();
+        }
+        _originStencilProgram = _stencil->getGLProgram();
+    }
+}
+
+float ClippingNode::getAlphaThreshold() const {
+    return _stencilStateManager->getAlphaThreshold();
+}
+
+void ClippingNode::setAlphaThreshold(float alphaThreshold) {
+    if (alphaThreshold == 1.0f && _stencilStateManager->getAlphaThreshold() != 1.0f && _stencil)
+        setProgram(_stencil, _originStencilProgram);
+    _stencilStateManager->setAlphaThreshold(alphaThreshold);
+}
+
+bool ClippingNode::isInverted() const {
+    return _stencilStateManager->isInverted();
+}
+
+void ClippingNode::setInverted(bool inverted) {
+    _stencilStateManager->setInverted(inverted);
+}
+
+bool ClippingNode::hasContent() const {
+    return !_children.empty();
+}
+
+void ClippingNode::onEnter() {
+    if (sendScriptEventBefore(kNodeOnEnter))
+        return;
+    Node::onEnter();
+    if (_stencil)
+        _stencil->onEnter();
+}
+
+void ClippingNode::onEnterTransitionDidFinish() {
+    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
+        return;
+    Node::onEnterTransitionDidFinish();
+    if (_stencil)
+        _stencil->onEnterTransitionDidFinish();
+}
+
+void ClippingNode::onExitTransitionDidStart() {
+    if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
+        return;
+    if (_stencil)
+        _stencil->onExitTransitionDidStart();
+    Node::onExitTransitionDidStart();
+}
+
+void ClippingNode::onExit() {
+    if (sendScriptEventBefore(kNodeOnExit))
+        return;
+    if (_stencil)
+        _stencil->onExit();
+    Node::onExit();
+}
+
+void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (_stencil)
+        _stencil->setCameraMask(mask, applyChildren);
+}
+
+void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible || !hasContent())
+        return;
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    StencilStateManager* stencilState = _stencilStateManager.get();
+    _beforeVisitCmd.init(_globalZOrder);
+    _beforeVisitCmd.func = [stencilState] { stencilState->onBeforeVisit(); };
+    renderer->addCommand(&_beforeVisitCmd);
+
+    const float alphaThreshold = stencilState->getAlphaThreshold();
+    if (alphaThreshold < 1.0f && _stencil) {
+        GLProgram* program =
+            GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest_NoMV");
+        if (program) {
+            const int alphaValueLocation = program->getUniformLocation("GX_alpha_value");
+            program->use();
+            program->setUniformLocationWith1f(alphaValueLocation, alphaThreshold);
+            setProgram(_stencil, program);
+        }
+    }
+    if (_stencil)
+        _stencil->visit(renderer, _modelViewTransform, flags);
+
+    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.func = [stencilState] { stencilState->onAfterDrawStencil(); };
+    renderer->addCommand(&_afterDrawStencilCmd);
+
+    sortAllChildren();
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child == nullptr || child->getLocalZOrder() >= 0)
+            break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    if (isVisitableByVisitingCamera())
+        draw(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i)
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+
+    _afterVisitCmd.init(_globalZOrder);
+    _afterVisitCmd.func = [stencilState] { stencilState->onAfterVisit(); };
+    renderer->addCommand(&_afterVisitCmd);
+
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+} // namespace gx

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "2d/Node.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+
+namespace gx {
+
+class StencilStateManager;
+
+// Shows its children only where a second node, the stencil, marks the stencil buffer (or,
+// inverted, only where it does not). The stencil is drawn into the stencil buffer only and
+// is not a child: it has no parent link and is entered and exited with this node. Each
+// nesting level owns one stencil bit. Without a stencil the shape is empty, so the
+// children show only when inverted.
+class ClippingNode : public Node {
+public:
+    static ClippingNode* create();
+    static ClippingNode* create(Node* stencil);
+
+    Node* getStencil() const { return _stencil; }
+    void setStencil(Node* stencil);
+
+    // Below 1, only stencil pixels whose alpha passes the threshold mark the buffer.
+    float getAlphaThreshold() const;
+    void setAlphaThreshold(float alphaThreshold);
+    bool isInverted() const;
+    void setInverted(bool inverted);
+
+    // At least one child; the stencil does not count.
+    virtual bool hasContent() const;
+
+    bool init() override;
+    virtual bool init(Node* stencil);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+
+    ClippingNode();
+    ~ClippingNode() override;
+
+private:
+    Node* _stencil = nullptr;                   // retained
+    GLProgram* _originStencilProgram = nullptr; // not retained: the stencil's own program
+    std::unique_ptr<StencilStateManager> _stencilStateManager;
+    GroupCommand _groupCommand;
+    CustomCommand _beforeVisitCmd;
+    CustomCommand _afterDrawStencilCmd;
+    CustomCommand _afterVisitCmd;
+};
+
+} // namespace gx

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "2d/Node.h"
+#include "math/Rect.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+
+namespace gx {
+
+class GridBase;
+
+// The node whose subtree a grid effect distorts. While its grid is active the subtree is
+// drawn into the grid's texture, which is then drawn as the grid's mesh; an inactive grid
+// leaves the subtree drawn normally, only gathered in its own render queue.
+class NodeGrid : public Node {
+public:
+    static NodeGrid* create();
+    static NodeGrid* create(const Rect& rect);
+
+    GridBase* getGrid() const { return _nodeGrid; }
+    // Retained.
+    void setGrid(GridBase* grid);
+    // Visited before the children; retained.
+    void setTarget(Node* target);
+    Node* getTarget() const { return _gridTarget; }
+    const Rect& getGridRect() const { return _gridRect; }
+    void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+
+    NodeGrid() = default;
+    ~NodeGrid() override;
+
+private:
+    void onGridBeginDraw();
+    void onGridEndDraw();
+    bool gridActive() const;
+
+    Node* _gridTarget = nullptr;
+    GridBase* _nodeGrid = nullptr;
+    GroupCommand _groupCommand;
+    CustomCommand _gridBeginCommand;
+    CustomCommand _gridEndCommand;
+    Rect _gridRect;
+};
+
+} // namespace gx

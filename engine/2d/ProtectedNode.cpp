@@ -1,0 +1,258 @@
+#include "2d/ProtectedNode.h"
+
+#include <algorithm>
+
+#include "base/ScriptEngineProtocol.h"
+#include "director/Director.h"
+
+namespace gx {
+
+namespace {
+
+std::int64_t sortKey(const Node* node) {
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(node->getLocalZOrder())) << 32) |
+        node->getOrderOfArrival());
+}
+
+std::uint8_t scaled(std::uint8_t value, std::uint8_t by) {
+    return static_cast<std::uint8_t>(value * by / 255.0);
+}
+
+} // namespace
+
+ProtectedNode* ProtectedNode::create() {
+    return createAutoreleased<ProtectedNode>();
+}
+
+ProtectedNode::~ProtectedNode() {
+    for (Node* child : _protectedChildren)
+        child->setParent(nullptr);
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (_protectedChildren.empty())
+        _protectedChildren.reserve(4);
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setGlobalZOrder(_globalZOrder);
+    child->setParent(this);
+    child->updateOrderOfArrival();
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished)
+            child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    if (_cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    if (child->getCameraMask() != _cameraMask)
+        child->setCameraMask(_cameraMask, true);
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child && child->getTag() == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup)
+        child->cleanup();
+    child->setParent(nullptr);
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty())
+        return;
+    const ssize_t index = _protectedChildren.getIndex(child);
+    if (index < 0)
+        return;
+    detachProtectedChild(child, cleanup);
+    _protectedChildren.erase(index);
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag))
+        removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildren() {
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    for (Node* child : _protectedChildren)
+        detachProtectedChild(child, cleanup);
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    _reorderProtectedChildDirty = true;
+    child->updateOrderOfArrival();
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (!_reorderProtectedChildDirty)
+        return;
+    std::sort(_protectedChildren.begin(), _protectedChildren.end(),
+              [](const Node* a, const Node* b) { return sortKey(a) < sortKey(b); });
+    _reorderProtectedChildDirty = false;
+}
+
+void ProtectedNode::setGlobalZOrder(float globalZOrder) {
+    Node::setGlobalZOrder(globalZOrder);
+    for (Node* child : _protectedChildren)
+        child->setGlobalZOrder(globalZOrder);
+}
+
+void ProtectedNode::onEnter() {
+    if (sendScriptEventBefore(kNodeOnEnter))
+        return;
+    Node::onEnter();
+    for (Node* child : _protectedChildren)
+        child->onEnter();
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
+        return;
+    Node::onEnterTransitionDidFinish();
+    for (Node* child : _protectedChildren)
+        child->onEnterTransitionDidFinish();
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
+        return;
+    Node::onExitTransitionDidStart();
+    for (Node* child : _protectedChildren)
+        child->onExitTransitionDidStart();
+}
+
+void ProtectedNode::onExit() {
+    if (sendScriptEventBefore(kNodeOnExit))
+        return;
+    Node::onExit();
+    for (Node* child : _protectedChildren)
+        child->onExit();
+}
+
+void ProtectedNode::cleanup() {
+    if (sendScriptEventBefore(kNodeOnCleanup))
+        return;
+    Node::cleanup();
+    for (Node* child : _protectedChildren)
+        child->cleanup();
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible)
+        return;
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!visibleByCamera && _parent)
+        return;
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // By index: a visit may change either list.
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child == nullptr || child->getLocalZOrder() >= 0)
+            break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    ssize_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child == nullptr || child->getLocalZOrder() >= 0)
+            break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    if (visibleByCamera)
+        draw(renderer, _modelViewTransform, flags);
+
+    for (; j < _protectedChildren.size(); ++j)
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i)
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    _displayedOpacity = scaled(_realOpacity, parentOpacity);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children)
+            child->updateDisplayedOpacity(_displayedOpacity);
+    }
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = scaled(_realColor.r, parentColor.r);
+    _displayedColor.g = scaled(_realColor.g, parentColor.g);
+    _displayedColor.b = scaled(_realColor.b, parentColor.b);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children)
+            child->updateDisplayedColor(_displayedColor);
+    }
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedColor(_displayedColor);
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children)
+        child->updateDisplayedOpacity(255);
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedOpacity(255);
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (Node* child : _children)
+        child->updateDisplayedColor(Color3B(255, 255, 255));
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedColor(Color3B(255, 255, 255));
+}
+
+void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : _protectedChildren)
+            child->setCameraMask(mask, true);
+    }
+}
+
+} // namespace gx

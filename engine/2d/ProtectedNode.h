@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "2d/Node.h"
+#include "base/Vector.h"
+
+namespace gx {
+
+// A node with a second list of children that the ordinary child operations never see, so
+// a widget's own parts survive whatever is done to its ordinary children. Protected
+// children are real children otherwise: they enter, exit, clean up and follow colour,
+// opacity, camera mask and global z order with this node. Among children with z >= 0
+// every protected child draws before every ordinary one; among negative z the ordinary
+// children come first.
+class ProtectedNode : public Node {
+public:
+    static ProtectedNode* create();
+
+    // The child must not be null and must have no parent.
+    virtual void addProtectedChild(Node* child);
+    virtual void addProtectedChild(Node* child, int localZOrder);
+    virtual void addProtectedChild(Node* child, int localZOrder, int tag);
+    // The first protected child with the tag, or null.
+    virtual Node* getProtectedChildByTag(int tag);
+    virtual void removeProtectedChild(Node* child, bool cleanup = true);
+    virtual void removeProtectedChildByTag(int tag, bool cleanup = true);
+    virtual void removeAllProtectedChildren();
+    virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
+    // Also moves the child behind its equals when z does not change.
+    virtual void reorderProtectedChild(Node* child, int localZOrder);
+    virtual void sortAllProtectedChildren();
+
+    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
+
+    void setGlobalZOrder(float globalZOrder) override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onExitTransitionDidStart() override;
+    void cleanup() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+    void updateDisplayedColor(const Color3B& parentColor) override;
+    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+
+    ProtectedNode() = default;
+    ~ProtectedNode() override;
+
+protected:
+    void disableCascadeOpacity() override;
+    void disableCascadeColor() override;
+
+    Vector<Node*> _protectedChildren;
+    bool _reorderProtectedChildDirty = false;
+
+private:
+    // Exit notifications when running, cleanup when asked, then no parent.
+    void detachProtectedChild(Node* child, bool cleanup);
+};
+
+} // namespace gx
