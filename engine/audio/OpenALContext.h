@@ -1,7 +1,6 @@
 #pragma once
 
-typedef struct ALCcontext ALCcontext;
-typedef struct ALCdevice ALCdevice;
+#include <AL/alc.h>
 
 namespace gx {
 namespace experimental {

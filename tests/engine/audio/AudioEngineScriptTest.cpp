@@ -59,8 +59,9 @@ protected:
 };
 
 TEST_F(AudioScript, PreloadReportsTheDecodeToItsHandler) {
-    ASSERT_EQ(run("back = gxexp.AudioEngine:preload(tone, record)"), "");
-    EXPECT_EQ(global("back == gxexp.AudioEngine"), "true");
+    // The decode may finish before the handler is added; then it runs at once.
+    ASSERT_EQ(run("back = gxexp.AudioEngine:preload(tone, record)\nearly = #results == 1"), "");
+    EXPECT_EQ(global("back == gxexp.AudioEngine"), global("not early"));
     ASSERT_TRUE(pumpUntil([&] { return global("#results") == "1"; }));
     EXPECT_EQ(global("results[1]"), "true");
     for (int i = 0; i < 10; ++i)

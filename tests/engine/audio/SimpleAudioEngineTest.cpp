@@ -9,6 +9,7 @@
 #include "audio/CDAudioManager.h"
 #include "audio/CDBufferManager.h"
 #include "audio/CDSoundEngine.h"
+#include "audio/MusicPlayer.h"
 #include "audio/OpenALContext.h"
 #include "audio/SimpleAudioEngine.h"
 #include "engine/audio/AudioTestSupport.h"
