@@ -9,6 +9,8 @@
 #include "audio/CDSoundSource.h"
 #include "audio/OpenALContext.h"
 #include "io/FileUtils.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "host/app/NotificationCenter.h"
 
 namespace gxsound {
@@ -33,6 +35,20 @@ float formatFactor(ALenum format) {
     }
 }
 
+// A whole sound file as 16-bit PCM; false when it cannot be read.
+bool decodeFile(const std::string& fullPath, std::vector<char>& pcm, ALenum& format, ALsizei& frequency) {
+    gx::experimental::AudioDecoder decoder;
+    if (fullPath.empty() || !decoder.open(fullPath.c_str()))
+        return false;
+    pcm.resize(static_cast<std::size_t>(decoder.getTotalFrames()) * decoder.getBytesPerFrame());
+    if (decoder.readFixedFrames(decoder.getTotalFrames(), pcm.data()) != decoder.getTotalFrames() ||
+        pcm.empty())
+        return false;
+    format = decoder.getChannelCount() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    frequency = static_cast<ALsizei>(decoder.getSampleRate());
+    return true;
+}
+
 } // namespace
 
 CDSoundEngine::CDSoundEngine() : _buffers(kInitialBuffers) {
@@ -40,6 +56,9 @@ CDSoundEngine::CDSoundEngine() : _buffers(kInitialBuffers) {
 }
 
 CDSoundEngine::~CDSoundEngine() {
+    *_alive = false;
+    for (std::thread& loader : _loaders)
+        loader.join();
     if (!_holdsContext)
         return;
     stopAllSounds();
@@ -188,22 +207,52 @@ void CDSoundEngine::lockSource(int sourceIndex, bool lock) {
 }
 
 bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
-    const std::string fullPath = gx::FileUtils::getInstance()->fullPathForFilename(filePath);
-    if (fullPath.empty())
-        return loadBufferFromData(soundId, nullptr, 0, 0, 0);
-    gx::experimental::AudioDecoder decoder;
     std::vector<char> pcm;
     ALenum format = 0;
     ALsizei frequency = 0;
-    if (decoder.open(fullPath.c_str())) {
-        pcm.resize(static_cast<std::size_t>(decoder.getTotalFrames()) * decoder.getBytesPerFrame());
-        if (decoder.readFixedFrames(decoder.getTotalFrames(), pcm.data()) != decoder.getTotalFrames())
-            pcm.clear();
-        format = decoder.getChannelCount() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        frequency = static_cast<ALsizei>(decoder.getSampleRate());
-    }
-    return loadBufferFromData(soundId, pcm.empty() ? nullptr : pcm.data(), format,
+    const bool decoded =
+        decodeFile(gx::FileUtils::getInstance()->fullPathForFilename(filePath), pcm, format, frequency);
+    return loadBufferFromData(soundId, decoded ? pcm.data() : nullptr, format,
                               static_cast<ALsizei>(pcm.size()), frequency);
+}
+
+void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> requests) {
+    _loadProgress = 0.0f;
+    for (CDBufferLoadRequest& request : requests)
+        request.filePath = gx::FileUtils::getInstance()->fullPathForFilename(request.filePath);
+    gx::Scheduler* scheduler = gx::Scheduler::getMain();
+    if (scheduler == nullptr) {
+        for (const CDBufferLoadRequest& request : requests)
+            loadBuffer(request.soundId, request.filePath);
+        _loadProgress = 1.0f;
+        host::NotificationCenter::defaultCenter().post(kCDN_AsynchLoadComplete);
+        return;
+    }
+    std::shared_ptr<gx::SchedulerFunctionQueue> queue = scheduler->getFunctionQueue();
+    std::shared_ptr<bool> alive = _alive;
+    _loaders.emplace_back([this, queue, alive, requests = std::move(requests)] {
+        const float step = requests.empty() ? 0.0f : 1.0f / static_cast<float>(requests.size());
+        for (const CDBufferLoadRequest& request : requests) {
+            auto pcm = std::make_shared<std::vector<char>>();
+            ALenum format = 0;
+            ALsizei frequency = 0;
+            const bool decoded = decodeFile(request.filePath, *pcm, format, frequency);
+            const int soundId = request.soundId;
+            queue->push([this, alive, pcm, decoded, format, frequency, soundId, step] {
+                if (!*alive)
+                    return;
+                loadBufferFromData(soundId, decoded ? pcm->data() : nullptr, format,
+                                   static_cast<ALsizei>(pcm->size()), frequency);
+                _loadProgress = _loadProgress + step;
+            });
+        }
+        queue->push([this, alive] {
+            if (!*alive)
+                return;
+            _loadProgress = 1.0f;
+            host::NotificationCenter::defaultCenter().post(kCDN_AsynchLoadComplete);
+        });
+    });
 }
 
 bool CDSoundEngine::loadBufferFromData(int soundId, const void* data, ALenum format, ALsizei size,

@@ -2,10 +2,14 @@
 
 #include <AL/al.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "audio/CDBufferLoadRequest.h"
 
 namespace gxsound {
 
@@ -13,6 +17,8 @@ class CDSoundSource;
 
 // Posted (no object) when starting a source failed while no OpenAL context was current.
 constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
+// Posted (no object) when every buffer of an asynchronous load was loaded.
+constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
 
 // Short sound effects on OpenAL: a table of buffers indexed by sound id, a pool of at
 // most 32 sources split into consecutive source groups, and round-robin choice of a
@@ -48,6 +54,11 @@ public:
     // Copies the PCM data into the sound id's buffer; the table grows by multiples of 16
     // to take the id. Null data marks the buffer failed.
     bool loadBufferFromData(int soundId, const void* data, ALenum format, ALsizei size, ALsizei freq);
+    // Decodes the files on a worker thread and loads them, in order, on the main thread;
+    // the progress runs from 0 to 1, then "kCDN_AsynchLoadComplete" is posted.
+    void loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> requests);
+    float asynchLoadProgress() const { return _loadProgress; }
+    void setAsynchLoadProgress(float progress) { _loadProgress = progress; }
     // Stops the sources playing it and leaves the id empty.
     bool unloadBuffer(int soundId);
     bool validateBufferId(int soundId) const;
@@ -141,6 +152,11 @@ private:
     bool _getGainWorks = false;
     ALenum _lastErrorCode = AL_NO_ERROR;
     std::recursive_mutex _bufferLoadLock;
+    std::atomic<float> _loadProgress{0.0f};
+    // Decoding threads of asynchronous loads, joined at destruction; what they queue for
+    // the main thread checks that the engine still lives.
+    std::vector<std::thread> _loaders;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace gxsound

@@ -118,6 +118,28 @@ TEST_F(SimpleAudio, EffectsShareASoundIdAndBadFilesGiveTheNoSoundHandle) {
     EXPECT_FALSE(sounds->isPlaying(first));
 }
 
+TEST_F(SimpleAudio, BuffersLoadInTheBackgroundAndTheEndIsPosted) {
+    engine->preloadEffect(tone.c_str());
+    CDSoundEngine* sounds = CDAudioManager::sharedManager()->soundEngine();
+    const std::string other = audiotest::makeTone(folder, "other.wav", 8000, 2, "0.1");
+    sounds->loadBuffersAsynchronously({{tone, 5}, {other, 70}, {"missing.wav", 6}});
+    // Loading happens on the main thread's turns.
+    EXPECT_FLOAT_EQ(sounds->asynchLoadProgress(), 0.0f);
+    ASSERT_TRUE(pumpUntil([&] { return count(gxsound::kCDN_AsynchLoadComplete) == 1; }));
+    EXPECT_FLOAT_EQ(sounds->asynchLoadProgress(), 1.0f);
+    EXPECT_TRUE(sounds->validateBufferId(5));
+    EXPECT_TRUE(sounds->validateBufferId(70));
+    EXPECT_EQ(sounds->bufferTotal(), 80);
+    EXPECT_EQ(sounds->bufferState(6), CDSoundEngine::kBufferFailed);
+
+    // An engine that ends while its load is under way is not touched by the load.
+    sounds->loadBuffersAsynchronously({{tone, 7}, {other, 8}});
+    SimpleAudioEngine::end();
+    for (int i = 0; i < 10; ++i)
+        pump();
+    EXPECT_EQ(count(gxsound::kCDN_AsynchLoadComplete), 1);
+}
+
 TEST_F(SimpleAudio, TheBufferManagerRecyclesIdsOfFailedLoads) {
     CDSoundEngine sounds;
     gxsound::CDBufferManager buffers(sounds);
