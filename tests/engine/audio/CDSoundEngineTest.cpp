@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/CDFloatInterpolator.h"
+#include "audio/CDPropertyModifier.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "audio/OpenALContext.h"
@@ -196,6 +198,44 @@ TEST_F(SoundEngineTest, APlayWithoutACurrentContextIsReported) {
     EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), CDSoundEngine::kNoSource);
     EXPECT_EQ(posted, 1);
     host::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST(FloatInterpolator, CurvesMeetTheirPoints) {
+    using gxsound::CDFloatInterpolator;
+    struct Case {
+        int type;
+        float start, end, t, expected;
+    };
+    const Case cases[] = {
+        {CDFloatInterpolator::kLinear, 2.0f, 4.0f, 0.25f, 2.5f},
+        {CDFloatInterpolator::kSCurve, 0.0f, 1.0f, 0.5f, 0.5f},
+        {CDFloatInterpolator::kSCurve, 0.0f, 1.0f, 0.25f, 0.15625f},
+        {CDFloatInterpolator::kExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        {CDFloatInterpolator::kExponential, 0.0f, 1.0f, 0.5f, 0.03125f - 0.001f},
+        {CDFloatInterpolator::kExponential, 1.0f, 0.0f, 0.5f, 0.03125f}, // falling: 1 - (1 - 2^-5)
+        {7, 0.0f, 1.0f, 0.5f, 0.0f},
+        {7, 0.0f, 1.0f, 1.0f, 1.0f},
+        {CDFloatInterpolator::kSCurve, 3.0f, 5.0f, 2.0f, 5.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CDFloatInterpolator(c.type, c.start, c.end).interpolate(c.t), c.expected, 1e-6f)
+            << c.type << " at " << c.t;
+}
+
+TEST_F(SoundEngineTest, AFaderMovesTheMasterGainAndStopsAtTheEnd) {
+    ASSERT_TRUE(loadSecond(0));
+    const ALuint source = engine->playSound(0, 0, 1, 0, 1, true);
+    gxsound::CDSoundEngineFader fader(*engine, gxsound::CDFloatInterpolator::kLinear, 1.0f, 0.0f);
+    fader.stopTargetWhenComplete = true;
+    fader.modify(0.25f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.75f);
+    EXPECT_TRUE(engine->isPlaying(source));
+    fader.setEndValue(0.5f);
+    fader.modify(0.5f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.75f);
+    fader.modify(1.0f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
+    EXPECT_FALSE(engine->isPlaying(source));
 }
 
 } // namespace
