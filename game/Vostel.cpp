@@ -17,6 +17,7 @@
 #include "network/HttpClient.h"
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
+#include "scripting/LuaAudioEngine.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
@@ -157,6 +158,7 @@ void registerScriptModules(lua_State* L) {
     // module so far.
     luaopen_preload_extensions(L);
     gx::registerNetworkModule(L);
+    gx::registerAudioEngineManualBindings(L);
 }
 
 void registerKelScriptModules(lua_State* L) {

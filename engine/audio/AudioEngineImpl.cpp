@@ -11,6 +11,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineSessionHandler.h"
 #include "audio/AudioLog.h"
+#include "audio/OpenALContext.h"
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -65,15 +66,12 @@ AudioEngineImpl::~AudioEngineImpl() {
         if (_sourcesGenerated)
             alDeleteSources(kMaxAudioSources, _alSources);
         _audioCaches.clear();
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(s_ALContext);
+        // The simple audio engine may still use the shared context.
+        OpenALContext::release();
         s_ALContext = nullptr;
-    }
-    _audioCaches.clear();
-    if (s_ALDevice) {
-        alcCloseDevice(s_ALDevice);
         s_ALDevice = nullptr;
     }
+    _audioCaches.clear();
     _sessionHandler.reset();
     if (_scheduler)
         _scheduler->release();
@@ -91,11 +89,10 @@ bool AudioEngineImpl::init() {
     _scheduler->retain();
     _sessionHandler.reset(new AudioEngineSessionHandler());
 
-    s_ALDevice = alcOpenDevice(nullptr);
-    if (s_ALDevice == nullptr)
+    s_ALContext = OpenALContext::acquire();
+    if (s_ALContext == nullptr)
         return false;
-    s_ALContext = alcCreateContext(s_ALDevice, nullptr);
-    alcMakeContextCurrent(s_ALContext);
+    s_ALDevice = alcGetContextsDevice(s_ALContext);
 
     alGetError();
     alGenSources(kMaxAudioSources, _alSources);

@@ -17,6 +17,10 @@ bool AudioSession::setCategory(Category category) {
 }
 
 bool AudioSession::setActive(bool active) {
+    if (active && failingActivations_ > 0) {
+        --failingActivations_;
+        return false;
+    }
     active_ = active;
     return true;
 }

@@ -20,6 +20,7 @@ public:
         SoloAmbient, // the phone's default: silences other audio
         Ambient,     // mixes with other audio
         Playback,
+        PlayAndRecord,
     };
 
     // The session of the process, posting on the default notification centre.
@@ -39,6 +40,12 @@ public:
     void beginInterruption();
     void endInterruption();
     bool isInterrupted() const { return interrupted_; }
+    // The phone's side: whether another application plays audio at the moment.
+    void setOtherAudioPlaying(bool playing) { otherAudioPlaying_ = playing; }
+    bool isOtherAudioPlaying() const { return otherAudioPlaying_; }
+    // The phone's side: the next `count` activations fail, as while a call still holds
+    // the audio.
+    void failNextActivations(int count) { failingActivations_ = count; }
 
 private:
     void post(long long type);
@@ -47,6 +54,8 @@ private:
     Category category_ = Category::SoloAmbient;
     bool active_ = false;
     bool interrupted_ = false;
+    bool otherAudioPlaying_ = false;
+    int failingActivations_ = 0;
 };
 
 } // namespace host

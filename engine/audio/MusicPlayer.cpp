@@ -1,0 +1,143 @@
+#include "audio/MusicPlayer.h"
+
+#include <new>
+
+#include "audio/AudioDecoder.h"
+#include "audio/AudioEngine.h"
+#include "scheduler/Scheduler.h"
+
+namespace gxsound {
+
+namespace {
+
+using gx::experimental::AudioEngine;
+using State = AudioEngine::InstanceState;
+
+const char* const kSeekKey = "MusicPlayer::seek";
+
+} // namespace
+
+std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& fullPath) {
+    gx::experimental::AudioDecoder decoder;
+    if (!decoder.open(fullPath.c_str()))
+        return nullptr;
+    return std::unique_ptr<MusicPlayer>(new (std::nothrow) MusicPlayer(fullPath));
+}
+
+MusicPlayer::MusicPlayer(const std::string& fullPath) : _filePath(fullPath) {}
+
+MusicPlayer::~MusicPlayer() {
+    if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
+        scheduler->unschedule(kSeekKey, this);
+    // A stopped instance reports no finish, so no callback reaches this player later.
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID)
+        AudioEngine::stop(_audioID);
+}
+
+void MusicPlayer::prepareToPlay() {
+    AudioEngine::preload(_filePath);
+}
+
+bool MusicPlayer::play() {
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID && AudioEngine::getState(_audioID) != State::NotFound) {
+        if (_paused)
+            AudioEngine::resume(_audioID);
+        _paused = false;
+        return true;
+    }
+    _loopsLeft = _numberOfLoops;
+    return start();
+}
+
+bool MusicPlayer::start() {
+    _paused = false;
+    _audioID = AudioEngine::play2d(_filePath, _numberOfLoops < 0, _volume);
+    if (_audioID == AudioEngine::INVALID_AUDIO_ID)
+        return false;
+    AudioEngine::setFinishCallback(_audioID, [this](int, const std::string&) { finished(); });
+    if (_pendingTime > 0.0) {
+        if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
+            scheduler->schedule([this](float dt) { seekWhenReady(dt); }, this, 0.0f, false, kSeekKey);
+    }
+    return true;
+}
+
+void MusicPlayer::seekWhenReady(float) {
+    const State state = AudioEngine::getState(_audioID);
+    if (state == State::Starting)
+        return;
+    if (state != State::NotFound)
+        AudioEngine::setCurrentTime(_audioID, static_cast<float>(_pendingTime));
+    _pendingTime = 0.0;
+    gx::Scheduler::getMain()->unschedule(kSeekKey, this);
+}
+
+void MusicPlayer::finished() {
+    _audioID = AudioEngine::INVALID_AUDIO_ID;
+    _pendingTime = 0.0;
+    if (_loopsLeft > 0) {
+        --_loopsLeft;
+        start();
+        return;
+    }
+    if (onFinished)
+        onFinished();
+}
+
+void MusicPlayer::pause() {
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID) {
+        AudioEngine::pause(_audioID);
+        _paused = true;
+    }
+}
+
+void MusicPlayer::stop() {
+    if (_audioID == AudioEngine::INVALID_AUDIO_ID)
+        return;
+    _pendingTime = currentTime();
+    AudioEngine::stop(_audioID);
+    _audioID = AudioEngine::INVALID_AUDIO_ID;
+    _paused = false;
+}
+
+bool MusicPlayer::isPlaying() const {
+    if (_audioID == AudioEngine::INVALID_AUDIO_ID || _paused)
+        return false;
+    return AudioEngine::getState(_audioID) != State::NotFound;
+}
+
+double MusicPlayer::currentTime() const {
+    if (_audioID == AudioEngine::INVALID_AUDIO_ID || _pendingTime > 0.0)
+        return _pendingTime;
+    return AudioEngine::getCurrentTime(_audioID);
+}
+
+void MusicPlayer::setCurrentTime(double seconds) {
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID &&
+        AudioEngine::setCurrentTime(_audioID, static_cast<float>(seconds))) {
+        _pendingTime = 0.0;
+        return;
+    }
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID && AudioEngine::getState(_audioID) == State::Starting) {
+        _pendingTime = seconds;
+        if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
+            scheduler->schedule([this](float dt) { seekWhenReady(dt); }, this, 0.0f, false, kSeekKey);
+        return;
+    }
+    _pendingTime = seconds;
+}
+
+void MusicPlayer::setVolume(float volume) {
+    _volume = volume;
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID)
+        AudioEngine::setVolume(_audioID, volume);
+}
+
+void MusicPlayer::setNumberOfLoops(int loops) {
+    _numberOfLoops = loops;
+    _loopsLeft = loops;
+    if (_audioID != AudioEngine::INVALID_AUDIO_ID)
+        AudioEngine::setLoop(_audioID, loops < 0);
+}
+
+} // namespace gxsound

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gxsound {
+
+// Plays one music file the way the phone's audio file player does (play, pause, stop
+// keeping the position, current time, volume, number of extra loops, a finish call),
+// on the audio engine: each start is one of its instances. Main thread.
+class MusicPlayer {
+public:
+    // Null when the file cannot be opened as sound.
+    static std::unique_ptr<MusicPlayer> create(const std::string& fullPath);
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Decodes ahead of the first play.
+    void prepareToPlay();
+    // Starts, or resumes after a pause; false when the audio engine refused.
+    bool play();
+    void pause();
+    // Ends the instance; the next play starts at the position it had.
+    void stop();
+    bool isPlaying() const;
+    double currentTime() const;
+    void setCurrentTime(double seconds);
+    float volume() const { return _volume; }
+    void setVolume(float volume);
+    // -1 loops for ever; n plays n more times after the first.
+    int numberOfLoops() const { return _numberOfLoops; }
+    void setNumberOfLoops(int loops);
+    const std::string& filePath() const { return _filePath; }
+    // Called when the music played to its end, all loops done.
+    std::function<void()> onFinished;
+
+private:
+    explicit MusicPlayer(const std::string& fullPath);
+    bool start();
+    void finished();
+    // Applies a position asked for while the instance was still starting.
+    void seekWhenReady(float dt);
+
+    std::string _filePath;
+    int _audioID = -1;
+    bool _paused = false;
+    double _pendingTime = 0.0;
+    float _volume = 1.0f;
+    int _numberOfLoops = 0;
+    int _loopsLeft = 0;
+};
+
+} // namespace gxsound

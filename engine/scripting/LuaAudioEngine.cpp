@@ -1,0 +1,171 @@
+#include "scripting/LuaAudioEngine.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptValueConversions.h"
+#include "scripting/generated/GxexpBindings.h"
+
+namespace gx {
+
+namespace {
+
+using experimental::AudioEngine;
+using experimental::AudioProfile;
+
+const char* const kEngineType = "gxexp.AudioEngine";
+const char* const kProfileType = "gxexp.AudioProfile";
+
+// Runs a script handler with the arguments already pushed, then lets it go: each audio
+// callback is called at most once.
+void runOnceAndRelease(int handler, int numArgs) {
+    LuaEngine* engine = LuaEngine::getInstance();
+    engine->getLuaStack()->executeFunctionByHandler(handler, numArgs);
+    engine->removeScriptHandler(handler);
+}
+
+int setFinishCallback(lua_State* L) {
+    int audioID = 0;
+    if (!luaval_to_int32(L, 2, &audioID, "gxexp.AudioEngine:setFinishCallback"))
+        return 0;
+    const int handler = ScriptRefMaps::referenceFunction(L, 3);
+    AudioEngine::setFinishCallback(audioID, [handler](int id, const std::string& filePath) {
+        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        lua_State* state = stack->getLuaState();
+        lua_pushnumber(state, id);
+        lua_pushlstring(state, filePath.data(), filePath.size());
+        runOnceAndRelease(handler, 2);
+    });
+    return 0;
+}
+
+int preload(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    // A number reads as its text, as the script runtime converts it.
+    if (lua_type(L, 2) != LUA_TSTRING && lua_type(L, 2) != LUA_TNUMBER)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d",
+                          "gxexp.AudioEngine:preload", argc, 1);
+    std::string filePath;
+    luaval_to_std_string(L, 2, &filePath, "gxexp.AudioEngine:preload");
+    if (argc == 1) {
+        AudioEngine::preload(filePath);
+    } else {
+        const int handler = ScriptRefMaps::referenceFunction(L, 3);
+        AudioEngine::preload(filePath, [handler](bool isSuccess) {
+            lua_pushboolean(LuaEngine::getInstance()->getLuaStack()->getLuaState(), isSuccess ? 1 : 0);
+            runOnceAndRelease(handler, 1);
+        });
+    }
+    // A handler that ran already emptied the stack: then this answers nil.
+    lua_settop(L, 1);
+    return 1;
+}
+
+AudioProfile* profile(lua_State* L) {
+    return static_cast<AudioProfile*>(LuaBinding::toObject(L, 1));
+}
+
+int getName(lua_State* L) {
+    lua_pushlstring(L, profile(L)->name.data(), profile(L)->name.size());
+    return 1;
+}
+
+int getMaxInstances(lua_State* L) {
+    lua_pushnumber(L, profile(L)->maxInstances);
+    return 1;
+}
+
+int getMinDelay(lua_State* L) {
+    lua_pushnumber(L, profile(L)->minDelay);
+    return 1;
+}
+
+int setName(lua_State* L) {
+    if (lua_gettop(L) == 2) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, 2, &length);
+        // Neither a string nor a number: the name is left as it was.
+        if (text != nullptr)
+            profile(L)->name.assign(text, length);
+    }
+    return 0;
+}
+
+int setMaxInstances(lua_State* L) {
+    if (lua_gettop(L) == 2)
+        profile(L)->maxInstances = static_cast<unsigned int>(static_cast<long long>(lua_tonumber(L, 2)));
+    return 0;
+}
+
+int setMinDelay(lua_State* L) {
+    if (lua_gettop(L) == 2)
+        profile(L)->minDelay = lua_tonumber(L, 2);
+    return 0;
+}
+
+// Puts the functions into the class table's ".get" or ".set" table, where the object
+// library looks up fields.
+void registerFields(lua_State* L, const char* tableName, const LuaFunction* functions, std::size_t count) {
+    lua_pushstring(L, tableName);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, tableName);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    LuaBinding::registerInTable(L, -1, functions, count);
+    lua_pop(L, 1);
+}
+
+void registerProfileFields(lua_State* L) {
+    static const LuaFunction getters[] = {
+        LuaFunction("name", getName).object("self", "lua_get_AudioProfile_name", true),
+        LuaFunction("maxInstances", getMaxInstances)
+            .object("self", "lua_get_AudioProfile_maxInstances", true),
+        LuaFunction("minDelay", getMinDelay).object("self", "lua_get_AudioProfile_minDelay", true),
+    };
+    static const LuaFunction setters[] = {
+        LuaFunction("name", setName).object("self", "lua_set_AudioProfile_name", true),
+        LuaFunction("maxInstances", setMaxInstances)
+            .object("self", "lua_set_AudioProfile_maxInstances", true),
+        LuaFunction("minDelay", setMinDelay).object("self", "lua_set_AudioProfile_minDelay", true),
+    };
+    luaL_getmetatable(L, kProfileType);
+    if (lua_istable(L, -1)) {
+        registerFields(L, ".get", getters, sizeof getters / sizeof getters[0]);
+        registerFields(L, ".set", setters, sizeof setters / sizeof setters[0]);
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+int registerAudioEngineManualBindings(lua_State* L) {
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_all_gxexp(L);
+        registerProfileFields(L);
+        static const LuaFunction functions[] = {
+            LuaFunction("setFinishCallback", setFinishCallback)
+                .onTable()
+                .count(2, "gxexp.AudioEngine:setFinishCallback", LuaCountText::N3),
+            LuaFunction("preload", preload)
+                .onTable()
+                .counts(0x6u, 1, "gxexp.AudioEngine:preload", LuaCountText::N4),
+        };
+        LuaBinding::registerInClass(L, kEngineType, functions);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+} // namespace gx
