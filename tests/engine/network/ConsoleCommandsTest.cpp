@@ -136,3 +136,12 @@ TEST_F(ConsoleCommands, WorkQueuedForAClientThatLeftNeverReachesTheNextClient) {
     pump();
     EXPECT_EQ(next.read(1, {}, 300ms), "");
 }
+
+TEST_F(ConsoleCommands, DirectorResumeEndsAPauseItself) {
+    for (const char* line : {"director pause\n", "director resume\n"}) {
+        client->send(line);
+        EXPECT_EQ(client->expect(kPrompt), kPrompt);
+        director->mainLoop(1.0f / 60.0f);
+        EXPECT_EQ(director->isPaused(), std::string(line) == "director pause\n") << line;
+    }
+}
