@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "event/Touch.h"
 #include "io/ResourceManager.h"
+#include "network/Console.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
@@ -162,6 +163,7 @@ bool Director::init() {
     ResourceManager::setMissingResourceHook(announceMissingResource);
     AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());
     Touch::setViewToGLConverter(touchViewToGL);
+    createConsole();
     return true;
 }
 
@@ -198,6 +200,7 @@ void Director::setDefaultValues() {
 }
 
 Director::~Director() {
+    destroyConsole();
     // Released in this order, not in member order: the scheduler goes after the scenes
     // that may unschedule from it, the dispatcher last.
     _runningScene.reset();

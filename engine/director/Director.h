@@ -29,6 +29,7 @@ class Renderer;
 class Scheduler;
 enum class SetIntervalReason : char;
 class TextureCache;
+class Console;
 namespace experimental {
 class FrameBuffer;
 }
@@ -202,6 +203,8 @@ public:
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }
+    // The debug console; null when the build leaves it out.
+    Console* getConsole() const { return _console.get(); }
 
 protected:
     // The GL view's design resolution sets the window size and re-applies the projection.
@@ -221,6 +224,14 @@ protected:
     void purgeDirector();
     void restartDirector();
     void reset();
+
+    // DirectorConsole.cpp: the console is made with the Director, listening only when the
+    // settings enable it, and stopped before the services its commands reach go away.
+    void createConsole();
+    void destroyConsole();
+    // A paused frame skips the scheduler's timers, but the functions queued for the main
+    // thread still run: a console "director resume" arrives through that queue.
+    void runQueuedFunctionsWhilePaused();
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
@@ -275,6 +286,7 @@ protected:
 
     RefPtr<Node> _notificationNode;
     std::unique_ptr<Renderer> _renderer;
+    RefPtr<Console> _console;
     // Retained: the frame buffer that adopted the view's framebuffer.
     experimental::FrameBuffer* _defaultFBO = nullptr;
 

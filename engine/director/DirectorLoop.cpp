@@ -80,6 +80,8 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventBeforeUpdate.get());
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate.get());
+    } else {
+        runQueuedFunctionsWhilePaused();
     }
 
     _renderer->clear();

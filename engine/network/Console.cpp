@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -188,6 +189,8 @@ void Console::log(const char* text) {
 }
 
 void Console::loop() {
+    // Named, so a look at the process's threads finds the console.
+    ::pthread_setname_np(::pthread_self(), "gx-console");
     std::vector<pollfd> watched;
     std::vector<int> dropped;
     while (!_endRequested.load()) {
@@ -217,19 +220,19 @@ void Console::loop() {
                 int waiting = 0;
                 // Readable with nothing waiting: the peer is gone. Dropping it keeps a
                 // dead client from waking every wait at once.
-                if (!(entry.revents & POLLIN) || ::ioctl(entry.fd, FIONREAD, &waiting) < 0 || waiting <= 0 ||
-                    !parseCommand(entry.fd))
+                if (!(entry.revents & POLLIN) || ::ioctl(entry.fd, FIONREAD, &waiting) < 0 || waiting <= 0) {
                     dropped.push_back(entry.fd);
+                    continue;
+                }
+                _currentClient = _clientSockets[entry.fd];
+                if (!parseCommand(entry.fd))
+                    dropped.push_back(entry.fd);
+                _currentClient.reset();
             }
             dropped.insert(dropped.end(), _exiting.begin(), _exiting.end());
             _exiting.clear();
-            for (int client : dropped) {
-                auto found = std::find(_clients.begin(), _clients.end(), client);
-                if (found != _clients.end()) {
-                    _clients.erase(found);
-                    ::close(client);
-                }
-            }
+            for (int client : dropped)
+                dropClient(client);
         }
         relayDebugStrings();
     }
@@ -247,13 +250,28 @@ void Console::addClient() {
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &silence, sizeof(silence));
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &silence, sizeof(silence));
     _clients.push_back(client);
+    _clientSockets[client] = std::make_shared<ClientSocket>(client);
     sendPrompt(client);
 }
 
+Console::ClientSocket::~ClientSocket() {
+    ::close(fd);
+}
+
+void Console::dropClient(int client) {
+    auto found = std::find(_clients.begin(), _clients.end(), client);
+    if (found == _clients.end())
+        return;
+    _clients.erase(found);
+    // Main-thread work may still hold the socket: its sends fail from now on, and the
+    // number is not handed to a new client before that work is done.
+    ::shutdown(client, SHUT_RDWR);
+    _clientSockets.erase(client);
+}
+
 void Console::closeClients() {
-    for (int client : _clients)
-        ::close(client);
-    _clients.clear();
+    while (!_clients.empty())
+        dropClient(_clients.back());
     _exiting.clear();
 }
 

@@ -22,7 +22,8 @@ class SchedulerFunctionQueue;
 // The line-oriented debug console over TCP. Idle until told to listen; then one serving
 // thread accepts clients, reads command lines and runs the named command on that thread.
 // Built-in commands move their engine work to the main thread through the scheduler's
-// function queue; commands added later run on the serving thread itself. While debug
+// function queue (runOnMainThread), which keeps the client's socket open until that work
+// has run; commands added later run on the serving thread itself. While debug
 // messages are on, every engine log line is relayed to every client.
 // Server, connections and dispatch: Console.cpp; the built-in commands: ConsoleCommands.cpp.
 class Console : public Ref {
@@ -55,6 +56,9 @@ public:
     void log(const char* text);
     // Uploads larger than this are refused and leave no file.
     void setUploadLimit(size_t bytes) { _uploadLimit = bytes; }
+    // From a command callback: queues the work for the main thread, and keeps the client's
+    // socket open (and its number unused by another client) until the work has run.
+    void runOnMainThread(std::function<void()> work);
 
     // Helpers of the line protocol.
     static void sendFormatted(int socket, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -86,11 +90,12 @@ private:
     // The text and its terminating zero, as the fixed replies go out.
     static void sendZeroTerminated(int socket, const std::string& text);
     void relayDebugStrings();
+    // Ends the client's conversation; the socket itself closes with its last holder.
+    void dropClient(int client);
     void closeClients();
 
     // Built-in commands (ConsoleCommands.cpp).
     void addBuiltInCommands();
-    void runOnMainThread(std::function<void()> work);
     void commandAllocator(int socket, const std::string& args);
     void commandConfig(int socket, const std::string& args);
     void commandDebugMessage(int socket, const std::string& args);
@@ -111,8 +116,19 @@ private:
     static void printSceneGraphBoot(int socket);
     static int printSceneGraph(int socket, Node* node, int level);
 
+    // A client socket, closed when its last holder lets go.
+    struct ClientSocket {
+        explicit ClientSocket(int socket) : fd(socket) {}
+        ~ClientSocket();
+        const int fd;
+    };
+
     int _listenSocket = -1;
     std::vector<int> _clients;
+    // The serving thread's holders of the client sockets; main-thread work takes another.
+    std::map<int, std::shared_ptr<ClientSocket>> _clientSockets;
+    // The client whose command runs now; serving thread only.
+    std::shared_ptr<ClientSocket> _currentClient;
     // Sockets that "exit" shut down; closed after the pass that walks the client list.
     std::vector<int> _exiting;
     std::thread _thread;

@@ -123,8 +123,10 @@ void Console::sendUploadInvalidArgs(int socket) {
 }
 
 void Console::runOnMainThread(std::function<void()> work) {
-    if (_mainThreadQueue)
-        _mainThreadQueue->push(std::move(work));
+    if (!_mainThreadQueue)
+        return;
+    std::shared_ptr<ClientSocket> client = _currentClient;
+    _mainThreadQueue->push([client, work = std::move(work)] { work(); });
 }
 
 void Console::commandAllocator(int socket, const std::string&) {

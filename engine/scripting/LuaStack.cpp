@@ -13,6 +13,7 @@
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
@@ -137,6 +138,9 @@ bool LuaStack::init() {
     // The hand-written functions go over the generated ones, class by class.
     LuaNodeHandlers::registerFunctions(_luaState);
     LuaLayerHandlers::registerFunctions(_luaState);
+#ifdef VOSTEL_DEBUG_CONSOLE
+    LuaConsoleBinding::registerFunctions(_luaState);
+#endif
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

@@ -121,3 +121,27 @@ TEST_F(ConsoleCommands, AnAddedCommandReplacesABuiltInOneAndIsListed) {
     std::string help = client->read(2000, {}, 500ms);
     EXPECT_NE(help.find("\tversion\t\t\tthe test's version\n> "), std::string::npos) << help;
 }
+
+TEST_F(ConsoleCommands, WorkQueuedForAClientThatLeftNeverReachesTheNextClient) {
+    // The reply is queued for the main thread; the client leaves before it runs.
+    client->send("fps\n");
+    EXPECT_EQ(client->expect(kPrompt), kPrompt);
+    client.reset();
+    // Time for the serving loop to see the closed peer and drop it.
+    std::this_thread::sleep_for(200ms);
+
+    // Had the socket been closed at the drop, the newcomer would get its number and the reply.
+    Client next(port);
+    EXPECT_EQ(next.expect(kPrompt), kPrompt);
+    pump();
+    EXPECT_EQ(next.read(1, {}, 300ms), "");
+}
+
+TEST_F(ConsoleCommands, DirectorResumeEndsAPauseItself) {
+    for (const char* line : {"director pause\n", "director resume\n"}) {
+        client->send(line);
+        EXPECT_EQ(client->expect(kPrompt), kPrompt);
+        director->mainLoop(1.0f / 60.0f);
+        EXPECT_EQ(director->isPaused(), std::string(line) == "director pause\n") << line;
+    }
+}
