@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
+#include "scripting/LuaActionBindings.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaNodeHandlers.h"
@@ -137,6 +138,7 @@ bool LuaStack::init() {
     // The hand-written functions go over the generated ones, class by class.
     LuaNodeHandlers::registerFunctions(_luaState);
     LuaLayerHandlers::registerFunctions(_luaState);
+    LuaActionBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);
