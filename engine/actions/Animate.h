@@ -10,7 +10,6 @@
 
 namespace gx {
 
-
 // What a "GXAnimationFrameDisplayedNotification" event points to; valid during dispatch.
 struct AnimationFrameDisplayedEventInfo {
     Node* target = nullptr;
