@@ -1,4 +1,4 @@
-// One action-manager update over 10,000 running move actions, one per node, against a
+// One action-manager update over 10,000 running MoveBy actions, one per node, against a
 // plain loop that moves the same nodes by the same rule.
 #include <benchmark/benchmark.h>
 
@@ -7,34 +7,13 @@
 #include <vector>
 
 #include "2d/Node.h"
-#include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"
+#include "actions/ActionMove.h"
 
 namespace {
 
 constexpr int kNodes = 10000;
 constexpr float kDt = 0.016f;
-
-// Moves its target by a delta over its duration, keeping what others moved meanwhile.
-class MoveByLike : public gx::ActionInterval {
-public:
-    explicit MoveByLike(const gx::Vec2& delta) : _delta(delta) { initWithDuration(1.0e9f); }
-    void startWithTarget(gx::Node* target) override {
-        gx::ActionInterval::startWithTarget(target);
-        _previous = _start = target->getPosition();
-    }
-    void update(float t) override {
-        const gx::Vec2 current = _target->getPosition();
-        _start += current - _previous;
-        _previous = _start + _delta * t;
-        _target->setPosition(_previous);
-    }
-
-private:
-    gx::Vec2 _delta;
-    gx::Vec2 _start;
-    gx::Vec2 _previous;
-};
 
 std::vector<gx::Node*> makeNodes() {
     std::vector<gx::Node*> nodes;
@@ -52,9 +31,8 @@ void BM_ActionManagerUpdate(benchmark::State& state) {
     auto* manager = new gx::ActionManager();
     std::vector<gx::Node*> nodes = makeNodes();
     for (int i = 0; i < kNodes; ++i) {
-        auto* move = new MoveByLike(gx::Vec2(static_cast<float>(i % 7), 1.0f));
+        auto* move = gx::MoveBy::create(1.0e9f, gx::Vec2(static_cast<float>(i % 7), 1.0f));
         manager->addAction(move, nodes[i], false);
-        move->release();
     }
     manager->update(kDt); // the first steps only show the start
     for (auto _ : state)

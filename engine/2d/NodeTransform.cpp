@@ -358,9 +358,11 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform) {
         if (!_additionalTransform) {
+            // The local transform as it stands is the base the extra one goes on; read
+            // before the pair exists, or the read would combine the unset pair instead.
+            const Mat4 base = getNodeToParentTransform();
             _additionalTransform = new Mat4[2];
-            // The local transform as it stands is the base the extra one goes on.
-            _additionalTransform[1] = getNodeToParentTransform();
+            _additionalTransform[1] = base;
         }
         _additionalTransform[0] = *additionalTransform;
     } else if (_additionalTransform) {

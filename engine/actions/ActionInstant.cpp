@@ -1,6 +1,7 @@
 #include "actions/ActionInstant.h"
 
 #include "2d/Node.h"
+#include "2d/Sprite.h"
 
 namespace gx {
 
@@ -100,6 +101,54 @@ RemoveSelf* RemoveSelf::clone() const {
 
 RemoveSelf* RemoveSelf::reverse() const {
     return create(_isNeedCleanUp);
+}
+
+// FlipX, FlipY
+
+FlipX* FlipX::create(bool x) {
+    return createAutoreleased<FlipX>(x);
+}
+
+bool FlipX::initWithFlipX(bool x) {
+    _flipX = x;
+    return true;
+}
+
+void FlipX::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        static_cast<Sprite*>(_target)->setFlippedX(_flipX);
+}
+
+FlipX* FlipX::clone() const {
+    return create(_flipX);
+}
+
+FlipX* FlipX::reverse() const {
+    return create(!_flipX);
+}
+
+FlipY* FlipY::create(bool y) {
+    return createAutoreleased<FlipY>(y);
+}
+
+bool FlipY::initWithFlipY(bool y) {
+    _flipY = y;
+    return true;
+}
+
+void FlipY::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        static_cast<Sprite*>(_target)->setFlippedY(_flipY);
+}
+
+FlipY* FlipY::clone() const {
+    return create(_flipY);
+}
+
+FlipY* FlipY::reverse() const {
+    return create(!_flipY);
 }
 
 // Place

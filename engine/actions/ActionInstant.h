@@ -67,6 +67,34 @@ private:
     bool _isNeedCleanUp = true;
 };
 
+// Flips the target, which must be a sprite, horizontally or back.
+class FlipX : public ActionInstant {
+public:
+    static FlipX* create(bool x);
+    bool initWithFlipX(bool x);
+    bool init(bool x) { return initWithFlipX(x); }
+    void update(float t) override;
+    FlipX* clone() const override;
+    FlipX* reverse() const override;
+
+private:
+    bool _flipX = false;
+};
+
+// Flips the target, which must be a sprite, vertically or back.
+class FlipY : public ActionInstant {
+public:
+    static FlipY* create(bool y);
+    bool initWithFlipY(bool y);
+    bool init(bool y) { return initWithFlipY(y); }
+    void update(float t) override;
+    FlipY* clone() const override;
+    FlipY* reverse() const override;
+
+private:
+    bool _flipY = false;
+};
+
 // Puts the target at a position.
 class Place : public ActionInstant {
 public:

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
+#include "scripting/LuaActionBindings.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
@@ -141,6 +142,7 @@ bool LuaStack::init() {
 #ifdef VOSTEL_DEBUG_CONSOLE
     LuaConsoleBinding::registerFunctions(_luaState);
 #endif
+    LuaActionBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

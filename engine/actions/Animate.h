@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "2d/Animation.h"
+#include "actions/ActionInterval.h"
+#include "base/RefPtr.h"
+#include "base/Value.h"
+#include "event/EventCustom.h"
+
+namespace gx {
+
+// What a "GXAnimationFrameDisplayedNotification" event points to; valid during dispatch.
+struct AnimationFrameDisplayedEventInfo {
+    Node* target = nullptr;
+    const ValueMap* userInfo = nullptr;
+};
+
+// Plays a frame animation on a sprite. Frames whose user info is not empty announce
+// themselves with a custom event each time they are shown.
+class Animate : public ActionInterval {
+public:
+    static Animate* create(Animation* animation);
+    // False, with a log line, for a null animation.
+    bool initWithAnimation(Animation* animation);
+    bool init(Animation* animation) { return initWithAnimation(animation); }
+
+    Animation* getAnimation() const { return _animation.get(); }
+    void setAnimation(Animation* animation) { _animation.reset(animation); }
+    int getCurrentFrameIndex() const { return _currFrameIndex; }
+
+    Animate* clone() const override;
+    Animate* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    // Where each frame starts, as a share of one loop.
+    std::vector<float> _splitTimes;
+    int _nextFrame = 0;
+    RefPtr<SpriteFrame> _origFrame;
+    int _currFrameIndex = 0;
+    unsigned int _executedLoops = 0;
+    RefPtr<Animation> _animation;
+    RefPtr<EventCustom> _frameDisplayedEvent;
+    AnimationFrameDisplayedEventInfo _frameDisplayedEventInfo;
+};
+
+} // namespace gx

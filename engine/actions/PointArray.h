@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "base/Clonable.h"
+#include "base/Ref.h"
+#include "math/Vec2.h"
+
+namespace gx {
+
+// An ordered list of control points, kept by value.
+class PointArray : public Ref, public Clonable {
+public:
+    static PointArray* create(ssize_t capacity);
+    bool initWithCapacity(ssize_t capacity);
+    bool init(ssize_t capacity) { return initWithCapacity(capacity); }
+
+    void addControlPoint(const Vec2& point);
+    // The index is clamped into the array: below 0 gives the first point, past the end the
+    // last. The array must not be empty.
+    Vec2 getControlPointAtIndex(ssize_t index) const;
+    ssize_t count() const { return static_cast<ssize_t>(_points.size()); }
+    const std::vector<Vec2>& getControlPoints() const { return _points; }
+    void setControlPoints(std::vector<Vec2> points) { _points = std::move(points); }
+
+    // A new array with the points in reverse order.
+    PointArray* reverse() const;
+    PointArray* clone() const override;
+
+private:
+    std::vector<Vec2> _points;
+};
+
+// The point at t in [0, 1] of the cardinal spline segment from p1 to p2; p0 and p3 shape it.
+Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t);
+
+} // namespace gx

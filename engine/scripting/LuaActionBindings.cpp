@@ -1,0 +1,231 @@
+#include "scripting/LuaActionBindings.h"
+
+#include <lua.hpp>
+
+#include <memory>
+#include <type_traits>
+
+#include "2d/Node.h"
+#include "actions/ActionBezier.h"
+#include "actions/ActionCatmullRom.h"
+#include "actions/Sequence.h"
+#include "actions/Spawn.h"
+#include "base/Vector.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaCallFunc.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptValueConversions.h"
+
+namespace gx {
+
+namespace {
+
+constexpr const char* kCountFormat = "%s has wrong number of arguments: %d, was expecting %d\n";
+
+// Arguments start after the class table.
+int argumentCount(lua_State* L) {
+    return lua_gettop(L) - 1;
+}
+
+// The arguments in order, or the entries of a single table argument; values that are not
+// engine objects are skipped.
+Vector<FiniteTimeAction*> actionList(lua_State* L) {
+    Vector<FiniteTimeAction*> actions;
+    auto take = [&](int index) {
+        if (lua_type(L, index) != LUA_TUSERDATA)
+            return;
+        if (auto* action = static_cast<FiniteTimeAction*>(LuaBinding::toObject(L, index)))
+            actions.pushBack(action);
+    };
+    if (argumentCount(L) == 1 && lua_istable(L, 2)) {
+        const int length = static_cast<int>(lua_objlen(L, 2));
+        for (int i = 1; i <= length; ++i) {
+            lua_rawgeti(L, 2, i);
+            take(lua_gettop(L));
+            lua_pop(L, 1);
+        }
+    } else {
+        for (int i = 2; i <= lua_gettop(L); ++i)
+            take(i);
+    }
+    return actions;
+}
+
+int sequenceCreate(lua_State* L) {
+    if (argumentCount(L) == 0)
+        return luaL_error(L, kCountFormat, "gx.Sequence:create", 0, 1);
+    object_to_luaval(L, "gx.Sequence", Sequence::create(actionList(L)));
+    return 1;
+}
+
+int spawnCreate(lua_State* L) {
+    if (argumentCount(L) == 0)
+        return luaL_error(L, kCountFormat, "gx.Spawn:create", 0, 1);
+    object_to_luaval(L, "gx.Spawn", Spawn::create(actionList(L)));
+    return 1;
+}
+
+// A table of {x =, y =} entries; false when an entry is not a table.
+bool readPoints(lua_State* L, int index, std::unique_ptr<Vec2[]>* points, int* count) {
+    Vec2* array = nullptr;
+    *count = 0;
+    if (!luaval_to_array_of_vec2(L, index, &array, count))
+        return false;
+    points->reset(array);
+    return true;
+}
+
+PointArray* pointArrayOf(const Vec2* points, int count) {
+    PointArray* array = PointArray::create(count);
+    for (int i = 0; i < count; ++i)
+        array->addControlPoint(points[i]);
+    return array;
+}
+
+// The spline constructors: duration, points and, for the cardinal one, the tension.
+template <class Spline>
+int createSpline(lua_State* L, const char* scriptName, const char* scriptType, int expected) {
+    const int argc = argumentCount(L);
+    double duration = 0.0;
+    if (!luaval_to_number(L, 2, &duration, scriptName))
+        return 0;
+    std::unique_ptr<Vec2[]> points;
+    int count = 0;
+    if (!readPoints(L, 3, &points, &count))
+        return 0;
+    double tension = 0.5;
+    if (expected == 3 && !luaval_to_number(L, 4, &tension, scriptName))
+        return 0;
+    if (count == 0)
+        return luaL_error(L, kCountFormat, scriptName, argc, expected);
+    PointArray* array = pointArrayOf(points.get(), count);
+    points.reset();
+    Spline* action = nullptr;
+    if constexpr (std::is_same<Spline, CardinalSplineBy>::value)
+        action = Spline::create(static_cast<float>(duration), array, static_cast<float>(tension));
+    else
+        action = Spline::create(static_cast<float>(duration), array);
+    if (!action)
+        return luaL_error(L, kCountFormat, scriptName, argc, expected);
+    object_to_luaval(L, scriptType, action);
+    return 1;
+}
+
+int cardinalSplineByCreate(lua_State* L) {
+    return createSpline<CardinalSplineBy>(L, "gx.CardinalSplineBy:create", "gx.CardinalSplineBy", 3);
+}
+
+int catmullRomByCreate(lua_State* L) {
+    return createSpline<CatmullRomBy>(L, "gx.CatmullRomBy:create", "gx.CatmullRomBy", 2);
+}
+
+int catmullRomToCreate(lua_State* L) {
+    return createSpline<CatmullRomTo>(L, "gx.CatmullRomTo:create", "gx.CatmullRomTo", 2);
+}
+
+// Points 1 and 2 are the control points, point 3 the end; further points are ignored.
+template <class Bezier> int createBezier(lua_State* L, const char* scriptName, const char* scriptType) {
+    double duration = 0.0;
+    if (!luaval_to_number(L, 2, &duration, scriptName))
+        return 0;
+    std::unique_ptr<Vec2[]> points;
+    int count = 0;
+    if (!readPoints(L, 3, &points, &count) || count < 3)
+        return 0;
+    const BezierConfig config{points[2], points[0], points[1]};
+    Bezier* action = Bezier::create(static_cast<float>(duration), config);
+    if (!action)
+        return luaL_error(L, kCountFormat, scriptName, argumentCount(L), 2);
+    object_to_luaval(L, scriptType, action);
+    return 1;
+}
+
+int bezierByCreate(lua_State* L) {
+    return createBezier<BezierBy>(L, "gx.BezierBy:create", "gx.BezierBy");
+}
+
+int bezierToCreate(lua_State* L) {
+    return createBezier<BezierTo>(L, "gx.BezierTo:create", "gx.BezierTo");
+}
+
+// "gx.CallFunc:create" (function [, extra]): the function hangs on the action as its
+// call-func handler; an extra table reaches the function on its first run only.
+int callFuncCreate(lua_State* L) {
+    int handler = 0;
+    if (!luaval_to_handler(L, 2, &handler, "gx.CallFunc:create"))
+        return 0;
+    const bool hasExtra = argumentCount(L) == 2;
+    auto extraRef = std::make_shared<int>(LUA_NOREF);
+    if (hasExtra) {
+        lua_pushvalue(L, 3);
+        *extraRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    auto* action = new LuaCallFunc();
+    action->initWithFunction([hasExtra, extraRef](LuaCallFunc* self, Node* target) {
+        const int id =
+            ScriptHandlerMgr::getInstance()->getObjectHandler(self, ScriptHandlerMgr::HandlerType::CALLFUNC);
+        if (id == 0)
+            return;
+        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        lua_State* L = stack->getLuaState();
+        if (target)
+            stack->pushObject(target, "gx.Node");
+        else
+            lua_pushnil(L);
+        int args = 1;
+        if (hasExtra && *extraRef != LUA_NOREF) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, *extraRef);
+            if (lua_istable(L, -1))
+                ++args;
+            else
+                lua_pop(L, 1);
+        }
+        stack->executeFunctionByHandler(id, args);
+        if (hasExtra && *extraRef != LUA_NOREF) {
+            luaL_unref(L, LUA_REGISTRYINDEX, *extraRef);
+            *extraRef = LUA_NOREF;
+        }
+        stack->clean();
+    });
+    action->autorelease();
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(action, handler,
+                                                           ScriptHandlerMgr::HandlerType::CALLFUNC);
+    object_to_luaval(L, "gx.CallFunc", action);
+    return 1;
+}
+
+constexpr std::uint32_t kOneOrTwo = (1u << 1) | (1u << 2);
+
+const LuaFunction kSequenceFunctions[] = {LuaFunction("create", sequenceCreate).onTable()};
+const LuaFunction kSpawnFunctions[] = {LuaFunction("create", spawnCreate).onTable()};
+const LuaFunction kCardinalSplineByFunctions[] = {
+    LuaFunction("create", cardinalSplineByCreate).onTable().count(3, "gx.CardinalSplineBy:create")};
+const LuaFunction kCatmullRomByFunctions[] = {
+    LuaFunction("create", catmullRomByCreate).onTable().count(2, "gx.CatmullRomBy:create")};
+const LuaFunction kCatmullRomToFunctions[] = {
+    LuaFunction("create", catmullRomToCreate).onTable().count(2, "gx.CatmullRomTo:create")};
+const LuaFunction kBezierByFunctions[] = {
+    LuaFunction("create", bezierByCreate).onTable().count(2, "gx.BezierBy:create")};
+const LuaFunction kBezierToFunctions[] = {
+    LuaFunction("create", bezierToCreate).onTable().count(2, "gx.BezierTo:create")};
+const LuaFunction kCallFuncFunctions[] = {
+    LuaFunction("create", callFuncCreate).onTable().counts(kOneOrTwo, 1, "gx.CallFunc:create")};
+
+} // namespace
+
+void LuaActionBindings::registerFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gx.Sequence", kSequenceFunctions);
+    LuaBinding::registerInClass(L, "gx.Spawn", kSpawnFunctions);
+    LuaBinding::registerInClass(L, "gx.CardinalSplineBy", kCardinalSplineByFunctions);
+    LuaBinding::registerInClass(L, "gx.CatmullRomBy", kCatmullRomByFunctions);
+    LuaBinding::registerInClass(L, "gx.CatmullRomTo", kCatmullRomToFunctions);
+    LuaBinding::registerInClass(L, "gx.BezierBy", kBezierByFunctions);
+    LuaBinding::registerInClass(L, "gx.BezierTo", kBezierToFunctions);
+    LuaBinding::registerInClass(L, "gx.CallFunc", kCallFuncFunctions);
+}
+
+} // namespace gx
