@@ -14,6 +14,8 @@
 #include "io/XXTEA.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaLayerHandlers.h"
+#include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -137,6 +139,8 @@ bool LuaStack::init() {
     // The hand-written functions go over the generated ones, class by class.
     LuaNodeHandlers::registerFunctions(_luaState);
     LuaLayerHandlers::registerFunctions(_luaState);
+    LuaMenuBindings::registerFunctions(_luaState);
+    LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);
