@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "2d/DrawPrimitives.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
@@ -99,6 +100,7 @@ void Director::reset() {
     AsyncTaskPool::destroyInstance();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
+    DrawPrimitives::free();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GL::invalidateStateCache();

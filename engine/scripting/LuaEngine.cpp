@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "2d/Node.h"
 #include "base/NotificationCenter.h"
 #include "event/Event.h"
 #include "event/EventAcceleration.h"
@@ -136,6 +137,8 @@ int LuaEngine::sendEvent(ScriptEvent& event) {
     switch (event.type) {
     case kNodeEvent:
         return handleNodeEvent(event.data);
+    case kMenuClickedEvent:
+        return handleMenuClickedEvent(event.data);
     case kCallFuncEvent:
         return handleCallFuncEvent(event.data);
     case kScheduleEvent:
@@ -171,6 +174,21 @@ int LuaEngine::handleNodeEvent(void* data) {
         return 0;
     _stack->pushString(kActions[action]);
     const int result = _stack->executeFunctionByHandler(handler, 1);
+    _stack->clean();
+    return result;
+}
+
+int LuaEngine::handleMenuClickedEvent(void* data) {
+    auto* basic = static_cast<BasicScriptData*>(data);
+    if (basic == nullptr || basic->nativeObject == nullptr)
+        return 0;
+    const int handler = handlerOf(basic->nativeObject, static_cast<int>(HandlerType::MENU_CLICKED));
+    if (handler == 0)
+        return 0;
+    auto* item = static_cast<Node*>(basic->nativeObject);
+    _stack->pushInt(item->getTag());
+    _stack->pushObject(item, "gx.MenuItem");
+    const int result = _stack->executeFunctionByHandler(handler, 2);
     _stack->clean();
     return result;
 }

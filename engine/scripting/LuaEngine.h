@@ -105,6 +105,7 @@ private:
     int pushHandleEventArguments(int handlerType, BasicScriptData* basic);
 
     int handleNodeEvent(void* data);
+    int handleMenuClickedEvent(void* data);
     int handleCallFuncEvent(void* data);
     int handleScheduleEvent(void* data);
     int handleTouchEvent(void* data);

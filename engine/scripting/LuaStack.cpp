@@ -16,6 +16,8 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
+#include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -143,6 +145,8 @@ bool LuaStack::init() {
     LuaConsoleBinding::registerFunctions(_luaState);
 #endif
     LuaActionBindings::registerFunctions(_luaState);
+    LuaMenuBindings::registerFunctions(_luaState);
+    LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

@@ -1,0 +1,94 @@
+#include "2d/DrawPrimitivesCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gx {
+namespace DrawPrimitives {
+
+namespace {
+
+// 2π as the single-precision constant the circle step is taken from.
+constexpr float kTwoPi = 6.2831855f;
+
+Vec2 cardinalPoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t) {
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float s = (1 - tension) / 2;
+    const float b1 = s * ((-t3 + (2 * t2)) - t);
+    const float b2 = s * (-t3 + t2) + (2 * t3 - 3 * t2 + 1);
+    const float b3 = s * (t3 - 2 * t2 + t) + (-2 * t3 + 3 * t2);
+    const float b4 = s * (t3 - t2);
+    return Vec2(p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4, p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4);
+}
+
+} // namespace
+
+std::vector<Vec2> circlePoints(const Vec2& center, float radius, float angle, unsigned int segments,
+                               float scaleX, float scaleY) {
+    std::vector<Vec2> points(segments + 1);
+    const float coef = kTwoPi / segments;
+    for (unsigned int i = 0; i <= segments; ++i) {
+        const float rads = coef * i;
+        points[i] = Vec2(radius * std::cos(rads + angle) * scaleX + center.x,
+                         radius * std::sin(rads + angle) * scaleY + center.y);
+    }
+    return points;
+}
+
+std::vector<Vec2> quadBezierPoints(const Vec2& origin, const Vec2& control, const Vec2& destination,
+                                   unsigned int segments) {
+    std::vector<Vec2> points(segments + 1);
+    float t = 0.0f;
+    for (unsigned int i = 0; i < segments; ++i) {
+        const float u = 1 - t;
+        points[i] = Vec2(u * u * origin.x + 2.0f * u * t * control.x + t * t * destination.x,
+                         u * u * origin.y + 2.0f * u * t * control.y + t * t * destination.y);
+        t += 1.0f / segments;
+    }
+    points[segments] = destination;
+    return points;
+}
+
+std::vector<Vec2> cubicBezierPoints(const Vec2& origin, const Vec2& control1, const Vec2& control2,
+                                    const Vec2& destination, unsigned int segments) {
+    std::vector<Vec2> points(segments + 1);
+    float t = 0.0f;
+    for (unsigned int i = 0; i < segments; ++i) {
+        const float u = 1 - t;
+        const float a = u * u * u;
+        const float b = 3.0f * u * u * t;
+        const float c = 3.0f * u * t * t;
+        const float d = t * t * t;
+        points[i] = Vec2(a * origin.x + b * control1.x + c * control2.x + d * destination.x,
+                         a * origin.y + b * control1.y + c * control2.y + d * destination.y);
+        t += 1.0f / segments;
+    }
+    points[segments] = destination;
+    return points;
+}
+
+std::vector<Vec2> cardinalSplinePoints(const std::vector<Vec2>& controlPoints, float tension,
+                                       unsigned int segments) {
+    const int count = static_cast<int>(controlPoints.size());
+    auto at = [&](int index) { return controlPoints[std::clamp(index, 0, count - 1)]; };
+    const float deltaT = 1.0f / count;
+    std::vector<Vec2> points(segments + 1);
+    for (unsigned int i = 0; i <= segments; ++i) {
+        const float dt = static_cast<float>(i) / segments;
+        int p;
+        float lt;
+        if (dt == 1) {
+            p = count - 1;
+            lt = 1;
+        } else {
+            p = static_cast<int>(dt / deltaT);
+            lt = (dt - deltaT * p) / deltaT;
+        }
+        points[i] = cardinalPoint(at(p - 1), at(p), at(p + 1), at(p + 2), tension, lt);
+    }
+    return points;
+}
+
+} // namespace DrawPrimitives
+} // namespace gx

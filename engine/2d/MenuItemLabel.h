@@ -1,0 +1,38 @@
+#pragma once
+
+#include "2d/MenuItem.h"
+
+namespace gx {
+
+// An item that shows a label node: it zooms to 1.2 times its scale while selected and
+// takes a grey colour while disabled.
+class MenuItemLabel : public MenuItem {
+public:
+    // Autoreleased.
+    static MenuItemLabel* create(Node* label);
+    static MenuItemLabel* create(Node* label, const Callback& callback);
+
+    bool initWithLabel(Node* label, const Callback& callback);
+
+    // The label becomes a child anchored at its corner and gives the item its size.
+    void setLabel(Node* label);
+    Node* getLabel() const { return _label; }
+    void setDisabledColor(const Color3B& color) { _disabledColor = color; }
+    const Color3B& getDisabledColor() const { return _disabledColor; }
+
+    void activate() override;
+    void selected() override;
+    void unselected() override;
+    void setEnabled(bool enabled) override;
+
+    // The tag of the zoom action, so that selecting again replaces the running zoom.
+    static constexpr int kZoomActionTag = static_cast<int>(0xC0C05002);
+
+protected:
+    Color3B _colorBackup{255, 255, 255};
+    float _originalScale = 1.0f;
+    Color3B _disabledColor{126, 126, 126};
+    Node* _label = nullptr; // a child
+};
+
+} // namespace gx

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "2d/MenuItem.h"
+
+namespace gx {
+
+// An item that shows one of its sub items at a time and moves to the next one, round
+// the list, each time it is activated.
+class MenuItemToggle : public MenuItem {
+public:
+    // Autoreleased, without sub items.
+    static MenuItemToggle* create();
+    // Autoreleased, showing the one item.
+    static MenuItemToggle* create(MenuItem* item);
+
+    bool initWithItem(MenuItem* item);
+
+    void addSubItem(MenuItem* item);
+    void setSubItems(const Vector<MenuItem*>& items) { _subItems = items; }
+    const Vector<MenuItem*>& getSubItems() const { return _subItems; }
+
+    // Shows sub item index at the toggle's centre; the toggle takes its size. An index
+    // past the sub items (any index when there are none) logs and changes nothing.
+    void setSelectedIndex(unsigned int index);
+    unsigned int getSelectedIndex() const { return _selectedIndex; }
+    // Null while no sub item is shown.
+    MenuItem* getSelectedItem();
+
+    // The next index first, so the callback already sees it.
+    void activate() override;
+    void selected() override;
+    void unselected() override;
+    void setEnabled(bool enabled) override;
+    void cleanup() override;
+
+    static constexpr unsigned int kNoSelection = 4294967295u;
+
+protected:
+    unsigned int _selectedIndex = kNoSelection;
+    MenuItem* _selectedItem = nullptr; // a child
+    Vector<MenuItem*> _subItems;
+};
+
+} // namespace gx

@@ -1,0 +1,48 @@
+#include "scripting/LuaSchedulerBindings.h"
+
+#include <lua.hpp>
+
+#include "scheduler/Scheduler.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/ScriptRefMaps.h"
+
+namespace gx {
+
+namespace {
+
+Scheduler* self(lua_State* L) {
+    return static_cast<Scheduler*>(LuaBinding::toObject(L, 1));
+}
+
+// The scheduler releases the handler when it removes the entry.
+int scheduleScriptFunc(lua_State* L) {
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const auto interval = static_cast<float>(lua_tonumber(L, 3));
+    const bool paused = lua_toboolean(L, 4) != 0;
+    const unsigned int entry =
+        self(L)->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
+    lua_pushnumber(L, entry);
+    return 1;
+}
+
+int unscheduleScriptEntry(lua_State* L) {
+    self(L)->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
+    return 0;
+}
+
+const LuaFunction kSchedulerFunctions[] = {
+    LuaFunction("scheduleScriptFunc", scheduleScriptFunc)
+        .object("self", "tolua_gx_Scheduler_scheduleScriptFunc", true)
+        .count(3, "gx.Scheduler:scheduleScriptFunc"),
+    LuaFunction("unscheduleScriptEntry", unscheduleScriptEntry)
+        .object("self", "tolua_gx_Scheduler_unscheduleScriptEntry", true)
+        .count(1, "gx.Scheduler:unscheduleScriptEntry"),
+};
+
+} // namespace
+
+void LuaSchedulerBindings::registerFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gx.Scheduler", kSchedulerFunctions);
+}
+
+} // namespace gx
