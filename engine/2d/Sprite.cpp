@@ -192,6 +192,7 @@ void Sprite::setTexture(Texture2D* texture) {
         updateBlendFunc();
     }
     updateShader();
+    EffectBase::setTexture(texture);
 }
 
 void Sprite::setTexture(const std::string& filename) {
@@ -204,7 +205,9 @@ void Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::updateShader() {
-    if (!_texture)
+    if (_texture)
+        updateEffectProgram([this](GLProgram* program) { setGLProgram(program); });
+    else
         setGLProgram(GLProgramCache::getInstance()->getGLProgram(kProgram));
 }
 
@@ -233,11 +236,15 @@ void Sprite::setStretchEnabled(bool enabled) {
     if (_stretchEnabled == enabled)
         return;
     _stretchEnabled = enabled;
+    if (!enabled)
+        setCenterRectNormalized(Rect(0, 0, 1, 1));
     refreshStretchFactor();
     rebuildGeometry();
 }
 
 void Sprite::refreshStretchFactor() {
+    if (_renderMode == RenderMode::SLICE9)
+        refreshSliceStretchFactor();
     if (_renderMode != RenderMode::QUAD)
         return;
     auto positive = [](float v) { return v > 0.0f ? v : 0.0f; };
@@ -248,6 +255,10 @@ void Sprite::refreshStretchFactor() {
 void Sprite::rebuildGeometry() {
     if (_renderMode == RenderMode::POLYGON)
         return;
+    if (_renderMode == RenderMode::SLICE9) {
+        rebuildSliceGeometry();
+        return;
+    }
     Rect vertexRect;
     if (_stretchEnabled)
         vertexRect = Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y);
@@ -257,6 +268,10 @@ void Sprite::rebuildGeometry() {
                           _rect.size.height);
     setTextureCoords(_rect, &_quad);
     setVertexCoords(vertexRect, &_quad);
+    _triangles.verts = &_quad.tl;
+    _triangles.indices = kQuadIndices;
+    _triangles.vertCount = 4;
+    _triangles.indexCount = 6;
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* quad) {
@@ -348,6 +363,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     setTextureRect(frame->getRect(), _rectRotated, frame->getOriginalSize());
     if (frame->hasAnchorPoint())
         setAnchorPoint(frame->getAnchorPoint());
+    if (frame->hasCenterRect())
+        setCenterRect(frame->getCenterRect());
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t index) {
@@ -412,6 +429,8 @@ void Sprite::updateColor() {
         color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255.0f);
     }
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = color;
+    for (int i = 0; i < _triangles.vertCount; ++i)
+        _triangles.verts[i].colors = color;
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -450,6 +469,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     }
     if (!_insideBounds)
         return;
+    prepareEffectGeometry();
+    updateEffectCallback();
     _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, _triangles,
                            transform, flags);
     renderer->addCommand(&_trianglesCommand);

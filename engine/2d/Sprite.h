@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "2d/Node.h"
 #include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "renderer/BlendFunc.h"
+#include "renderer/EffectBase.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexTypes.h"
 
@@ -18,8 +20,10 @@ class Texture2D;
 
 // The textured node: a rectangle of a texture or of a sprite frame, drawn as one quad
 // through a triangles command. Sprite.cpp holds creation, geometry and drawing;
-// SpriteMissingResource.cpp the wait for an image that is still being downloaded.
-class Sprite : public Node {
+// SpriteMissingResource.cpp the wait for an image that is still being downloaded;
+// SpriteEffect.cpp the effect switches and the effect steps of drawing;
+// SpriteNineSlice.cpp the centre rect, the nine-slice mesh and its stretch.
+class Sprite : public Node, public EffectBase {
 public:
     enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
 
@@ -44,9 +48,9 @@ public:
     virtual bool initWithFile(const std::string& filename, const Rect& rect);
 
     // A null texture stands for the shared 2 x 2 transparent texture.
-    virtual void setTexture(Texture2D* texture);
+    void setTexture(Texture2D* texture) override;
     virtual void setTexture(const std::string& filename);
-    virtual Texture2D* getTexture() const { return _texture.get(); }
+    Texture2D* getTexture() const override { return _texture.get(); }
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     virtual void setVertexRect(const Rect& rect) { _rect = rect; }
@@ -60,8 +64,15 @@ public:
     // The frame set last, or a new one describing what is shown.
     virtual SpriteFrame* getSpriteFrame() const;
 
-    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
-    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    void setShaderWhiteEnabled(bool enabled) { setEffectEnable(enabled, EFFECT_WHITE); }
+    void setShaderWhiteRate(float rate) { setEffectWhiteRate(rate); }
+    void setDiscolored(bool discolored) { setEffectEnable(discolored, EFFECT_GREY); }
+    bool isDiscolored() const { return isEffectEnabled(EFFECT_GREY); }
+    // The triangles the sprite queues: its quad, or the quad grown for an edge effect.
+    const TrianglesCommand::Triangles& getDrawnTriangles() const { return _triangles; }
 
     void setFlippedX(bool flippedX);
     void setFlippedY(bool flippedY);
@@ -69,6 +80,17 @@ public:
     bool isFlippedY() const { return _flippedY; }
 
     void setStretchEnabled(bool enabled);
+    // The nine-slice centre as fractions of the texture rect, origin at the top-left;
+    // (0, 0, 1, 1) is a plain quad. Only quad and nine-slice sprites take one.
+    virtual void setCenterRectNormalized(const Rect& rect);
+    virtual Rect getCenterRectNormalized() const;
+    // The same in points of the texture rect; a zero-wide centre is taken as one point.
+    virtual void setCenterRect(const Rect& rect);
+    virtual Rect getCenterRect() const;
+    // Inverted, the centre keeps its size and the borders take up the rest.
+    void setInvert(bool invert);
+    bool isInvert() const { return _invert; }
+    const Vec2& getStretchFactor() const { return _stretchFactor; }
     bool isStretchEnabled() const { return _stretchEnabled; }
 
     const Rect& getTextureRect() const { return _rect; }
@@ -93,19 +115,24 @@ public:
 protected:
     void updateColor() override;
     virtual void updateBlendFunc();
-    virtual void updateShader();
+    void updateShader() override;
     virtual void flipX();
     virtual void flipY();
     void setTextureCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
     void setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
     void refreshStretchFactor();
     void rebuildGeometry();
+    void refreshSliceStretchFactor();
+    void rebuildSliceGeometry();
     // The texture's size in points, or the listed size while a placeholder stands in.
     Size sizeOfTexture(Texture2D* texture) const;
     // Ends any wait; for a placeholder texture, notes the listed size and waits for the file.
     void checkMissing(Texture2D* texture, const std::string& filename);
     void stopWaiting();
     void onResourceArrived(std::string filename);
+    // The effect steps of draw: the geometry an edge effect needs, then the uniform upload.
+    void prepareEffectGeometry();
+    void updateEffectCallback();
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> _texture;
@@ -130,6 +157,21 @@ protected:
     Size _listedImageSize;
     std::function<void()> _updateEndCallback;
     EventListenerCustom* _missingListener = nullptr; // owned by the event dispatcher
+    V3F_C4B_T2F_Quad _effectQuad;
+    bool _hasEffectCallback = false;
+    // Bottom-left origin; the slice arrays exist in nine-slice mode only.
+    Rect _centerRectNormalized{0, 0, 1, 1};
+    std::unique_ptr<V3F_C4B_T2F[]> _sliceVertices;
+    std::unique_ptr<unsigned short[]> _sliceIndices;
+    bool _invert = false;
 };
 
+namespace utils {
+
+// A sprite of the image that the base64 text encodes, its texture cached under key: the
+// first call with a key decides the texture, later ones do not decode. Null when the
+// bytes are no image. Defined in SpriteBase64.cpp.
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key);
+
+} // namespace utils
 } // namespace gx

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "2d/DrawPrimitives.h"
+#include "2d/AnimationCache.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
@@ -97,6 +99,8 @@ void Director::reset() {
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
     // The task pool goes first: its running file task must finish before the file layer goes.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();

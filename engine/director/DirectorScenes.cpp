@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -185,6 +186,7 @@ void Director::setNotificationNode(Node* node) {
 
 void Director::purgeCachedData() {
     if (_openGLView && _textureCache) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }

@@ -71,6 +71,7 @@ public:
     float getEdgeEffectWidth() const { return _edgeWidth; }
     // The texture-coordinate bounds of the holder's quad before it grew, for the edge.
     void setEffectBorder(const Vec4& border) { _border = border; }
+    const Vec4& getEffectBorder() const { return _border; }
 
     const float* getEffectColorMatrix() const { return _colorMatrix; }
     float getEffectWhiteRate() const { return _whiteRate; }

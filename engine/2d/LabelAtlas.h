@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "2d/AtlasNode.h"
+#include "2d/LabelProtocol.h"
+
+namespace gx {
+
+// A fixed-width character map: each byte of the text picks one cell of equal size in one
+// image, laid out row by row from a first character code, and becomes one quad.
+class LabelAtlas : public AtlasNode, public LabelProtocol {
+public:
+    static LabelAtlas* create();
+    // Null when the image gives no texture atlas.
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                              int itemHeight, int startCharMap);
+    // From a property list with "textureFilename", "itemWidth", "itemHeight" and "firstChar".
+    static LabelAtlas* create(const std::string& text, const std::string& plistFile);
+
+    bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
+                        int itemHeight, int startCharMap);
+    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
+                        int startCharMap);
+    // Always true: the property list is not checked, and a bad one leaves an empty label.
+    bool initWithString(const std::string& text, const std::string& plistFile);
+
+    // A text longer than the atlas can ever hold is refused with a log line.
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return _string; }
+
+    void updateAtlasValues() override;
+    std::string getDescription() const override;
+
+protected:
+    void updateColor() override;
+
+    std::string _string;
+    int _mapStartChar = 0;
+};
+
+} // namespace gx

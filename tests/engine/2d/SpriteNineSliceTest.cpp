@@ -1,0 +1,179 @@
+#include <cmath>
+#include <string>
+
+#include "2d/Sprite.h"
+#include "engine/2d/SpriteTestSupport.h"
+
+using gx::Rect;
+using gx::Sprite;
+
+namespace {
+
+// The grid lines of a nine-slice mesh: x and u along the bottom row, y and v up the left
+// column, each vertex checked against its column and row.
+::testing::AssertionResult gridIs(const Sprite* sprite, const float (&xs)[4], const float (&ys)[4],
+                                  const float (&us)[4], const float (&vs)[4]) {
+    const auto& t = sprite->getDrawnTriangles();
+    if (t.vertCount != 16 || t.indexCount != 54)
+        return ::testing::AssertionFailure() << t.vertCount << " vertices, " << t.indexCount << " indices";
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const gx::V3F_C4B_T2F& v = t.verts[4 * row + column];
+            const float expected[4] = {xs[column], ys[row], us[column], vs[row]};
+            const float actual[4] = {v.vertices.x, v.vertices.y, v.texCoords.u, v.texCoords.v};
+            for (int i = 0; i < 4; ++i)
+                if (std::abs(expected[i] - actual[i]) > 1e-4f)
+                    return ::testing::AssertionFailure()
+                           << "vertex " << 4 * row + column << ": " << actual[0] << "," << actual[1] << " uv "
+                           << actual[2] << "," << actual[3];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+class SpriteNineSliceTest : public SpriteGLTest {
+protected:
+    // The 64 x 64 sheet as one sprite.
+    Sprite* sheet() { return Sprite::create("sheet.png"); }
+};
+
+TEST_F(SpriteNineSliceTest, MeshVerticesAndTextureCoordinates) {
+    const float e = 2.0f / 64;
+    struct Case {
+        const char* what;
+        Rect centre;
+        gx::Size content;
+        bool invert, flipX, outline;
+        float xs[4], ys[4], us[4], vs[4];
+    };
+    const Case cases[] = {
+        {"middle stretches, corners keep their size",
+         {0.25f, 0.25f, 0.5f, 0.5f},
+         {128, 96},
+         false,
+         false,
+         false,
+         {0, 16, 112, 128},
+         {0, 16, 80, 96},
+         {0, 0.25f, 0.75f, 1},
+         {1, 0.75f, 0.25f, 0}},
+        {"content below the corners: each corner takes half",
+         {0.25f, 0.25f, 0.5f, 0.5f},
+         {20, 10},
+         false,
+         false,
+         false,
+         {0, 10, 10, 20},
+         {0, 5, 5, 10},
+         {0, 0.25f, 0.75f, 1},
+         {1, 0.75f, 0.25f, 0}},
+        {"inverted: the middle keeps its size, the borders scale",
+         {0.25f, 0.25f, 0.5f, 0.5f},
+         {128, 96},
+         true,
+         false,
+         false,
+         {0, 48, 80, 128},
+         {0, 32, 64, 96},
+         {0, 0.25f, 0.75f, 1},
+         {1, 0.75f, 0.25f, 0}},
+        {"flipped x mirrors whole slices",
+         {0.25f, 0.25f, 0.25f, 0.5f},
+         {64, 64},
+         false,
+         true,
+         false,
+         {0, 32, 48, 64},
+         {0, 16, 48, 64},
+         {1, 0.5f, 0.25f, 0},
+         {1, 0.75f, 0.25f, 0}},
+        {"an edge effect grows the outer cells by its width",
+         {0.25f, 0.25f, 0.5f, 0.5f},
+         {64, 64},
+         false,
+         false,
+         true,
+         {-2, 16, 48, 66},
+         {-2, 16, 48, 66},
+         {-e, 0.25f, 0.75f, 1 + e},
+         {1 + e, 0.75f, 0.25f, -e}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite* sprite = sheet();
+        if (c.outline)
+            sprite->setEffectOutLine(gx::Color3B(255, 255, 255), 2, 1);
+        sprite->setFlippedX(c.flipX);
+        sprite->setInvert(c.invert);
+        sprite->setCenterRectNormalized(c.centre);
+        sprite->setContentSize(c.content);
+        EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::SLICE9);
+        EXPECT_TRUE(gridIs(sprite, c.xs, c.ys, c.us, c.vs));
+    }
+}
+
+TEST_F(SpriteNineSliceTest, IndicesCoverEachCellWithTwoTriangles) {
+    Sprite* sprite = sheet();
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    const unsigned short* indices = sprite->getDrawnTriangles().indices;
+    for (int cell = 0; cell < 9; ++cell) {
+        const int a = cell + cell / 3;
+        const int expected[6] = {a + 4, a, a + 5, a + 1, a + 5, a};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(indices[cell * 6 + i], expected[i]) << "cell " << cell;
+    }
+}
+
+// The centre is given with its origin at the top-left and kept from the bottom-left;
+// points are fractions of the texture rect, a zero extent taken as one point.
+TEST_F(SpriteNineSliceTest, CentreRectIsStoredFromTheBottom) {
+    Sprite* sprite = sheet();
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.1f, 0.5f, 0.3f));
+    const Rect back = sprite->getCenterRectNormalized();
+    EXPECT_FLOAT_EQ(back.origin.y, 0.1f);
+    EXPECT_FLOAT_EQ(back.size.height, 0.3f);
+    // Stored at y 0.6: the lower inner line lies at 0.6 of 64 points.
+    EXPECT_FLOAT_EQ(sprite->getDrawnTriangles().verts[4].vertices.y, 0.6f * 64);
+
+    sprite->setCenterRect(Rect(8, 16, 0, 32));
+    const Rect points = sprite->getCenterRect();
+    EXPECT_FLOAT_EQ(points.origin.x, 8);
+    EXPECT_FLOAT_EQ(points.origin.y, 16);
+    EXPECT_FLOAT_EQ(points.size.width, 1);
+    EXPECT_FLOAT_EQ(points.size.height, 32);
+}
+
+// The whole rect, or stretching turned off, returns the sprite to one quad.
+TEST_F(SpriteNineSliceTest, WholeRectReturnsToTheQuad) {
+    Sprite* sprite = sheet();
+    sprite->setCenterRectNormalized(Rect(0, 0, 1, 1));
+    EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::QUAD);
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::SLICE9);
+    sprite->setCenterRectNormalized(Rect(0, 0, 1, 1));
+    EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::QUAD);
+    EXPECT_EQ(sprite->getDrawnTriangles().vertCount, 4);
+    EXPECT_EQ(sprite->getDrawnTriangles().verts, &sprite->getQuad().tl);
+
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    sprite->setStretchEnabled(false);
+    EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::QUAD);
+    EXPECT_EQ(sprite->getDrawnTriangles().vertCount, 4);
+}
+
+// Quad stretch is content over original size; a nine-slice stretch below zero is zero.
+TEST_F(SpriteNineSliceTest, StretchFactor) {
+    Sprite* sprite = sheet();
+    sprite->setContentSize(gx::Size(128, 128));
+    EXPECT_FLOAT_EQ(sprite->getStretchFactor().x, 2);
+    EXPECT_FLOAT_EQ(sprite->getStretchFactor().y, 2);
+    EXPECT_FLOAT_EQ(sprite->getQuad().tr.vertices.x, 128);
+    EXPECT_FLOAT_EQ(sprite->getQuad().tr.vertices.y, 128);
+
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    sprite->setContentSize(gx::Size(20, 96));
+    EXPECT_EQ(sprite->getStretchFactor().x, 0);
+    EXPECT_FLOAT_EQ(sprite->getStretchFactor().y, 2);
+}
