@@ -6,7 +6,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
-
 namespace gx {
 
 Texture2D* Sprite::quadTexture() const {
