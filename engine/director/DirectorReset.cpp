@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "2d/FontAtlasRegistry.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
@@ -95,6 +98,11 @@ void Director::reset() {
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
+    if (_stats)
+        _stats->releaseLabels();
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     // The task pool goes first: its running file task must finish before the file layer goes.
     AsyncTaskPool::destroyInstance();
     FileUtils::destroyInstance();

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "2d/FontAtlasRegistry.h"
+#include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "base/Log.h"
 #include "event/EventCustom.h"
@@ -47,6 +49,8 @@ void Director::setOpenGLView(GLView* openGLView) {
         if (_defaultFBO)
             _defaultFBO->retain();
     }
+    if (_stats)
+        _stats->requestRebuild();
     // Events flow once there is something to draw on.
     _eventDispatcher->setEnabled(true);
 }
@@ -184,6 +188,8 @@ void Director::setNotificationNode(Node* node) {
 }
 
 void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
     if (_openGLView && _textureCache) {
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
