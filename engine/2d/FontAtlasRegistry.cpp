@@ -105,15 +105,15 @@ bool FontAtlasRegistry::releaseFontAtlas(FontAtlas* atlas) {
 }
 
 void FontAtlasRegistry::purgeCachedData() {
+    // Emptied first: labels that rebuild during the purge events cache fresh atlases.
     const auto copy = atlases();
+    atlases().clear();
     for (const auto& entry : copy) {
         FontAtlas* atlas = entry.second;
-        const unsigned count = atlas->getReferenceCount();
-        atlas->release();
-        if (count != 1)
+        if (atlas->getReferenceCount() != 1)
             atlas->purgeTextures();
+        atlas->release();
     }
-    atlases().clear();
 }
 
 } // namespace gx

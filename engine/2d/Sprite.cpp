@@ -120,6 +120,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     const bool result = Node::init();
     if (result) {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
         _opacityModifyRGB = true;
         _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
         _flippedX = _flippedY = false;
@@ -129,7 +132,10 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = Color4B(255, 255, 255, 255);
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
+        setBatchNode(nullptr);
     }
+    _recursiveDirty = true;
+    setDirty(true);
     return result;
 }
 
@@ -275,7 +281,7 @@ void Sprite::rebuildGeometry() {
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* quad) {
-    Texture2D* texture = _texture.get();
+    Texture2D* texture = quadTexture();
     if (!texture)
         return;
     const float f = contentScale();
@@ -330,6 +336,10 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad) {
                         (_originalContentSize.width - _rect.size.width) / 2;
     _offsetPosition.y = (_flippedY ? -1.0f : 1.0f) * _unflippedOffsetPositionFromCenter.y +
                         (_originalContentSize.height - _rect.size.height) / 2;
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        setDirty(true); // the batch transform places the quad
+        return;
+    }
     if (_renderMode == RenderMode::QUAD) {
         _offsetPosition.x *= _stretchFactor.x;
         _offsetPosition.y *= _stretchFactor.y;
@@ -414,11 +424,17 @@ void Sprite::setFlippedY(bool flippedY) {
 }
 
 void Sprite::flipX() {
-    rebuildGeometry();
+    if (_renderMode == RenderMode::QUAD_BATCHNODE)
+        setDirty(true);
+    else
+        rebuildGeometry();
 }
 
 void Sprite::flipY() {
-    rebuildGeometry();
+    if (_renderMode == RenderMode::QUAD_BATCHNODE)
+        setDirty(true);
+    else
+        rebuildGeometry();
 }
 
 void Sprite::updateColor() {
@@ -431,6 +447,8 @@ void Sprite::updateColor() {
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = color;
     for (int i = 0; i < _triangles.vertCount; ++i)
         _triangles.verts[i].colors = color;
+    if (_renderMode == RenderMode::QUAD_BATCHNODE)
+        updateBatchColor();
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -453,7 +471,7 @@ void Sprite::updateBlendFunc() {
 std::string Sprite::getDescription() const {
     char text[96];
     std::snprintf(text, sizeof(text), "<Sprite | Tag = %d, TextureID = %d>", _tag,
-                  _texture ? int(_texture->getName()) : 0);
+                  quadTexture() ? int(quadTexture()->getName()) : 0);
     return text;
 }
 

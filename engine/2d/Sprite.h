@@ -15,14 +15,17 @@
 namespace gx {
 
 class EventListenerCustom;
+class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
+class TextureAtlas;
 
 // The textured node: a rectangle of a texture or of a sprite frame, drawn as one quad
 // through a triangles command. Sprite.cpp holds creation, geometry and drawing;
 // SpriteMissingResource.cpp the wait for an image that is still being downloaded;
 // SpriteEffect.cpp the effect switches and the effect steps of drawing;
 // SpriteNineSlice.cpp the centre rect, the nine-slice mesh and its stretch.
+// SpriteBatchMode.cpp the sprite as one quad of a batch node's atlas.
 class Sprite : public Node, public EffectBase {
 public:
     enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
@@ -112,6 +115,41 @@ public:
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
+    // Batch mode: the batch node draws this sprite as quad `atlas index` of its atlas.
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+    std::int64_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(std::int64_t index) { _atlasIndex = index; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas = atlas; }
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    virtual void setDirtyRecursively(bool dirty);
+    virtual void setReorderChildDirtyRecursively();
+    // Writes a dirty sprite's quad into the batch node's atlas, then the children's.
+    void updateTransform() override;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
+
 protected:
     void updateColor() override;
     virtual void updateBlendFunc();
@@ -133,6 +171,12 @@ protected:
     // The effect steps of draw: the geometry an edge effect needs, then the uniform upload.
     void prepareEffectGeometry();
     void updateEffectCallback();
+    // After a transform setter: a batched sprite must rewrite its quad.
+    void markBatchTransformDirty();
+    // The texture the quad samples: the atlas's in batch mode.
+    Texture2D* quadTexture() const;
+    // Copies the quad's colours into the atlas (or marks the quad for writing).
+    void updateBatchColor();
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> _texture;
@@ -164,6 +208,14 @@ protected:
     std::unique_ptr<V3F_C4B_T2F[]> _sliceVertices;
     std::unique_ptr<unsigned short[]> _sliceIndices;
     bool _invert = false;
+
+    TextureAtlas* _textureAtlas = nullptr; // the batch node's
+    SpriteBatchNode* _batchNode = nullptr; // not retained: it is an ancestor
+    std::int64_t _atlasIndex = -1;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch;
 };
 
 namespace utils {

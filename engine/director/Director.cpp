@@ -175,6 +175,7 @@ void Director::setDefaultValues() {
     _oldAnimationInterval = _animationInterval;
 
     _displayStats = conf->getValue("gx.display_fps", Value(false)).asBool();
+    _stats = std::make_unique<DirectorStats>();
 
     const std::string projection = conf->getValue("gx.gl.projection", Value("3d")).asString();
     if (projection == "3d") {
@@ -203,6 +204,7 @@ Director::~Director() {
     destroyConsole();
     // Released in this order, not in member order: the scheduler goes after the scenes
     // that may unschedule from it, the dispatcher last.
+    _stats.reset();
     _runningScene.reset();
     _notificationNode.reset();
     AsyncTaskPool::setCompletionScheduler(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2d/Scene.h"
+#include "director/DirectorStats.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
@@ -148,6 +149,9 @@ public:
     void setAlphaBlending(bool on);
     void setDepthTest(bool on);
     bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    // One statistics step; each frame runs it with true while the display is on.
+    void showStats(bool show);
 
     // Projection and coordinates (DirectorProjection.cpp)
 
@@ -265,6 +269,7 @@ protected:
     float _oldAnimationInterval = 0.0f;
 
     bool _displayStats = false;
+    std::unique_ptr<DirectorStats> _stats;
     float _frameRate = 0.0f;
     bool _paused = false;
 

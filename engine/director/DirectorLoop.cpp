@@ -102,10 +102,14 @@ void Director::drawScene() {
 
     if (_notificationNode)
         _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
+    if (_displayStats)
+        showStats(true);
 
     _frameRate = 1.0f / _deltaTime;
 
     _renderer->render();
+    if (_stats)
+        _stats->recordDrawStats(*_renderer);
     _eventDispatcher->dispatchEvent(_eventAfterDraw.get());
 
     popMatrix(MatrixStackType::MODELVIEW);
@@ -125,6 +129,11 @@ bool Director::checkSkipRender() {
     bool result = s_skipCounter < limit;
     s_skipCounter = result ? s_skipCounter + 1 : 1;
     return result;
+}
+
+void Director::showStats(bool show) {
+    if (_stats)
+        _stats->step(show, _deltaTime, _secondsPerFrame);
 }
 
 } // namespace gx

@@ -78,6 +78,8 @@ Vec2 Director::getVisibleOrigin() const {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor && _stats)
+        _stats->requestRebuild();
     _contentScaleFactor = scaleFactor;
 }
 

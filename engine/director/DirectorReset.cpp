@@ -4,6 +4,9 @@
 
 #include "2d/DrawPrimitives.h"
 #include "2d/AnimationCache.h"
+#include "2d/FontAtlasRegistry.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
@@ -98,6 +101,11 @@ void Director::reset() {
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
+    if (_stats)
+        _stats->releaseLabels();
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     // The task pool goes first: its running file task must finish before the file layer goes.
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

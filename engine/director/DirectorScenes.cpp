@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "2d/FontAtlasRegistry.h"
+#include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
@@ -48,6 +50,8 @@ void Director::setOpenGLView(GLView* openGLView) {
         if (_defaultFBO)
             _defaultFBO->retain();
     }
+    if (_stats)
+        _stats->requestRebuild();
     // Events flow once there is something to draw on.
     _eventDispatcher->setEnabled(true);
 }
@@ -185,6 +189,8 @@ void Director::setNotificationNode(Node* node) {
 }
 
 void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasRegistry::purgeCachedData();
     if (_openGLView && _textureCache) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
