@@ -1,0 +1,72 @@
+#include "network/ResumeData.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace gx {
+namespace network {
+
+namespace {
+
+const char kMagic[] = "VOSTEL-RESUME 1";
+
+// The next line of `text` from `at` that starts with `name` and a space; its value.
+bool field(const std::string& text, size_t& at, const std::string& name, std::string* value) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos || text.compare(at, name.size() + 1, name + " ") != 0)
+        return false;
+    *value = text.substr(at + name.size() + 1, end - at - name.size() - 1);
+    at = end + 1;
+    return value->find('\r') == std::string::npos;
+}
+
+bool number(const std::string& text, int64_t* value) {
+    if (text.empty() || text.size() > 19)
+        return false;
+    const bool negative = text[0] == '-';
+    if (text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos ||
+        text.size() == size_t(1 + negative))
+        return false;
+    errno = 0;
+    *value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+} // namespace
+
+std::string ResumeData::serialize() const {
+    std::string text = std::string(kMagic) + "\n";
+    text += "url " + url + "\n";
+    text += "validator " + validator + "\n";
+    text += "expected " + std::to_string(totalBytesExpected) + "\n";
+    text += "length " + std::to_string(bytes.size()) + "\n\n";
+    return text + bytes;
+}
+
+bool ResumeData::parse(const std::string& text, ResumeData* out) {
+    size_t at = text.find('\n');
+    if (at == std::string::npos || text.compare(0, at, kMagic) != 0)
+        return false;
+    ++at;
+    ResumeData read;
+    std::string expected;
+    std::string length;
+    if (!field(text, at, "url", &read.url) || !field(text, at, "validator", &read.validator) ||
+        !field(text, at, "expected", &expected) || !field(text, at, "length", &length))
+        return false;
+    int64_t count = 0;
+    if (read.url.empty() || read.validator.empty() || !number(expected, &read.totalBytesExpected) ||
+        read.totalBytesExpected < -1 || !number(length, &count) || count < 0)
+        return false;
+    if (at >= text.size() || text[at] != '\n' || text.size() - at - 1 != uint64_t(count))
+        return false;
+    if (read.totalBytesExpected >= 0 && count > read.totalBytesExpected)
+        return false;
+    read.bytes = text.substr(at + 1);
+    *out = std::move(read);
+    return true;
+}
+
+} // namespace network
+} // namespace gx
