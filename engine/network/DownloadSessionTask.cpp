@@ -211,6 +211,9 @@ void DownloadSessionTask::run() {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
         }
         result = curl_easy_perform(handle);
+        // However libcurl noticed it, a cancel ends the task as one.
+        if (_cancelled && result != CURLE_OK)
+            result = CURLE_ABORTED_BY_CALLBACK;
         if (result == CURLE_OK && !_answered && !answerStarts())
             result = CURLE_WRITE_ERROR;
     }

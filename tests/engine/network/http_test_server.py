@@ -97,11 +97,15 @@ class Handler(BaseHTTPRequestHandler):
             body = body[:cut]
         chunk = int(query.get("chunk", "65536"))
         delay = int(query.get("delay", "0")) / 1000.0
-        for at in range(0, len(body), chunk):
-            self.wfile.write(body[at:at + chunk])
-            self.wfile.flush()
-            if delay:
-                time.sleep(delay)
+        try:
+            for at in range(0, len(body), chunk):
+                self.wfile.write(body[at:at + chunk])
+                self.wfile.flush()
+                if delay:
+                    time.sleep(delay)
+        except (BrokenPipeError, ConnectionResetError):
+            # The client went away (a cancelled or destroyed download).
+            self.close_connection = True
         if cut >= 0:
             self.close_connection = True
 
