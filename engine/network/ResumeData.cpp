@@ -26,7 +26,7 @@ bool number(const std::string& text, int64_t* value) {
         return false;
     const bool negative = text[0] == '-';
     if (text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos ||
-        text.size() == size_t(1 + negative))
+        (negative && text.size() == 1))
         return false;
     errno = 0;
     *value = std::strtoll(text.c_str(), nullptr, 10);
