@@ -1,6 +1,5 @@
 #include "network/ResumeData.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -21,16 +20,17 @@ bool field(const std::string& text, size_t& at, const std::string& name, std::st
     return value->find('\r') == std::string::npos;
 }
 
+// A count as serialize writes it: decimal without leading zeros, or -1 for "unknown".
 bool number(const std::string& text, int64_t* value) {
-    if (text.empty() || text.size() > 19)
+    if (text == "-1") {
+        *value = -1;
+        return true;
+    }
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos ||
+        (text[0] == '0' && text.size() > 1))
         return false;
-    const bool negative = text[0] == '-';
-    if (text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos ||
-        (negative && text.size() == 1))
-        return false;
-    errno = 0;
     *value = std::strtoll(text.c_str(), nullptr, 10);
-    return errno == 0;
+    return true;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ bool ResumeData::parse(const std::string& text, ResumeData* out) {
         return false;
     int64_t count = 0;
     if (read.url.empty() || read.validator.empty() || !number(expected, &read.totalBytesExpected) ||
-        read.totalBytesExpected < -1 || !number(length, &count) || count < 0)
+        !number(length, &count) || count < 0)
         return false;
     if (at >= text.size() || text[at] != '\n' || text.size() - at - 1 != uint64_t(count))
         return false;

@@ -23,6 +23,9 @@ TEST(ResumeDataTest, WrittenDataReadsBackWholeAndBrokenDataIsRefused) {
         "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected -2\nlength 0\n\n",  // no such length
         "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected 1\nlength 2\n\nab", // more than the whole
         "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected x\nlength 0\n\n",
+        // Only the spelling it writes, so what is read writes back the same.
+        "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected -0\nlength 0\n\n",
+        "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected 010\nlength 0\n\n",
         "VOSTEL-RESUME 1\nurl u\nvalidator v\r\nexpected -1\nlength 0\n\n",
         "VOSTEL-RESUME 1\nurl u\nvalidator v\nexpected -1\nlength 99999999999999999999\n\n",
         "VOSTEL-RESUME 1\nvalidator v\nurl u\nexpected -1\nlength 0\n\n",
