@@ -1,24 +1,17 @@
 #include "network/HttpAsynConnection.h"
 
+#include "network/CurlSetup.h"
+
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace gx {
 namespace network {
 
 namespace {
 
-// Where Debian keeps the system's CA certificates; an extra CA file replaces libcurl's
-// default bundle, so the folder keeps the system's trust beside it.
-const char kSystemCaPath[] = "/etc/ssl/certs";
 const long kMaxRedirects = 10;
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -82,7 +75,7 @@ int HttpAsynConnection::onProgress(void* self, curl_off_t, curl_off_t downloaded
 }
 
 bool HttpAsynConnection::startRequest(const Options& options) {
-    initCurlOnce();
+    CurlSetup::initOnce();
     _responseCode = 0;
     _statusString.clear();
     _responseHeader = HttpResponseHeaders();
@@ -99,9 +92,7 @@ bool HttpAsynConnection::startRequest(const Options& options) {
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_URL, options.url.c_str());
-    // Only web addresses: a script's URL must not reach files or other protocols.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    CurlSetup::webProtocolsOnly(handle);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Worker threads: no signals for name look-up time-outs.
@@ -119,12 +110,7 @@ bool HttpAsynConnection::startRequest(const Options& options) {
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     }
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.sslCaFilename.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, options.sslCaFilename.c_str());
-        curl_easy_setopt(handle, CURLOPT_CAPATH, kSystemCaPath);
-    }
+    CurlSetup::verifiedTls(handle, options.sslCaFilename);
 
     if (options.method == "POST" || options.method == "PUT") {
         if (options.method == "PUT")

@@ -11,6 +11,13 @@ Paths:
   /stall                  headers and a few body bytes, then silence
   /echo                   200, JSON of the method, the Cookie header, the X- headers and the body
   /setcookie?name=N&value=V  sets N=V for this host, and a cookie for another domain
+  /file/NAME?size=N&etag=E&ranges=1&lastmod=1&nolength=1&cut=K&chunk=C&delay=MS
+                          N bytes made from NAME and E (see file_bytes), with the ETag E,
+                          "Accept-Ranges: bytes" and a Last-Modified date when asked;
+                          takes "Range: bytes=O-" (and If-Range) when ranges=1; sends C-byte
+                          chunks MS milliseconds apart, and drops the connection after K
+                          body bytes when cut is given
+  /log                    one line per earlier /file request: "METHOD PATH RANGE IF-RANGE"
 """
 import argparse
 import json
@@ -21,6 +28,16 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+
+LOG = []
+LOG_LOCK = threading.Lock()
+
+
+def file_bytes(name, etag, size):
+    """The content of /file/NAME with tag E: a pattern that differs per name and tag."""
+    seed = sum((name + etag).encode()) % 251
+    return bytes((i * 7 + seed) % 251 for i in range(size))
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -36,11 +53,70 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(data)
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def serve_file(self, url, query):
+        name = url.path[len("/file/"):]
+        etag = query.get("etag", "")
+        data = file_bytes(name, etag, int(query.get("size", "1000")))
+        ranges = query.get("ranges") == "1"
+        wanted = self.headers.get("Range", "")
+        if_range = self.headers.get("If-Range", "")
+        with LOG_LOCK:
+            LOG.append("%s %s %s %s" % (self.command, url.path, wanted or "-", if_range or "-"))
+        offset = 0
+        if ranges and wanted.startswith("bytes=") and wanted.endswith("-"):
+            if not if_range or if_range == '"%s"' % etag:
+                offset = int(wanted[len("bytes="):-1])
+        if offset > len(data):
+            self.send_response(416)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.send_response(206 if offset else 200)
+        if etag:
+            self.send_header("ETag", '"%s"' % etag)
+        if query.get("lastmod") == "1":
+            self.send_header("Last-Modified", "Mon, 07 Dec 2026 10:00:00 GMT")
+        if ranges:
+            self.send_header("Accept-Ranges", "bytes")
+        if offset:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (offset, len(data) - 1, len(data)))
+        body = data[offset:]
+        if query.get("nolength") == "1":
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        cut = int(query.get("cut", "-1"))
+        if cut >= 0:
+            body = body[:cut]
+        chunk = int(query.get("chunk", "65536"))
+        delay = int(query.get("delay", "0")) / 1000.0
+        try:
+            for at in range(0, len(body), chunk):
+                self.wfile.write(body[at:at + chunk])
+                self.wfile.flush()
+                if delay:
+                    time.sleep(delay)
+        except (BrokenPipeError, ConnectionResetError):
+            # The client went away (a cancelled or destroyed download).
+            self.close_connection = True
+        if cut >= 0:
+            self.close_connection = True
 
     def handle_any(self):
         url = urlsplit(self.path)
         query = {k: v[0] for k, v in parse_qs(url.query).items()}
+        if url.path.startswith("/file/"):
+            return self.serve_file(url, query)
+        if url.path == "/log":
+            with LOG_LOCK:
+                return self.reply(200, "".join(line + "\n" for line in LOG))
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         if url.path == "/text":
@@ -74,7 +150,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.reply(404, "no such path")
 
-    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = handle_any
+    do_GET = do_HEAD = do_POST = do_PUT = do_DELETE = do_PATCH = handle_any
 
 
 def main():

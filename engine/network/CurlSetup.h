@@ -1,0 +1,24 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace gx {
+namespace network {
+
+// The libcurl set-up that every transfer of the engine shares.
+class CurlSetup {
+public:
+    // curl_global_init, once per process, before the first handle.
+    static void initOnce();
+    // Only web addresses, for the first request and every redirect: a URL from a script
+    // must not reach files or other protocols.
+    static void webProtocolsOnly(CURL* handle);
+    // Peer and host name are always verified: against the system's trust store, and
+    // against the CA file as well when one is given.
+    static void verifiedTls(CURL* handle, const std::string& caFile);
+};
+
+} // namespace network
+} // namespace gx

@@ -1,0 +1,83 @@
+#include "network/Downloader.h"
+
+#include "network/DownloaderApple.h"
+#include "network/DownloaderCURL.h"
+
+namespace gx {
+namespace network {
+
+DownloadTask::DownloadTask() {}
+
+DownloadTask::~DownloadTask() {}
+
+void DownloadTask::cancel() const {
+    if (backendTask)
+        backendTask->cancel();
+}
+
+Downloader::Downloader() : Downloader(DownloaderHints()) {}
+
+Downloader::Downloader(const DownloaderHints& hints, Backend backend) {
+    if (backend == Backend::PLATFORM)
+        _impl.reset(new DownloaderApple(hints));
+    else
+        _impl.reset(new DownloaderCURL(hints));
+    _impl->onProgress = [this](const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
+                               int64_t totalBytesExpected, const IDownloaderImpl::TransferDataToBuffer&) {
+        if (onTaskProgress)
+            onTaskProgress(task, bytesReceived, totalBytesReceived, totalBytesExpected);
+    };
+    _impl->onFinish = [this](const DownloadTask& task, int errorCode, int errorCodeInternal,
+                             const std::string& errorStr, std::vector<unsigned char>& data) {
+        if (errorCode != 0) {
+            if (onTaskError)
+                onTaskError(task, errorCode, errorCodeInternal, errorStr);
+        } else if (!task.storagePath.empty()) {
+            if (onFileTaskSuccess)
+                onFileTaskSuccess(task);
+        } else if (onDataTaskSuccess) {
+            onDataTaskSuccess(task, data);
+        }
+    };
+}
+
+Downloader::~Downloader() {
+    // The back end goes first: its tick stops, so no callback follows.
+    _impl.reset();
+}
+
+std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(const std::string& srcUrl,
+                                                                       const std::string& identifier) {
+    auto task = std::make_shared<DownloadTask>();
+    task->requestURL = srcUrl;
+    task->identifier = identifier;
+    return start(task, !srcUrl.empty(), "URL or is empty.");
+}
+
+std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
+                                                                       const std::string& storagePath,
+                                                                       const std::string& identifier,
+                                                                       const std::string& md5checksum,
+                                                                       bool resumable) {
+    auto task = std::make_shared<DownloadTask>();
+    task->requestURL = srcUrl;
+    task->storagePath = storagePath;
+    task->identifier = identifier;
+    task->expectedMD5 = md5checksum;
+    task->resumable = resumable;
+    return start(task, !srcUrl.empty() && !storagePath.empty(), "URL or storage path is empty.");
+}
+
+std::shared_ptr<const DownloadTask> Downloader::start(const std::shared_ptr<DownloadTask>& task, bool valid,
+                                                      const char* refusal) {
+    if (!valid) {
+        if (onTaskError)
+            onTaskError(*task, -1, 0, refusal);
+        return nullptr;
+    }
+    task->backendTask.reset(_impl->createBackendTask(task));
+    return task;
+}
+
+} // namespace network
+} // namespace gx

@@ -1,0 +1,307 @@
+#include "network/DownloaderCURL.h"
+
+#include "base/Log.h"
+#include "io/FileUtils.h"
+#include "network/CurlSetup.h"
+#include "network/DownloaderCURLImpl.h"
+#include "network/StoragePath.h"
+#include "scheduler/Scheduler.h"
+
+#include <cstring>
+#include <set>
+
+namespace gx {
+namespace network {
+
+namespace {
+
+const float kTickInterval = 0.1f;
+
+// Temporary paths that tasks are writing; one writer per file.
+std::mutex s_inUseMutex;
+std::set<std::string> s_inUseTempPaths;
+
+std::mutex s_caMutex;
+std::string s_caFilePath;
+
+} // namespace
+
+// ---- the task ----
+
+DownloadTaskCURL::DownloadTaskCURL() {
+    _header.reserve(384);
+}
+
+DownloadTaskCURL::~DownloadTaskCURL() {
+    closeFile();
+    if (_registeredTempPath) {
+        std::lock_guard<std::mutex> lock(s_inUseMutex);
+        s_inUseTempPaths.erase(_tempPath);
+    }
+}
+
+void DownloadTaskCURL::cancel() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _cancelled = true;
+}
+
+void DownloadTaskCURL::setError(int code, int internalCode, const std::string& text) {
+    _errorCode = code;
+    _errorCodeInternal = internalCode;
+    _errorStr = text;
+}
+
+void DownloadTaskCURL::closeFile() {
+    if (_fp) {
+        std::fclose(_fp);
+        _fp = nullptr;
+    }
+}
+
+void DownloadTaskCURL::restartTempFile() {
+    closeFile();
+    FileUtils* files = FileUtils::getInstance();
+    files->removeFile(_tempPath);
+    _fp = std::fopen(files->getSuitableFOpen(_tempPath).c_str(), "ab");
+}
+
+void DownloadTaskCURL::init(const std::string& storagePath, const std::string& tempSuffix) {
+    if (storagePath.empty()) {
+        _buf.reserve(16384);
+        return;
+    }
+    _storagePath = storagePath;
+    _tempPath = storagePath + tempSuffix;
+    _etagPath = storagePath + ".etag";
+    if (StoragePath::climbsOut(storagePath)) {
+        setError(-1, 0, StoragePath::refusal(storagePath));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_inUseMutex);
+        if (!s_inUseTempPaths.insert(_tempPath).second) {
+            setError(-2, 0, "More than one download file task write to same file:" + _tempPath);
+            return;
+        }
+        _registeredTempPath = true;
+    }
+    const size_t slash = _tempPath.find_last_of("/\\");
+    if (slash == std::string::npos) {
+        setError(-1, 0, "Can't find dirname in storagePath.");
+        return;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string folder = _tempPath.substr(0, slash + 1);
+    if (!files->isDirectoryExist(folder) && !files->createDirectory(folder)) {
+        setError(-2, 0, "Can't create dir:" + folder);
+        return;
+    }
+    _fp = std::fopen(files->getSuitableFOpen(_tempPath).c_str(), "ab");
+    if (!_fp)
+        setError(-2, 0, "Can't open file:" + _tempPath);
+}
+
+// ---- the shared state, main-thread side ----
+
+void DownloaderCURL::Impl::setCaFilePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(s_caMutex);
+    s_caFilePath = path;
+}
+
+std::string DownloaderCURL::Impl::caFilePath() {
+    std::lock_guard<std::mutex> lock(s_caMutex);
+    return s_caFilePath;
+}
+
+void DownloaderCURL::Impl::pushRequest(const TaskPair& pair) {
+    std::lock_guard<std::mutex> lock(_requestMutex);
+    _requestQueue.push_back(pair);
+}
+
+void DownloaderCURL::Impl::pushFinished(const TaskPair& pair) {
+    std::lock_guard<std::mutex> lock(_finishedMutex);
+    _finishedQueue.push_back(pair);
+}
+
+std::vector<TaskPair> DownloaderCURL::Impl::takeFinished() {
+    std::lock_guard<std::mutex> lock(_finishedMutex);
+    std::vector<TaskPair> taken(_finishedQueue.begin(), _finishedQueue.end());
+    _finishedQueue.clear();
+    return taken;
+}
+
+std::vector<TaskPair> DownloaderCURL::Impl::processing() {
+    std::lock_guard<std::mutex> lock(_processingMutex);
+    return _processingSet;
+}
+
+std::pair<uint32_t, uint32_t> DownloaderCURL::Impl::timeouts() {
+    std::lock_guard<std::mutex> lock(_hintsMutex);
+    return {_hints.timeoutInSeconds, _hints.timeoutInSecondsRead};
+}
+
+void DownloaderCURL::Impl::setTimeouts(uint32_t connect, uint32_t whole) {
+    std::lock_guard<std::mutex> lock(_hintsMutex);
+    _hints.timeoutInSeconds = connect;
+    _hints.timeoutInSecondsRead = whole;
+}
+
+void DownloaderCURL::Impl::startWorkerIfIdle(const std::shared_ptr<Impl>& self) {
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    if (_workerId != std::thread::id()) {
+        if (_multi)
+            curl_multi_wakeup(_multi);
+        return;
+    }
+    std::thread worker([self] { self->run(); });
+    _workerId = worker.get_id();
+    worker.detach();
+}
+
+bool DownloaderCURL::Impl::workerRunning() {
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    return _workerId != std::thread::id();
+}
+
+void DownloaderCURL::Impl::stopWorker() {
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    _workerId = std::thread::id();
+    if (_multi)
+        curl_multi_wakeup(_multi);
+}
+
+// ---- the back end ----
+
+DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
+    : _impl(std::make_shared<Impl>(hints)), _alive(std::make_shared<char>(0)) {
+    CurlSetup::initOnce();
+    const std::string caFile = FileUtils::getInstance()->fullPathForFilename("sslca.pem");
+    Impl::setCaFilePath(caFile);
+    _transferDataToBuffer = [this](void* buffer, int64_t length) {
+        return transferDataToBuffer(buffer, length);
+    };
+    char key[64];
+    std::snprintf(key, sizeof key, "DownloaderCURL(%p)", static_cast<void*>(this));
+    _schedulerKey = key;
+    followMainScheduler();
+}
+
+DownloaderCURL::~DownloaderCURL() {
+    _alive.reset();
+    if (_scheduler)
+        _scheduler->unschedule(_schedulerKey, this);
+    _scheduler.reset();
+    _impl->stopWorker();
+}
+
+void DownloaderCURL::followMainScheduler() {
+    Scheduler* current = Scheduler::getMain();
+    if (_scheduler.get() == current)
+        return;
+    // A soft restart builds a new Director and scheduler: the tick moves there.
+    if (_scheduler)
+        _scheduler->unschedule(_schedulerKey, this);
+    _scheduler.reset(current);
+    if (!current) {
+        log("DownloaderCURL: no running scheduler, so no download is reported");
+        return;
+    }
+    current->schedule([this](float dt) { onTick(dt); }, this, kTickInterval, true, _schedulerKey);
+}
+
+void DownloaderCURL::setTimeouts(uint32_t timeoutInSeconds, uint32_t timeoutInSecondsRead) {
+    _impl->setTimeouts(timeoutInSeconds, timeoutInSecondsRead);
+}
+
+IDownloadTask* DownloaderCURL::createBackendTask(const std::shared_ptr<const DownloadTask>& task) {
+    followMainScheduler();
+    auto* backend = new DownloadTaskCURL();
+    backend->init(task->storagePath, _impl->tempFileNameSuffix());
+    if (backend->_errorCode != 0) {
+        _impl->pushFinished(TaskPair(task, backend));
+    } else {
+        _impl->pushRequest(TaskPair(task, backend));
+        _impl->startWorkerIfIdle(_impl);
+    }
+    if (_scheduler)
+        _scheduler->resumeTarget(this);
+    return backend;
+}
+
+int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
+    if (!_currentTask || length < int64_t(_currentTask->_buf.size()))
+        return 0;
+    const int64_t count = int64_t(_currentTask->_buf.size());
+    if (count > 0)
+        std::memcpy(buffer, _currentTask->_buf.data(), size_t(count));
+    _currentTask->_buf.clear();
+    return count;
+}
+
+void DownloaderCURL::reportProgress(const DownloadTask& task, DownloadTaskCURL& backend) {
+    // The task's lock holds the worker's writes while the handler may drain the buffer.
+    std::lock_guard<std::mutex> lock(backend._mutex);
+    if (backend._bytesReceived == 0)
+        return;
+    _currentTask = &backend;
+    if (onProgress) {
+        const auto progress = onProgress;
+        progress(task, backend._bytesReceived, backend._totalBytesReceived, backend._totalBytesExpected,
+                 _transferDataToBuffer);
+    }
+    _currentTask = nullptr;
+    backend._bytesReceived = 0;
+}
+
+void DownloaderCURL::onTick(float) {
+    // A handler may destroy the downloader; nothing of it is touched after that.
+    const std::weak_ptr<char> alive = _alive;
+    const std::shared_ptr<Impl> impl = _impl;
+    for (const TaskPair& pair : impl->processing()) {
+        reportProgress(*pair.first, *pair.second);
+        if (alive.expired())
+            return;
+    }
+
+    const bool running = impl->workerRunning();
+    std::vector<TaskPair> finished = impl->takeFinished();
+    // Paused before the reports, so a task that a handler creates resumes it for good.
+    if (!running && _scheduler)
+        _scheduler->pauseTarget(this);
+
+    FileUtils* files = FileUtils::getInstance();
+    for (const TaskPair& pair : finished) {
+        if (alive.expired())
+            return;
+        const DownloadTask& task = *pair.first;
+        DownloadTaskCURL& backend = *pair.second;
+        reportProgress(task, backend);
+        if (alive.expired())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(backend._mutex);
+            backend.closeFile();
+        }
+        if (backend._errorCode == 0) {
+            if (task.resumable && files->isFileExist(backend._etagPath))
+                files->removeFile(backend._etagPath);
+            if (!backend._storagePath.empty() && !files->renameFile(backend._tempPath, backend._storagePath))
+                backend.setError(
+                    -2, 0, "Can't renamefile from: " + backend._tempPath + " to: " + backend._storagePath);
+        } else if (!task.resumable && backend._registeredTempPath && files->isFileExist(backend._tempPath)) {
+            files->removeFile(backend._tempPath);
+        }
+        if (backend._registeredTempPath) {
+            std::lock_guard<std::mutex> lock(s_inUseMutex);
+            s_inUseTempPaths.erase(backend._tempPath);
+            backend._registeredTempPath = false;
+        }
+        if (onFinish) {
+            const auto finish = onFinish;
+            finish(task, backend._errorCode, backend._errorCodeInternal, backend._errorStr, backend._buf);
+        }
+    }
+}
+
+} // namespace network
+} // namespace gx
