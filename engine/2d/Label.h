@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "2d/LabelProtocol.h"
 #include "2d/Node.h"
 #include "2d/TTFConfig.h"
 #include "base/RefPtr.h"
@@ -43,14 +44,6 @@ enum class LabelEffectType {
     UNDERLINE = 6,
     STRIKETHROUGH = 7,
     ALL = 8,
-};
-
-// What text nodes answer to.
-class LabelProtocol {
-public:
-    virtual ~LabelProtocol() = default;
-    virtual void setString(const std::string& text) = 0;
-    virtual const std::string& getString() const = 0;
 };
 
 // Where the layout put one code point of the text.
