@@ -124,6 +124,7 @@ protected:
     void rebuildGeometry();
     void refreshSliceStretchFactor();
     void rebuildSliceGeometry();
+    float sliceEdgeWidth() const;
     // The texture's size in points, or the listed size while a placeholder stands in.
     Size sizeOfTexture(Texture2D* texture) const;
     // Ends any wait; for a placeholder texture, notes the listed size and waits for the file.
@@ -164,6 +165,7 @@ protected:
     std::unique_ptr<V3F_C4B_T2F[]> _sliceVertices;
     std::unique_ptr<unsigned short[]> _sliceIndices;
     bool _invert = false;
+    float _sliceEdgeWidth = 0.0f; // the edge width the slice mesh was built with
 };
 
 namespace utils {
