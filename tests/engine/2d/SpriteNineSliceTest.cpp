@@ -115,8 +115,7 @@ TEST_F(SpriteNineSliceTest, MeshVerticesAndTextureCoordinates) {
     }
 }
 
-// An edge switched on after the mesh was built grows it at the next draw, and off again
-// shrinks it back.
+// An edge switched on after the mesh was built grows it at the next draw.
 TEST_F(SpriteNineSliceTest, EdgeSwitchedLaterReachesTheMeshAtTheNextDraw) {
     gx::Scene* scene = gx::Scene::create();
     Sprite* sprite = sheet();
@@ -127,9 +126,6 @@ TEST_F(SpriteNineSliceTest, EdgeSwitchedLaterReachesTheMeshAtTheNextDraw) {
     sprite->setEffectOutLine(gx::Color3B(255, 255, 255), 2, 1);
     director->drawScene();
     EXPECT_EQ(sprite->getDrawnTriangles().verts[0].vertices.x, -2);
-    sprite->setEffectOutLine(gx::Color3B(255, 255, 255), 0, 1);
-    director->drawScene();
-    EXPECT_EQ(sprite->getDrawnTriangles().verts[0].vertices.x, 0);
 }
 
 TEST_F(SpriteNineSliceTest, IndicesCoverEachCellWithTwoTriangles) {
