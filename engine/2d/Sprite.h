@@ -162,6 +162,7 @@ protected:
     void rebuildGeometry();
     void refreshSliceStretchFactor();
     void rebuildSliceGeometry();
+    float sliceEdgeWidth() const;
     // The texture's size in points, or the listed size while a placeholder stands in.
     Size sizeOfTexture(Texture2D* texture) const;
     // Ends any wait; for a placeholder texture, notes the listed size and waits for the file.
@@ -216,6 +217,7 @@ protected:
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
+    float _sliceEdgeWidth = 0.0f; // the edge width the slice mesh was built with
 };
 
 namespace utils {

@@ -17,6 +17,10 @@ void moveCorner(V3F_C4B_T2F& corner, float dx, float dy, float du, float dv) {
 } // namespace
 
 void Sprite::prepareEffectGeometry() {
+    // The slice mesh takes the edge in when it is built; an edge switched on or resized
+    // since then builds it again.
+    if (_renderMode == RenderMode::SLICE9 && sliceEdgeWidth() != _sliceEdgeWidth)
+        rebuildGeometry();
     if (_renderMode != RenderMode::QUAD)
         return;
     if (!isEffectEnabled(EFFECT_EDGE)) {

@@ -99,12 +99,17 @@ void Sprite::refreshSliceStretchFactor() {
                                        c.origin.y, c.size.height));
 }
 
+float Sprite::sliceEdgeWidth() const {
+    // The border only while an edge effect draws: a width kept from an earlier edge would
+    // otherwise show the texels around the rect.
+    return isEffectEnabled(EFFECT_EDGE) ? getEdgeEffectWidth() : 0.0f;
+}
+
 void Sprite::rebuildSliceGeometry() {
     const Rect& c = _centerRectNormalized;
     const float cx = c.origin.x, cy = c.origin.y, cw = c.size.width, ch = c.size.height;
-    // The edge border only while an edge effect draws: a width kept from an earlier edge
-    // would otherwise show the texels around the rect.
-    const float e = isEffectEnabled(EFFECT_EDGE) ? getEdgeEffectWidth() : 0.0f;
+    const float e = sliceEdgeWidth();
+    _sliceEdgeWidth = e;
 
     // 1. The slices in the texture, in its axes (y downward).
     const float ex = _rectRotated ? _rect.size.height : _rect.size.width;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "engine/2d/SpriteTestSupport.h"
 
@@ -112,6 +113,19 @@ TEST_F(SpriteNineSliceTest, MeshVerticesAndTextureCoordinates) {
         EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::SLICE9);
         EXPECT_TRUE(gridIs(sprite, c.xs, c.ys, c.us, c.vs));
     }
+}
+
+// An edge switched on after the mesh was built grows it at the next draw.
+TEST_F(SpriteNineSliceTest, EdgeSwitchedLaterReachesTheMeshAtTheNextDraw) {
+    gx::Scene* scene = gx::Scene::create();
+    Sprite* sprite = sheet();
+    sprite->setPosition(480, 320);
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    scene->addChild(sprite);
+    director->runWithScene(scene);
+    sprite->setEffectOutLine(gx::Color3B(255, 255, 255), 2, 1);
+    director->drawScene();
+    EXPECT_EQ(sprite->getDrawnTriangles().verts[0].vertices.x, -2);
 }
 
 TEST_F(SpriteNineSliceTest, IndicesCoverEachCellWithTwoTriangles) {
