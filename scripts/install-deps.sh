@@ -28,6 +28,7 @@ packages=(
   python3-clang libclang-dev  # the script bindings generator parses our headers
   openssl curl   # test CAs and a second cookie-file reader
   python3-websockets  # the WebSocket tests' local server
+  python3-numpy  # float32 reference tables of the action tests (make_references.py)
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
 )
 
