@@ -24,19 +24,25 @@ Downloader::Downloader(const DownloaderHints& hints, Backend backend) {
         _impl.reset(new DownloaderCURL(hints));
     _impl->onProgress = [this](const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
                                int64_t totalBytesExpected, const IDownloaderImpl::TransferDataToBuffer&) {
-        if (onTaskProgress)
-            onTaskProgress(task, bytesReceived, totalBytesReceived, totalBytesExpected);
+        // Copies: a handler may destroy this downloader, and with it the callbacks.
+        const auto progress = onTaskProgress;
+        if (progress)
+            progress(task, bytesReceived, totalBytesReceived, totalBytesExpected);
     };
     _impl->onFinish = [this](const DownloadTask& task, int errorCode, int errorCodeInternal,
                              const std::string& errorStr, std::vector<unsigned char>& data) {
         if (errorCode != 0) {
-            if (onTaskError)
-                onTaskError(task, errorCode, errorCodeInternal, errorStr);
+            const auto error = onTaskError;
+            if (error)
+                error(task, errorCode, errorCodeInternal, errorStr);
         } else if (!task.storagePath.empty()) {
-            if (onFileTaskSuccess)
-                onFileTaskSuccess(task);
-        } else if (onDataTaskSuccess) {
-            onDataTaskSuccess(task, data);
+            const auto success = onFileTaskSuccess;
+            if (success)
+                success(task);
+        } else {
+            const auto success = onDataTaskSuccess;
+            if (success)
+                success(task, data);
         }
     };
 }

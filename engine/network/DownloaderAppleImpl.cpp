@@ -159,12 +159,14 @@ void DownloaderAppleImpl::didReceiveData(uint64_t id, std::vector<unsigned char>
         return;
     DownloadTaskWrapper* wrapper = entry->wrapper.get();
     wrapper->addData(chunk);
-    if (_outer->onProgress)
-        _outer->onProgress(*wrapper->get(), wrapper->bytesReceived(), wrapper->totalBytesReceived(),
-                           entry->sessionTask->countOfBytesExpectedToReceive(),
-                           [wrapper](void* buffer, int64_t length) {
-                               return wrapper->transferDataToBuffer(buffer, length);
-                           });
+    // A copy: the handler may destroy the downloader, and with it the callback.
+    const auto progress = _outer->onProgress;
+    if (progress)
+        progress(*wrapper->get(), wrapper->bytesReceived(), wrapper->totalBytesReceived(),
+                 entry->sessionTask->countOfBytesExpectedToReceive(),
+                 [wrapper](void* buffer, int64_t length) {
+                     return wrapper->transferDataToBuffer(buffer, length);
+                 });
 }
 
 void DownloaderAppleImpl::didWriteData(uint64_t id, int64_t bytesWritten, int64_t totalBytesWritten,
@@ -172,9 +174,10 @@ void DownloaderAppleImpl::didWriteData(uint64_t id, int64_t bytesWritten, int64_
     Entry* entry = find(id);
     if (!entry || !_outer)
         return;
-    if (_outer->onProgress)
-        _outer->onProgress(*entry->wrapper->get(), bytesWritten, totalBytesWritten, totalBytesExpected,
-                           [](void*, int64_t) { return int64_t(0); });
+    const auto progress = _outer->onProgress;
+    if (progress)
+        progress(*entry->wrapper->get(), bytesWritten, totalBytesWritten, totalBytesExpected,
+                 [](void*, int64_t) { return int64_t(0); });
 }
 
 void DownloaderAppleImpl::didResumeAtOffset(uint64_t id, int64_t offset) {
@@ -193,13 +196,14 @@ void DownloaderAppleImpl::didFinishDownloading(uint64_t, Entry& entry) {
     error.clear();
     std::filesystem::copy_file(entry.sessionTask->downloadedFile(), destination, error);
     std::vector<unsigned char> none;
+    const auto finish = _outer->onFinish;
     if (error) {
-        _outer->onFinish(task, -2, error.value(), error.message(), none);
+        finish(task, -2, error.value(), error.message(), none);
         return;
     }
     if (!_hints.tempFileNameSuffix.empty())
         std::filesystem::remove(destination + _hints.tempFileNameSuffix, error);
-    _outer->onFinish(task, 0, 0, "", none);
+    finish(task, 0, 0, "", none);
 }
 
 void DownloaderAppleImpl::didComplete(uint64_t id, int error, const std::string& errorText) {

@@ -238,19 +238,22 @@ int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
     return count;
 }
 
-void DownloaderCURL::reportProgress(const DownloadTask& task, DownloadTaskCURL& backend) {
+bool DownloaderCURL::reportProgress(const DownloadTask& task, DownloadTaskCURL& backend) {
+    const std::weak_ptr<char> alive = _alive;
     // The task's lock holds the worker's writes while the handler may drain the buffer.
     std::lock_guard<std::mutex> lock(backend._mutex);
     if (backend._bytesReceived == 0)
-        return;
+        return true;
     _currentTask = &backend;
-    if (onProgress) {
-        const auto progress = onProgress;
+    const auto progress = onProgress;
+    if (progress)
         progress(task, backend._bytesReceived, backend._totalBytesReceived, backend._totalBytesExpected,
                  _transferDataToBuffer);
-    }
-    _currentTask = nullptr;
     backend._bytesReceived = 0;
+    if (alive.expired())
+        return false;
+    _currentTask = nullptr;
+    return true;
 }
 
 void DownloaderCURL::onTick(float) {
@@ -258,8 +261,7 @@ void DownloaderCURL::onTick(float) {
     const std::weak_ptr<char> alive = _alive;
     const std::shared_ptr<Impl> impl = _impl;
     for (const TaskPair& pair : impl->processing()) {
-        reportProgress(*pair.first, *pair.second);
-        if (alive.expired())
+        if (!reportProgress(*pair.first, *pair.second))
             return;
     }
 
@@ -275,8 +277,7 @@ void DownloaderCURL::onTick(float) {
             return;
         const DownloadTask& task = *pair.first;
         DownloadTaskCURL& backend = *pair.second;
-        reportProgress(task, backend);
-        if (alive.expired())
+        if (!reportProgress(task, backend))
             return;
         {
             std::lock_guard<std::mutex> lock(backend._mutex);

@@ -34,7 +34,8 @@ private:
     // Installs the tick, paused, on the running scheduler when it is not there yet.
     void followMainScheduler();
     void onTick(float);
-    void reportProgress(const DownloadTask& task, DownloadTaskCURL& backend);
+    // False when a handler destroyed the back end.
+    bool reportProgress(const DownloadTask& task, DownloadTaskCURL& backend);
     // Valid during a progress report only: hands over a memory task's bytes so far.
     int64_t transferDataToBuffer(void* buffer, int64_t length);
 

@@ -55,6 +55,7 @@ TEST_F(DownloaderCURLTest, TheTagDecidesWhetherAPartialFileIsKept) {
         const char* query;
         std::string partial;
         const char* contentRange; // the Range of the content request, "-" for none, "" for no request
+        bool resumable = true;
     } cases[] = {
         // A changed tag rewrites the tag file and starts the file again.
         {"changed", "ETag: \"old\"", "etag=new&ranges=1", std::string(500, 'x'), "-"},
@@ -67,15 +68,17 @@ TEST_F(DownloaderCURLTest, TheTagDecidesWhetherAPartialFileIsKept) {
         {"noranges", "ETag: \"C\"", "etag=C", serverFileBytes("noranges", "C", 300), "-"},
         // The whole file is there already: no content request at all.
         {"complete", "ETag: \"D\"", "etag=D&ranges=1", serverFileBytes("complete", "D", 1000), ""},
+        // A task that does not resume never appends to what an earlier run left.
+        {"leftover", "ETag: \"F\"", "etag=F&ranges=1", serverFileBytes("leftover", "F", 300), "-", false},
     };
     std::unique_ptr<Downloader> downloader = make();
     for (const Case& c : cases) {
         writeWholeFile(folder / (std::string(c.name) + ".tmp"), c.partial);
         writeWholeFile(folder / (std::string(c.name) + ".etag"), c.storedTag);
         downloader->createDownloadFileTask(url(std::string("/file/") + c.name + "?size=1000&" + c.query),
-                                           folder / c.name, c.name, "", true);
+                                           folder / c.name, c.name, "", c.resumable);
     }
-    ASSERT_TRUE(waitForEnds(5));
+    ASSERT_TRUE(waitForEnds(6));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string etag = std::string(c.query).compare(0, 5, "etag=") == 0

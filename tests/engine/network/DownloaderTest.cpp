@@ -176,3 +176,19 @@ TEST_P(DownloaderBothTest, AStoragePathThatClimbsOutIsRefused) {
     EXPECT_EQ(endOf("e").text, "Storage path climbs out of its folder:" + target);
     EXPECT_FALSE(fileExists(folder / "escaped.bin"));
 }
+
+TEST_P(DownloaderBothTest, AHandlerMayDestroyItsOwnDownloader) {
+    std::unique_ptr<Downloader> downloader = make(GetParam());
+    const std::string slow = url("/file/selfgone?size=400000&chunk=4000&delay=20");
+    downloader->createDownloadDataTask(slow, "m");
+    downloader->createDownloadFileTask(slow, folder / "selfgone.bin", "f");
+    int calls = 0;
+    downloader->onTaskProgress = [&](const gx::network::DownloadTask&, int64_t, int64_t, int64_t) {
+        ++calls;
+        downloader.reset();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return downloader == nullptr; }));
+    pumpFor(300);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(reports.empty());
+}
