@@ -18,6 +18,7 @@
 #include "platform/Device.h"
 #include "platform/GLView.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/Material.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/VisitingCamera.h"
@@ -145,6 +146,8 @@ bool Director::init() {
     Texture2D::setTextRenderer(&Device::getTextureDataForText);
     // Group and primitive commands reach this renderer; the renderer reads the cameras.
     Renderer::setProvider([] { return s_sharedDirector ? s_sharedDirector->getRenderer() : nullptr; });
+    // A material pass without a program of its own draws with its target node's.
+    Material::setNodeProgramStateProvider([](Node* node) { return node->getGLProgramState(); });
     VisitingCamera::Hooks hooks;
     hooks.cameraFlag = visitingCameraFlag;
     hooks.depthInView = depthInVisitingView;

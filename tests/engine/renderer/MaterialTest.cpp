@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/Node.h"
 #include "RendererTestSupport.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
@@ -221,4 +222,21 @@ TEST_F(MaterialTest, AMaterialAroundOneProgramStateHasOnePass) {
     ASSERT_EQ(material->getTechnique()->getPassCount(), 1u);
     EXPECT_EQ(material->getTechnique()->getPassByIndex(0)->getGLProgramState(), state);
     EXPECT_EQ(Material::createWithGLStateProgram(nullptr), nullptr);
+}
+
+TEST_F(MaterialTest, APassWithoutAProgramDrawsWithItsTargetNodesProgramState) {
+    Material* plain = Material::createWithFilename("two-techniques.material#plain");
+    ASSERT_NE(plain, nullptr);
+    gx::Pass* pass = plain->getTechnique()->getPassByIndex(0);
+    ASSERT_EQ(pass->getGLProgramState(), nullptr);
+    gx::Node* node = gx::Node::create();
+    node->setGLProgramState(state);
+    plain->setTarget(node);
+
+    glUseProgram(0);
+    gx::GL::invalidateStateCache();
+    pass->bind(gx::Mat4());
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(state->getGLProgram()->getProgram()));
+    pass->unbind();
+    gx::GL::invalidateStateCache();
 }
