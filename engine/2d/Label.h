@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -291,7 +292,8 @@ protected:
     Color4F _effectColorF{0, 0, 0, 1};
     Color4B _textColor{255, 255, 255, 255};
     Color4F _textColorF{1, 1, 1, 1};
-    QuadCommand _quadCommand;
+    // Several when the quads are more than one quad command can index.
+    std::vector<std::unique_ptr<QuadCommand>> _quadCommands;
     CustomCommand _customCommand;
     Mat4 _shadowTransform;
     int _uniformEffectColor = -1;

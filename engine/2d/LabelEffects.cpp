@@ -16,6 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
 #include <new>
 
 namespace gx {
@@ -494,9 +495,20 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
                                    _pageTriangles[0].triangles, transform, flags);
         renderer->addCommand(&_trianglesCommands[0]);
     } else {
-        _quadCommand.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, atlas->getQuads(),
-                          int(atlas->getTotalQuads()), transform, flags);
-        renderer->addCommand(&_quadCommand);
+        // Never more quads in one command than its 16-bit indices reach.
+        V3F_C4B_T2F_Quad* all = atlas->getQuads();
+        const std::int64_t total = atlas->getTotalQuads();
+        const std::int64_t commands = (total + QuadCommand::MAX_QUADS - 1) / QuadCommand::MAX_QUADS;
+        while (std::int64_t(_quadCommands.size()) < commands)
+            _quadCommands.push_back(std::make_unique<QuadCommand>());
+        for (std::int64_t i = 0; i < commands; ++i) {
+            const std::int64_t first = i * QuadCommand::MAX_QUADS;
+            const int count = int(std::min<std::int64_t>(QuadCommand::MAX_QUADS, total - first));
+            QuadCommand& command = *_quadCommands[size_t(i)];
+            command.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, all + first, count,
+                         transform, flags);
+            renderer->addCommand(&command);
+        }
     }
 }
 

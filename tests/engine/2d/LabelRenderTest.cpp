@@ -187,3 +187,13 @@ TEST_F(LabelRenderTest, SystemFontTextIsOneSprite) {
     EXPECT_GT(inkIn(frame, 100, 400 - int(size.height), int(size.width), int(size.height)), 200);
     EXPECT_EQ(inkIn(frame, 100 + int(size.width) + 10, 300, 100, 100), 0);
 }
+
+// More quads than one quad command indexes are drawn by several commands.
+TEST_F(LabelRenderTest, ALongBitmapFontTextIsDrawnWhole) {
+    gx::Scene* scene = gx::Scene::create();
+    const int letters = 12000;
+    at(scene, Label::createWithBMFont("cells.fnt", std::string(letters, 'C')), 0, 300);
+    draw(scene);
+    director->drawScene();
+    EXPECT_GE(director->getRenderer()->getDrawnVertices(), letters * 6);
+}
