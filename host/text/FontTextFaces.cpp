@@ -177,9 +177,10 @@ void setFaceSize(FT_Face face, double size) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig leaks a few bytes while it parses the system's configuration at its first
-// use; that is not ours to mend, and it must not fail every sanitized run that shows text.
+// use, and Mesa's software driver keeps some compiler allocations for the life of the
+// process; neither is ours to mend, and they must not fail every sanitized run.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:swrast_dri.so\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";

@@ -1,5 +1,0 @@
-// LeakSanitizer reads these when a test program starts. Mesa's software driver keeps
-// a few compiler allocations for the life of the process; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\n";
-}
