@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/CardinalSpline.h"
+
 namespace gx {
 namespace DrawPrimitives {
 
@@ -10,17 +12,6 @@ namespace {
 
 // 2π as the single-precision constant the circle step is taken from.
 constexpr float kTwoPi = 6.2831855f;
-
-Vec2 cardinalPoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t) {
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float s = (1 - tension) / 2;
-    const float b1 = s * ((-t3 + (2 * t2)) - t);
-    const float b2 = s * (-t3 + t2) + (2 * t3 - 3 * t2 + 1);
-    const float b3 = s * (t3 - 2 * t2 + t) + (-2 * t3 + 3 * t2);
-    const float b4 = s * (t3 - t2);
-    return Vec2(p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4, p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4);
-}
 
 } // namespace
 
@@ -85,7 +76,7 @@ std::vector<Vec2> cardinalSplinePoints(const std::vector<Vec2>& controlPoints, f
             p = static_cast<int>(dt / deltaT);
             lt = (dt - deltaT * p) / deltaT;
         }
-        points[i] = cardinalPoint(at(p - 1), at(p), at(p + 1), at(p + 2), tension, lt);
+        points[i] = cardinalSplineAt(at(p - 1), at(p), at(p + 1), at(p + 2), tension, lt);
     }
     return points;
 }

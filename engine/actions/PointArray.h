@@ -6,6 +6,7 @@
 
 #include "base/Clonable.h"
 #include "base/Ref.h"
+#include "math/CardinalSpline.h"
 #include "math/Vec2.h"
 
 namespace gx {
@@ -32,8 +33,5 @@ public:
 private:
     std::vector<Vec2> _points;
 };
-
-// The point at t in [0, 1] of the cardinal spline segment from p1 to p2; p0 and p3 shape it.
-Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t);
 
 } // namespace gx
