@@ -38,18 +38,7 @@ void LabelLetter::setVisible(bool visible) {
 void LabelLetter::updateTransform() {
     if (_dirty) {
         _transformToBatch = getNodeToParentTransform();
-        const float x1 = _offsetPosition.x;
-        const float y1 = _offsetPosition.y;
-        const float x2 = x1 + _rect.size.width;
-        const float y2 = y1 + _rect.size.height;
-        const float* m = _transformToBatch.m;
-        auto place = [&](float x, float y) {
-            return Vec3(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], _positionZ);
-        };
-        _quad.bl.vertices = place(x1, y1);
-        _quad.br.vertices = place(x2, y1);
-        _quad.tl.vertices = place(x1, y2);
-        _quad.tr.vertices = place(x2, y2);
+        placeBatchQuad();
         if (_textureAtlas && _atlasIndex >= 0)
             _textureAtlas->updateQuad(_quad, _atlasIndex);
         _recursiveDirty = false;

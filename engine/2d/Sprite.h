@@ -178,6 +178,8 @@ protected:
     Texture2D* quadTexture() const;
     // Copies the quad's colours into the atlas (or marks the quad for writing).
     void updateBatchColor();
+    // Writes the quad's corners from the rect, the offset and the transform to the batch.
+    void placeBatchQuad();
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> _texture;

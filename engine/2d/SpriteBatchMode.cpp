@@ -86,18 +86,7 @@ void Sprite::updateTransform() {
                 _transformToBatch = getNodeToParentTransform();
             // The texture coordinates carry the flips; exchanging the corners as well
             // would flip the picture back.
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            const float* m = _transformToBatch.m;
-            auto place = [&](float x, float y) {
-                return Vec3(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], _positionZ);
-            };
-            _quad.bl.vertices = place(x1, y1);
-            _quad.br.vertices = place(x2, y1);
-            _quad.tr.vertices = place(x2, y2);
-            _quad.tl.vertices = place(x1, y2);
+            placeBatchQuad();
             setTextureCoords(_rect, &_quad);
         }
         if (_textureAtlas && _atlasIndex >= 0)
@@ -249,6 +238,21 @@ void Sprite::sortAllChildren() {
     if (_batchNode)
         for (Node* child : _children)
             child->sortAllChildren();
+}
+
+void Sprite::placeBatchQuad() {
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    const float* m = _transformToBatch.m;
+    auto place = [&](float x, float y) {
+        return Vec3(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], _positionZ);
+    };
+    _quad.bl.vertices = place(x1, y1);
+    _quad.br.vertices = place(x2, y1);
+    _quad.tr.vertices = place(x2, y2);
+    _quad.tl.vertices = place(x1, y2);
 }
 
 } // namespace gx
