@@ -178,7 +178,8 @@ void setFaceSize(FT_Face face, double size) {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig leaks a few bytes while it parses the system's configuration at its first
 // use; that is not ours to mend, and it must not fail every sanitized run that shows text.
-extern "C" const char* __lsan_default_suppressions() {
+// Weak, so that a program with suppressions of its own (the tests) can list this one too.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 extern "C" const char* __lsan_default_options() {
