@@ -1,5 +1,6 @@
 #include "2d/Label.h"
 
+#include "2d/DrawNode.h"
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasRegistry.h"
 #include "2d/FontFNT.h"
@@ -229,6 +230,8 @@ void Label::resetLabel() {
     _overflow = LabelOverflow::NONE;
     _originalFontSize = 0.0f;
     _boldEnabled = false;
+    _underlineNode = nullptr; // went with the children above
+    _strikethroughEnabled = false;
     setRotationSkewX(0);
 }
 
@@ -291,7 +294,10 @@ bool Label::applyTTFConfig(const TTFConfig& config) {
         enableItalics();
     if (config.bold)
         enableBold();
-    // Underline and strike-through are drawn with lines, which labels do not draw yet.
+    if (config.underline)
+        enableUnderline();
+    if (config.strikethrough && !_strikethroughEnabled)
+        enableStrikethrough();
     return true;
 }
 
@@ -549,6 +555,8 @@ void Label::updateContent() {
         if (_shadowEnabled)
             createShadowSprite(definition);
     }
+    if (_underlineNode)
+        drawUnderline();
     if (finished)
         _contentDirty = false;
 }
@@ -735,6 +743,8 @@ Rect Label::getBoundingBox() const {
 }
 
 void Label::removeChild(Node* child, bool cleanup) {
+    if (child && child == _underlineNode)
+        _underlineNode = nullptr;
     Node::removeChild(child, cleanup);
     for (auto it = _letters.begin(); it != _letters.end(); ++it)
         if (it->second == child) {
@@ -746,6 +756,7 @@ void Label::removeChild(Node* child, bool cleanup) {
 void Label::removeAllChildrenWithCleanup(bool cleanup) {
     Node::removeAllChildrenWithCleanup(cleanup);
     _letters.clear();
+    _underlineNode = nullptr;
 }
 
 } // namespace gx

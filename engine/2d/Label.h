@@ -22,6 +22,7 @@
 
 namespace gx {
 
+class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
 struct LetterDefinition;
@@ -122,6 +123,9 @@ public:
     virtual void enableGlow(const Color4B& glowColor);
     void enableItalics();
     void enableBold();
+    // Lines under (or through) each text line, drawn by a child draw node.
+    void enableUnderline();
+    void enableStrikethrough();
     virtual void disableEffect();
     virtual void disableEffect(LabelEffectType effect);
 
@@ -178,6 +182,8 @@ public:
     bool isShadowEnabled() const { return _shadowEnabled; }
     float getOutlineSize() const { return _outlineSize; }
     bool isBold() const { return _boldEnabled; }
+    DrawNode* getUnderlineNode() const { return _underlineNode; }
+    bool isStrikethroughEnabled() const { return _strikethroughEnabled; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
 
     std::string getDescription() const override;
@@ -251,6 +257,7 @@ protected:
     void updateLetterTransforms();
     void fillPageTriangles();
     void setTextColorUniform(GLProgram* program, const Color4F& color);
+    void drawUnderline();
 
     LabelKind _currentLabelType = LabelKind::SYSTEM_FONT;
     bool _contentDirty = false;
@@ -323,6 +330,8 @@ protected:
     LabelOverflow _overflow = LabelOverflow::NONE;
     float _originalFontSize = 0.0f;
     bool _boldEnabled = false;
+    DrawNode* _underlineNode = nullptr; // a child
+    bool _strikethroughEnabled = false;
     std::vector<TrianglesCommand> _trianglesCommands;
     struct PageTriangles {
         TrianglesCommand::Triangles triangles;

@@ -1,6 +1,7 @@
 // How a label looks and draws: effects and their programs, colours, the system-font
 // sprites, and the three draw paths (a custom command drawing the page atlases, one quad
 // command for bitmap fonts and character maps, triangles commands for short texts).
+#include "2d/DrawNode.h"
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
@@ -165,6 +166,46 @@ void Label::enableBold() {
     _boldEnabled = true;
 }
 
+void Label::enableUnderline() {
+    if (_underlineNode)
+        return;
+    _underlineNode = DrawNode::create(2);
+    addChild(_underlineNode, 100000);
+    markDirty();
+}
+
+void Label::enableStrikethrough() {
+    if (_strikethroughEnabled)
+        return;
+    enableUnderline();
+    _strikethroughEnabled = true;
+}
+
+void Label::drawUnderline() {
+    _underlineNode->clear();
+    if (_numberOfLines > 0) {
+        const Color4F color(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f,
+                            _displayedColor.b / 255.0f, 1);
+        const float lineHeight = _textDesiredHeight / float(_numberOfLines);
+        _underlineNode->setLineWidth(lineHeight / 6);
+        for (int i = 0; i < _numberOfLines && i < int(_linesWidth.size()) && i < int(_linesOffsetX.size());
+             ++i) {
+            float y = lineHeight * float(_numberOfLines - i - 1);
+            if (_strikethroughEnabled)
+                y += lineHeight / 2;
+            const float x = _linesOffsetX[std::size_t(i)];
+            _underlineNode->drawLine(Vec2(x, y), Vec2(x + _linesWidth[std::size_t(i)], y), color);
+        }
+    } else if (_textSprite) {
+        const Size size = _textSprite->getContentSize();
+        const Color3B& shown = _textSprite->getDisplayedColor();
+        const Color4F color(shown.r / 255.0f, shown.g / 255.0f, shown.b / 255.0f, 1);
+        _underlineNode->setLineWidth(size.height / 6);
+        const float y = _strikethroughEnabled ? size.height / 2 : 0.0f;
+        _underlineNode->drawLine(Vec2(0, y), Vec2(size.width, y), color);
+    }
+}
+
 void Label::disableEffect() {
     disableEffect(LabelEffectType::ALL);
 }
@@ -204,12 +245,22 @@ void Label::disableEffect(LabelEffectType effect) {
             disableEffect(LabelEffectType::SHADOW);
         }
         break;
+    case LabelEffectType::UNDERLINE:
+        if (_underlineNode)
+            removeChild(_underlineNode, true); // clears the pointer
+        break;
+    case LabelEffectType::STRIKETHROUGH:
+        _strikethroughEnabled = false;
+        disableEffect(LabelEffectType::UNDERLINE);
+        break;
     case LabelEffectType::ALL:
         disableEffect(LabelEffectType::SHADOW);
         disableEffect(LabelEffectType::GLOW);
         disableEffect(LabelEffectType::OUTLINE);
         disableEffect(LabelEffectType::ITALICS);
         disableEffect(LabelEffectType::BOLD);
+        disableEffect(LabelEffectType::UNDERLINE);
+        disableEffect(LabelEffectType::STRIKETHROUGH);
         break;
     default:
         break;
@@ -262,6 +313,8 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
         if (_shadowNode)
             _shadowNode->updateDisplayedColor(_displayedColor);
     }
+    if (_underlineNode)
+        markDirty(); // the lines take the new colour
     for (auto& entry : _letters)
         entry.second->updateDisplayedColor(_displayedColor);
 }

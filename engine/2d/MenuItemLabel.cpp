@@ -2,51 +2,11 @@
 
 #include <new>
 
-#include "actions/ActionInterval.h"
+#include "2d/LabelProtocol.h"
+#include "actions/ActionScale.h"
 #include "base/RefPtr.h"
 
 namespace gx {
-
-namespace {
-
-// Scales the target uniformly to an end value over the duration.
-class Zoom : public ActionInterval {
-public:
-    static Zoom* create(float duration, float scale) {
-        auto* zoom = new (std::nothrow) Zoom();
-        if (!zoom)
-            return nullptr;
-        zoom->initWithDuration(duration);
-        zoom->_endScale = scale;
-        zoom->autorelease();
-        return zoom;
-    }
-
-    void startWithTarget(Node* target) override {
-        ActionInterval::startWithTarget(target);
-        _startScaleX = target->getScaleX();
-        _startScaleY = target->getScaleY();
-        _startScaleZ = target->getScaleZ();
-    }
-
-    void update(float t) override {
-        if (!_target)
-            return;
-        _target->setScaleX(_startScaleX + (_endScale - _startScaleX) * t);
-        _target->setScaleY(_startScaleY + (_endScale - _startScaleY) * t);
-        _target->setScaleZ(_startScaleZ + (_endScale - _startScaleZ) * t);
-    }
-
-    Zoom* clone() const override { return create(_duration, _endScale); }
-
-private:
-    float _endScale = 1.0f;
-    float _startScaleX = 1.0f;
-    float _startScaleY = 1.0f;
-    float _startScaleZ = 1.0f;
-};
-
-} // namespace
 
 MenuItemLabel* MenuItemLabel::create(Node* label) {
     return create(label, Callback());
@@ -84,6 +44,18 @@ void MenuItemLabel::setLabel(Node* label) {
     _label = label;
 }
 
+void MenuItemLabel::setString(const std::string& text) {
+    if (auto* label = dynamic_cast<LabelProtocol*>(_label)) {
+        label->setString(text);
+        setContentSize(_label->getContentSize());
+    }
+}
+
+std::string MenuItemLabel::getString() const {
+    auto* label = dynamic_cast<const LabelProtocol*>(_label);
+    return label ? label->getString() : std::string();
+}
+
 void MenuItemLabel::activate() {
     if (!_enabled)
         return;
@@ -101,7 +73,7 @@ void MenuItemLabel::selected() {
         stopAction(running);
     else
         _originalScale = getScale();
-    if (Action* zoom = Zoom::create(0.1f, _originalScale * 1.2f)) {
+    if (Action* zoom = ScaleTo::create(0.1f, _originalScale * 1.2f)) {
         zoom->setTag(kZoomActionTag);
         runAction(zoom);
     }
@@ -112,7 +84,7 @@ void MenuItemLabel::unselected() {
         return;
     MenuItem::unselected();
     stopActionByTag(kZoomActionTag);
-    if (Action* zoom = Zoom::create(0.1f, _originalScale)) {
+    if (Action* zoom = ScaleTo::create(0.1f, _originalScale)) {
         zoom->setTag(kZoomActionTag);
         runAction(zoom);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "2d/MenuItem.h"
 
 namespace gx {
@@ -17,6 +19,9 @@ public:
     // The label becomes a child anchored at its corner and gives the item its size.
     void setLabel(Node* label);
     Node* getLabel() const { return _label; }
+    // Through the label's text operations; nothing (or empty) for a label without them.
+    void setString(const std::string& text);
+    std::string getString() const;
     void setDisabledColor(const Color3B& color) { _disabledColor = color; }
     const Color3B& getDisabledColor() const { return _disabledColor; }
 

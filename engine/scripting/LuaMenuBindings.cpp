@@ -7,6 +7,7 @@
 #include "2d/LayerMultiplex.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
+#include "2d/MenuItemFont.h"
 #include "2d/MenuItemImage.h"
 #include "2d/MenuItemLabel.h"
 #include "2d/MenuItemSprite.h"
@@ -76,6 +77,11 @@ int createMenuItemImage(lua_State* L) {
 
 int createMenuItemLabel(lua_State* L) {
     object_to_luaval(L, "gx.MenuItemLabel", MenuItemLabel::create(nodeAt<Node>(L, 2)));
+    return 1;
+}
+
+int createMenuItemFont(lua_State* L) {
+    object_to_luaval(L, "gx.MenuItemFont", MenuItemFont::create(nameAt(L, 2)));
     return 1;
 }
 
@@ -170,6 +176,10 @@ const LuaFunction kMenuItemLabelFunctions[] = {
     LuaFunction("create", createMenuItemLabel).onTable().count(1, "gx.MenuItemLabel:create"),
 };
 
+const LuaFunction kMenuItemFontFunctions[] = {
+    LuaFunction("create", createMenuItemFont).onTable().count(1, "gx.MenuItemFont:create"),
+};
+
 const LuaFunction kMenuItemSpriteFunctions[] = {
     LuaFunction("create", createMenuItemSprite).onTable().counts(0b1100, 3, "gx.MenuItemSprite:create"),
 };
@@ -196,6 +206,7 @@ void LuaMenuBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.MenuItem", kMenuItemFunctions);
     LuaBinding::registerInClass(L, "gx.MenuItemImage", kMenuItemImageFunctions);
     LuaBinding::registerInClass(L, "gx.MenuItemLabel", kMenuItemLabelFunctions);
+    LuaBinding::registerInClass(L, "gx.MenuItemFont", kMenuItemFontFunctions);
     LuaBinding::registerInClass(L, "gx.MenuItemSprite", kMenuItemSpriteFunctions);
     LuaBinding::registerInClass(L, "gx.MenuItemToggle", kMenuItemToggleFunctions);
     LuaBinding::registerInClass(L, "gx.Menu", kMenuFunctions);

@@ -16,6 +16,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
+#include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
@@ -146,6 +147,7 @@ bool LuaStack::init() {
 #endif
     LuaActionBindings::registerFunctions(_luaState);
     LuaMenuBindings::registerFunctions(_luaState);
+    LuaLabelBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
