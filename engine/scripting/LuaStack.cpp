@@ -17,6 +17,7 @@
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
@@ -146,6 +147,7 @@ bool LuaStack::init() {
 #endif
     LuaActionBindings::registerFunctions(_luaState);
     LuaMenuBindings::registerFunctions(_luaState);
+    LuaSpriteBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
