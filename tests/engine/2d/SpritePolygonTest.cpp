@@ -5,7 +5,6 @@
 #include "2d/SpriteFrame.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "host/surface/PngImage.h"
-#include "renderer/BlendFunc.h"
 #include "support/GoldenImage.h"
 #include "support/TempFolder.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 // 64 x 64, solid (orange) in the lower-left triangle below the diagonal, transparent
 // blue elsewhere: the traced mesh covers the triangle and a margin, not the square.
-std::string writeWedge(const std::string& path) {
+std::string writeWedge(const std::string& path, bool opaque = false) {
     host::Pixels pixels;
     pixels.width = 64;
     pixels.height = 64;
@@ -24,7 +23,7 @@ std::string writeWedge(const std::string& path) {
             const bool solid = x <= y;
             pixels.rgba.insert(pixels.rgba.end(), {static_cast<std::uint8_t>(solid ? 230 : 0),
                                                    static_cast<std::uint8_t>(solid ? 120 : 0), 255,
-                                                   static_cast<std::uint8_t>(solid ? 255 : 0)});
+                                                   static_cast<std::uint8_t>(solid || opaque ? 255 : 0)});
         }
     EXPECT_TRUE(host::PngImage::write(path, pixels));
     return path;
@@ -62,12 +61,9 @@ protected:
         return readPixels();
     }
 
-    // Blending off: every pixel the mesh covers shows, transparent texels included.
-    Sprite* place(gx::Scene* scene, Sprite* sprite, float x, float y, bool blend) {
+    Sprite* place(gx::Scene* scene, Sprite* sprite, float x, float y) {
         sprite->setScale(3.0f);
         sprite->setPosition(x, y);
-        if (!blend)
-            sprite->setBlendFunc(gx::BlendFunc::DISABLE);
         scene->addChild(sprite);
         return sprite;
     }
@@ -128,25 +124,28 @@ TEST_F(SpritePolygonTest, FramesCarryTheirMeshToSpritesAndClones) {
     EXPECT_FLOAT_EQ(sprite->getDrawnTriangles().verts[0].vertices.x, 64 - info.triangles.verts[0].vertices.x);
 }
 
-// Unblended, the transparent texels show where they are drawn: the mesh covers less than
-// the square. Blended, the mesh shows the same picture as the square; far right flipped in x.
+// The mesh traced from the wedge drawn with an all-opaque copy of its image: every pixel
+// the mesh covers shows, so it covers the solid triangle and some margin, not the square.
+// Then the wedge itself: the mesh shows the same picture as the square; far right flipped.
 TEST_F(SpritePolygonTest, DrawsOnlyItsMesh) {
+    const std::string opaque = writeWedge(folder / "opaque.png", true);
     gx::Scene* scene = gx::Scene::create();
-    place(scene, Sprite::create(file), 160, 320, false);
+    place(scene, Sprite::create(opaque), 160, 320);
     const int quadPixels = countNot(draw(scene), 51);
     EXPECT_EQ(quadPixels, 192 * 192);
 
+    gx::PolygonInfo opaqueMesh = info;
+    opaqueMesh.setFilename(opaque);
     scene = gx::Scene::create();
-    place(scene, Sprite::create(info), 160, 320, false);
+    place(scene, Sprite::create(opaqueMesh), 160, 320);
     const int meshPixels = countNot(draw(scene), 51);
-    // The solid triangle and at least part of its margin, far from the whole square.
-    EXPECT_GT(meshPixels, 192 * 192 / 2);
+    EXPECT_GT(meshPixels, 192 * 193 / 2);
     EXPECT_LT(meshPixels, 192 * 192 * 3 / 4);
 
     scene = gx::Scene::create();
-    place(scene, Sprite::create(file), 160, 320, true);
-    place(scene, Sprite::create(info), 480, 320, true);
-    place(scene, Sprite::create(info), 800, 320, true)->setFlippedX(true);
+    place(scene, Sprite::create(file), 160, 320);
+    place(scene, Sprite::create(info), 480, 320);
+    place(scene, Sprite::create(info), 800, 320)->setFlippedX(true);
     const host::Pixels frame = draw(scene);
     EXPECT_TRUE(at(frame, 100, 260, 230, 120, 255)); // solid corner, lower left
     EXPECT_TRUE(at(frame, 540, 380, 51, 51, 51));    // outside the mesh, upper right
