@@ -371,6 +371,16 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         setTexture(texture);
     _rectRotated = frame->isRotated();
     setTextureRect(frame->getRect(), _rectRotated, frame->getOriginalSize());
+    if (frame->hasPolygonInfo()) {
+        _polygonInfo = frame->getPolygonInfo();
+        _renderMode = RenderMode::POLYGON;
+        usePolygonMesh();
+        if (_flippedX)
+            flipX();
+        if (_flippedY)
+            flipY();
+        updateColor();
+    }
     if (frame->hasAnchorPoint())
         setAnchorPoint(frame->getAnchorPoint());
     if (frame->hasCenterRect())
@@ -426,6 +436,8 @@ void Sprite::setFlippedY(bool flippedY) {
 void Sprite::flipX() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE)
         setDirty(true);
+    else if (_renderMode == RenderMode::POLYGON)
+        flipPolygon(true);
     else
         rebuildGeometry();
 }
@@ -433,6 +445,8 @@ void Sprite::flipX() {
 void Sprite::flipY() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE)
         setDirty(true);
+    else if (_renderMode == RenderMode::POLYGON)
+        flipPolygon(false);
     else
         rebuildGeometry();
 }

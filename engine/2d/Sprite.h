@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "2d/PolygonInfo.h"
 #include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "renderer/BlendFunc.h"
@@ -25,7 +26,8 @@ class TextureAtlas;
 // SpriteMissingResource.cpp the wait for an image that is still being downloaded;
 // SpriteEffect.cpp the effect switches and the effect steps of drawing;
 // SpriteNineSlice.cpp the centre rect, the nine-slice mesh and its stretch.
-// SpriteBatchMode.cpp the sprite as one quad of a batch node's atlas.
+// SpriteBatchMode.cpp the sprite as one quad of a batch node's atlas;
+// SpritePolygon.cpp the sprite drawn as a triangle mesh.
 class Sprite : public Node, public EffectBase {
 public:
     enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
@@ -37,6 +39,7 @@ public:
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     static Sprite* createWithSpriteFrameName(const std::string& name);
+    static Sprite* create(const PolygonInfo& info);
 
     Sprite();
     ~Sprite() override;
@@ -49,6 +52,12 @@ public:
     virtual bool initWithSpriteFrameName(const std::string& name);
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithFile(const std::string& filename, const Rect& rect);
+    // The texture comes from the info's file; the mesh is drawn instead of a quad.
+    virtual bool initWithPolygon(const PolygonInfo& info);
+    // Copies the mesh in and switches to polygon mode; geometry and colours stay as given.
+    void setPolygonInfo(const PolygonInfo& info);
+    // The mesh of polygon mode; empty in the other modes.
+    const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
 
     // A null texture stands for the shared 2 x 2 transparent texture.
     void setTexture(Texture2D* texture) override;
@@ -180,6 +189,10 @@ protected:
     void updateBatchColor();
     // Writes the quad's corners from the rect, the offset and the transform to the batch.
     void placeBatchQuad();
+    // Polygon mode: draw the mesh of _polygonInfo.
+    void usePolygonMesh();
+    // Polygon mode: mirrors the mesh's x (or y) about the content width (or height).
+    void flipPolygon(bool alongX);
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> _texture;
@@ -220,6 +233,7 @@ protected:
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     float _sliceEdgeWidth = 0.0f; // the edge width the slice mesh was built with
+    PolygonInfo _polygonInfo;     // owns the mesh that _triangles points at in polygon mode
 };
 
 namespace utils {

@@ -128,7 +128,11 @@ bool SpriteFrame::hasAnchorPoint() const {
 }
 
 SpriteFrame* SpriteFrame::clone() const {
-    return createWithTexture(_texture.get(), _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+    SpriteFrame* copy =
+        createWithTexture(_texture.get(), _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+    if (copy)
+        copy->_polygonInfo = _polygonInfo;
+    return copy;
 }
 
 } // namespace gx

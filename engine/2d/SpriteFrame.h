@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "2d/PolygonInfo.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
@@ -58,8 +59,12 @@ public:
     void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
     bool hasAnchorPoint() const;
     const std::string& getTextureFilename() const { return _textureFilename; }
+    // A frame with a mesh is drawn as that mesh instead of its rectangle.
+    void setPolygonInfo(const PolygonInfo& info) { _polygonInfo = info; }
+    const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
+    bool hasPolygonInfo() const { return _polygonInfo.triangles.vertCount != 0; }
 
-    // Texture, pixel geometry and rotation; not the file name, anchor or centre rect.
+    // Texture, pixel geometry, rotation and mesh; not the file name, anchor or centre rect.
     SpriteFrame* clone() const override;
 
     SpriteFrame();
@@ -78,6 +83,7 @@ private:
     Size _originalSizeInPixels;
     RefPtr<Texture2D> _texture;
     std::string _textureFilename;
+    PolygonInfo _polygonInfo;
 };
 
 } // namespace gx

@@ -18,6 +18,7 @@
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
@@ -148,6 +149,7 @@ bool LuaStack::init() {
     LuaActionBindings::registerFunctions(_luaState);
     LuaMenuBindings::registerFunctions(_luaState);
     LuaLabelBindings::registerFunctions(_luaState);
+    LuaSpriteBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
