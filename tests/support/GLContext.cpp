@@ -2,8 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdlib>
-
 #include "host/surface/SurfaceFactory.h"
 
 namespace testsupport {
@@ -15,10 +13,6 @@ GLContext& GLContext::instance() {
 }
 
 GLContext::GLContext() {
-    // The software driver's rasterizer threads outlive the tests (the context is never
-    // destroyed) and can crash the leak checker's stop-the-world at exit; draw on the
-    // calling thread instead. Pictures are the same.
-    setenv("LP_NUM_THREADS", "0", 0);
     host::SurfaceConfig config;
     config.width = kWidth;
     config.height = kHeight;
