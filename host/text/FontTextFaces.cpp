@@ -185,4 +185,9 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
+// This toolchain's leak checker misreads glibc's slots for dynamically loaded thread-locals
+// (the GL driver's among them) and crashes at exit; it then scans static TLS only.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 #endif
