@@ -1,5 +1,6 @@
 #include "2d/SpriteFrameCache.h"
 
+#include "2d/PolygonInfo.h"
 #include "2d/SpriteFrame.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace gx {
@@ -83,6 +85,63 @@ SpriteFrame* frameFromEntry(const ValueMap& e, int format, Texture2D* texture) {
 int formatOf(const ValueMap& dictionary) {
     const Value& metadata = entry(dictionary, "metadata");
     return isMap(metadata) ? entry(metadata.asValueMap(), "format").asInt() : 0;
+}
+
+// Integers cut at every single space; each piece reads like strtol (no digits give 0).
+std::vector<int> integerList(const std::string& text) {
+    std::vector<int> numbers;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(' ', start);
+        const std::string piece =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        numbers.push_back(static_cast<int>(std::strtol(piece.c_str(), nullptr, 10)));
+        if (end == std::string::npos)
+            return numbers;
+        start = end + 1;
+    }
+}
+
+// The mesh a sheet gives a frame: positions in points from the sprite's top-left pixel
+// corner, texture coordinates over the whole texture. False, with the frame untouched,
+// when the lists do not fit together (a short list or an index past the vertices).
+bool setSheetPolygon(SpriteFrame* frame, const ValueMap& e, Texture2D* texture, const std::string& name) {
+    const std::vector<int> vertices = integerList(entry(e, "vertices").asString());
+    const std::vector<int> uvs = integerList(entry(e, "verticesUV").asString());
+    const std::vector<int> triangles = integerList(entry(e, "triangles").asString());
+    const size_t count = vertices.size() / 2;
+    bool fits = count > 0 && uvs.size() / 2 >= count && count <= 0x10000 && texture->getPixelsWide() > 0 &&
+                texture->getPixelsHigh() > 0;
+    for (int index : triangles)
+        fits = fits && index >= 0 && static_cast<size_t>(index) < count;
+    if (!fits) {
+        log("SpriteFrameCache: the polygon of frame '%s' does not fit its lists; the frame keeps its quad",
+            name.c_str());
+        return false;
+    }
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const Size source = SizeFromString(entry(e, "spriteSourceSize").asString());
+    TrianglesCommand::Triangles mesh;
+    mesh.vertCount = static_cast<int>(count);
+    mesh.indexCount = static_cast<int>(triangles.size());
+    mesh.verts = new V3F_C4B_T2F[count];
+    mesh.indices = new unsigned short[triangles.size()];
+    for (size_t i = 0; i < count; ++i) {
+        V3F_C4B_T2F& v = mesh.verts[i];
+        v.vertices = Vec3(static_cast<float>(vertices[2 * i]) / scale,
+                          (source.height - static_cast<float>(vertices[2 * i + 1])) / scale, 0.0f);
+        v.colors = Color4B(255, 255, 255, 255);
+        v.texCoords =
+            Tex2F(static_cast<float>(uvs[2 * i]) / static_cast<float>(texture->getPixelsWide()),
+                  static_cast<float>(uvs[2 * i + 1]) / static_cast<float>(texture->getPixelsHigh()));
+    }
+    for (size_t i = 0; i < triangles.size(); ++i)
+        mesh.indices[i] = static_cast<unsigned short>(triangles[i]);
+    PolygonInfo info;
+    info.triangles = mesh; // a fresh record owns what it is given
+    info.setRect(Rect(0.0f, 0.0f, source.width, source.height));
+    frame->setPolygonInfo(info);
+    return true;
 }
 
 } // namespace
@@ -207,6 +266,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
             const Value& anchor = entry(e, "anchor");
             if (anchor.getType() == Value::Type::STRING)
                 frame->setAnchorPoint(PointFromString(anchor.asString()));
+            if (entry(e, "vertices").getType() == Value::Type::STRING)
+                setSheetPolygon(frame, e, texture, item.first);
         }
         _spriteFrames[item.first].reset(frame);
     }

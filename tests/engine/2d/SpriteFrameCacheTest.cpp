@@ -1,3 +1,5 @@
+#include <string>
+
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "engine/2d/SpriteTestSupport.h"
@@ -111,4 +113,45 @@ TEST_F(SpriteFrameCacheTest, FramesConvertPointsAndPixelsAndCloneDropsTheAnchor)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->getTexture(), nullptr);
     EXPECT_EQ(SpriteFrame::create("absent.png", Rect(0, 0, 4, 4), false, gx::Vec2(), Size(4, 4)), nullptr);
+}
+
+// A format-3 frame with "vertices" carries its mesh; lists that do not fit leave the quad.
+TEST_F(SpriteFrameCacheTest, Format3VerticesGiveTheFrameItsMesh) {
+    gx::Texture2D* texture = director->getTextureCache()->addImage("blue.png");
+    ASSERT_NE(texture, nullptr);
+    auto sheet = [](const char* name, const char* triangles) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                           "<key>frames</key><dict><key>") +
+               name +
+               "</key><dict>"
+               "<key>spriteSize</key><string>{8,8}</string><key>spriteOffset</key><string>{0,0}</string>"
+               "<key>spriteSourceSize</key><string>{10,10}</string>"
+               "<key>textureRect</key><string>{{0,0},{8,8}}</string><key>textureRotated</key><false/>"
+               "<key>vertices</key><string>0 0 8 0 8 8</string>"
+               "<key>verticesUV</key><string>2 4 10 4 10 12</string>"
+               "<key>triangles</key><string>" +
+               triangles +
+               "</string></dict></dict>"
+               "<key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>";
+    };
+    cache->addSpriteFramesWithFileContent(sheet("mesh", "0 1 2"), texture);
+    cache->addSpriteFramesWithFileContent(sheet("bad-index", "0 1 3"), texture);
+
+    SpriteFrame* frame = cache->getSpriteFrameByName("mesh");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->hasPolygonInfo());
+    const gx::PolygonInfo& info = frame->getPolygonInfo();
+    ASSERT_EQ(info.getVertCount(), 3u);
+    ASSERT_EQ(info.getTrianglesCount(), 1u);
+    EXPECT_TRUE(info.getRect().equals(Rect(0, 0, 10, 10)));
+    // y counts down from the source's top edge; UVs over the whole texture.
+    const gx::V3F_C4B_T2F& last = info.triangles.verts[2];
+    EXPECT_FLOAT_EQ(last.vertices.x, 8.0f);
+    EXPECT_FLOAT_EQ(last.vertices.y, 2.0f);
+    EXPECT_FLOAT_EQ(last.texCoords.u, 10.0f / texture->getPixelsWide());
+    EXPECT_FLOAT_EQ(last.texCoords.v, 12.0f / texture->getPixelsHigh());
+
+    SpriteFrame* bad = cache->getSpriteFrameByName("bad-index");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(bad->hasPolygonInfo());
 }
