@@ -74,7 +74,9 @@ class DebugConsole(unittest.TestCase):
             open(os.path.join(sources, name), "w").close()
         subprocess.run([GXPACK, sources, os.path.join(bundle, "PelvarnS_arm64")], check=True,
                        stdout=subprocess.DEVNULL)
-        self.output = open(os.path.join(self.tmp, "output.txt"), "w+")
+        # Append mode: the child shares this file's offset, and the test's reads move it;
+        # without it the child's next lines would land over earlier ones.
+        self.output = open(os.path.join(self.tmp, "output.txt"), "a+")
         env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=bundle)
         self.vostel = subprocess.Popen([BIN, "--headless", "--seconds", "120"], stdout=self.output,
                                        stderr=subprocess.STDOUT, env=env)
