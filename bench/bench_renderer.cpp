@@ -1,6 +1,9 @@
-// The renderer's CPU cost per frame for N sprite quads: filing the commands, sorting the
-// queues and batching them into the vertex and index stores (no GL), beside writing the
-// same vertices straight into one buffer.
+// The renderer's CPU cost per frame for N sprite quads (no drawing): BM_RendererFileSortBatch
+// files N initialised quad commands with addCommand and runs render, which sorts the
+// queues and batches the commands into the vertex and index stores (positions transformed
+// to world space, indices rebased), flushing the stores at their limit. BM_StraightWrite is the
+// floor it is held to: the same vertices copied and the same 16-bit indices written
+// straight into one buffer each. BM_StraightTransformedWrite adds the transform.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,27 +14,12 @@
 
 namespace {
 
-// Runs render's filing, sort and batching steps without a GL context.
+// Runs the real render with no GL context current: every GL call is then the dispatch
+// library's no-op, so what render costs is its filing, sorting and batching.
 class CpuRenderer : public gx::Renderer {
 public:
-    // The queued triangle path of render for queue 0's z-0 group, minus the upload and
-    // draw calls; returns the number of batches.
-    std::size_t batchFrame() {
-        for (gx::RenderQueue& queue : _renderGroups)
-            queue.sort();
-        std::size_t batches = 0;
-        for (gx::RenderCommand* command : _renderGroups[0].getSubQueue(gx::RenderQueue::GLOBALZ_ZERO)) {
-            auto* triangles = static_cast<gx::TrianglesCommand*>(command);
-            if (!hasRoomFor(triangles->getVertexCount(), triangles->getIndexCount())) {
-                batches += _batchCount;
-                resetTriangleStore();
-            }
-            queueTriangles(triangles);
-        }
-        batches += _batchCount;
-        clean();
-        return batches;
-    }
+    CpuRenderer() { _glViewAssigned = true; }
+    std::int64_t batches() const { return getDrawnBatches(); }
 };
 
 struct Sprites {
@@ -60,42 +48,64 @@ struct Sprites {
 void BM_RendererFileSortBatch(benchmark::State& state) {
     Sprites sprites(static_cast<int>(state.range(0)));
     CpuRenderer renderer;
-    std::size_t batches = 0;
     for (auto _ : state) {
+        renderer.clearDrawStats();
         for (gx::QuadCommand& command : sprites.commands)
             renderer.addCommand(&command);
-        batches = renderer.batchFrame();
+        renderer.render();
         benchmark::ClobberMemory();
     }
-    state.counters["batches"] = static_cast<double>(batches);
+    state.counters["batches"] = static_cast<double>(renderer.batches());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RendererFileSortBatch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-// The floor: each sprite's four vertices copied into one buffer, nothing else.
-void BM_StraightVertexWrite(benchmark::State& state) {
+// The straight write the renderer is measured against: one loop over the sprites that
+// copies each sprite's four vertices into one vertex buffer and writes its six indices
+// (the quad pattern over the sprite's first vertex, 16-bit like the renderer's) into one
+// index buffer. No transform, no per-sprite state.
+void straightWrite(const Sprites& sprites, gx::V3F_C4B_T2F* vertices, unsigned short* indices) {
+    unsigned base = 0;
+    for (const gx::V3F_C4B_T2F_Quad& q : sprites.quads) {
+        std::memcpy(static_cast<void*>(vertices), &q, sizeof(q));
+        vertices += 4;
+        // 16-bit indices wrap every 16384 quads, where the renderer's store flushes too.
+        const auto b = static_cast<unsigned short>(base);
+        indices[0] = b;
+        indices[1] = static_cast<unsigned short>(b + 1);
+        indices[2] = static_cast<unsigned short>(b + 2);
+        indices[3] = static_cast<unsigned short>(b + 3);
+        indices[4] = static_cast<unsigned short>(b + 2);
+        indices[5] = static_cast<unsigned short>(b + 1);
+        indices += 6;
+        base += 4;
+    }
+}
+
+void BM_StraightWrite(benchmark::State& state) {
     Sprites sprites(static_cast<int>(state.range(0)));
-    std::vector<gx::V3F_C4B_T2F> buffer(sprites.quads.size() * 4);
+    std::vector<gx::V3F_C4B_T2F> vertices(sprites.quads.size() * 4);
+    std::vector<unsigned short> indices(sprites.quads.size() * 6);
     for (auto _ : state) {
-        gx::V3F_C4B_T2F* out = buffer.data();
-        for (const gx::V3F_C4B_T2F_Quad& q : sprites.quads) {
-            std::memcpy(static_cast<void*>(out), &q, sizeof(q));
-            out += 4;
-        }
-        benchmark::DoNotOptimize(buffer.data());
+        straightWrite(sprites, vertices.data(), indices.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StraightVertexWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StraightWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-// The same copy with each sprite's transform applied to the positions: the least any
-// batching into world space does.
+// The straight write with each sprite's transform applied to the positions, which the
+// renderer must do to batch sprites of many transforms: for reference, not the target.
 void BM_StraightTransformedWrite(benchmark::State& state) {
     Sprites sprites(static_cast<int>(state.range(0)));
-    std::vector<gx::V3F_C4B_T2F> buffer(sprites.quads.size() * 4);
+    std::vector<gx::V3F_C4B_T2F> vertices(sprites.quads.size() * 4);
+    std::vector<unsigned short> indices(sprites.quads.size() * 6);
     for (auto _ : state) {
-        gx::V3F_C4B_T2F* out = buffer.data();
+        gx::V3F_C4B_T2F* out = vertices.data();
+        unsigned short* index = indices.data();
+        unsigned base = 0;
         for (std::size_t s = 0; s < sprites.quads.size(); ++s) {
             const float* m = sprites.commands[s].getModelView().m;
             const gx::V3F_C4B_T2F* in = &sprites.quads[s].tl;
@@ -107,8 +117,18 @@ void BM_StraightTransformedWrite(benchmark::State& state) {
                 out->colors = in[v].colors;
                 out->texCoords = in[v].texCoords;
             }
+            const auto b = static_cast<unsigned short>(base);
+            index[0] = b;
+            index[1] = static_cast<unsigned short>(b + 1);
+            index[2] = static_cast<unsigned short>(b + 2);
+            index[3] = static_cast<unsigned short>(b + 3);
+            index[4] = static_cast<unsigned short>(b + 2);
+            index[5] = static_cast<unsigned short>(b + 1);
+            index += 6;
+            base += 4;
         }
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -11,7 +11,7 @@
 
 namespace gx {
 
-void RenderQueue::push_back(RenderCommand* command) {
+void RenderQueue::fileByOrder(RenderCommand* command) {
     const float z = command->getGlobalOrder();
     if (z < 0.0f) {
         _commands[GLOBALZ_NEG].push_back(command);
@@ -44,8 +44,12 @@ void RenderQueue::sort() {
     auto byGlobalZ = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalOrder() < b->getGlobalOrder();
     };
-    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), byGlobalZ);
-    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), byGlobalZ);
+    // Scenes mostly queue these in order already: a check is a read, a sort a copy.
+    for (QUEUE_GROUP group : {GLOBALZ_NEG, GLOBALZ_POS}) {
+        std::vector<RenderCommand*>& list = _commands[group];
+        if (!std::is_sorted(list.begin(), list.end(), byGlobalZ))
+            std::stable_sort(list.begin(), list.end(), byGlobalZ);
+    }
 }
 
 void RenderQueue::clear() {

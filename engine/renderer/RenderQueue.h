@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-namespace gx {
+#include "renderer/RenderCommand.h"
+#include "renderer/VisitingCamera.h"
 
-class RenderCommand;
+namespace gx {
 
 // One render queue: five command lists by queue group, and the GL flags saved while the
 // queue is drawn. Holds no command past the renderer's render.
@@ -21,8 +22,14 @@ public:
     };
 
     // Files the command by its global z, its 3D and transparent flags, the visiting
-    // camera's flag and the force-2D counter.
-    void push_back(RenderCommand* command);
+    // camera's flag and the force-2D counter. Inline for the common case: a 2D command of
+    // global z 0 under any camera but one of flag 2.
+    void push_back(RenderCommand* command) {
+        if (command->getGlobalOrder() == 0.0f && VisitingCamera::cameraFlag() != 2)
+            _commands[GLOBALZ_ZERO].push_back(command);
+        else
+            fileByOrder(command);
+    }
     // Commands in all groups.
     std::size_t size() const;
     // Stable sort of the two non-zero global-z groups; the others keep submission order.
@@ -38,6 +45,8 @@ public:
     void restoreRenderState();
 
 private:
+    void fileByOrder(RenderCommand* command);
+
     std::vector<RenderCommand*> _commands[QUEUE_COUNT];
     bool _isCullEnabled = false;
     bool _isDepthEnabled = false;

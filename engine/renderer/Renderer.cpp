@@ -47,10 +47,6 @@ void Renderer::initGLView() {
     _glViewAssigned = true;
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-    _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
-}
-
 void Renderer::pushGroup(int renderQueueID) {
     _commandGroupStack.push_back(renderQueueID);
 }
@@ -181,11 +177,24 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
         if (commands.empty())
             continue;
         setGroupState(group);
-        for (RenderCommand* command : commands)
-            processRenderCommand(command);
+        const std::size_t count = commands.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // Commands live in their nodes, all over the heap: ask for the next ones early.
+            if (i + PREFETCH_DISTANCE < count)
+                prefetchCommand(commands[i + PREFETCH_DISTANCE]);
+            processRenderCommand(commands[i]);
+        }
         flush();
     }
     queue.restoreRenderState();
+}
+
+void Renderer::prefetchCommand(const RenderCommand* command) {
+    // The header and the triangles' counts and pointers, then the model-view matrix.
+    const auto* bytes = reinterpret_cast<const char*>(command);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {

@@ -42,7 +42,9 @@ public:
     void initGLView();
 
     // Files the command in the queue on top of the group stack.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
+    }
     // Later commands go to that queue until popGroup.
     void pushGroup(int renderQueueID);
     void popGroup();
@@ -98,6 +100,9 @@ protected:
     void visitRenderQueue(RenderQueue& queue);
     void setGroupState(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
+    // How many commands ahead visitRenderQueue asks the cache for.
+    static constexpr std::size_t PREFETCH_DISTANCE = 8;
+    static void prefetchCommand(const RenderCommand* command);
     void flush();
     void flush3D();
     void drawBatchedTriangles();

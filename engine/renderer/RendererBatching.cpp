@@ -21,25 +21,32 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     // in the same order as the scalar form.
     using Float4 = float __attribute__((vector_size(16)));
     const float* m = command->getModelView().m;
-    const Float4 c0 = {m[0], m[1], m[2], 0.0f};
-    const Float4 c1 = {m[4], m[5], m[6], 0.0f};
-    const Float4 c2 = {m[8], m[9], m[10], 0.0f};
-    const Float4 c3 = {m[12], m[13], m[14], 0.0f};
+    Float4 c0, c1, c2, c3;
+    std::memcpy(&c0, m, sizeof(c0));
+    std::memcpy(&c1, m + 4, sizeof(c1));
+    std::memcpy(&c2, m + 8, sizeof(c2));
+    std::memcpy(&c3, m + 12, sizeof(c3));
     for (int i = 0; i < vertexCount; ++i) {
         const Vec3& p = in[i].vertices;
+        // The fourth lane (w) lands on the colour, which is written after.
         const Float4 world = c0 * p.x + c1 * p.y + c2 * p.z + c3;
-        // 16 bytes over position and colour; the colour is written after.
         std::memcpy(static_cast<void*>(&out[i]), &world, sizeof(world));
-        out[i].colors = in[i].colors;
-        out[i].texCoords = in[i].texCoords;
+        // Colour and texture coordinates in one 12-byte copy.
+        std::memcpy(&out[i].colors, &in[i].colors, sizeof(V3F_C4B_T2F) - offsetof(V3F_C4B_T2F, colors));
     }
 
     const unsigned short* __restrict indices = command->getIndices();
     unsigned short* __restrict indexOut = _indices.get() + _filledIndex;
     const int indexCount = command->getIndexCount();
     const auto base = static_cast<unsigned short>(_filledVertex);
-    for (int i = 0; i < indexCount; ++i)
-        indexOut[i] = static_cast<unsigned short>(indices[i] + base);
+    if (indexCount == 6) {
+        // A sprite's quad: fixed count, unrolled.
+        for (int i = 0; i < 6; ++i)
+            indexOut[i] = static_cast<unsigned short>(indices[i] + base);
+    } else {
+        for (int i = 0; i < indexCount; ++i)
+            indexOut[i] = static_cast<unsigned short>(indices[i] + base);
+    }
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
@@ -63,17 +70,17 @@ void Renderer::queueTriangles(TrianglesCommand* command) {
         _triBatchesToDraw[batch].cmd = command;
         // The first command opens the run the next ones join.
         _prevMaterialID = materialID;
-    } else {
-        if (!first) {
-            ++batch;
-            _triBatchesToDraw[batch].offset =
-                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-        }
-        _triBatchesToDraw[batch].cmd = command;
-        _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
-        // A skip-batching command closes its batch behind it.
-        _prevMaterialID = skip ? -1 : materialID;
+        return;
     }
+    if (!first) {
+        ++batch;
+        _triBatchesToDraw[batch].offset =
+            _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+    }
+    _triBatchesToDraw[batch].cmd = command;
+    _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
+    // A skip-batching command closes its batch behind it.
+    _prevMaterialID = skip ? -1 : materialID;
     if (batch + 1 >= _triBatchesToDraw.size())
         _triBatchesToDraw.resize(
             static_cast<std::size_t>(static_cast<float>(_triBatchesToDraw.size()) * 1.4f));
