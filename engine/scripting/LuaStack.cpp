@@ -8,8 +8,12 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "base/Array.h"
+#include "base/Bool.h"
 #include "base/Data.h"
+#include "base/Double.h"
 #include "base/Log.h"
+#include "base/String.h"
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
 #include "scripting/LuaActionBindings.h"
@@ -18,11 +22,13 @@
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptTypeMaps.h"
 #include "scripting/generated/GxBindings.h"
@@ -150,6 +156,7 @@ bool LuaStack::init() {
     LuaMenuBindings::registerFunctions(_luaState);
     LuaLabelBindings::registerFunctions(_luaState);
     LuaSpriteBindings::registerFunctions(_luaState);
+    LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
@@ -388,6 +395,61 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     }
     lua_settop(_luaState, 0);
     return result;
+}
+
+int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray) {
+    if (!pushFunctionByHandler(handler))
+        return 1;
+    const int top = lua_gettop(_luaState);
+    if (numArgs < 0 || numArgs >= top) {
+        lua_pop(_luaState, 1); // fewer values than arguments: call nothing
+        return 0;
+    }
+    // The stack ends where it stood below the arguments: the call consumes them.
+    const int base = top - numArgs - 1;
+    lua_insert(_luaState, base + 1);
+    const int traceback = insertTraceback(base + 1);
+
+    ++_callDepth;
+    const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
+    --_callDepth;
+
+    if (error != 0 || numResults <= 0) {
+        lua_settop(_luaState, base);
+        return 0;
+    }
+    for (int i = 0; i < numResults; ++i) {
+        Ref* object = nullptr;
+        tolua_Error typeError;
+        switch (lua_type(_luaState, -1)) {
+        case LUA_TBOOLEAN:
+            object = __Bool::create(lua_toboolean(_luaState, -1) != 0);
+            break;
+        case LUA_TNUMBER:
+            object = __Double::create(lua_tonumber(_luaState, -1));
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(_luaState, -1, &length);
+            object = __String::create(std::string(text, length));
+            break;
+        }
+        default: {
+            // Only reference-counted engine objects can be held. The type check may leave
+            // values behind for a userdata of no script class, so it gets an absolute index.
+            const int result = lua_gettop(_luaState);
+            if (!luaval_to_object(_luaState, result, "gx.Ref", &object, &typeError))
+                object = nullptr;
+            lua_settop(_luaState, result);
+            break;
+        }
+        }
+        if (object)
+            resultArray.addObject(object);
+        lua_pop(_luaState, 1);
+    }
+    lua_settop(_luaState, base);
+    return 1;
 }
 
 bool LuaStack::executeFunction(int handler, int numArgs, int numResults,

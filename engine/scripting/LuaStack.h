@@ -10,6 +10,8 @@ typedef int (*lua_CFunction)(lua_State* L);
 
 namespace gx {
 
+class __Array;
+
 // Owns the one script state of a game run; the only way native code reaches the scripts.
 // Every call is protected, with the script global "__G__TRACKBACK__" as message handler.
 class LuaStack : public Ref {
@@ -61,6 +63,11 @@ public:
     virtual int executeFunction(int numArgs);
     // Calls the handler with the arguments on top; always leaves the stack empty.
     virtual int executeFunctionByHandler(int handler, int numArgs);
+    // Calls the handler with the arguments on top and appends its numResults results to the
+    // array, the last one first: booleans, numbers and strings boxed, script objects as
+    // their engine objects, anything else skipped. 0 when the call fails or wants no
+    // result; 1 otherwise, also when the id holds no function (the arguments then stay).
+    virtual int executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
     // Calls the handler and hands numResults results to the reader, which must pop them.
     virtual bool executeFunction(int handler, int numArgs, int numResults,
                                  const std::function<void(lua_State*, int)>& func);

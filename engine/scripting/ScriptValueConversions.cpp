@@ -7,6 +7,11 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "base/Array.h"
+#include "base/Bool.h"
+#include "base/Dictionary.h"
+#include "base/Double.h"
+#include "base/String.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -17,6 +22,7 @@
 #include "math/Vec4.h"
 #include "renderer/FontDefinition.h"
 #include "renderer/GLProgram.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
 namespace gx {
@@ -163,6 +169,89 @@ template <typename Store> void walkStringKeys(lua_State* L, int lo, int depth, S
 
 bool readMap(lua_State* L, int lo, ValueMap* out, int depth) {
     walkStringKeys(L, lo, depth, [out](std::string key, Value value) { (*out)[key] = std::move(value); });
+    return true;
+}
+
+bool readArray(lua_State* L, int lo, __Array** out, int depth);
+bool readDictionary(lua_State* L, int lo, __Dictionary** out, int depth);
+
+// One entry as an object of the legacy containers; null when it adds nothing.
+Ref* readObject(lua_State* L, int lo, int depth) {
+    switch (lua_type(L, lo)) {
+    case LUA_TTABLE: {
+        if (depth >= kMaxNesting || !lua_checkstack(L, 4))
+            return nullptr;
+        lua_rawgeti(L, lo, 1);
+        const bool isArray = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (isArray) {
+            __Array* array = nullptr;
+            readArray(L, lo, &array, depth + 1);
+            return array;
+        }
+        __Dictionary* dictionary = nullptr;
+        readDictionary(L, lo, &dictionary, depth + 1);
+        return dictionary;
+    }
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, lo, &length);
+        return __String::create(std::string(text, length));
+    }
+    case LUA_TBOOLEAN:
+        return __Bool::create(lua_toboolean(L, lo) != 0);
+    case LUA_TNUMBER:
+        return __Double::create(lua_tonumber(L, lo));
+    case LUA_TUSERDATA: {
+        // Only reference-counted engine objects can be held; any other userdata is skipped.
+        // The type check may leave values behind for a userdata of no script class.
+        const int top = lua_gettop(L);
+        Ref* object = nullptr;
+        tolua_Error error;
+        if (!luaval_to_object(L, lo, "gx.Ref", &object, &error))
+            object = nullptr;
+        lua_settop(L, top);
+        return object;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool readArray(lua_State* L, int lo, __Array** out, int depth) {
+    lo = absoluteIndex(L, lo);
+    const size_t length = lua_objlen(L, lo);
+    if (length == 0)
+        return true;
+    __Array* array = __Array::createWithCapacity(static_cast<ssize_t>(length));
+    for (size_t i = 1; i <= length; ++i) {
+        lua_rawgeti(L, lo, static_cast<int>(i));
+        if (Ref* object = readObject(L, lua_gettop(L), depth))
+            array->addObject(object);
+        lua_pop(L, 1);
+    }
+    *out = array;
+    return true;
+}
+
+// Number keys are skipped like every key that is not a string, never converted in place,
+// so the walk stays intact.
+bool readDictionary(lua_State* L, int lo, __Dictionary** out, int depth) {
+    lo = absoluteIndex(L, lo);
+    __Dictionary* dictionary = nullptr;
+    lua_pushnil(L);
+    while (lua_next(L, lo) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            if (!dictionary)
+                dictionary = __Dictionary::create();
+            size_t length = 0;
+            const char* key = lua_tolstring(L, -2, &length);
+            if (Ref* object = readObject(L, lua_gettop(L), depth))
+                dictionary->setObject(object, std::string(key, length));
+        }
+        lua_pop(L, 1);
+    }
+    *out = dictionary;
     return true;
 }
 
@@ -532,6 +621,18 @@ bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* out, const
         (*out)[std::atoi(key.c_str())] = std::move(value);
     });
     return true;
+}
+
+bool luaval_to_array(lua_State* L, int lo, __Array** out, const char*) {
+    if (L == nullptr || out == nullptr || !isTable(L, lo))
+        return false;
+    return readArray(L, lo, out, 0);
+}
+
+bool luaval_to_dictionary(lua_State* L, int lo, __Dictionary** out, const char*) {
+    if (L == nullptr || out == nullptr || !isTable(L, lo))
+        return false;
+    return readDictionary(L, lo, out, 0);
 }
 
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int count, ValueVector* out) {

@@ -13,6 +13,8 @@ struct lua_State;
 
 namespace gx {
 
+class __Array;
+class __Dictionary;
 struct AffineTransform;
 struct FontDefinition;
 class Mat4;
@@ -81,6 +83,14 @@ bool luaval_to_ccvaluemap(lua_State* L, int lo, ValueMap* out, const char* funcN
 bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* out, const char* funcName = "");
 // The call arguments at 2 to count + 1.
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int count, ValueVector* out);
+// A new autoreleased array of entries 1 to the length: an engine object for a script object,
+// __String, __Bool and __Double for strings, booleans and numbers, and for a table a
+// __Dictionary when its entry 1 is nil, else an __Array; other values are skipped. An empty
+// table leaves the output untouched.
+bool luaval_to_array(lua_State* L, int lo, __Array** out, const char* funcName = "");
+// A new autoreleased dictionary of the string-keyed entries, values as for luaval_to_array;
+// null for a table without a string key. Number keys are skipped.
+bool luaval_to_dictionary(lua_State* L, int lo, __Dictionary** out, const char* funcName = "");
 
 // Pushers push exactly one new value; a null state pushes nothing.
 void vec2_to_luaval(lua_State* L, const Vec2& value);

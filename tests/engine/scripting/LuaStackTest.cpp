@@ -3,6 +3,10 @@
 #include <tolua++.h>
 
 #include "ScriptingTestSupport.h"
+#include "base/Array.h"
+#include "base/Bool.h"
+#include "base/Double.h"
+#include "base/String.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptTypeMaps.h"
 
@@ -151,6 +155,47 @@ TEST_F(LuaStackTest, ReaderVariantHandsOverResults) {
     EXPECT_TRUE(_stack->executeFunction(99999, 0, 1, nullptr)); // no function: nothing called
 }
 
+class Probe : public gx::Ref {};
+
+// Results are taken from the last: strings, booleans and numbers boxed, script objects as
+// their engine objects, anything else skipped.
+TEST_F(LuaStackTest, ReturnArrayVariantBoxesResultsLastFirst) {
+    auto* probe = new Probe();
+    _stack->pushObject(probe, "gx.Ref");
+    ASSERT_TRUE(lua_isuserdata(_luaState, -1));
+    lua_setglobal(_luaState, "probe");
+    _stack->executeString("function __G__TRACKBACK__(m) return m end\n"
+                          "function many(n) return n, 'two', true, probe, {}, io.stdout, nil end\n"
+                          "function fail() error('x') end");
+    gx::__Array* array = gx::__Array::create();
+    _stack->pushInt(7); // lies below the call and stays
+    _stack->pushInt(1);
+    EXPECT_EQ(_stack->executeFunctionReturnArray(handlerFor("many"), 1, 7, *array), 1);
+    ASSERT_EQ(array->count(), 4);
+    EXPECT_EQ(array->getObjectAtIndex(0), probe);
+    EXPECT_TRUE(dynamic_cast<gx::__Bool*>(array->getObjectAtIndex(1))->getValue());
+    EXPECT_EQ(dynamic_cast<gx::__String*>(array->getObjectAtIndex(2))->_string, "two");
+    EXPECT_EQ(dynamic_cast<gx::__Double*>(array->getObjectAtIndex(3))->getValue(), 1.0);
+    EXPECT_EQ(lua_gettop(_luaState), 1); // the argument is consumed, no slot is left behind
+    EXPECT_EQ(lua_tointeger(_luaState, 1), 7);
+
+    // A failing call and a call that wants no result answer 0 and add nothing.
+    EXPECT_EQ(_stack->executeFunctionReturnArray(handlerFor("fail"), 0, 1, *array), 0);
+    _stack->pushInt(1);
+    EXPECT_EQ(_stack->executeFunctionReturnArray(handlerFor("many"), 1, 0, *array), 0);
+    EXPECT_EQ(array->count(), 4);
+    EXPECT_EQ(lua_gettop(_luaState), 1);
+    // No function under the id: nothing is called and the arguments stay.
+    _stack->pushInt(2);
+    EXPECT_EQ(_stack->executeFunctionReturnArray(99999, 1, 1, *array), 1);
+    EXPECT_EQ(lua_gettop(_luaState), 2);
+    _stack->clean();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(probe->getReferenceCount(), 1u);
+    _stack->removeScriptObjectByObject(probe);
+    probe->release();
+}
+
 int callAssert(lua_State*) {
     gx::LuaEngine::getInstance()->getLuaStack()->handleAssert(nullptr);
     return 0;
@@ -235,8 +280,6 @@ TEST_F(LuaStackTest, CipheredChunksLoadThroughKeyAndSign) {
     EXPECT_EQ(_stack->executeFunction(0), 8);
     _stack->cleanupXXTEAKeyAndSign();
 }
-
-class Probe : public gx::Ref {};
 
 TEST_F(LuaStackTest, ObjectsPushedAsMostDerivedTypeAndCutLooseOnRemoval) {
     tolua_usertype(_luaState, "gx.Ref");

@@ -1,7 +1,14 @@
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <sstream>
 
 #include "ScriptingTestSupport.h"
+#include "base/Array.h"
+#include "base/Bool.h"
+#include "base/Dictionary.h"
+#include "base/Double.h"
+#include "base/String.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -333,6 +340,107 @@ TEST_F(ScriptValueConversionsTest, ValueContainersBothWays) {
 }
 
 class Probe : public gx::Ref {};
+
+// The legacy containers as text: [a,b] for arrays, {k=v} with sorted keys for dictionaries,
+// s:, b:, d: for the boxes and "probe" for the one engine object the tests put in.
+std::string describeObject(const gx::Ref* object, const gx::Ref* probe) {
+    if (object == probe)
+        return "probe";
+    if (const auto* array = dynamic_cast<const gx::__Array*>(object)) {
+        std::string text = "[";
+        for (ssize_t i = 0; i < array->count(); ++i)
+            text += (i > 0 ? "," : "") + describeObject(array->getObjectAtIndex(i), probe);
+        return text + "]";
+    }
+    if (const auto* dictionary = dynamic_cast<const gx::__Dictionary*>(object)) {
+        std::vector<std::string> entries;
+        for (const gx::DictElement* e = dictionary->firstElement(); e != nullptr; e = e->next())
+            entries.push_back(std::string(e->getStrKey()) + "=" + describeObject(e->getObject(), probe));
+        std::sort(entries.begin(), entries.end());
+        std::string text = "{";
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            text += (i > 0 ? "," : "") + entries[i];
+        return text + "}";
+    }
+    if (const auto* string = dynamic_cast<const gx::__String*>(object))
+        return "s:" + string->_string;
+    if (const auto* truth = dynamic_cast<const gx::__Bool*>(object))
+        return truth->getValue() ? "b:true" : "b:false";
+    if (const auto* number = dynamic_cast<const gx::__Double*>(object)) {
+        std::ostringstream text;
+        text << "d:" << number->getValue();
+        return text.str();
+    }
+    return "?";
+}
+
+TEST_F(ScriptValueConversionsTest, LegacyContainersFromTables) {
+    auto* probe = new Probe();
+    _stack->pushObject(probe, "gx.Ref");
+    ASSERT_TRUE(lua_isuserdata(_luaState, -1));
+    lua_setglobal(_luaState, "probe");
+
+    struct Case {
+        const char* script;
+        bool dictionary;     // luaval_to_dictionary, else luaval_to_array
+        const char* written; // what the output holds afterwards; "untouched" or "null"
+    };
+    const Case cases[] = {
+        // Every kind of entry; functions and userdata that are no engine object are skipped.
+        {"{1.5, 'a', true, probe, print, io.stdout, false}", false, "[d:1.5,s:a,b:true,probe,b:false]"},
+        // A table is a dictionary when its entry 1 is nil, else an array; one that yields
+        // no dictionary (no string key) is skipped.
+        {"{{1, {x = 2}}, {y = {}}, {}, {[2] = 5}}", false, "[[d:1,{x=d:2}],{}]"},
+        {"{}", false, "untouched"},
+        {"{x = 1}", false, "untouched"}, // no array entries
+        {"'x'", false, "untouched"},     // not a table: false
+        // Number keys are skipped; a string key with a skipped value still makes the dictionary.
+        {"{a = 1, b = {2, 3}, c = {}, [1] = 'one', [2.5] = 'x', f = print}", true, "{a=d:1,b=[d:2,d:3]}"},
+        {"{f = print}", true, "{}"},
+        {"{1, 2}", true, "null"},
+        {"{}", true, "null"},
+        {"7", true, "untouched"},
+    };
+    gx::__Array* const untouchedArray = gx::__Array::create();
+    gx::__Dictionary* const untouchedDictionary = gx::__Dictionary::create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        push(c.script);
+        gx::Ref* out = nullptr;
+        gx::Ref* untouched = nullptr;
+        bool accepted = false;
+        if (c.dictionary) {
+            gx::__Dictionary* dictionary = untouchedDictionary;
+            accepted = gx::luaval_to_dictionary(_luaState, -1, &dictionary);
+            out = dictionary;
+            untouched = untouchedDictionary;
+        } else {
+            gx::__Array* array = untouchedArray;
+            accepted = gx::luaval_to_array(_luaState, -1, &array);
+            out = array;
+            untouched = untouchedArray;
+        }
+        EXPECT_EQ(accepted, lua_istable(_luaState, -1));
+        const std::string written = out == untouched ? "untouched"
+                                    : out == nullptr ? "null"
+                                                     : describeObject(out, probe);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(lua_gettop(_luaState), 1);
+        _stack->clean();
+    }
+    EXPECT_EQ(probe->getReferenceCount(), 2u); // the first row's array still holds it
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(probe->getReferenceCount(), 1u);
+
+    // A table that holds itself stops at the nesting limit.
+    push("(function() local t = {} t[1] = t return t end)()");
+    gx::__Array* cyclic = nullptr;
+    EXPECT_TRUE(gx::luaval_to_array(_luaState, -1, &cyclic));
+    EXPECT_NE(cyclic, nullptr);
+    _stack->clean();
+    _stack->removeScriptObjectByObject(probe);
+    probe->release();
+}
 
 TEST_F(ScriptValueConversionsTest, ScriptValuesPushDeepAndKeepObjectsAlive) {
     auto* probe = new Probe();
