@@ -85,6 +85,10 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 }
 
 Sprite::Sprite() {
+    useQuadTriangles();
+}
+
+void Sprite::useQuadTriangles() {
     _triangles.verts = &_quad.tl;
     _triangles.indices = kQuadIndices;
     _triangles.vertCount = 4;
@@ -211,10 +215,13 @@ void Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::updateShader() {
-    if (_texture)
-        updateEffectProgram([this](GLProgram* program) { setGLProgram(program); });
-    else
+    _edgeDropped = dropsEdgeEffect();
+    if (!_texture)
         setGLProgram(GLProgramCache::getInstance()->getGLProgram(kProgram));
+    else if (_edgeDropped)
+        usePlainProgram();
+    else
+        updateEffectProgram([this](GLProgram* program) { setGLProgram(program); });
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
@@ -274,10 +281,7 @@ void Sprite::rebuildGeometry() {
                           _rect.size.height);
     setTextureCoords(_rect, &_quad);
     setVertexCoords(vertexRect, &_quad);
-    _triangles.verts = &_quad.tl;
-    _triangles.indices = kQuadIndices;
-    _triangles.vertCount = 4;
-    _triangles.indexCount = 6;
+    useQuadTriangles();
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* quad) {

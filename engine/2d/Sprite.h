@@ -167,6 +167,8 @@ protected:
     virtual void flipY();
     void setTextureCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
     void setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad);
+    // Points the drawn triangles at the sprite's own quad.
+    void useQuadTriangles();
     void refreshStretchFactor();
     void rebuildGeometry();
     void refreshSliceStretchFactor();
@@ -178,6 +180,11 @@ protected:
     void checkMissing(Texture2D* texture, const std::string& filename);
     void stopWaiting();
     void onResourceArrived(std::string filename);
+    // A mesh has no room for the edge effect's wider quad: a polygon sprite whose only drawn
+    // effect is the edge draws plain.
+    bool dropsEdgeEffect() const;
+    // The program of the texture with no effect on.
+    void usePlainProgram();
     // The effect steps of draw: the geometry an edge effect needs, then the uniform upload.
     void prepareEffectGeometry();
     void updateEffectCallback();
@@ -219,6 +226,7 @@ protected:
     EventListenerCustom* _missingListener = nullptr; // owned by the event dispatcher
     V3F_C4B_T2F_Quad _effectQuad;
     bool _hasEffectCallback = false;
+    bool _edgeDropped = false; // the program was chosen without the edge
     // Bottom-left origin; the slice arrays exist in nine-slice mode only.
     Rect _centerRectNormalized{0, 0, 1, 1};
     std::unique_ptr<V3F_C4B_T2F[]> _sliceVertices;

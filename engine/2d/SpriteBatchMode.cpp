@@ -22,8 +22,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _textureAtlas = batchNode->getTextureAtlas();
         return;
     }
-    if (_renderMode != RenderMode::SLICE9)
+    if (_renderMode != RenderMode::SLICE9) {
+        // A mesh sprite leaves as a quad: its triangles must be the quad's, not the mesh's.
         _renderMode = RenderMode::QUAD;
+        useQuadTriangles();
+    }
     _atlasIndex = -1;
     _textureAtlas = nullptr;
     _recursiveDirty = false;

@@ -1,6 +1,7 @@
 #include "2d/Sprite.h"
 
 #include "renderer/EffectType.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Texture2D.h"
 
 namespace gx {
@@ -16,7 +17,22 @@ void moveCorner(V3F_C4B_T2F& corner, float dx, float dy, float du, float dv) {
 
 } // namespace
 
+bool Sprite::dropsEdgeEffect() const {
+    return _renderMode == RenderMode::POLYGON && isEffectEnabled(EFFECT_EDGE) &&
+           !isEffectEnabled(EFFECT_WHITE | EFFECT_GREY | EFFECT_COLOR_MATRIX);
+}
+
+void Sprite::usePlainProgram() {
+    const std::string key = EffectType::getEffectProgramName(0, _texture->getAppendType());
+    if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key))
+        setGLProgram(program);
+}
+
 void Sprite::prepareEffectGeometry() {
+    // The render mode may have changed since the program was chosen (a frame with a mesh,
+    // leaving a batch node).
+    if (dropsEdgeEffect() != _edgeDropped)
+        updateShader();
     // The slice mesh takes the edge in when it is built; an edge switched on or resized
     // since then builds it again.
     if (_renderMode == RenderMode::SLICE9 && sliceEdgeWidth() != _sliceEdgeWidth)
@@ -48,7 +64,7 @@ void Sprite::prepareEffectGeometry() {
 }
 
 void Sprite::updateEffectCallback() {
-    EffectType* effect = getActiveEffectType();
+    EffectType* effect = _edgeDropped ? nullptr : getActiveEffectType();
     if ((effect != nullptr) == _hasEffectCallback)
         return;
     _hasEffectCallback = effect != nullptr;

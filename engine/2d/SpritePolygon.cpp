@@ -41,6 +41,8 @@ void Sprite::setPolygonInfo(const PolygonInfo& info) {
 void Sprite::usePolygonMesh() {
     // The command draws _triangles; the info keeps owning the arrays.
     _triangles = _polygonInfo.triangles;
+    if (dropsEdgeEffect() != _edgeDropped)
+        updateShader();
 }
 
 void Sprite::flipPolygon(bool alongX) {

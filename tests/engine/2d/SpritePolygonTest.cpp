@@ -2,9 +2,12 @@
 #include "2d/PolygonInfo.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "host/surface/PngImage.h"
+#include "renderer/GLProgramCache.h"
+#include "support/GLCallCounter.h"
 #include "support/GoldenImage.h"
 #include "support/TempFolder.h"
 
@@ -152,4 +155,61 @@ TEST_F(SpritePolygonTest, DrawsOnlyItsMesh) {
     EXPECT_TRUE(at(frame, 860, 260, 230, 120, 255)); // flipped: solid lower right
     EXPECT_TRUE(at(frame, 740, 380, 51, 51, 51));
     EXPECT_TRUE(testsupport::matchesGolden(frame, "2d/sprite_polygon", {2, 40}));
+}
+
+// A mesh has no room for the edge effect's wider quad, so a polygon sprite with an outline
+// draws exactly as without one. Left: the wedge as a quad sprite with the outline, showing
+// that the effect draws; middle: a mesh sprite; right: a quad sprite with the outline that
+// takes the mesh afterwards.
+TEST_F(SpritePolygonTest, EdgeEffectLeavesTheMeshAsItIs) {
+    const gx::Color3B gold(255, 200, 0);
+    int drawCalls[2] = {};
+    const auto drawWedges = [&](bool outlined) {
+        gx::Scene* scene = gx::Scene::create();
+        place(scene, Sprite::create(file), 160, 320)->setEffectOutLine(gold, 4, 1);
+        Sprite* mesh = place(scene, Sprite::create(info), 480, 320);
+        Sprite* late = place(scene, Sprite::create(file), 800, 320);
+        if (outlined) {
+            mesh->setEffectOutLine(gold, 4, 1);
+            late->setEffectOutLine(gold, 4, 1);
+        }
+        late->setPolygonInfo(info);
+        testsupport::GLCallCounter::reset();
+        host::Pixels pixels = draw(scene);
+        drawCalls[outlined] = testsupport::GLCallCounter::count("glDrawElements");
+        return pixels;
+    };
+    const host::Pixels plain = drawWedges(false);
+    const host::Pixels frame = drawWedges(true);
+    EXPECT_TRUE(frame.rgba == plain.rgba);
+    // No effect callback keeps the two meshes apart: they still draw as one batch.
+    EXPECT_EQ(drawCalls[1], drawCalls[0]);
+    EXPECT_TRUE(testsupport::matchesGolden(frame, "2d/sprite_polygon_edge", {2, 40}));
+
+    // Only the edge is left out: the plain program and no draw callback, while the other
+    // effects still choose their programs.
+    auto* cache = gx::GLProgramCache::getInstance();
+    Sprite* mesh = Sprite::create(info);
+    mesh->setEffectOutLine(gold, 4, 1);
+    EXPECT_EQ(mesh->getGLProgram(), cache->getGLProgram("ShaderPositionTextureColor_noMVP"));
+    mesh->setShaderWhiteEnabled(true);
+    EXPECT_EQ(mesh->getGLProgram(), cache->getGLProgram("effect_program_2_0"));
+    mesh->setShaderWhiteEnabled(false);
+    EXPECT_EQ(mesh->getGLProgram(), cache->getGLProgram("ShaderPositionTextureColor_noMVP"));
+}
+
+// A mesh sprite taken out of a batch node draws as a quad, as the image's own sprite does.
+TEST_F(SpritePolygonTest, LeavingABatchNodeDrawsTheQuad) {
+    const gx::Color3B gold(255, 200, 0);
+    gx::Scene* expected = gx::Scene::create();
+    place(expected, Sprite::create(file), 480, 320)->setEffectOutLine(gold, 4, 1);
+    const host::Pixels quad = draw(expected);
+
+    gx::Scene* scene = gx::Scene::create();
+    Sprite* mesh = Sprite::create(info);
+    gx::SpriteBatchNode* batch = gx::SpriteBatchNode::createWithTexture(mesh->getTexture());
+    batch->addChild(mesh);
+    batch->removeChild(mesh, false);
+    place(scene, mesh, 480, 320)->setEffectOutLine(gold, 4, 1);
+    EXPECT_TRUE(draw(scene).rgba == quad.rgba);
 }
