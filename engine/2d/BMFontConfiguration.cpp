@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/PathNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,22 +31,6 @@ size_t valueOf(const std::string& line, const char* key, size_t from) {
 
 bool beginsWith(const std::string& line, const char* prefix) {
     return line.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// A page image must stay beside the control file: no absolute name, no way up.
-bool staysBeside(const std::string& name) {
-    if (name.empty() || name[0] == '/')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -84,7 +69,8 @@ bool BMFontConfiguration::init(const std::string& contents, const std::string& f
 
 bool BMFontConfiguration::setPageImage(const std::string& imageName, const std::string& fntFile) {
     const std::string name = imageName.substr(0, kMaxImageName);
-    if (!staysBeside(name)) {
+    // A page image must stay beside the control file: no absolute name, no way up.
+    if (!PathNames::staysInside(name, "/\\")) {
         log("BMFont: %s names the page image \"%s\" outside its folder", fntFile.c_str(), name.c_str());
         return false;
     }

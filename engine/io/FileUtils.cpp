@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/Log.h"
+#include "io/PathNames.h"
 #include "io/ResourceManager.h"
 
 namespace gx {
@@ -21,25 +22,6 @@ std::string withTrailingSlash(std::string path) {
         path += '/';
     }
     return path;
-}
-
-// Lookup values come from downloaded lists: only names that stay below a search path.
-bool isContainedName(const std::string& name) {
-    if (!name.empty() && name[0] == '/') {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, "..") == 0) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -251,7 +233,9 @@ void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) 
     size_t ignored = 0;
     std::string firstIgnored;
     for (const auto& entry : filenameLookupDict) {
-        if (!isContainedName(entry.second.asString())) {
+        // Lookup values come from downloaded lists: only names that stay below a search path.
+        const std::string& value = entry.second.asString();
+        if (!value.empty() && !PathNames::staysInside(value)) {
             if (ignored++ == 0) {
                 firstIgnored = entry.first;
             }

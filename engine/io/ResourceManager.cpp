@@ -17,6 +17,7 @@
 #include "base/Value.h"
 #include "io/FileUtils.h"
 #include "io/Keys.h"
+#include "io/PathNames.h"
 #include "io/XXTEA.h"
 #include "io/ZipFile.h"
 
@@ -75,25 +76,6 @@ bool isStoredName(std::string_view name) {
         if (!isNameCharacter(c)) {
             return false;
         }
-    }
-    return true;
-}
-
-// Lists come from downloads: a value must name a file below the search paths.
-bool isRelativeValue(std::string_view value) {
-    if (value.empty() || value[0] == '/') {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find('/', start);
-        if (end == std::string_view::npos) {
-            end = value.size();
-        }
-        if (value.substr(start, end - start) == "..") {
-            return false;
-        }
-        start = end + 1;
     }
     return true;
 }
@@ -256,7 +238,7 @@ void ResourceManager::updateFilenameLookupDictionary() {
     size_t skipped = 0;
     forEachLine(text, [&](std::string_view line) {
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !isRelativeValue(line.substr(equals + 1))) {
+        if (equals == std::string_view::npos || !PathNames::staysInside(line.substr(equals + 1))) {
             ++skipped;
             return;
         }

@@ -17,9 +17,10 @@ namespace {
 
 const float kTickInterval = 0.1f;
 
-// Temporary paths that tasks are writing; one writer per file.
-std::mutex s_inUseMutex;
-std::set<std::string> s_inUseTempPaths;
+// Temporary paths that tasks are writing; one writer per file. Never destroyed: a
+// detached worker may still end its tasks while the process exits.
+std::mutex& s_inUseMutex = *new std::mutex;
+std::set<std::string>& s_inUseTempPaths = *new std::set<std::string>;
 
 std::mutex s_caMutex;
 std::string s_caFilePath;
