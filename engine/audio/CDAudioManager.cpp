@@ -37,6 +37,10 @@ CDAudioManager* CDAudioManager::sharedManager() {
     return s_sharedManager.get();
 }
 
+CDAudioManager* CDAudioManager::sharedManagerIfCreated() {
+    return s_sharedManager.get();
+}
+
 CDAudioManager::ManagerState CDAudioManager::sharedManagerState() {
     return s_state;
 }
@@ -63,7 +67,7 @@ void CDAudioManager::end() {
     s_sharedManager.reset();
 }
 
-CDAudioManager::CDAudioManager(int mode) {
+CDAudioManager::CDAudioManager(int mode) : _audioWasPlayingAtStartup(isOtherAudioPlaying()) {
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
     center.addObserver(
         host::kAudioSessionInterruptionNotification,
@@ -125,6 +129,10 @@ void CDAudioManager::setMode(int mode) {
 
 bool CDAudioManager::isOtherAudioPlaying() const {
     return host::AudioSession::shared().isOtherAudioPlaying();
+}
+
+bool CDAudioManager::isDeviceMuted() const {
+    return host::AudioSession::shared().audioRoute().empty();
 }
 
 bool CDAudioManager::audioSessionSetActive(bool active) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/CDAudioInterruptTarget.h"
 #include "audio/CDLongAudioSource.h"
 #include "host/device/AudioSession.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialis
 // 0 is the background music), the audio-session category chosen by mode, and the
 // session's interruptions, which detach and reattach the shared OpenAL context. Main
 // thread.
-class CDAudioManager : public CDLongAudioSourceDelegate {
+class CDAudioManager : public CDLongAudioSourceDelegate, public CDAudioInterruptTarget {
 public:
     // Modes: which category the session takes and whether background music plays.
     static constexpr int kEffectsOnly = 0;
@@ -48,6 +49,8 @@ public:
     // Created on first call, in the configured mode (else mode 2); posts
     // "kCDN_AudioManagerInitialised" then.
     static CDAudioManager* sharedManager();
+    // The shared manager when one is made; never makes one.
+    static CDAudioManager* sharedManagerIfCreated();
     static ManagerState sharedManagerState();
     // The mode the shared manager is created in.
     static void configure(int mode);
@@ -65,6 +68,10 @@ public:
     void setMode(int mode);
     int mode() const { return _mode; }
     bool isOtherAudioPlaying() const;
+    // Whether another application played audio when the manager was made.
+    bool audioWasPlayingAtStartup() const { return _audioWasPlayingAtStartup; }
+    // No audio route (the device is silenced) counts as muted.
+    bool isDeviceMuted() const;
     bool audioSessionSetActive(bool active);
     bool audioSessionSetCategory(host::AudioSession::Category category);
     host::AudioSession::Category audioSessionCategory() const { return _audioSessionCategory; }
@@ -87,10 +94,10 @@ public:
     // Called when the background music played to its end.
     void setBackgroundMusicCompletionListener(std::function<void()> listener);
 
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
-    void setEnabled(bool enabled);
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
+    void setEnabled(bool enabled) override;
 
     // With autoHandle, observes the application's resign, become-active and terminate.
     void setResignBehavior(int behavior, bool autoHandle);
@@ -116,6 +123,7 @@ private:
     std::unique_ptr<CDSoundEngine> _soundEngine;
     std::array<std::unique_ptr<CDLongAudioSource>, kChannelCount> _channels;
     host::AudioSession::Category _audioSessionCategory = host::AudioSession::Category::Ambient;
+    bool _audioWasPlayingAtStartup = false;
     int _mode = kEffectsPlusMusicIfNoOtherAudio;
     std::function<void()> _completionListener;
     bool _willPlayBackgroundMusic = false;

@@ -1,5 +1,6 @@
 #include "audio/CDLongAudioSource.h"
 
+#include "audio/CDAudioManager.h"
 #include "audio/MusicPlayer.h"
 #include "io/FileUtils.h"
 
@@ -20,6 +21,9 @@ void CDLongAudioSource::load(const std::string& filePath) {
         if (_player) {
             _player->prepareToPlay();
             _player->onFinished = [this] { playerDidFinish(); };
+            MusicPlayer* player = _player.get();
+            _player->onBeginInterruption = [this, player] { audioPlayerBeginInterruption(player); };
+            _player->onEndInterruption = [this, player] { audioPlayerEndInterruption(player); };
             if (_delegate)
                 _delegate->cdAudioSourceFileDidChange(this);
         }
@@ -105,6 +109,18 @@ void CDLongAudioSource::setNumberOfLoops(int loops) {
     if (_player)
         _player->setNumberOfLoops(loops);
     _numberOfLoops = loops;
+}
+
+void CDLongAudioSource::audioPlayerBeginInterruption(MusicPlayer*) {}
+
+void CDLongAudioSource::audioPlayerEndInterruption(MusicPlayer* player) {
+    if (_backgroundMusic) {
+        const CDAudioManager* manager = CDAudioManager::sharedManagerIfCreated();
+        if (manager != nullptr && !manager->willPlayBackgroundMusic())
+            return;
+    }
+    if (player != nullptr)
+        player->play();
 }
 
 void CDLongAudioSource::playerDidFinish() {

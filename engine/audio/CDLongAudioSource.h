@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "audio/CDAudioInterruptTarget.h"
+
 namespace gxsound {
 
 class CDLongAudioSource;
@@ -18,12 +20,12 @@ public:
 
 // A long sound (music) on a music player, one player per loaded file. A file that cannot
 // be opened leaves it without a player, and its messages then do nothing. Main thread.
-class CDLongAudioSource {
+class CDLongAudioSource : public CDAudioInterruptTarget {
 public:
     enum State { kInitial = 0, kLoaded = 1 };
 
     CDLongAudioSource();
-    ~CDLongAudioSource();
+    ~CDLongAudioSource() override;
     CDLongAudioSource(const CDLongAudioSource&) = delete;
     CDLongAudioSource& operator=(const CDLongAudioSource&) = delete;
 
@@ -40,11 +42,11 @@ public:
 
     float volume() const { return _volume; }
     void setVolume(float volume);
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
     // Disabling pauses and goes back to the start.
-    void setEnabled(bool enabled);
+    void setEnabled(bool enabled) override;
     int numberOfLoops() const { return _numberOfLoops; }
     void setNumberOfLoops(int loops);
     bool paused() const { return _paused; }
@@ -55,6 +57,12 @@ public:
     MusicPlayer* audioSourcePlayer() const { return _player.get(); }
     const std::string& audioSourceFilePath() const { return _filePath; }
     State state() const { return _state; }
+
+    // The player's interruption hooks. The player pauses itself when an interruption
+    // begins; at its end the music plays on, except background music while the shared
+    // audio manager will not play music.
+    void audioPlayerBeginInterruption(MusicPlayer* player);
+    void audioPlayerEndInterruption(MusicPlayer* player);
 
     // Kept by the audio manager across a resign.
     bool systemPaused = false;

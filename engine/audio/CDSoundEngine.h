@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/CDAudioInterruptTarget.h"
 #include "audio/CDBufferLoadRequest.h"
 
 namespace gxsound {
@@ -23,7 +24,7 @@ constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
 // Short sound effects on OpenAL: a table of buffers indexed by sound id, a pool of at
 // most 32 sources split into consecutive source groups, and round-robin choice of a
 // source within a group. It uses the process's shared OpenAL context. Main thread.
-class CDSoundEngine {
+class CDSoundEngine : public CDAudioInterruptTarget {
 public:
     static constexpr int kSourceLimit = 32;
     static constexpr int kInitialBuffers = 64;
@@ -38,7 +39,7 @@ public:
     enum BufferState { kBufferEmpty = 0, kBufferLoaded = 1, kBufferFailed = 2 };
 
     CDSoundEngine();
-    ~CDSoundEngine();
+    ~CDSoundEngine() override;
     CDSoundEngine(const CDSoundEngine&) = delete;
     CDSoundEngine& operator=(const CDSoundEngine&) = delete;
 
@@ -90,11 +91,11 @@ public:
     // The listener gain; while muted the gain that unmuting restores.
     float masterGain() const;
     void setMasterGain(float gain);
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
     // Disabling stops every sound.
-    void setEnabled(bool enabled);
+    void setEnabled(bool enabled) override;
 
     bool functioning() const { return _functioning; }
     ALenum lastErrorCode() const { return _lastErrorCode; }

@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 
+#include "audio/CDAudioInterruptTarget.h"
+
 namespace gxsound {
 
 class CDSoundEngine;
@@ -9,9 +11,9 @@ class CDSoundEngine;
 // One source of the effect engine held for direct control of one sound; while it lives
 // its source is out of the group rotation. Every OpenAL call records its error. Made by
 // CDSoundEngine::soundSourceForSound; must not outlive the engine. Main thread.
-class CDSoundSource {
+class CDSoundSource : public CDAudioInterruptTarget {
 public:
-    ~CDSoundSource();
+    ~CDSoundSource() override;
     CDSoundSource(const CDSoundSource&) = delete;
     CDSoundSource& operator=(const CDSoundSource&) = delete;
 
@@ -35,11 +37,11 @@ public:
     // Attaches another loaded sound; false when it cannot.
     bool setSoundId(int soundId);
     float durationInSeconds() const;
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
     // Disabling stops the source.
-    void setEnabled(bool enabled);
+    void setEnabled(bool enabled) override;
     ALenum lastError() const { return _lastError; }
 
     ALuint sourceName() const { return _sourceName; }

@@ -1,10 +1,16 @@
 #include "audio/MusicPlayer.h"
 
-#include <new>
-
 #include "audio/AudioDecoder.h"
 #include "audio/AudioEngine.h"
+#include "audio/OpenALContext.h"
 #include "scheduler/Scheduler.h"
+
+#include "host/app/NotificationCenter.h"
+#include "host/device/AudioSession.h"
+
+#include <AL/alc.h>
+
+#include <new>
 
 namespace gxsound {
 
@@ -15,6 +21,26 @@ using State = AudioEngine::InstanceState;
 
 const char* const kSeekKey = "MusicPlayer::seek";
 
+// The phone pauses and resumes its players whatever OpenAL context the application has
+// made current, and the effect engine detaches the shared one during an interruption: the
+// player's own calls then run with the shared context current.
+class SharedContextScope {
+public:
+    SharedContextScope() : _attached(alcGetCurrentContext() == nullptr) {
+        if (_attached)
+            alcMakeContextCurrent(gx::experimental::OpenALContext::get());
+    }
+    ~SharedContextScope() {
+        if (_attached)
+            alcMakeContextCurrent(nullptr);
+    }
+    SharedContextScope(const SharedContextScope&) = delete;
+    SharedContextScope& operator=(const SharedContextScope&) = delete;
+
+private:
+    bool _attached;
+};
+
 } // namespace
 
 std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& fullPath) {
@@ -24,9 +50,18 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& fullPath) {
     return std::unique_ptr<MusicPlayer>(new (std::nothrow) MusicPlayer(fullPath));
 }
 
-MusicPlayer::MusicPlayer(const std::string& fullPath) : _filePath(fullPath) {}
+MusicPlayer::MusicPlayer(const std::string& fullPath) : _filePath(fullPath) {
+    host::NotificationCenter::defaultCenter().addObserver(
+        host::kAudioSessionInterruptionNotification,
+        [this](const host::Notification& notification) {
+            if (const long long* type = notification.info<long long>(host::kAudioSessionInterruptionTypeKey))
+                handleInterruption(*type);
+        },
+        this);
+}
 
 MusicPlayer::~MusicPlayer() {
+    host::NotificationCenter::defaultCenter().removeObserversOf(this);
     if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
         scheduler->unschedule(kSeekKey, this);
     // A stopped instance reports no finish, so no callback reaches this player later.
@@ -34,11 +69,26 @@ MusicPlayer::~MusicPlayer() {
         AudioEngine::stop(_audioID);
 }
 
+void MusicPlayer::handleInterruption(long long type) {
+    SharedContextScope scope;
+    if (type == host::kAudioSessionInterruptionTypeBegan && isPlaying()) {
+        pause();
+        _interrupted = true;
+        if (onBeginInterruption)
+            onBeginInterruption();
+    } else if (type == host::kAudioSessionInterruptionTypeEnded && _interrupted) {
+        _interrupted = false;
+        if (onEndInterruption)
+            onEndInterruption();
+    }
+}
+
 void MusicPlayer::prepareToPlay() {
     AudioEngine::preload(_filePath);
 }
 
 bool MusicPlayer::play() {
+    _interrupted = false;
     if (_audioID != AudioEngine::INVALID_AUDIO_ID && AudioEngine::getState(_audioID) != State::NotFound) {
         if (_paused)
             AudioEngine::resume(_audioID);
@@ -92,6 +142,7 @@ void MusicPlayer::pause() {
 }
 
 void MusicPlayer::stop() {
+    _interrupted = false;
     if (_audioID == AudioEngine::INVALID_AUDIO_ID)
         return;
     _pendingTime = currentTime();

@@ -8,7 +8,9 @@ namespace gxsound {
 
 // Plays one music file the way the phone's audio file player does (play, pause, stop
 // keeping the position, current time, volume, number of extra loops, a finish call),
-// on the audio engine: each start is one of its instances. Main thread.
+// on the audio engine: each start is one of its instances. Like the phone's player, an
+// audio-session interruption pauses it and tells the owner when the interruption begins
+// and ends; whether to play on is the owner's choice. Main thread.
 class MusicPlayer {
 public:
     // Null when the file cannot be opened as sound.
@@ -35,6 +37,10 @@ public:
     const std::string& filePath() const { return _filePath; }
     // Called when the music played to its end, all loops done.
     std::function<void()> onFinished;
+    // Called when an interruption paused the playing music, and when that interruption
+    // ended (the music is still paused then).
+    std::function<void()> onBeginInterruption;
+    std::function<void()> onEndInterruption;
 
 private:
     explicit MusicPlayer(const std::string& fullPath);
@@ -42,6 +48,7 @@ private:
     void finished();
     // Applies a position asked for while the instance was still starting.
     void seekWhenReady(float dt);
+    void handleInterruption(long long type);
 
     std::string _filePath;
     int _audioID = -1;
@@ -50,6 +57,8 @@ private:
     float _volume = 1.0f;
     int _numberOfLoops = 0;
     int _loopsLeft = 0;
+    // Paused by the interruption under way.
+    bool _interrupted = false;
 };
 
 } // namespace gxsound

@@ -9,6 +9,7 @@
 #include "audio/CDBufferManager.h"
 #include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
+#include "audio/CDSoundSource.h"
 #include "io/FileUtils.h"
 
 namespace gxsound {
@@ -169,6 +170,15 @@ void SimpleAudioEngine::unloadEffect(const char* filePath) {
         manager();
         s_bufferManager->releaseBufferForFile(path);
     }
+}
+
+std::unique_ptr<CDSoundSource> SimpleAudioEngine::soundSourceForFile(const char* filePath) {
+    const std::string path = fullPath(filePath);
+    CDSoundEngine* engine = soundEngine();
+    const int soundId = s_bufferManager->bufferForFile(path, true);
+    if (soundId == -1)
+        return nullptr;
+    return engine->soundSourceForSound(soundId, 0);
 }
 
 void SimpleAudioEngine::setMute(bool mute) {

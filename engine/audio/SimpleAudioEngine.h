@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 namespace gxsound {
+
+class CDSoundSource;
 
 // The two-channel sound interface: one background music track at a time and any number
 // of short effects. File names are resolved by the file layer. Nothing below it (audio
@@ -39,6 +43,11 @@ public:
     virtual void stopAllEffects();
     virtual void preloadEffect(const char* filePath);
     virtual void unloadEffect(const char* filePath);
+
+    // A source of the effects' group held for the file's sound, out of the rotation while
+    // it lives; null when the file cannot be loaded or no source is free. It must be
+    // destroyed before end().
+    std::unique_ptr<CDSoundSource> soundSourceForFile(const char* filePath);
 
     // Kept at the manager and passed on when changed.
     bool mute() const { return _mute; }

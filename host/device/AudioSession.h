@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace host {
 
 class NotificationCenter;
@@ -46,6 +49,10 @@ public:
     // The phone's side: the next `count` activations fail, as while a call still holds
     // the audio.
     void failNextActivations(int count) { failingActivations_ = count; }
+    // The phone's side: where sound goes now ("Speaker", "Headphone", ...); empty while
+    // the device is silenced.
+    void setAudioRoute(std::string route) { audioRoute_ = std::move(route); }
+    const std::string& audioRoute() const { return audioRoute_; }
 
 private:
     void post(long long type);
@@ -56,6 +63,7 @@ private:
     bool interrupted_ = false;
     bool otherAudioPlaying_ = false;
     int failingActivations_ = 0;
+    std::string audioRoute_ = "Speaker";
 };
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/CDAudioInterruptTargetGroup.h"
 #include "audio/CDFloatInterpolator.h"
 #include "audio/CDPropertyModifier.h"
 #include "audio/CDSoundEngine.h"
@@ -236,6 +237,50 @@ TEST_F(SoundEngineTest, AFaderMovesTheMasterGainAndStopsAtTheEnd) {
     fader.modify(1.0f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
     EXPECT_FALSE(engine->isPlaying(source));
+}
+
+TEST_F(SoundEngineTest, AnInterruptGroupMutesAndDisablesItsTargetsTogether) {
+    ASSERT_TRUE(loadSecond(0));
+    std::unique_ptr<gxsound::CDSoundSource> held = engine->soundSourceForSound(0, 0);
+    ASSERT_NE(held, nullptr);
+    held->setGain(0.8f);
+    engine->setMasterGain(0.6f);
+
+    gxsound::CDAudioInterruptTargetGroup group;
+    gxsound::CDAudioInterruptTargetGroup inner;
+    group.setMute(true);
+    // A new target takes the group's values at once.
+    group.addAudioInterruptTarget(engine.get());
+    EXPECT_TRUE(engine->mute());
+    ALfloat listener = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_FLOAT_EQ(listener, 0.0f);
+    inner.addAudioInterruptTarget(held.get());
+    group.addAudioInterruptTarget(&inner);
+    EXPECT_TRUE(held->mute());
+
+    group.setMute(false);
+    EXPECT_FALSE(engine->mute());
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.6f);
+    EXPECT_FLOAT_EQ(held->gain(), 0.8f);
+
+    // Disabling reaches every target, nested ones included: their sounds stop.
+    const ALuint playing = engine->playSound(0, 0, 1, 0, 1, true);
+    ASSERT_TRUE(held->play());
+    group.setEnabled(false);
+    EXPECT_FALSE(engine->enabled());
+    EXPECT_FALSE(held->enabled());
+    EXPECT_FALSE(engine->isPlaying(playing));
+    EXPECT_FALSE(held->isPlaying());
+    EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), CDSoundEngine::kNoSound);
+
+    // A removed target keeps what it has and hears no more from the group.
+    group.removeAudioInterruptTarget(&inner);
+    group.setEnabled(true);
+    EXPECT_TRUE(engine->enabled());
+    EXPECT_FALSE(held->enabled());
+    EXPECT_FALSE(held->play());
+    inner.removeAudioInterruptTarget(held.get());
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 
 #include <AL/alc.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/CDAudioManager.h"
 #include "audio/CDBufferManager.h"
 #include "audio/CDSoundEngine.h"
+#include "audio/CDSoundSource.h"
 #include "audio/MusicPlayer.h"
 #include "audio/OpenALContext.h"
 #include "audio/SimpleAudioEngine.h"
@@ -38,6 +42,7 @@ protected:
         host::NotificationCenter::defaultCenter().removeObserversOf(this);
         host::AudioSession& session = host::AudioSession::shared();
         session.setOtherAudioPlaying(false);
+        session.setAudioRoute("Speaker");
         session.failNextActivations(0);
         session.endInterruption();
         CDAudioManager::configure(CDAudioManager::kEffectsPlusMusicIfNoOtherAudio);
@@ -284,6 +289,103 @@ TEST_F(SimpleAudio, AnEffectPlayedWhileInterruptedBringsTheContextBack) {
     EXPECT_EQ(alcGetCurrentContext(), gx::experimental::OpenALContext::get());
     EXPECT_FALSE(CDAudioManager::sharedManager()->interrupted());
     EXPECT_TRUE(isEffect(engine->playEffect(tone.c_str())));
+}
+
+TEST_F(SimpleAudio, TheManagerReadsTheSessionAtStartUp) {
+    host::AudioSession& session = host::AudioSession::shared();
+    session.setOtherAudioPlaying(true);
+    engine->preloadEffect(tone.c_str());
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    EXPECT_TRUE(manager->audioWasPlayingAtStartup());
+    // What it found at start-up stays, whatever the session says later.
+    session.setOtherAudioPlaying(false);
+    EXPECT_TRUE(manager->audioWasPlayingAtStartup());
+    EXPECT_FALSE(manager->isOtherAudioPlaying());
+
+    for (const auto& [route, muted] :
+         {std::pair<const char*, bool>{"Speaker", false}, {"Headphone", false}, {"", true}}) {
+        session.setAudioRoute(route);
+        EXPECT_EQ(manager->isDeviceMuted(), muted) << '"' << route << '"';
+    }
+
+    SimpleAudioEngine::end();
+    engine = SimpleAudioEngine::getInstance();
+    engine->preloadEffect(tone.c_str());
+    EXPECT_FALSE(CDAudioManager::sharedManager()->audioWasPlayingAtStartup());
+}
+
+TEST_F(SimpleAudio, ASoundSourceForAFileIsHeldOutOfTheEffects) {
+    EXPECT_EQ(engine->soundSourceForFile("no-such-file.wav"), nullptr);
+    std::unique_ptr<gxsound::CDSoundSource> held = engine->soundSourceForFile(tone.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->soundId(), 0);
+    EXPECT_FLOAT_EQ(held->durationInSeconds(), 1.0f);
+    EXPECT_TRUE(held->play());
+    // The effects go round every other source and never take the held one.
+    CDSoundEngine* sounds = CDAudioManager::sharedManager()->soundEngine();
+    for (int i = 0; i < sounds->sourceTotal(); ++i)
+        EXPECT_NE(engine->playEffect(tone.c_str()), held->sourceName());
+    EXPECT_TRUE(held->isPlaying());
+    // Released, it takes its turn again.
+    const ALuint name = held->sourceName();
+    held.reset();
+    bool taken = false;
+    for (int i = 0; i < sounds->sourceTotal(); ++i)
+        taken = taken || engine->playEffect(tone.c_str()) == name;
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(SimpleAudio, MusicPausedByAnInterruptionPlaysOnWhenItEnds) {
+    const std::string music = audiotest::makeTone(folder, "music.ogg", 22050, 2, "5");
+    engine->playBackgroundMusic(music.c_str(), true);
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    gxsound::MusicPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
+    ASSERT_TRUE(pumpUntil([&] { return player->currentTime() > 0.3; }));
+
+    host::AudioSession& session = host::AudioSession::shared();
+    const double before = player->currentTime();
+    session.beginInterruption();
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+
+    session.endInterruption();
+    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+    // On from where it was paused: not from the start, and not run on during the call.
+    const double after = player->currentTime();
+    EXPECT_GE(after, before - 0.01);
+    EXPECT_LT(after, before + 0.3);
+    ASSERT_TRUE(pumpUntil([&] { return player->currentTime() > after + 0.1; }));
+}
+
+TEST_F(SimpleAudio, AfterAnInterruptionOnlyTheMusicChannelWaitsForTheMode) {
+    const std::string music = audiotest::makeTone(folder, "music.ogg", 22050, 2, "5");
+    engine->playBackgroundMusic(music.c_str(), true);
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    gxsound::CDLongAudioSource* second = manager->audioSourceLoad(music, 1);
+    ASSERT_NE(second, nullptr);
+    second->play();
+    ASSERT_TRUE(pumpUntil([&] {
+        return manager->backgroundMusic()->audioSourcePlayer()->currentTime() > 0.1 &&
+               second->audioSourcePlayer()->currentTime() > 0.1;
+    }));
+
+    // Another application starts playing during the call; the mode then keeps music off.
+    host::AudioSession& session = host::AudioSession::shared();
+    session.beginInterruption();
+    EXPECT_FALSE(second->isPlaying());
+    session.setOtherAudioPlaying(true);
+    manager->setMode(CDAudioManager::kEffectsPlusMusicIfNoOtherAudio);
+    ASSERT_FALSE(manager->willPlayBackgroundMusic());
+    session.endInterruption();
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    EXPECT_TRUE(second->isPlaying());
+
+    // An interruption that begins while nothing plays has nothing to resume.
+    second->stop();
+    session.beginInterruption();
+    session.endInterruption();
+    EXPECT_FALSE(second->isPlaying());
 }
 
 } // namespace
