@@ -16,7 +16,7 @@ namespace gx {
 namespace {
 
 float contentScaleFactor() {
-    return Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    return Director::currentContentScaleFactor();
 }
 
 float distanceFromLine(const Vec2& p, const Vec2& a, const Vec2& b) {

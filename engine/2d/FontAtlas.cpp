@@ -28,7 +28,7 @@ constexpr int kPageBytes = FontAtlas::PAGE_SIZE * FontAtlas::PAGE_SIZE;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 float contentScaleFactor() {
-    return Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    return Director::currentContentScaleFactor();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const int columns = _texture->getPixelsWide() / _itemWidth;
     atlas->setLineHeight(float(_itemHeight));
 
-    const float scale = Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    const float scale = Director::currentContentScaleFactor();
     LetterDefinition letter;
     letter.valid = true;
     letter.width = float(_itemWidth) / scale;

@@ -21,7 +21,7 @@ using ConfigurationCache = std::unordered_map<std::string, RefPtr<BMFontConfigur
 std::unique_ptr<ConfigurationCache> s_configurations;
 
 float contentScaleFactor() {
-    return Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    return Director::currentContentScaleFactor();
 }
 
 Texture2D* textureFor(const std::string& path) {

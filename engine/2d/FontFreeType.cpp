@@ -44,7 +44,7 @@ bool initFreeType() {
 }
 
 float contentScaleFactor() {
-    return Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    return Director::currentContentScaleFactor();
 }
 
 // Copies rows of a glyph into a page of 512 x 512 pixels, clipping at its edges.

@@ -61,6 +61,10 @@ public:
     static Director* getInstance();
     // Whether a Director lives now; asks without creating one.
     static bool exists() { return s_sharedDirector != nullptr; }
+    // The living Director's content scale factor; 1 without one, as in tools and tests.
+    static float currentContentScaleFactor() {
+        return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f;
+    }
 
     ~Director() override;
 

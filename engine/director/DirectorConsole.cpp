@@ -35,10 +35,12 @@ void Director::createConsole() {
 }
 
 void Director::destroyConsole() {
+#ifdef VOSTEL_DEBUG_CONSOLE
     // Joined here, so no command is running while the scheduler and the scene go.
     if (_console)
         _console->stop();
     _console.reset();
+#endif
 }
 
 void Director::runQueuedFunctionsWhilePaused() {

@@ -166,6 +166,10 @@ void Director::setNextScene() {
         _runningScene->onExit();
         if (_sendCleanupToScene)
             _runningScene->cleanup();
+        // Commands queued this frame before the switch (a render texture drawn from an
+        // update) still point into the old scene: it lives until the frame is drawn.
+        _runningScene->retain();
+        _runningScene->autorelease();
     }
     _runningScene.reset(_nextScene);
     _nextScene = nullptr;

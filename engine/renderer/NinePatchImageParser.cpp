@@ -102,7 +102,7 @@ Rect NinePatchImageParser::parseCapInset() const {
         width = float(side.end - side.start);
         height = float(top.end - top.start);
     }
-    const float scale = Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    const float scale = Director::currentContentScaleFactor();
     return Rect(x / scale, y / scale, width / scale, height / scale);
 }
 

@@ -199,7 +199,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 }
 
 Size Texture2D::getContentSize() const {
-    const float scale = Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    const float scale = Director::currentContentScaleFactor();
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 

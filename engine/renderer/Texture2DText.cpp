@@ -123,7 +123,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
         return false;
     }
 
-    const float scale = Director::exists() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    const float scale = Director::currentContentScaleFactor();
     FontDefinition definition = textDefinition;
     definition._fontSize = static_cast<int>(float(definition._fontSize) * scale);
     definition._dimensions.width *= scale;

@@ -5,9 +5,11 @@ set(VOSTEL_BINDINGS_PYTHON /usr/bin/python3 CACHE FILEPATH
     "Python with Debian's python3-clang, which the bindings generator needs")
 set(VOSTEL_BINDINGS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# vostel_bindings(<target> <module>): adds the module's bindings to the target, whose
-# sources are below engine/ (the include root the generator searches).
+# vostel_bindings(<target> <module> [<class>...]): adds the module's bindings to the target,
+# whose sources are below engine/ (the include root the generator searches); the classes
+# named after the module are left out, as the build has not compiled them.
 function(vostel_bindings target module)
+  list(TRANSFORM ARGN PREPEND --leave-out= OUTPUT_VARIABLE leave_out)
   set(list_file ${VOSTEL_BINDINGS_DIR}/${module}.list)
   set(generator ${VOSTEL_BINDINGS_DIR}/generate.py)
   set(engine_root ${PROJECT_SOURCE_DIR}/engine)
@@ -16,10 +18,10 @@ function(vostel_bindings target module)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file} ${generator})
 
   execute_process(
-    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} --print-headers
+    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} ${leave_out} --print-headers
     OUTPUT_VARIABLE headers OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   execute_process(
-    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} --print-outputs
+    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} ${leave_out} --print-outputs
     OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed2)
   if(failed OR failed2)
     message(FATAL_ERROR "bindings: cannot read ${list_file}")
@@ -32,7 +34,7 @@ function(vostel_bindings target module)
   add_custom_command(
     OUTPUT ${stamp}
     BYPRODUCTS ${outputs} ${unexpressed}
-    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root}
+    COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} ${leave_out}
             --out ${out_dir} --unexpressed ${unexpressed}
             "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
@@ -42,8 +44,9 @@ function(vostel_bindings target module)
   target_sources(${target} PRIVATE ${stamp} ${outputs})
   target_include_directories(${target} PUBLIC ${out_root})
 
-  # What the generator cannot express is kept in the list beside the module's class list.
-  if(VOSTEL_TESTS)
+  # What the generator cannot express is kept in the list beside the module's class list
+  # (for the whole list only).
+  if(VOSTEL_TESTS AND NOT leave_out)
     add_test(NAME bindings_${module}_unexpressed
              COMMAND diff -u ${VOSTEL_BINDINGS_DIR}/${module}.unexpressed ${unexpressed})
     set_tests_properties(bindings_${module}_unexpressed PROPERTIES LABELS checks)

@@ -613,9 +613,11 @@ def main():
     parser.add_argument("-I", dest="includes", action="append", default=[])
     parser.add_argument("--print-headers", action="store_true")
     parser.add_argument("--print-outputs", action="store_true")
+    parser.add_argument("--leave-out", action="append", default=[], help="a listed class this build has not")
     options = parser.parse_args()
 
     module_list = ModuleList(options.list)
+    module_list.classes = [c for c in module_list.classes if c[0] not in options.leave_out]
     headers = find_headers(options.engine, module_list)
     if options.print_headers:
         print(";".join(os.path.join(os.path.abspath(options.engine), h) for h in sorted(set(headers.values()))))
