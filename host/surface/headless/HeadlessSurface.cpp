@@ -134,9 +134,10 @@ bool HeadlessSurface::makeCurrent() {
 
 // Without a display the read-back is the only viewer, so the multisample
 // buffer is resolved when a frame is read rather than at every present; it is
-// not discarded either, since it then still holds the presented frame.
+// not discarded either, since it then still holds the presented frame. Like a
+// window's swap, present returns with the frame drawn, so frame times count it.
 void HeadlessSurface::present() {
-    glFlush();
+    glFinish();
     _presented = true;
     _resolved = false;
 }

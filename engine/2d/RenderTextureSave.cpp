@@ -1,0 +1,123 @@
+#include "2d/RenderTexture.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/Log.h"
+#include "director/Director.h"
+#include "io/FileUtils.h"
+#include "io/PathNames.h"
+#include "renderer/Renderer.h"
+
+namespace gx {
+
+namespace {
+
+bool endsWith(const std::string& text, const char* ending) {
+    const std::size_t length = std::strlen(ending);
+    return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+}
+
+// PNG or JPG by the name's ending; UNKNOWN for any other.
+Image::Format formatOfName(const std::string& fileName) {
+    std::string lower = fileName;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (endsWith(lower, ".png"))
+        return Image::Format::PNG;
+    if (endsWith(lower, ".jpg") || endsWith(lower, ".jpeg"))
+        return Image::Format::JPG;
+    return Image::Format::UNKNOWN;
+}
+
+} // namespace
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, const SaveCallback& callback) {
+    return saveToFile(fileName, formatOfName(fileName), isRGBA, callback);
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA,
+                               const SaveCallback& callback) {
+    if (!PathNames::staysInside(fileName)) {
+        log("RenderTexture: refused to save to '%s': the name must stay under the writable path",
+            fileName.c_str());
+        return false;
+    }
+    const Image::Format type = formatOfName(fileName);
+    if (type == Image::Format::UNKNOWN) {
+        log("RenderTexture: refused to save to '%s': the name must end in .png, .jpg or .jpeg",
+            fileName.c_str());
+        return false;
+    }
+    if (format != Image::Format::PNG || type != Image::Format::PNG)
+        isRGBA = false;
+
+    _saveRequests.remove_if([](const SaveRequest& request) { return request.done; });
+    _saveRequests.emplace_back();
+    SaveRequest& request = _saveRequests.back();
+    request.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    request.isRGBA = isRGBA;
+    request.callback = callback;
+    request.command.init(_globalZOrder);
+    request.command.func = [this, &request] { onSaveToFile(request); };
+    Director::getInstance()->getRenderer()->addCommand(&request.command);
+    return true;
+}
+
+void RenderTexture::onSaveToFile(SaveRequest& request) {
+    if (request.done)
+        return;
+    Image* image = newImage(true);
+    const bool saved = image && image->saveToFile(request.fullPath, !request.isRGBA);
+    if (image)
+        image->release();
+    // Done only after the callback: a new request made from it must not free this one.
+    if (request.callback)
+        request.callback(this, request.fullPath, saved);
+    request.done = true;
+}
+
+Image* RenderTexture::newImage(bool flipImage) {
+    if (!_texture)
+        return nullptr;
+    const int width = _pixelsWide;
+    const int height = _pixelsHigh;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    auto* image = new (std::nothrow) Image();
+    if (!image)
+        return nullptr;
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> flipped;
+    try {
+        pixels.resize(rowBytes * static_cast<std::size_t>(height));
+        if (flipImage)
+            flipped.resize(pixels.size());
+    } catch (const std::bad_alloc&) {
+        log("RenderTexture: no memory to read %d x %d pixels", width, height);
+        return image;
+    }
+
+    GLint oldFBO = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
+
+    const unsigned char* source = pixels.data();
+    if (flipImage) {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(flipped.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes,
+                        pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+        source = flipped.data();
+    }
+    image->initWithRawData(source, static_cast<ssize_t>(pixels.size()), width, height, 8, false);
+    return image;
+}
+
+} // namespace gx

@@ -1,0 +1,320 @@
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "2d/LayerColor.h"
+#include "2d/RenderTexture.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "base/RefPtr.h"
+#include "engine/2d/SpriteTestSupport.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "support/GoldenImage.h"
+#include "support/TempFolder.h"
+
+using gx::Color4B;
+using gx::Image;
+using gx::LayerColor;
+using gx::RefPtr;
+using gx::RenderTexture;
+
+namespace {
+
+// Pixel (x, y) of an image, top row first, within tolerance per channel.
+::testing::AssertionResult imagePixelIs(const Image& image, int x, int y, int r, int g, int b, int a,
+                                        int tolerance = 2) {
+    const int bpp = image.hasAlpha() ? 4 : 3;
+    const unsigned char* p = image.getData() + (static_cast<std::size_t>(y) * image.getWidth() + x) * bpp;
+    const int alpha = bpp == 4 ? p[3] : 255;
+    if (std::abs(p[0] - r) > tolerance || std::abs(p[1] - g) > tolerance || std::abs(p[2] - b) > tolerance ||
+        std::abs(alpha - a) > tolerance)
+        return ::testing::AssertionFailure() << "(" << x << "," << y << ") is " << int(p[0]) << " "
+                                             << int(p[1]) << " " << int(p[2]) << " " << alpha;
+    return ::testing::AssertionSuccess();
+}
+
+struct SaveRecord {
+    int calls = 0;
+    std::string path;
+    bool succeeded = false;
+};
+
+RenderTexture::SaveCallback recordInto(SaveRecord& record) {
+    return [&record](RenderTexture*, const std::string& path, bool succeeded) {
+        ++record.calls;
+        record.path = path;
+        record.succeeded = succeeded;
+    };
+}
+
+} // namespace
+
+class RenderTextureTest : public SpriteGLTest {
+protected:
+    void SetUp() override {
+        SpriteGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(folder.path().empty());
+        previousWritablePath = gx::FileUtils::getInstance()->getWritablePath();
+        gx::FileUtils::getInstance()->setWritablePath(folder.slashed());
+    }
+    void TearDown() override {
+        gx::FileUtils::getInstance()->setWritablePath(previousWritablePath);
+        SpriteGLTest::TearDown();
+    }
+
+    // Green on the top half of a 64 x 32 texture cleared to transparent.
+    RenderTexture* halfGreen() {
+        RenderTexture* texture = RenderTexture::create(64, 32);
+        if (!texture)
+            return nullptr;
+        LayerColor* bar = LayerColor::create(Color4B(0, 255, 0, 255), 64, 16);
+        bar->setPosition(0, 16);
+        texture->beginWithClear(0, 0, 0, 0);
+        bar->visit();
+        texture->end();
+        return texture;
+    }
+
+    testsupport::TempFolder folder;
+    std::string previousWritablePath;
+};
+
+// Drawn into once, then shown on screen through its sprite (upright, not mirrored).
+TEST_F(RenderTextureTest, DrawnIntoThenShownAsASprite) {
+    RenderTexture* texture = RenderTexture::create(256, 128);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getSprite()->getContentSize().width, 256);
+    EXPECT_TRUE(texture->getSprite()->isFlippedY());
+
+    // Window coordinates map one to one onto the texture's pixels.
+    LayerColor* band = LayerColor::create(Color4B(255, 0, 0, 255), 256, 32);
+    band->setPosition(0, 96);
+    gx::Sprite* sheet = gx::Sprite::create("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    sheet->getTexture()->setAliasTexParameters();
+    sheet->setPosition(64, 48);
+    texture->beginWithClear(0, 0, 0.5f, 1);
+    band->visit();
+    sheet->visit();
+    texture->end();
+
+    gx::Scene* scene = gx::Scene::create();
+    texture->setPosition(480, 320);
+    scene->addChild(texture);
+    director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
+    director->runWithScene(scene);
+    director->drawScene();
+    const host::Pixels frame = readPixels();
+    // The texture spans (352..608, 256..384); the red band lies along its top.
+    EXPECT_TRUE(at(frame, 480, 370, 255, 0, 0));
+    EXPECT_TRUE(at(frame, 600, 300, 0, 0, 128));
+    EXPECT_TRUE(at(frame, 340, 300, 51, 51, 51));
+    // The sheet's red cell (top-left) with its white mark.
+    EXPECT_TRUE(at(frame, 400, 320, 255, 0, 0));
+    EXPECT_TRUE(testsupport::matchesGolden(frame, "2d/render_texture", {2, 40}));
+}
+
+// Drawn into from an update, then dropped, and what it drew dropped with its scene by a
+// switch in the same frame: the queued passes still reach live objects when drawn.
+TEST_F(RenderTextureTest, DrawnIntoJustBeforeItsSceneIsReplaced) {
+    gx::Scene* first = gx::Scene::create();
+    RenderTexture* texture = RenderTexture::create(32, 32);
+    ASSERT_NE(texture, nullptr);
+    LayerColor* dot = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);
+    first->addChild(dot);
+    first->addChild(texture);
+    director->runWithScene(first);
+    // The main loop empties the release pool after each frame, so only the tree holds them.
+    director->mainLoop(1.0f / 60);
+
+    texture->beginWithClear(0, 0, 1, 1);
+    dot->visit();
+    texture->end();
+    texture->removeFromParent();
+    director->replaceScene(gx::Scene::create());
+    director->mainLoop(1.0f / 60);
+    director->mainLoop(1.0f / 60);
+}
+
+// The other children are drawn into the texture every frame; only the sprite is on screen.
+TEST_F(RenderTextureTest, AutoDrawRendersChildrenIntoTheTexture) {
+    RenderTexture* texture = RenderTexture::create(100, 100);
+    ASSERT_NE(texture, nullptr);
+    texture->setAutoDraw(true);
+    texture->setClearFlags(GL_COLOR_BUFFER_BIT);
+    texture->setClearColor(gx::Color4F(0, 0, 1, 1));
+    // In the node's space, which begins at the window's corner for a node at the origin.
+    LayerColor* square = LayerColor::create(Color4B(255, 255, 0, 255), 50, 50);
+    texture->addChild(square);
+    texture->getSprite()->setAnchorPoint(gx::Vec2(0, 0));
+    texture->setPosition(300, 200);
+
+    gx::Scene* scene = gx::Scene::create();
+    scene->addChild(texture);
+    director->setClearColor(gx::Color4F(0, 0, 0, 1));
+    director->runWithScene(scene);
+    // The sprite shows the texture as the frame before left it.
+    director->drawScene();
+    director->drawScene();
+    const host::Pixels frame = readPixels();
+    EXPECT_TRUE(at(frame, 310, 210, 0, 0, 255));
+    EXPECT_TRUE(at(frame, 390, 290, 0, 0, 255));
+    // The square drawn at (300, 200) in window terms lands outside the 100-point texture.
+    EXPECT_TRUE(at(frame, 320, 220, 0, 0, 255));
+    EXPECT_TRUE(at(frame, 20, 20, 0, 0, 0));
+
+    // Moved to the origin, its children land inside the texture.
+    texture->setPosition(0, 0);
+    director->drawScene();
+    director->drawScene();
+    const host::Pixels moved = readPixels();
+    EXPECT_TRUE(at(moved, 20, 20, 255, 255, 0));
+    EXPECT_TRUE(at(moved, 80, 80, 0, 0, 255));
+}
+
+// Two begin/end pairs in one frame draw each pass once, not the whole queue twice.
+TEST_F(RenderTextureTest, TwoPassesInOneFrameDrawOnceEach) {
+    RenderTexture* texture = RenderTexture::create(16, 16);
+    ASSERT_NE(texture, nullptr);
+    LayerColor* veil = LayerColor::create(Color4B(255, 255, 255, 128), 16, 16);
+    texture->clear(0, 0, 0, 1);
+    renderer->render();
+    texture->begin();
+    veil->visit();
+    texture->end();
+    texture->begin();
+    veil->visit();
+    texture->end();
+    renderer->render();
+    RefPtr<Image> image = RefPtr<Image>::adopt(texture->newImage());
+    ASSERT_TRUE(image);
+    // 1 - (1 - 128/255)^2 of white over black; the alpha blends by the source alpha too.
+    // Drawn four times, the grey would be 239.
+    EXPECT_TRUE(imagePixelIs(*image, 8, 8, 191, 191, 191, 159, 3));
+}
+
+// Saving: the ending picks the type; both saves of one frame land with their own callback.
+TEST_F(RenderTextureTest, SavesPngAndJpegInOneFrame) {
+    RenderTexture* texture = halfGreen();
+    ASSERT_NE(texture, nullptr);
+    SaveRecord png;
+    SaveRecord jpeg;
+    ASSERT_TRUE(texture->saveToFile("shot.png", true, recordInto(png)));
+    ASSERT_TRUE(texture->saveToFile("shot.JPEG", true, recordInto(jpeg)));
+    EXPECT_EQ(png.calls, 0) << "saved before the frame rendered";
+    renderer->render();
+
+    ASSERT_EQ(png.calls, 1);
+    ASSERT_EQ(jpeg.calls, 1);
+    EXPECT_TRUE(png.succeeded);
+    EXPECT_TRUE(jpeg.succeeded);
+    EXPECT_EQ(png.path, folder / "shot.png");
+    EXPECT_EQ(jpeg.path, folder / "shot.JPEG");
+
+    RefPtr<Image> pngImage = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(pngImage->initWithImageFile(png.path));
+    EXPECT_EQ(pngImage->getFileType(), Image::Format::PNG);
+    ASSERT_EQ(pngImage->getWidth(), 64);
+    ASSERT_EQ(pngImage->getHeight(), 32);
+    ASSERT_TRUE(pngImage->hasAlpha());
+    // Top row first: the green half is on top, the transparent half keeps its alpha.
+    EXPECT_TRUE(imagePixelIs(*pngImage, 10, 4, 0, 255, 0, 255));
+    EXPECT_TRUE(imagePixelIs(*pngImage, 10, 28, 0, 0, 0, 0));
+
+    RefPtr<Image> jpegImage = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(jpegImage->initWithImageFile(jpeg.path));
+    EXPECT_EQ(jpegImage->getFileType(), Image::Format::JPG);
+    EXPECT_FALSE(jpegImage->hasAlpha());
+    EXPECT_TRUE(imagePixelIs(*jpegImage, 10, 4, 0, 255, 0, 255, 12));
+    EXPECT_TRUE(imagePixelIs(*jpegImage, 10, 28, 0, 0, 0, 255, 12));
+
+    // Without isRGBA a PNG drops the alpha.
+    SaveRecord opaque;
+    ASSERT_TRUE(texture->saveToFile("opaque.png", false, recordInto(opaque)));
+    renderer->render();
+    RefPtr<Image> opaqueImage = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(opaqueImage->initWithImageFile(folder / "opaque.png"));
+    EXPECT_FALSE(opaqueImage->hasAlpha());
+}
+
+// A name that leaves the writable folder or names no known type queues nothing.
+TEST_F(RenderTextureTest, RefusesBadNames) {
+    RenderTexture* texture = halfGreen();
+    ASSERT_NE(texture, nullptr);
+    SaveRecord record;
+    const char* const refused[] = {"",   "/tmp/shot.png", "../shot.png", "a/../../shot.png",
+                                   "..", "shot.gif",      "shot",        "shot.png.bak"};
+    for (const char* name : refused)
+        EXPECT_FALSE(texture->saveToFile(name, true, recordInto(record))) << name;
+    renderer->render();
+    EXPECT_EQ(record.calls, 0);
+
+    // Dots inside a name are fine; a missing folder fails through the callback.
+    EXPECT_TRUE(texture->saveToFile("a..b.png", true, recordInto(record)));
+    renderer->render();
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_TRUE(record.succeeded);
+    EXPECT_TRUE(texture->saveToFile("missing/shot.png", true, recordInto(record)));
+    renderer->render();
+    EXPECT_EQ(record.calls, 2);
+    EXPECT_FALSE(record.succeeded);
+    EXPECT_EQ(record.path, folder / "missing/shot.png");
+}
+
+// A depth-stencil buffer is accepted; a frame buffer GL cannot complete fails the create.
+TEST_F(RenderTextureTest, DepthStencilAndIncompleteFrameBuffers) {
+    EXPECT_NE(RenderTexture::create(32, 32, gx::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES),
+              nullptr);
+    EXPECT_NE(RenderTexture::create(32, 32, gx::Texture2D::PixelFormat::RGBA8888, GL_DEPTH_COMPONENT16),
+              nullptr);
+    EXPECT_EQ(RenderTexture::create(32, 32, gx::Texture2D::PixelFormat::RGBA8888, GL_RGBA), nullptr);
+    glGetError(); // the refused storage format
+    EXPECT_EQ(RenderTexture::create(0, 32), nullptr);
+}
+
+class RenderTextureLuaTest : public RenderTextureTest {
+protected:
+    void TearDown() override {
+        delete gx::LuaEngine::getInstance();
+        RenderTextureTest::TearDown();
+    }
+};
+
+// A script draws into a render texture, ends it with endToLua and saves it with a function
+// that hears the render texture, the full path and the result.
+TEST_F(RenderTextureLuaTest, ScriptDrawsAndSaves) {
+    lua_State* L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    const char* script = R"(
+        local rt = gx.RenderTexture:create(32, 16)
+        assert(tolua.type(rt) == "gx.RenderTexture", tolua.type(rt))
+        local layer = gx.LayerColor:create({r = 0, g = 0, b = 255, a = 255}, 32, 16)
+        rt:beginWithClear(0, 0, 0, 0)
+        layer:visit()
+        rt:endToLua()
+        assert(rt:getSprite() ~= nil)
+        assert(rt:saveToFile("../out.png", true, function() end) == false)
+        saved = nil
+        assert(rt:saveToFile("lua.png", true, function(texture, path, ok)
+            saved = {texture == rt, path, ok}
+        end))
+    )";
+    ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
+    renderer->render();
+    ASSERT_EQ(luaL_dostring(L, "return saved[1], saved[2], saved[3]"), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -3));
+    EXPECT_EQ(std::string(lua_tostring(L, -2)), folder / "lua.png");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
+
+    RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(image->initWithImageFile(folder / "lua.png"));
+    EXPECT_TRUE(imagePixelIs(*image, 16, 8, 0, 0, 255, 255));
+}
