@@ -18,6 +18,7 @@
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
 #include "scripting/LuaAudioEngine.h"
+#include "scripting/LuaSimpleAudioEngine.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
@@ -154,8 +155,8 @@ void luaopen_preload_extensions(lua_State* L) {
 }
 
 void registerScriptModules(lua_State* L) {
-    // The network module, which starts with the preload entries, is the only optional
-    // module so far.
+    gx::registerSimpleAudioEngine(L);
+    // The network module starts with the preload entries.
     luaopen_preload_extensions(L);
     gx::registerNetworkModule(L);
     gx::registerAudioEngineManualBindings(L);

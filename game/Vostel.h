@@ -13,7 +13,7 @@ struct lua_State;
 // scripts when the application goes to the background and comes back. Main thread only.
 //
 // Vostel.cpp: the start sequence and the soft restart; VostelVersion.cpp: the version
-// check and the small operations for scripts.
+// check and the small operations for scripts; VostelText.cpp: line breaking by pixels.
 class Vostel : public gx::Ref {
 public:
     using ForegroundListener = std::function<void(bool)>;
@@ -43,6 +43,12 @@ public:
     int getNativeBuildNumber() const { return 1066; }
     // UTF-16 code units of the UTF-8 text; 0 when it is not valid UTF-8.
     int getStringLength(const std::string& text) const;
+    // The text cut into lines that fit width pixels of the TrueType font, the first line
+    // starting at startX; empty for text that is not UTF-8 or a font that cannot be used.
+    // A line that cannot take even one character ends the breaking: the rest of the text
+    // becomes the last line.
+    std::vector<std::string> getTextNewlineInfoByPixel(int startX, int width, const std::string& text,
+                                                       const std::string& fontFile, float fontSize) const;
 
     // Starts the RMI network once per process and schedules this run's poll.
     bool startRMINetwork();

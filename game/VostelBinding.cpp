@@ -1,6 +1,7 @@
 #include "game/VostelBinding.h"
 
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -94,6 +95,25 @@ int getStringLength(lua_State* L) {
     return 1;
 }
 
+// The lines as a list of strings.
+int getTextNewlineInfoByPixel(lua_State* L) {
+    const int startX = static_cast<int>(luaL_checkinteger(L, 2));
+    const int width = static_cast<int>(luaL_checkinteger(L, 3));
+    size_t textLength = 0;
+    const char* text = luaL_checklstring(L, 4, &textLength);
+    size_t fontLength = 0;
+    const char* font = luaL_checklstring(L, 5, &fontLength);
+    const float size = static_cast<float>(luaL_checknumber(L, 6));
+    const std::vector<std::string> lines = vostel()->getTextNewlineInfoByPixel(
+        startX, width, std::string(text, textLength), std::string(font, fontLength), size);
+    lua_createtable(L, static_cast<int>(lines.size()), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        pushText(L, lines[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
 int startRMINetwork(lua_State* L) {
     lua_pushboolean(L, vostel()->startRMINetwork());
     return 1;
@@ -131,6 +151,9 @@ const LuaFunction kFunctions[] = {
         .onTable()
         .count(0, "kel.Vostel:getNativeBuildNumber"),
     LuaFunction("getStringLength", getStringLength).onTable().count(1, "kel.Vostel:getStringLength"),
+    LuaFunction("getTextNewlineInfoByPixel", getTextNewlineInfoByPixel)
+        .onTable()
+        .count(5, "kel.Vostel:getTextNewlineInfoByPixel"),
     LuaFunction("startRMINetwork", startRMINetwork).onTable().count(0, "kel.Vostel:startRMINetwork"),
     LuaFunction("stopRMINetwork", stopRMINetwork).onTable().count(0, "kel.Vostel:stopRMINetwork"),
 };
