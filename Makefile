@@ -35,6 +35,8 @@ bench: deps
 	@cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVOSTEL_TESTS=OFF -DVOSTEL_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@scripts/install-deps.sh --bench
+	@bench/bunnymark.sh build/bench
 
 # Each fuzz target for FUZZ_SECONDS over its corpus (FUZZ_TARGETS picks some by name);
 # new inputs and findings go under $(FUZZ_DIR), never into tests/fuzz.

@@ -33,8 +33,6 @@ enum Lifecycle {
     kLifecycleDidEnterBackground = 4,
 };
 
-constexpr int kRequestedSamples = 4;
-
 void dispatchCustomEvent(const char* name, void* data = nullptr) {
     gx::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, data);
 }
@@ -83,15 +81,15 @@ bool AppController::didFinishLaunching(host::Application& application) {
     if (_trace)
         gx::log("launch: window %gx%g", _window.size.width, _window.size.height);
 
-    gx::EAGLView* eaglView =
-        gx::EAGLView::viewWithFrame(_window, gx::GLViewImpl::getPixelFormat(),
-                                    gx::GLViewImpl::getDepthFormat(), false, true, kRequestedSamples);
+    gx::EAGLView* eaglView = gx::EAGLView::viewWithFrame(_window, gx::GLViewImpl::getPixelFormat(),
+                                                         gx::GLViewImpl::getDepthFormat(), false,
+                                                         _requestedSamples > 0, _requestedSamples);
     if (!eaglView)
         return false;
     if (_trace)
         gx::log("launch: view %s %s, depth 0x%04X, %d of %d samples, %dx%d",
                 eaglView->getSurface()->backendName(), eaglView->getPixelFormat().c_str(),
-                eaglView->getDepthFormat(), eaglView->getSamples(), kRequestedSamples, eaglView->getWidth(),
+                eaglView->getDepthFormat(), eaglView->getSamples(), _requestedSamples, eaglView->getWidth(),
                 eaglView->getHeight());
 
     _viewController.reset(new RootViewController());

@@ -67,6 +67,8 @@ public:
     bool needPortraitInterfaceOrientation() const { return _needPortraitInterfaceOrientation; }
 
     const gx::Rect& window() const { return _window; }
+    // Samples per pixel the view asks for at launch; 0 draws without multisampling.
+    void setRequestedSamples(int samples) { _requestedSamples = samples; }
     RootViewController* viewController() const { return _viewController.get(); }
     // The user-system implementation, or null when the class is not there.
     host::UserSystemStub* userSystem() const { return _userSystem.get(); }
@@ -85,4 +87,5 @@ private:
     ScreenOrientationReport _orientationReport;
     bool _needPortraitInterfaceOrientation = false;
     bool _trace;
+    int _requestedSamples = 4;
 };

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,17 +30,68 @@ bool parsePositive(const char* text, double& out) {
     return true;
 }
 
+// The whole frame number in front of the colon; the text after it, or null.
+const char* parseFrame(const char* text, std::uint64_t& frame) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || !std::isdigit(static_cast<unsigned char>(*text)) || *end != ':')
+        return nullptr;
+    frame = value;
+    return end + 1;
+}
+
+// FRAME:X,Y with coordinates of at least 0.
+bool parseTap(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* at = parseFrame(text, frame);
+    if (at == nullptr)
+        return false;
+    char* end = nullptr;
+    const float x = std::strtof(at, &end);
+    if (end == at || *end != ',' || !std::isfinite(x) || x < 0.0f)
+        return false;
+    at = end + 1;
+    const float y = std::strtof(at, &end);
+    if (end == at || *end != '\0' || !std::isfinite(y) || y < 0.0f)
+        return false;
+    out.frame = frame;
+    out.kind = InjectedInput::Kind::Tap;
+    out.x = x;
+    out.y = y;
+    return true;
+}
+
+// FRAME:back or FRAME:menu, the two keys a phone reports.
+bool parseKey(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* name = parseFrame(text, frame);
+    if (name == nullptr)
+        return false;
+    const bool back = std::strcmp(name, "back") == 0;
+    if (!back && std::strcmp(name, "menu") != 0)
+        return false;
+    out.frame = frame;
+    out.kind = back ? InjectedInput::Kind::BackKey : InjectedInput::Kind::MenuKey;
+    return true;
+}
+
 } // namespace
 
 const char* CommandLine::usage() {
     return "usage: vostel [--headless] [--frames N [--dt SECONDS] | --seconds SECONDS]\n"
            "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn]\n"
+           "              [--tap FRAME:X,Y]... [--key FRAME:back|menu]... [--samples N]\n"
            "              [--trace] [--version] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
            "  --screenshot  write the last frame to a PNG file when the run ends\n"
            "  --simulate    deliver these life-cycle calls, one per frame\n"
+           "  --tap         touch down at X,Y (window pixels, origin top left) before frame FRAME\n"
+           "                (counted from 0) and lift before the next frame; may be repeated\n"
+           "  --key         press and release the back or menu key before frame FRAME; may be repeated\n"
+           "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n";
 }
 
@@ -48,7 +101,8 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
-                                option == "--screenshot" || option == "--simulate";
+                                option == "--screenshot" || option == "--simulate" || option == "--tap" ||
+                                option == "--key" || option == "--samples";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -64,6 +118,11 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         } else if (option == "--frames") {
             if (!parseInt(argv[++i], result.frames)) {
                 error = "--frames needs a whole number of at least 0";
+                return false;
+            }
+        } else if (option == "--samples") {
+            if (!parseInt(argv[++i], result.samples)) {
+                error = "--samples needs a whole number of at least 0";
                 return false;
             }
         } else if (option == "--dt") {
@@ -86,6 +145,14 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         } else if (option == "--simulate") {
             if (!host::parseSimulateList(argv[++i], result.simulate, &error))
                 return false;
+        } else if (option == "--tap" || option == "--key") {
+            InjectedInput input;
+            const bool tap = option == "--tap";
+            if (!(tap ? parseTap(argv[++i], input) : parseKey(argv[++i], input))) {
+                error = tap ? "--tap needs FRAME:X,Y" : "--key needs FRAME:back or FRAME:menu";
+                return false;
+            }
+            result.inject.push_back(input);
         } else {
             error = "unknown option " + option;
             return false;
@@ -99,6 +166,8 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         error = "--dt is for runs of --frames N";
         return false;
     }
+    std::stable_sort(result.inject.begin(), result.inject.end(),
+                     [](const InjectedInput& a, const InjectedInput& b) { return a.frame < b.frame; });
     out = std::move(result);
     return true;
 }

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/app/LifecycleCall.h"
+
+// A touch or key that a run delivers by itself, so a headless run can be driven.
+struct InjectedInput {
+    enum class Kind { Tap, BackKey, MenuKey };
+    // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
+    std::uint64_t frame = 0;
+    Kind kind = Kind::Tap;
+    // Surface pixels, origin top left, as the host reports touches.
+    float x = 0.0f;
+    float y = 0.0f;
+};
 
 // What a run of vostel was asked for on its command line.
 struct CommandLine {
@@ -20,6 +32,10 @@ struct CommandLine {
     std::string screenshot;
     // Life-cycle calls delivered one per frame from the first frame on.
     std::vector<host::LifecycleCall> simulate;
+    // Taps and keys in the order of their frames.
+    std::vector<InjectedInput> inject;
+    // Samples per pixel of the GL view; 0 turns multisampling off.
+    int samples = 4;
     // Log the launch steps, the forwarded life-cycle calls and the custom events.
     bool trace = false;
 

@@ -6,6 +6,7 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/InputInjector.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "host/app/Application.h"
@@ -80,11 +81,15 @@ int main(int argc, char** argv) {
     host::UserSystemStub::registerClass();
 
     AppController controller(options.trace);
+    controller.setRequestedSamples(options.samples);
     if (!application.launch(controller))
         return 1;
+    InputInjector injector(options.inject);
     const auto start = std::chrono::steady_clock::now();
-    while (!runIsOver(application, options, start))
+    while (!runIsOver(application, options, start)) {
+        injector.beforeTick(application);
         application.step(1);
+    }
 
     if (options.trace)
         gx::log("run ended: %u frames drawn", gx::Director::getInstance()->getTotalFrames());

@@ -32,6 +32,10 @@ packages=(
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
 )
 
+# --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual
+# display and a C compiler for the GLES2 probe (bench/bunnymark.sh).
+if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev); fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

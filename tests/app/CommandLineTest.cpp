@@ -18,7 +18,7 @@ TEST(CommandLine, DeterministicHeadlessRunWithScreenshotAndSimulatedCalls) {
     CommandLine options;
     std::string error;
     ASSERT_TRUE(parse({"--headless", "--frames", "120", "--dt", "0.016667", "--screenshot", "out/a.png",
-                       "--simulate", "resign, active,memwarn", "--trace"},
+                       "--simulate", "resign, active,memwarn", "--samples", "0", "--trace"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -28,6 +28,7 @@ TEST(CommandLine, DeterministicHeadlessRunWithScreenshotAndSimulatedCalls) {
     EXPECT_EQ(options.simulate, (std::vector<host::LifecycleCall>{host::LifecycleCall::WillResignActive,
                                                                   host::LifecycleCall::DidBecomeActive,
                                                                   host::LifecycleCall::MemoryWarning}));
+    EXPECT_EQ(options.samples, 0);
     EXPECT_TRUE(options.trace);
 
     CommandLine plain;
@@ -35,6 +36,7 @@ TEST(CommandLine, DeterministicHeadlessRunWithScreenshotAndSimulatedCalls) {
     EXPECT_FALSE(plain.headless);
     EXPECT_EQ(plain.frames, -1) << "no frame limit: the run lasts until the window closes";
     EXPECT_EQ(plain.seconds, 0.0);
+    EXPECT_EQ(plain.samples, 4);
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
@@ -49,7 +51,16 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--frames", "3", "--seconds", "1"},
         {"--simulate", "resign,sleep"},
         {"--screenshot", ""},
+        {"--samples", "-1"},
         {"--window"},
+        {"--tap", "5"},        // no position
+        {"--tap", "5:10"},     // one coordinate
+        {"--tap", "-1:10,10"}, // negative frame
+        {"--tap", "5:10,-3"},  // negative coordinate
+        {"--tap", "5:10,20x"}, // trailing text
+        {"--tap", "x:10,20"},  // no frame
+        {"--key", "5:home"},   // only back and menu exist
+        {"--key", "5"},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -57,4 +68,23 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         EXPECT_FALSE(parse(args, options, error)) << args.front();
         EXPECT_FALSE(error.empty()) << args.front();
     }
+}
+
+TEST(CommandLine, TapsAndKeysAreOrderedByFrame) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--tap", "40:700,470.5", "--key", "12:back", "--tap", "12:480,390", "--key", "3:menu"},
+                      options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 4u);
+    // Frame order; on one frame, the order given.
+    EXPECT_EQ(options.inject[0].frame, 3u);
+    EXPECT_EQ(options.inject[0].kind, Kind::MenuKey);
+    EXPECT_EQ(options.inject[1].kind, Kind::BackKey);
+    EXPECT_EQ(options.inject[2].kind, Kind::Tap);
+    EXPECT_EQ(options.inject[2].frame, 12u);
+    EXPECT_FLOAT_EQ(options.inject[2].x, 480.0f);
+    EXPECT_EQ(options.inject[3].frame, 40u);
+    EXPECT_FLOAT_EQ(options.inject[3].y, 470.5f);
 }

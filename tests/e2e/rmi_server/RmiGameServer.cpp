@@ -14,6 +14,7 @@
 #include "nxe/rmiobject/SRMICallHeader.h"
 #include "nxe/rmiobject/SRMIReplyHeader.h"
 #include "nxe/server/CRMIServer.h"
+#include "server/RmiListener.h"
 #include "nxf/base/CException.h"
 #include "nxf/mq/CMessageBlock.h"
 #include "nxf/net/CASIONetConnectionImpl.h"
@@ -98,36 +99,6 @@ private:
     }
 };
 
-struct Listener {
-    Listener()
-        : acceptor(nxf::CAsioService::instance(),
-                   asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
-          prototype(new nxf::CNxfGroupProtocol(
-              0x40000, new nxf::CNxfProtocol(0x80000, 0x80000, false, 4096, false), 0, 0)) {}
-
-    void accept() {
-        nxf::CHandle<nxf::CASIONetConnectionImpl> socket(
-            new nxf::CASIONetConnectionImpl(nxf::CAsioService::instance()));
-        acceptor.async_accept(socket->socket(), [this, socket](const std::error_code& error) {
-            if (error)
-                return;
-            nxf::CHandle<nxe::CRMIConnection> connection(
-                new nxe::CRMIConnection(prototype->clone(), nullptr, nxe::CRMIConnection::kClientFlags));
-            connection->setClient(false);
-            connection->setEndpoint(kIdentity);
-            connection->setImpl(socket);
-            socket->setHandler(connection);
-            connections.push_back(connection);
-            socket->open();
-            accept();
-        });
-    }
-
-    asio::ip::tcp::acceptor acceptor;
-    std::unique_ptr<nxf::CProtocol> prototype;
-    std::vector<nxf::CHandle<nxe::CRMIConnection>> connections;
-};
-
 bool inputClosed() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (::poll(&input, 1, 0) <= 0)
@@ -146,7 +117,7 @@ int main() {
     for (uint16_t method : {7, 8, 9, 10})
         nxe::CObjectAdapter::instance()->addObject(kIdentity, method, servant);
 
-    Listener listener;
+    RmiListener listener(0, kIdentity);
     listener.accept();
     std::printf("%u\n", unsigned(listener.acceptor.local_endpoint().port()));
     std::fflush(stdout);

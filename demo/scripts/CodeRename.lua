@@ -1,0 +1,1 @@
+-- The demo renames nothing; the module is here because every game loads it.

@@ -1,0 +1,41 @@
+-- Switches between the title and the play scene.
+local Util = require "demo.Util"
+local Server = require "demo.Server"
+local TitleScene = require "demo.TitleScene"
+local PlayScene = require "demo.PlayScene"
+
+local Game = {}
+
+local function show(scene)
+    local director = gx.Director:getInstance()
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+end
+
+function Game.showTitle()
+    gx.Director:getInstance():setDisplayStats(false)
+    show(TitleScene.create(Game))
+    Util.log("title shown")
+end
+
+function Game.showPlay()
+    show(PlayScene.create(Game))
+    gx.Director:getInstance():setDisplayStats(true)
+    Util.log("play shown")
+end
+
+function Game.quit()
+    Util.log("quit")
+    local director = gx.Director:getInstance()
+    director["end"](director)
+end
+
+function Game.start()
+    Server.start()
+    Game.showTitle()
+end
+
+return Game

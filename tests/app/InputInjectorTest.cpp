@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/InputInjector.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerKeyboard.h"
+
+namespace {
+
+// What reaches the touch sink, as "tick phase x,y".
+class TouchRecorder : public host::TouchSink {
+public:
+    void handleTouches(host::TouchPhase phase, const host::TouchPoint* points, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i)
+            seen.push_back(std::to_string(tick) + (phase == host::TouchPhase::Began ? " down " : " up ") +
+                           std::to_string(int(points[i].x)) + "," + std::to_string(int(points[i].y)));
+    }
+    std::uint64_t tick = 0;
+    std::vector<std::string> seen;
+};
+
+InjectedInput tap(std::uint64_t frame, float x, float y) {
+    return InjectedInput{frame, InjectedInput::Kind::Tap, x, y};
+}
+
+void runTicks(host::Application& app, InputInjector& injector, TouchRecorder* recorder, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+        if (recorder)
+            recorder->tick = app.ticks();
+        injector.beforeTick(app);
+        app.step(1);
+    }
+}
+
+} // namespace
+
+TEST(InputInjector, TapsGoDownBeforeTheirFrameAndLiftBeforeTheNext) {
+    host::ApplicationConfig config;
+    config.headless = true;
+    config.frames = 0;
+    host::Application app(config);
+    TouchRecorder recorder;
+    app.touchInput().setSink(&recorder);
+    // A tap on frame 0, one on frame 3, and two on frame 5: the first of those lifts at once.
+    InputInjector injector({tap(0, 1, 2), tap(3, 30, 40), tap(5, 50, 60), tap(5, 70, 80)});
+    runTicks(app, injector, &recorder, 8);
+    EXPECT_EQ(recorder.seen,
+              (std::vector<std::string>{"0 down 1,2", "1 up 1,2", "3 down 30,40", "4 up 30,40",
+                                        "5 down 50,60", "5 up 50,60", "5 down 70,80", "6 up 70,80"}));
+}
+
+class InputInjectorKeys : public ShellFixture {};
+
+TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher) {
+    std::vector<std::string> keys;
+    gx::EventListenerKeyboard* listener = gx::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](gx::EventKeyboard::KeyCode code, gx::Event*) {
+        keys.push_back("press " + std::to_string(int(code)));
+    };
+    listener->onKeyReleased = [&](gx::EventKeyboard::KeyCode code, gx::Event*) {
+        keys.push_back("release " + std::to_string(int(code)));
+    };
+    gx::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    InputInjector injector({InjectedInput{2, InjectedInput::Kind::BackKey, 0, 0},
+                            InjectedInput{2, InjectedInput::Kind::MenuKey, 0, 0}});
+    runTicks(*app, injector, nullptr, 2);
+    EXPECT_TRUE(keys.empty()) << "nothing before frame 2";
+    runTicks(*app, injector, nullptr, 1);
+    const std::string back = std::to_string(int(gx::EventKeyboard::KeyCode::KEY_BACK));
+    const std::string menu = std::to_string(int(gx::EventKeyboard::KeyCode::KEY_MENU));
+    EXPECT_EQ(keys, (std::vector<std::string>{"press " + back, "release " + back, "press " + menu,
+                                              "release " + menu}));
+    gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+}

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The demo game that `make run` plays, run headless with a fixed delta time: its title frame
+against a golden image, and injected taps and keys through the menu into the play scene and
+back, with the demo server running and without it."""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_frame_loop import read_png  # noqa: E402
+
+BIN = os.environ.get("VOSTEL_BIN", "vostel")
+BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
+SOURCE_DIR = os.environ.get("VOSTEL_SOURCE_DIR", ".")
+BUNDLE = os.path.join(BINARY_DIR, "demo", "bundle")
+SERVER = os.path.join(BINARY_DIR, "demo", "demo_server")
+GOLDEN = os.path.join(SOURCE_DIR, "tests", "data", "golden", "demo", "title.png")
+HEIGHT = 640
+
+# Scene points (origin bottom left) of what the tests tap; the scripts place them there.
+PLAY_ITEM = (480, 250)
+BACK_ITEM = (90, 596)
+GROUND = (700, 170)  # past the four coins on the ground
+SKY = (120, 190, 235)
+HERO_ORANGE = (240, 138, 36)
+
+
+def tap(frame, point):
+    """A --tap option: the host takes window pixels with the origin at the top left."""
+    return ["--tap", "%d:%d,%d" % (frame, point[0], HEIGHT - point[1])]
+
+
+def closed_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def near(pixel, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+class Frame:
+    def __init__(self, path):
+        self.width, self.height, self.rows = read_png(path)
+
+    def pixel(self, x, y):  # y counts from the bottom, as the scenes do
+        row = self.rows[self.height - 1 - y]
+        return tuple(row[4 * x:4 * x + 3])
+
+    def share_near(self, colour, tolerance=10, step=4):
+        pixels = [self.pixel(x, y) for y in range(0, self.height, step) for x in range(0, self.width, step)]
+        return sum(near(p, colour, tolerance) for p in pixels) / len(pixels)
+
+    def colours(self):
+        return {self.pixel(x, y) for y in range(0, self.height, 8) for x in range(0, self.width, 8)}
+
+
+class DemoServer:
+    def __init__(self):
+        self.process = subprocess.Popen([SERVER], stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        prefix = "demo server listening on "
+        if not line.startswith(prefix):
+            self.process.kill()
+            raise RuntimeError("demo server did not start: %r" % line)
+        self.address = line[len(prefix):].strip()
+
+    def stop(self):
+        self.process.terminate()
+        output = self.process.communicate(timeout=60)[0]
+        return self.process.returncode, output
+
+
+class Demo(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-demo-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def play(self, frames, options, server_address=None):
+        """Runs the demo; answers its lua-log lines and the last frame."""
+        env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=BUNDLE)
+        env.pop("DEMO_SERVER", None)
+        if server_address:
+            env["DEMO_SERVER"] = server_address
+        shot = os.path.join(self.tmp, "frame.png")
+        command = [BIN, "--headless", "--frames", str(frames), "--dt", "0.016667", "--screenshot", shot] + options
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
+                                env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertNotIn("script error", result.stdout)
+        logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
+        return logs, Frame(shot), shot
+
+    def assert_in_order(self, logs, expected):
+        at = 0
+        for line in expected:
+            self.assertIn(line, logs[at:], "%r missing after %r in %r" % (line, logs[at - 1] if at else None, logs))
+            at = logs.index(line, at) + 1
+
+    def assert_play_frame(self, frame):
+        self.assertGreater(frame.share_near(SKY), 0.3, "the play scene's sky")
+        hero = [frame.pixel(x, y) for x in range(GROUND[0] - 32, GROUND[0] + 32, 2)
+                for y in range(GROUND[1] - 30, GROUND[1] + 30, 2)]
+        self.assertTrue(any(near(p, HERO_ORANGE, 24) for p in hero), "the hero stands where the player tapped")
+
+    def assert_title_frame(self, frame):
+        self.assertLess(frame.share_near(SKY), 0.01, "no play scene left")
+        self.assertGreater(len(frame.colours()), 50, "the title is not a plain colour")
+
+    def test_title_frame_matches_the_golden_image(self):
+        logs, frame, shot = self.play(90, [])
+        self.assertEqual(logs[:2], ["server not set", "status: Game server not reachable - playing offline"])
+        self.assertIn("title shown", logs)
+        self.assertEqual((frame.width, frame.height), (960, 640))
+        self.assert_title_frame(frame)
+        if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
+            os.makedirs(os.path.dirname(GOLDEN), exist_ok=True)
+            shutil.copy(shot, GOLDEN)
+        golden = Frame(GOLDEN)
+        self.assertEqual((golden.width, golden.height), (frame.width, frame.height))
+        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
+                        for y in range(frame.height) for x in range(frame.width))
+        self.assertLess(differing, frame.width * frame.height // 200, "pixels away from the golden image")
+
+    def test_through_the_menu_with_the_server_counting_coins(self):
+        server = DemoServer()
+        try:
+            # Into the play scene, then a walk over the four coins on the ground.
+            logs, frame, _ = self.play(220, tap(30, PLAY_ITEM) + tap(60, GROUND), server.address)
+            self.assert_in_order(logs, ["title shown", "server connected", "server total 0", "menu play",
+                                        "play shown", "hero walks to 700 170", "coin collected 1",
+                                        "coin collected 4", "server total 4",
+                                        "status: Coins collected by all players: 4"])
+            self.assertIn("hero animated by Animate", logs)
+            self.assertNotIn("coin collected 5", logs)
+            self.assert_play_frame(frame)
+
+            # A second player sees the shared total, plays and goes back by the back item.
+            logs, frame, _ = self.play(120, tap(30, PLAY_ITEM) + tap(70, BACK_ITEM), server.address)
+            self.assert_in_order(logs, ["server total 4", "status: Coins collected by all players: 4",
+                                        "menu play", "play shown", "menu back", "title shown"])
+            self.assertEqual(logs.count("title shown"), 2)
+            self.assertNotIn("hero walks to", " ".join(logs), "the back item takes the tap, not the ground")
+            self.assert_title_frame(frame)
+        finally:
+            status, output = server.stop()
+        self.assertEqual(status, 0, output)
+        self.assertIn("collect 1 -> 4", output)
+
+    def test_without_a_server_the_game_plays_offline(self):
+        address = "127.0.0.1:%d" % closed_port()
+        options = tap(30, PLAY_ITEM) + tap(60, GROUND) + ["--key", "200:menu", "--key", "240:back"]
+        logs, frame, _ = self.play(270, options, address)
+        self.assert_in_order(logs, ["title shown", "menu play", "play shown", "hero walks to 700 170",
+                                    "coin collected 4", "hero jumps", "menu back", "title shown"])
+        self.assertIn("server unreachable", " ".join(logs))
+        self.assertIn("status: Game server not reachable - playing offline", logs)
+        self.assertNotIn("server total", " ".join(logs))
+        self.assert_title_frame(frame)
+
+
+if __name__ == "__main__":
+    unittest.main()
