@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -32,8 +33,11 @@ struct CaptureState {
     // The listener waiting for the end of the frame, and the dispatcher it waits in.
     RefPtr<EventListenerCustom> pendingListener;
     RefPtr<EventDispatcher> pendingDispatcher;
-    // From the pixel read until the completion has run.
-    bool inProgress = false;
+    // The capture between its pixel read and its completion (0: none). A completion that
+    // never comes (its task dropped when the pool stopped) ends it too, from whichever thread
+    // lets the task go, so later captures are not refused for ever.
+    std::atomic<unsigned> inProgress{0};
+    unsigned lastCapture = 0;
 };
 
 CaptureState& state() {
@@ -41,21 +45,28 @@ CaptureState& state() {
     return *captureState;
 }
 
+void endCapture(unsigned capture) {
+    state().inProgress.compare_exchange_strong(capture, 0);
+}
+
 void onCaptureScreen(const Callback& afterCaptured, const std::string& filename) {
     CaptureState& capture = state();
-    if (capture.inProgress) {
+    if (capture.inProgress.load() != 0) {
         if (afterCaptured)
             afterCaptured(false, filename);
         return;
     }
-    capture.inProgress = true;
+    if (++capture.lastCapture == 0)
+        ++capture.lastCapture;
+    const unsigned thisCapture = capture.lastCapture;
+    capture.inProgress = thisCapture;
 
     GLView* view = Director::getInstance()->getOpenGLView();
     const Size frame = view ? view->getFrameSize() : Size();
     const int width = static_cast<int>(frame.width);
     const int height = static_cast<int>(frame.height);
-    const auto fail = [&capture, &afterCaptured] {
-        capture.inProgress = false;
+    const auto fail = [thisCapture, &afterCaptured] {
+        endCapture(thisCapture);
         if (afterCaptured)
             afterCaptured(false, std::string());
     };
@@ -87,12 +98,13 @@ void onCaptureScreen(const Callback& afterCaptured, const std::string& filename)
     const std::string outputFile =
         files->isAbsolutePath(filename) ? filename : files->getWritablePath() + filename;
     auto saved = std::make_shared<bool>(false);
+    const std::shared_ptr<void> ended(nullptr, [thisCapture](void*) { endCapture(thisCapture); });
     Image* raw = image.get();
     // The image is released in the completion, on the main thread, where releases belong.
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::TASK_IO,
-        [afterCaptured, outputFile, saved, image](void*) {
-            state().inProgress = false;
+        [afterCaptured, outputFile, saved, image, thisCapture, ended](void*) {
+            endCapture(thisCapture);
             if (afterCaptured)
                 afterCaptured(*saved, outputFile);
         },

@@ -127,3 +127,24 @@ TEST_F(ScreenCaptureTest, FailsWhileThePreviousFileIsBeingWritten) {
     drawUntilCalled(first);
     EXPECT_TRUE(first.succeeded);
 }
+
+// A capture whose write was dropped (the I/O tasks were stopped) does not block the next.
+TEST_F(ScreenCaptureTest, ADroppedWriteDoesNotRefuseLaterCaptures) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    gx::AsyncTaskPool* pool = gx::AsyncTaskPool::getInstance();
+    pool->enqueue(gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr, [released] { released.wait(); });
+    Capture dropped;
+    gx::utils::captureScreen(recordInto(dropped), "dropped.png");
+    director->drawScene();
+    pool->stopTasks(gx::AsyncTaskPool::TaskType::TASK_IO);
+    release.set_value();
+
+    Capture next;
+    gx::utils::captureScreen(recordInto(next), "next.png");
+    drawUntilCalled(next);
+    EXPECT_EQ(dropped.calls, 0);
+    ASSERT_EQ(next.calls, 1);
+    EXPECT_TRUE(next.succeeded);
+    EXPECT_EQ(next.path, folder / "next.png");
+}
