@@ -279,19 +279,36 @@ void ProgressTimer::updateBar() {
         setVertex(1, Vec2(min.x, min.y));
         setVertex(2, Vec2(max.x, max.y));
         setVertex(3, Vec2(max.x, min.y));
-    } else {
-        // Reversed, the bar is what lies outside the band: the outer corners never move.
-        if (!_vertexData) {
-            allocateVertexData(8);
+    } else if (min.x > 0.0f || max.x < 1.0f) {
+        // Reversed, the bar is what lies outside the band: left and right of it. The outer
+        // corners never move, unless the other layout overwrote them.
+        if (!_vertexData || _barOutsideIsAboveAndBelow) {
+            if (!_vertexData)
+                allocateVertexData(8);
             setVertex(0, Vec2(0.0f, 1.0f));
             setVertex(1, Vec2(0.0f, 0.0f));
             setVertex(6, Vec2(1.0f, 1.0f));
             setVertex(7, Vec2(1.0f, 0.0f));
+            _barOutsideIsAboveAndBelow = false;
         }
         setVertex(2, Vec2(min.x, max.y));
         setVertex(3, Vec2(min.x, min.y));
         setVertex(4, Vec2(max.x, max.y));
         setVertex(5, Vec2(max.x, min.y));
+    } else {
+        // A band as wide as the sprite (a bar that changes only in y) has nothing left and
+        // right of it: its outside lies below and above, in the same two strips.
+        if (!_vertexData)
+            allocateVertexData(8);
+        setVertex(0, Vec2(0.0f, min.y));
+        setVertex(1, Vec2(0.0f, 0.0f));
+        setVertex(2, Vec2(1.0f, min.y));
+        setVertex(3, Vec2(1.0f, 0.0f));
+        setVertex(4, Vec2(0.0f, 1.0f));
+        setVertex(5, Vec2(0.0f, max.y));
+        setVertex(6, Vec2(1.0f, 1.0f));
+        setVertex(7, Vec2(1.0f, max.y));
+        _barOutsideIsAboveAndBelow = true;
     }
     updateColor();
 }

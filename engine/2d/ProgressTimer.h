@@ -81,6 +81,8 @@ private:
     std::unique_ptr<V2F_C4B_T2F[]> _vertexData;
     CustomCommand _customCommand;
     bool _reverseDirection = false;
+    // The reversed bar's vertices lie below and above its band, not left and right of it.
+    bool _barOutsideIsAboveAndBelow = false;
 };
 
 } // namespace gx

@@ -95,6 +95,7 @@ TEST_F(ProgressTimerTest, EachShapeDrawsItsVertices) {
         {{RADIAL, true, kCentre, kBothAxes, 25}, 4, 1},   // the left edge
         {{BAR, false, kCentre, kBothAxes, 50}, 4, 1},
         {{BAR, true, kCentre, Vec2(1, 0), 50}, 8, 2}, // two strips outside the band
+        {{BAR, true, kCentre, Vec2(0, 1), 50}, 8, 2}, // below and above a band as wide as the sprite
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -167,6 +168,12 @@ TEST_F(ProgressTimerTest, RadialAndBarTimersMatchTheGolden) {
     rotatedTimer->setScale(4);
     rotatedTimer->setPosition(255, 110);
     scene->addChild(rotatedTimer);
+    // A reversed bar that changes only in y, emptied from the bottom: the top 70%.
+    ProgressTimer* reversedUp =
+        makeTimer(Sprite::create("sheet.png"), {BAR, true, Vec2(0.5f, 0), Vec2(0, 1), 30});
+    reversedUp->setScale(2);
+    reversedUp->setPosition(410, 110);
+    scene->addChild(reversedUp);
 
     director->drawScene();
     const host::Pixels frame = readPixels();
@@ -187,6 +194,9 @@ TEST_F(ProgressTimerTest, RadialAndBarTimersMatchTheGolden) {
     // The reversed bar emptied from the left.
     EXPECT_TRUE(at(frame, 915, 270, 255, 255, 0));
     EXPECT_TRUE(at(frame, 835, 270, 51, 51, 51));
+    EXPECT_TRUE(at(frame, 370, 150, 255, 0, 0));
+    EXPECT_TRUE(at(frame, 450, 100, 255, 255, 0));
+    EXPECT_TRUE(at(frame, 370, 60, 51, 51, 51));
     // The rotated frame's timer shows the sprite's own pixels where it has swept.
     for (const Vec2& offset : {Vec2(40, 40), Vec2(40, -40), Vec2(-40, -40), Vec2(-60, -10), Vec2(55, 55)}) {
         const std::uint8_t* expected = frame.at(100 + int(offset.x), 639 - (110 + int(offset.y)));
