@@ -50,6 +50,12 @@ run_love() {
     | tee -a "$work/log" | field "$1"
 }
 run_probe() { "$work/probe/probe" "$1" 2>>"$work/log" | tee -a "$work/log" | field probe; }
+# vostel keeps up to 32 MiB of freed heap instead of trimming it every frame (app/main.cpp);
+# the probe once more with glibc told the same, so the table shows what that setting is worth.
+run_probe_same_heap() {
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432 "$work/probe/probe" "$1" 2>>"$work/log" \
+    | tee -a "$work/log" | field probe
+}
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
@@ -59,14 +65,16 @@ for n in $counts; do
   v=$(run_vostel "$n")
   l=$(run_love draw "$n")
   p=$(run_probe "$n")
-  rows+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$n" "$v" "$l" "$p" "$(ratio "$v" "$l")" "$(ratio "$v" "$p")")")
+  h=$(run_probe_same_heap "$n")
+  rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s |' "$n" "$v" "$l" "$p" "$h" \
+    "$(ratio "$v" "$l")" "$(ratio "$v" "$p")" "$(ratio "$v" "$h")")")
 done
 
 echo
 echo "Median frame time in ms over 300 frames after 60 warm-up frames; $(nproc) cores;" \
   "$(grep -o 'renderer=llvmpipe[^|]*' "$work/log" | head -1 | cut -d= -f2)"
 echo
-echo "| N | vostel | LÖVE | probe | vostel / LÖVE | vostel / probe |"
-echo "|---:|---:|---:|---:|---:|---:|"
+echo "| N | vostel | LÖVE | probe | probe, same heap | vostel / LÖVE | vostel / probe | vostel / probe, same heap |"
+echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${rows[@]}"
 grep -h '^breakdown\|\[lua-log\] breakdown' "$work/log" >&2 || true
