@@ -60,6 +60,18 @@ void BM_RendererFileSortBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererFileSortBatch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
+// The quad pattern over the quad's first vertex; 16-bit indices wrap every 16384 quads,
+// where the renderer's store flushes too.
+void writeQuadIndices(unsigned short* indices, unsigned base) {
+    const auto b = static_cast<unsigned short>(base);
+    indices[0] = b;
+    indices[1] = static_cast<unsigned short>(b + 1);
+    indices[2] = static_cast<unsigned short>(b + 2);
+    indices[3] = static_cast<unsigned short>(b + 3);
+    indices[4] = static_cast<unsigned short>(b + 2);
+    indices[5] = static_cast<unsigned short>(b + 1);
+}
+
 // The straight write the renderer is measured against: one loop over the sprites that
 // copies each sprite's four vertices into one vertex buffer and writes its six indices
 // (the quad pattern over the sprite's first vertex, 16-bit like the renderer's) into one
@@ -69,14 +81,7 @@ void straightWrite(const Sprites& sprites, gx::V3F_C4B_T2F* vertices, unsigned s
     for (const gx::V3F_C4B_T2F_Quad& q : sprites.quads) {
         std::memcpy(static_cast<void*>(vertices), &q, sizeof(q));
         vertices += 4;
-        // 16-bit indices wrap every 16384 quads, where the renderer's store flushes too.
-        const auto b = static_cast<unsigned short>(base);
-        indices[0] = b;
-        indices[1] = static_cast<unsigned short>(b + 1);
-        indices[2] = static_cast<unsigned short>(b + 2);
-        indices[3] = static_cast<unsigned short>(b + 3);
-        indices[4] = static_cast<unsigned short>(b + 2);
-        indices[5] = static_cast<unsigned short>(b + 1);
+        writeQuadIndices(indices, base);
         indices += 6;
         base += 4;
     }
@@ -117,13 +122,7 @@ void BM_StraightTransformedWrite(benchmark::State& state) {
                 out->colors = in[v].colors;
                 out->texCoords = in[v].texCoords;
             }
-            const auto b = static_cast<unsigned short>(base);
-            index[0] = b;
-            index[1] = static_cast<unsigned short>(b + 1);
-            index[2] = static_cast<unsigned short>(b + 2);
-            index[3] = static_cast<unsigned short>(b + 3);
-            index[4] = static_cast<unsigned short>(b + 2);
-            index[5] = static_cast<unsigned short>(b + 1);
+            writeQuadIndices(index, base);
             index += 6;
             base += 4;
         }

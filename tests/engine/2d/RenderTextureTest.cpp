@@ -16,7 +16,6 @@
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
 #include "support/GoldenImage.h"
-#include "support/TempFolder.h"
 
 using gx::Color4B;
 using gx::Image;
@@ -55,21 +54,8 @@ RenderTexture::SaveCallback recordInto(SaveRecord& record) {
 
 } // namespace
 
-class RenderTextureTest : public SpriteGLTest {
+class RenderTextureTest : public WritableFolderGLTest {
 protected:
-    void SetUp() override {
-        SpriteGLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(folder.path().empty());
-        previousWritablePath = gx::FileUtils::getInstance()->getWritablePath();
-        gx::FileUtils::getInstance()->setWritablePath(folder.slashed());
-    }
-    void TearDown() override {
-        gx::FileUtils::getInstance()->setWritablePath(previousWritablePath);
-        SpriteGLTest::TearDown();
-    }
-
     // Green on the top half of a 64 x 32 texture cleared to transparent.
     RenderTexture* halfGreen() {
         RenderTexture* texture = RenderTexture::create(64, 32);
@@ -82,9 +68,6 @@ protected:
         texture->end();
         return texture;
     }
-
-    testsupport::TempFolder folder;
-    std::string previousWritablePath;
 };
 
 // Drawn into once, then shown on screen through its sprite (upright, not mirrored).

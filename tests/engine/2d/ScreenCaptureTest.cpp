@@ -10,7 +10,6 @@
 #include "engine/2d/SpriteTestSupport.h"
 #include "renderer/Image.h"
 #include "scheduler/AsyncTaskPool.h"
-#include "support/TempFolder.h"
 
 using gx::Color4B;
 
@@ -32,15 +31,12 @@ std::function<void(bool, const std::string&)> recordInto(Capture& capture) {
 
 } // namespace
 
-class ScreenCaptureTest : public SpriteGLTest {
+class ScreenCaptureTest : public WritableFolderGLTest {
 protected:
     void SetUp() override {
-        SpriteGLTest::SetUp();
+        WritableFolderGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_FALSE(folder.path().empty());
-        previousWritablePath = gx::FileUtils::getInstance()->getWritablePath();
-        gx::FileUtils::getInstance()->setWritablePath(folder.slashed());
         // Red on top, blue below.
         gx::Scene* scene = gx::Scene::create();
         gx::LayerColor* top = gx::LayerColor::create(Color4B(255, 0, 0, 255), 960, 320);
@@ -48,10 +44,6 @@ protected:
         scene->addChild(top);
         scene->addChild(gx::LayerColor::create(Color4B(0, 0, 255, 255), 960, 320));
         director->runWithScene(scene);
-    }
-    void TearDown() override {
-        gx::FileUtils::getInstance()->setWritablePath(previousWritablePath);
-        SpriteGLTest::TearDown();
     }
 
     // Frames until the capture called back (the file is written on the I/O worker).
@@ -61,9 +53,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-
-    testsupport::TempFolder folder;
-    std::string previousWritablePath;
 };
 
 // The frame just drawn lands in the file, top row first; a second request in the same

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 #include "2d/SpriteFrameCache.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "io/FileUtils.h"
+#include "support/TempFolder.h"
 
 // The renderer fixture with the sprite sheets of tests/data/sprites on the search path;
 // the frame cache goes before the GL context does.
@@ -28,4 +30,24 @@ protected:
                    << "(" << x << "," << y << ") is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
         return ::testing::AssertionSuccess();
     }
+};
+
+// The sprite fixture with the writable path in a folder of its own, for code that writes files.
+class WritableFolderGLTest : public SpriteGLTest {
+protected:
+    void SetUp() override {
+        SpriteGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(folder.path().empty());
+        previousWritablePath = gx::FileUtils::getInstance()->getWritablePath();
+        gx::FileUtils::getInstance()->setWritablePath(folder.slashed());
+    }
+    void TearDown() override {
+        gx::FileUtils::getInstance()->setWritablePath(previousWritablePath);
+        SpriteGLTest::TearDown();
+    }
+
+    testsupport::TempFolder folder;
+    std::string previousWritablePath;
 };
