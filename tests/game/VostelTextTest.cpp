@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,9 @@
 #include "director/Director.h"
 #include "game/Vostel.h"
 #include "game/VostelBinding.h"
-#include "host/surface/SurfaceFactory.h"
 #include "host/text/FontText.h"
 #include "scripting/LuaEngine.h"
+#include "support/GLContext.h"
 
 namespace gametest {
 namespace {
@@ -28,14 +27,8 @@ class VostelTextTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        host::SurfaceConfig config;
-        config.width = 16;
-        config.height = 16;
-        config.forceHeadless = true;
-        std::string reason;
-        surface = host::SurfaceFactory::create(config, &reason);
-        ASSERT_TRUE(surface) << reason;
-        ASSERT_TRUE(surface->makeCurrent());
+        ASSERT_TRUE(testsupport::GLContext::instance().makeCurrent())
+            << testsupport::GLContext::instance().reason();
     }
 
     void TearDown() override {
@@ -46,7 +39,6 @@ protected:
         gx::FontFreeType::shutdownFreeType();
         gx::Director::getInstance()->runPurification([] {});
         gx::Director::getInstance()->mainLoop();
-        surface.reset();
         GameTest::TearDown();
     }
 
@@ -63,8 +55,6 @@ protected:
         atlas->getLetterDefinitionForChar(character, definition);
         return static_cast<float>(definition.xAdvance);
     }
-
-    std::unique_ptr<host::Surface> surface;
 };
 
 TEST_F(VostelTextTest, BreaksTextIntoLinesThatFitTheWidth) {

@@ -5,8 +5,8 @@
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "engine/director/DirectorTestSupport.h"
-#include "host/surface/SurfaceFactory.h"
 #include "renderer/GLStateCache.h"
+#include "support/GLContext.h"
 
 namespace gxtest {
 namespace {
@@ -15,14 +15,8 @@ namespace {
 class LuaLabelBindingsTest : public ScriptingTest {
 protected:
     void SetUp() override {
-        host::SurfaceConfig config;
-        config.width = 16;
-        config.height = 16;
-        config.forceHeadless = true;
-        std::string reason;
-        surface = host::SurfaceFactory::create(config, &reason);
-        ASSERT_TRUE(surface) << reason;
-        ASSERT_TRUE(surface->makeCurrent());
+        ASSERT_TRUE(testsupport::GLContext::instance().makeCurrent())
+            << testsupport::GLContext::instance().reason();
         gx::GL::invalidateStateCache();
         ScriptingTest::SetUp();
         gx::ScriptEngineHolder::getInstance()->setScriptEngine(_engine);
@@ -37,7 +31,6 @@ protected:
         gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
         ScriptingTest::TearDown();
         gx::FontFreeType::shutdownFreeType();
-        surface.reset();
     }
 
     // The values the chunk returns, joined with spaces.
@@ -59,8 +52,6 @@ protected:
         lua_settop(_luaState, top);
         return joined;
     }
-
-    std::unique_ptr<host::Surface> surface;
 };
 
 } // namespace
