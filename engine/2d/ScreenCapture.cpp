@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/RefPtr.h"
@@ -100,10 +101,11 @@ void onCaptureScreen(const Callback& afterCaptured, const std::string& filename)
     auto saved = std::make_shared<bool>(false);
     const std::shared_ptr<void> ended(nullptr, [thisCapture](void*) { endCapture(thisCapture); });
     Image* raw = image.get();
-    // The image is released in the completion, on the main thread, where releases belong.
+    // The completion owns the image and releases it on the main thread, where reference
+    // counts change; nothing here touches it once the task is queued.
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::TASK_IO,
-        [afterCaptured, outputFile, saved, image, thisCapture, ended](void*) {
+        [afterCaptured, outputFile, saved, image = std::move(image), thisCapture, ended](void*) {
             endCapture(thisCapture);
             if (afterCaptured)
                 afterCaptured(*saved, outputFile);

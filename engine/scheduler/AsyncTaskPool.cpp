@@ -1,5 +1,7 @@
 #include "scheduler/AsyncTaskPool.h"
 
+#include <utility>
+
 #include "base/Log.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -135,7 +137,8 @@ void AsyncTaskPool::ThreadTasks::run() {
         if (completion.callback && completion.queue) {
             TaskCallBack callback = std::move(completion.callback);
             void* param = completion.callbackParam;
-            completion.queue->push([callback, param] { callback(param); });
+            // Moved, never copied: what the callback holds is the main thread's to touch.
+            completion.queue->push([callback = std::move(callback), param] { callback(param); });
         }
     }
 }
