@@ -52,8 +52,7 @@ void invalidateStateCache() {
     s_currentProgram = kUnknown;
     for (unsigned& texture : s_boundTextures)
         texture = kUnknown;
-    s_blendSource = kUnknown;
-    s_blendDest = kUnknown;
+    invalidateBlendFunc();
     s_attributeFlags = 0;
     s_vao = 0;
 }
@@ -77,6 +76,11 @@ void blendFunc(unsigned sfactor, unsigned dfactor) {
     s_blendSource = sfactor;
     s_blendDest = dfactor;
     applyBlend(sfactor, dfactor);
+}
+
+void invalidateBlendFunc() {
+    s_blendSource = kUnknown;
+    s_blendDest = kUnknown;
 }
 
 void bindTexture2D(unsigned textureId) {

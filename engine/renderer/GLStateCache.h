@@ -33,6 +33,9 @@ void useProgram(unsigned program);
 // Sets the GL blend factors; the call is skipped when the cached pair is the same.
 // (GL_ONE, GL_ZERO) turns blending off instead.
 void blendFunc(unsigned sfactor, unsigned dfactor);
+// Forgets the cached blend factors, after blending was switched on or off directly, so
+// that the next blendFunc reaches GL (a cached "off" would otherwise keep it on).
+void invalidateBlendFunc();
 
 // Binds a 2D texture on unit 0.
 void bindTexture2D(unsigned textureId);

@@ -11,6 +11,7 @@
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
@@ -165,6 +166,7 @@ void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group) {
         record(_isDepthTestFor2D, _isDepthTestFor2D, true, false);
         break;
     }
+    GL::invalidateBlendFunc();
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {

@@ -163,6 +163,31 @@ TEST_F(RendererDrawTest, TheStoreIsDrawnBeforeItWouldOverflow) {
     }
 }
 
+// Each group switches blending on as it starts: a command that asks for none draws
+// unblended in every group and every frame, also after another that asked for none.
+TEST_F(RendererDrawTest, UnblendedCommandsStayUnblendedFrameAfterFrame) {
+    gx::V3F_C4B_T2F_Quad ground = quad(0, 0, 40, 40, Color4B(255, 0, 0, 255));
+    gx::V3F_C4B_T2F_Quad veil = quad(0, 0, 40, 40, Color4B(0, 0, 255, 64));
+    gx::QuadCommand blended, groundCommand, veilCommand;
+    blended.init(0, whiteTexture, state, BlendFunc::ALPHA_NON_PREMULTIPLIED, &ground, 1, Mat4(), 0);
+    groundCommand.init(0, whiteTexture, state, BlendFunc::DISABLE, &ground, 1, Mat4(), 0);
+    veilCommand.init(1, whiteTexture, state, BlendFunc::DISABLE, &veil, 1, Mat4(), 0);
+    // One blended draw leaves GL's blend factors set.
+    renderer->clear();
+    renderer->addCommand(&blended);
+    renderer->render();
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->clear();
+        renderer->addCommand(&groundCommand);
+        renderer->addCommand(&veilCommand);
+        renderer->render();
+        const host::Pixels pixels = readPixels();
+        const std::uint8_t* p = pixels.at(20, 619);
+        EXPECT_EQ(int(p[0]), 0) << "frame " << frame;
+        EXPECT_EQ(int(p[2]), 255) << "frame " << frame;
+    }
+}
+
 TEST_F(RendererDrawTest, ManyBatchesGrowTheBatchListWithoutLosingOne) {
     gx::V3F_C4B_T2F_Quad q = quad(0, 0, 4, 4, kWhite);
     const struct {
