@@ -30,6 +30,10 @@ if(VOSTEL_FUZZ)
 endif()
 if(VOSTEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # asio fences with atomic_thread_fence, which TSan does not model; GCC warns at each use.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 

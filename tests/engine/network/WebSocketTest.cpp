@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HttpClientTestSupport.h"
@@ -16,7 +17,14 @@ using gx::network::WebSocketData;
 namespace {
 
 // Threads of this process now.
+// The threads of this process. ThreadSanitizer starts a helper thread of its own with the
+// first thread the process makes, so one is made and joined before the first count.
 int threadCount() {
+    static const bool helperStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helperStarted;
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(tasks))
