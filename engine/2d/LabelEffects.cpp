@@ -13,6 +13,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/QuadIndices.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -577,16 +578,7 @@ void Label::fillPageTriangles() {
         const std::int64_t count = atlas->getTotalQuads();
         PageTriangles& page = _pageTriangles[i];
         page.indices.resize(size_t(count * 6));
-        for (std::int64_t k = 0; k < count; ++k) {
-            const auto base = static_cast<unsigned short>(k * 4);
-            unsigned short* out = &page.indices[size_t(k * 6)];
-            out[0] = base;
-            out[1] = static_cast<unsigned short>(base + 1);
-            out[2] = static_cast<unsigned short>(base + 2);
-            out[3] = static_cast<unsigned short>(base + 3);
-            out[4] = static_cast<unsigned short>(base + 2);
-            out[5] = static_cast<unsigned short>(base + 1);
-        }
+        fillQuadIndices(page.indices.data(), count);
         page.triangles.verts = &atlas->getQuads()->tl;
         page.triangles.indices = page.indices.data();
         page.triangles.vertCount = int(count * 4);

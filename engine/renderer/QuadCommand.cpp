@@ -1,6 +1,7 @@
 #include "renderer/QuadCommand.h"
 
 #include "base/Log.h"
+#include "renderer/QuadIndices.h"
 
 namespace gx {
 
@@ -39,19 +40,7 @@ void QuadCommand::reIndex(int indicesCount) {
         s_indices = new unsigned short[static_cast<std::size_t>(s_indexCapacity)];
         indicesCount = s_indexCapacity;
     }
-    if (s_indexCapacity >= 6) {
-        const int quads = s_indexCapacity / 6;
-        for (int i = 0; i < quads; ++i) {
-            const auto base = static_cast<unsigned short>(i * 4);
-            unsigned short* at = s_indices + i * 6;
-            at[0] = base;
-            at[1] = static_cast<unsigned short>(base + 1);
-            at[2] = static_cast<unsigned short>(base + 2);
-            at[3] = static_cast<unsigned short>(base + 3);
-            at[4] = static_cast<unsigned short>(base + 2);
-            at[5] = static_cast<unsigned short>(base + 1);
-        }
-    }
+    fillQuadIndices(s_indices, s_indexCapacity / 6);
     _indexSize = indicesCount;
 }
 

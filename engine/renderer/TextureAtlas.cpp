@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/QuadIndices.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -64,16 +65,7 @@ void TextureAtlas::freeArrays() {
 }
 
 void TextureAtlas::setupIndices() {
-    for (std::int64_t i = 0; i < _capacity; ++i) {
-        unsigned short* at = _indices.get() + i * 6;
-        const auto first = static_cast<unsigned short>(i * 4);
-        at[0] = first;
-        at[1] = static_cast<unsigned short>(first + 1);
-        at[2] = static_cast<unsigned short>(first + 2);
-        at[3] = static_cast<unsigned short>(first + 3);
-        at[4] = static_cast<unsigned short>(first + 2);
-        at[5] = static_cast<unsigned short>(first + 1);
-    }
+    fillQuadIndices(_indices.get(), _capacity);
 }
 
 void TextureAtlas::mapBuffers() {
