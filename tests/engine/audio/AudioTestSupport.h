@@ -8,9 +8,14 @@
 #include <string>
 #include <thread>
 
+#include <lua.hpp>
+
 #include "audio/AudioEngine.h"
+#include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "scheduler/Scheduler.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
 #include "engine/director/DirectorTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -71,6 +76,46 @@ protected:
     ScopedDataRoot dataRoot;
     testsupport::TempFolder folder{"vostel-audio"};
     gx::Director* director = nullptr;
+};
+
+// The audio fixture with the engine's script state: a tone file the scripts know as
+// "tone", and chunks run from the test.
+class AudioScriptFixture : public AudioFixture {
+protected:
+    // The script state and the tone, which lasts the seconds given; call from SetUp.
+    void startScripts(const char* seconds) {
+        L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        tone = audiotest::makeTone(folder, "tone.wav", 22050, 1, seconds);
+        lua_pushlstring(L, tone.data(), tone.size());
+        lua_setglobal(L, "tone");
+    }
+    void TearDown() override {
+        AudioFixture::TearDown();
+        delete gx::LuaEngine::getInstance();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    // Runs the chunk; the error text, or empty.
+    std::string run(const std::string& code) {
+        if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
+            return "";
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    }
+    // The expression's value as text, or the error text.
+    std::string value(const std::string& expression) {
+        const std::string error = run("value = tostring(" + expression + ")");
+        if (!error.empty())
+            return error;
+        lua_getglobal(L, "value");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+
+    lua_State* L = nullptr;
+    std::string tone;
 };
 
 } // namespace audiotest

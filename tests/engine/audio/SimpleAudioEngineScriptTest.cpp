@@ -8,54 +8,25 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/OpenALContext.h"
 #include "audio/SimpleAudioEngine.h"
-#include "base/AutoreleasePool.h"
 #include "engine/audio/AudioTestSupport.h"
-#include "scripting/LuaEngine.h"
 #include "scripting/LuaSimpleAudioEngine.h"
-#include "scripting/LuaStack.h"
 
 namespace {
 
 // "gx.SimpleAudioEngine" as a script sees it.
-class SimpleAudioScript : public audiotest::AudioFixture {
+class SimpleAudioScript : public audiotest::AudioScriptFixture {
 protected:
     void SetUp() override {
-        AudioFixture::SetUp();
-        L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        AudioScriptFixture::SetUp();
+        startScripts("1");
         gx::registerSimpleAudioEngine(L);
-        tone = audiotest::makeTone(folder, "tone.wav", 22050, 1, "1");
-        lua_pushlstring(L, tone.data(), tone.size());
-        lua_setglobal(L, "tone");
         ASSERT_EQ(run("audio = gx.SimpleAudioEngine:getInstance()"), "");
     }
     void TearDown() override {
         gxsound::SimpleAudioEngine::end();
-        AudioFixture::TearDown();
-        delete gx::LuaEngine::getInstance();
-        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        AudioScriptFixture::TearDown();
         EXPECT_EQ(gx::experimental::OpenALContext::users(), 0);
     }
-
-    // Runs the chunk; the error text, or empty.
-    std::string run(const std::string& code) {
-        if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
-    std::string value(const std::string& expression) {
-        const std::string error = run("value = tostring(" + expression + ")");
-        if (!error.empty())
-            return error;
-        lua_getglobal(L, "value");
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return text;
-    }
-
-    lua_State* L = nullptr;
-    std::string tone;
 };
 
 TEST_F(SimpleAudioScript, EffectsAndMusicFromAScript) {
