@@ -135,9 +135,12 @@ void FileUtils::removeFullPathCache(const std::string& filename) {
 }
 
 std::string FileUtils::getNewFilename(const std::string& filename) const {
-    auto state = pathState();
-    auto it = state->lookup.find(filename);
-    if (it == state->lookup.end()) {
+    return newFilenameIn(*pathState(), filename);
+}
+
+std::string FileUtils::newFilenameIn(const PathState& state, const std::string& filename) {
+    auto it = state.lookup.find(filename);
+    if (it == state.lookup.end()) {
         return filename;
     }
     return it->second.asString();
@@ -202,8 +205,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (cachedPath(filename, &found, &generation)) {
         return found;
     }
+    // One snapshot for the name and the search: the main thread may install another meanwhile.
     auto state = pathState();
-    const std::string mapped = getNewFilename(filename);
+    const std::string mapped = newFilenameIn(*state, filename);
 
     if (mapped != filename && mapped.size() >= 3) {
         found = searchStoredName(*state, mapped);

@@ -187,6 +187,8 @@ private:
     std::vector<std::string> buildSearchPaths(const std::vector<std::string>& given,
                                               const std::string& root) const;
     std::string searchStoredName(const PathState& state, const std::string& mapped) const;
+    // The name the lookup dictionary of that state maps filename to (itself when unmapped).
+    static std::string newFilenameIn(const PathState& state, const std::string& filename);
     void listDirectory(const std::string& fullPath, std::vector<std::string>* files, bool recursive) const;
 
     static std::shared_ptr<FileUtils> sharedInstance();
