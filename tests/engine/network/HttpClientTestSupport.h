@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +38,24 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMsec = 15000
     }
 }
 
+// The threads of this process. ThreadSanitizer starts a helper thread of its own with the
+// first thread the process makes, so one is made and joined before the first count.
+inline int processThreadCount() {
+    static const bool helperStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helperStarted;
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(tasks);
+    }
+    return count;
+}
+
 // A fresh client per test; answers are recorded in arrival order.
 class HttpClientFixture : public ::testing::Test {
 protected:
@@ -44,6 +63,7 @@ protected:
         // Answers reach the main thread through the running Director's scheduler.
         gx::Director::getInstance();
         client = gx::network::HttpClient::getInstance();
+        threadsAtStart = processThreadCount();
     }
     void TearDown() override {
         gx::network::HttpClient::destroyInstance();
@@ -52,6 +72,10 @@ protected:
             EXPECT_TRUE(pumpUntil([&] { return request->getReferenceCount() == 1; })) << request->getUrl();
             request->release();
         }
+        // The client's threads are detached: they may still be ending, with the TLS state
+        // OpenSSL gave them, when the test returns. Give them time to end before the leak
+        // check at exit; a thread that outlives this is not the test's to judge.
+        pumpUntil([this] { return processThreadCount() <= threadsAtStart; }, 5000);
     }
 
     // A request whose answer is recorded under the tag; the fixture keeps it.
@@ -87,5 +111,6 @@ protected:
 
     gx::network::HttpClient* client = nullptr;
     std::vector<gx::network::HttpRequest*> requests;
+    int threadsAtStart = 0;
     std::vector<Answer> answers;
 };

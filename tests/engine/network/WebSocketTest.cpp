@@ -1,5 +1,3 @@
-#include <dirent.h>
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,25 +13,6 @@ using gx::network::WebSocket;
 using gx::network::WebSocketData;
 
 namespace {
-
-// Threads of this process now.
-// The threads of this process. ThreadSanitizer starts a helper thread of its own with the
-// first thread the process makes, so one is made and joined before the first count.
-int threadCount() {
-    static const bool helperStarted = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)helperStarted;
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(tasks);
-    }
-    return count;
-}
 
 // Records every event in order: "open", "error", "close", "text:<bytes>", "binary:<bytes>".
 struct Recorder : WebSocket::Delegate {
@@ -91,7 +70,7 @@ protected:
     void TearDown() override {
         sockets.clear();
         // Nothing may be left running after the last socket.
-        EXPECT_TRUE(pumpUntil([&] { return threadCount() == threadsBefore; }, 5000));
+        EXPECT_TRUE(pumpUntil([&] { return processThreadCount() == threadsBefore; }, 5000));
     }
 
     WebSocket* open(Recorder& recorder, const std::string& path = "/",
@@ -122,7 +101,7 @@ protected:
         return recorder.events.back();
     }
 
-    int threadsBefore = threadCount();
+    int threadsBefore = processThreadCount();
     std::vector<std::unique_ptr<WebSocket>> sockets;
 };
 
@@ -281,7 +260,7 @@ TEST_F(WebSocketTest, DestroyedSocketsGetNothingAndTheLastOneStopsTheThread) {
     Recorder keptRecorder, goneRecorder;
     WebSocket* kept = open(keptRecorder);
     WebSocket* gone = open(goneRecorder, "/gone");
-    EXPECT_GT(threadCount(), threadsBefore);
+    EXPECT_GT(processThreadCount(), threadsBefore);
     // Its echo is on the way, or already queued for the main thread, when it goes.
     gone->sendText("late");
     gx::Director::getInstance()->getScheduler()->update(0.0f);
