@@ -254,23 +254,19 @@ void ProgressTimer::updateBar() {
     const Vec2 offset = (Vec2(1.0f, 1.0f) - _barChangeRate + _barChangeRate * alpha) * 0.5f;
     Vec2 min = _midpoint - offset;
     Vec2 max = _midpoint + offset;
-    // A band that runs over an edge is pushed back inside.
-    if (min.x < 0.0f) {
-        max.x += -min.x;
-        min.x = 0.0f;
-    }
-    if (max.x > 1.0f) {
-        min.x -= max.x - 1.0f;
-        max.x = 1.0f;
-    }
-    if (min.y < 0.0f) {
-        max.y += -min.y;
-        min.y = 0.0f;
-    }
-    if (max.y > 1.0f) {
-        min.y -= max.y - 1.0f;
-        max.y = 1.0f;
-    }
+    // A band that runs over an edge is pushed back inside, x first, then y.
+    const auto pushInside = [](float& low, float& high) {
+        if (low < 0.0f) {
+            high += -low;
+            low = 0.0f;
+        }
+        if (high > 1.0f) {
+            low -= high - 1.0f;
+            high = 1.0f;
+        }
+    };
+    pushInside(min.x, max.x);
+    pushInside(min.y, max.y);
 
     if (!_reverseDirection) {
         if (!_vertexData)

@@ -17,17 +17,8 @@ constexpr float kFrame = 1.0f / 60;
 
 } // namespace
 
-class MotionStreakTest : public SpriteGLTest {
+class MotionStreakTest : public SceneGLTest {
 protected:
-    void SetUp() override {
-        SpriteGLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        scene = gx::Scene::create();
-        director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
-        director->runWithScene(scene);
-    }
-
     // Steps whole frames with a fixed delta time; the vertices the last one drew.
     std::int64_t frames(int count, float dt = kFrame) {
         for (int i = 0; i < count; ++i)
@@ -40,8 +31,6 @@ protected:
         scene->addChild(streak);
         return streak;
     }
-
-    gx::Scene* scene = nullptr;
 };
 
 TEST_F(MotionStreakTest, AFadeTimeNotAboveZeroIsRefused) {

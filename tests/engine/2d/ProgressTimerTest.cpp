@@ -40,24 +40,13 @@ constexpr auto BAR = ProgressTimer::Type::BAR;
 
 } // namespace
 
-class ProgressTimerTest : public SpriteGLTest {
+class ProgressTimerTest : public SceneGLTest {
 protected:
-    void SetUp() override {
-        SpriteGLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        scene = gx::Scene::create();
-        director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
-        director->runWithScene(scene);
-    }
-
     // Draws one frame; the vertices and draw calls it took.
     std::pair<std::int64_t, std::int64_t> drawCounts() {
         director->drawScene();
         return {renderer->getDrawnVertices(), renderer->getDrawnBatches()};
     }
-
-    gx::Scene* scene = nullptr;
 };
 
 TEST_F(ProgressTimerTest, ANullSpriteIsRefused) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "io/FileUtils.h"
@@ -50,4 +51,19 @@ protected:
 
     testsupport::TempFolder folder;
     std::string previousWritablePath;
+};
+
+// The sprite fixture running an empty scene on a grey background.
+class SceneGLTest : public SpriteGLTest {
+protected:
+    void SetUp() override {
+        SpriteGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = gx::Scene::create();
+        director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
+        director->runWithScene(scene);
+    }
+
+    gx::Scene* scene = nullptr;
 };
