@@ -9,14 +9,16 @@ option(VOSTEL_DEBUG_WEBSERVER "Build the debug HTTP server" ON)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # The sloppiness lets ccache cache objects built with a precompiled header.
+  # The sloppiness lets ccache cache objects built with a precompiled header. The base
+  # folder and the prefix map below leave the clone's path out of every hash, so a fresh
+  # clone elsewhere on the machine (CI's) is served from the cache of the build before it.
   set(CCACHE_LAUNCH ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${CCACHE_PROGRAM})
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_LAUNCH})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_LAUNCH})
 endif()
 
-add_compile_options(-Wall -Wextra -Werror)
+add_compile_options(-Wall -Wextra -Werror "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 if(VOSTEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -3,6 +3,8 @@
 // never need the internal root or asio, and the two libraries include nothing but
 // themselves (the framework never the engine).
 
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -7,9 +7,7 @@ add_library(gl_test_support OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/GLCallCounter.cpp)
 target_include_directories(gl_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(gl_test_support PUBLIC host GTest::gtest ${CMAKE_DL_LIBS})
-target_compile_definitions(gl_test_support PRIVATE
-  VOSTEL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/golden"
-  VOSTEL_GOLDEN_OUTPUT_DIR="${CMAKE_BINARY_DIR}/golden")
+target_include_directories(gl_test_support PRIVATE ${VOSTEL_TEST_PATHS_DIR})
 # The font tests draw atlas pages and count their uploads.
 if(TARGET test_gx_2d)
   target_link_libraries(test_gx_2d PRIVATE gl_test_support)

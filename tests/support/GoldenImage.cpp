@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/surface/PngImage.h"
+#include "TestPaths.h"
 
 namespace testsupport {
 

@@ -6,6 +6,7 @@
 #include "2d/SpriteFrame.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "renderer/Texture2D.h"
+#include "TestPaths.h"
 
 using gx::Animation;
 using gx::AnimationCache;

@@ -7,6 +7,7 @@
 #include "engine/2d/SpriteTestSupport.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "renderer/TextureCache.h"
 #include "support/GLCallCounter.h"
 #include "support/GoldenImage.h"
+#include "TestPaths.h"
 
 #include <vector>
 

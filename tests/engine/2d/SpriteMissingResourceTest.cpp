@@ -6,6 +6,7 @@
 #include "io/ResourceManager.h"
 #include "renderer/Texture2D.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 #include <filesystem>
 

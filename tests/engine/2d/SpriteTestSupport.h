@@ -8,6 +8,7 @@
 #include "engine/renderer/RendererTestSupport.h"
 #include "io/FileUtils.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 // The renderer fixture with the sprite sheets of tests/data/sprites on the search path;
 // the frame cache goes before the GL context does.

@@ -10,6 +10,7 @@
 
 #include "io/FileUtils.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 namespace gxtest {
 

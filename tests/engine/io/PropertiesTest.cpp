@@ -20,6 +20,7 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "io/SAXParser.h"
 #include "io/XmlSax3Parser.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "host/storage/Settings.h"
 #include "io/UserDefault.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 namespace gxtest {
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 // Helpers of the compressed-data, zip and resource-list tests: archives written with
 // minizip, the independent XXTEA encoder in Python, and the data tools.

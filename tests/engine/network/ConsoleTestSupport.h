@@ -29,6 +29,7 @@
 #include "engine/director/DirectorTestSupport.h"
 #include "network/Console.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 extern char** environ;
 

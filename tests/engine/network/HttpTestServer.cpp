@@ -1,4 +1,5 @@
 #include "HttpTestServer.h"
+#include "TestPaths.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -5,6 +5,7 @@
 
 #include "host/surface/PngImage.h"
 #include "support/GoldenImage.h"
+#include "TestPaths.h"
 
 namespace {
 

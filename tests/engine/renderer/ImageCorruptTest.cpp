@@ -3,6 +3,7 @@
 
 #include "ImageTestSupport.h"
 #include "renderer/Image.h"
+#include "TestPaths.h"
 
 using namespace gx;
 using namespace imgtest;

@@ -6,6 +6,7 @@
 #include "ImageTestSupport.h"
 #include "base/Ref.h"
 #include "renderer/Image.h"
+#include "TestPaths.h"
 
 using namespace gx;
 using namespace imgtest;

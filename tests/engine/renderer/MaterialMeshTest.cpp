@@ -15,6 +15,7 @@
 #include "renderer/Technique.h"
 #include "renderer/VertexAttribBinding.h"
 #include "renderer/VertexBuffer.h"
+#include "TestPaths.h"
 
 using gx::GLProgram;
 using gx::RefPtr;

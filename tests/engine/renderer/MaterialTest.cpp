@@ -15,6 +15,7 @@
 #include "renderer/StateBlock.h"
 #include "renderer/Technique.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 using gx::Material;
 using Block = gx::RenderState::StateBlock;

@@ -6,6 +6,7 @@
 #include "engine/director/DirectorTestSupport.h"
 #include "renderer/Image.h"
 #include "renderer/NinePatchImageParser.h"
+#include "TestPaths.h"
 
 using gx::NinePatchImageParser;
 using gx::Rect;

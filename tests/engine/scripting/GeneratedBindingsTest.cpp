@@ -6,6 +6,7 @@
 #include "event/EventListenerKeyboard.h"
 #include "base/ScriptEngineHolder.h"
 #include "scripting/ScriptTypeMaps.h"
+#include "TestPaths.h"
 
 namespace gxtest {
 namespace {

@@ -4,6 +4,7 @@
 #include "host/storage/Bundle.h"
 #include "host/storage/Paths.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 using host::Bundle;
 

@@ -10,6 +10,7 @@
 #include "StorageTestSupport.h"
 #include "host/storage/PropertyList.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 using host::PropertyList;
 using host::PropertyListValue;

@@ -11,6 +11,7 @@
 #include "nxf/net/CAsioService.h"
 #include "rmi/nxe/EngineTestSupport.h"
 #include "rmi/peer/PeerProcess.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "nxe/outgoing/CChannelManager.h"
 #include "rmi/nxe/EngineTestSupport.h"
 #include "rmi/peer/PeerProcess.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "PeerProcess.h"
+#include "TestPaths.h"
 
 #include <cerrno>
 #include <chrono>
