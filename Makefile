@@ -21,7 +21,7 @@ run: build
 	@scripts/run.sh $(RUN_DIR)
 
 test: deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 

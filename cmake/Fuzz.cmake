@@ -12,7 +12,11 @@ function(vostel_fuzz_target name source)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY VOSTEL_FUZZ_TARGETS ${name})
   else()
-    add_executable(${target} ${source} ${VOSTEL_FUZZ_ROOT}/ReplayMain.cpp)
+    if(NOT TARGET fuzz_replay_main)
+      # Compiled once for every replay program.
+      add_library(fuzz_replay_main OBJECT ${VOSTEL_FUZZ_ROOT}/ReplayMain.cpp)
+    endif()
+    add_executable(${target} ${source} $<TARGET_OBJECTS:fuzz_replay_main>)
     add_test(NAME ${target} COMMAND ${target} ${VOSTEL_FUZZ_ROOT}/${name})
     # The same allocation ceiling libFuzzer applies, so a replayed input that asks for
     # gigabytes fails here too instead of passing on a machine with the memory.

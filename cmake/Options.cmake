@@ -4,6 +4,7 @@ option(VOSTEL_BENCH "Build the benchmarks under bench/" OFF)
 option(VOSTEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VOSTEL_TSAN "Build with ThreadSanitizer" OFF)
 option(VOSTEL_FUZZ "Build the fuzz targets with libFuzzer (clang only; `make fuzz`)" OFF)
+option(VOSTEL_UNITY "Compile each folder's sources in batches (cmake/Unity.cmake)" OFF)
 option(VOSTEL_DEBUG_CONSOLE "Build the debug TCP console" ON)
 option(VOSTEL_DEBUG_WEBSERVER "Build the debug HTTP server" ON)
 
@@ -16,6 +17,12 @@ if(CCACHE_PROGRAM)
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_LAUNCH})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_LAUNCH})
+endif()
+
+# mold links the large sanitized test programs several times faster than the default linker.
+find_program(MOLD_PROGRAM ld.mold)
+if(MOLD_PROGRAM)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 add_compile_options(-Wall -Wextra -Werror "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kUpdatePackages = 9;
+constexpr int kZipUpdatePackages = 9;
 
 struct ZipEntry {
     std::string name;
@@ -74,7 +74,7 @@ bool readCurrentEntry(unzFile archive, std::vector<unsigned char>& bytes) {
 
 void ScriptPackageStore::removeDownloadedPackages() {
     std::vector<std::string> names;
-    for (int i = 1; i <= kUpdatePackages; ++i)
+    for (int i = 1; i <= kZipUpdatePackages; ++i)
         names.push_back(updatePackageName(i));
     names.push_back(_packageSName);
     // A stale closing package would otherwise keep old updates over the new bundle.

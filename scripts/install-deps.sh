@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build ccache g++ pkg-config make
+  cmake ninja-build ccache mold g++ pkg-config make
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # GL ES 2 over EGL (Mesa llvmpipe), window, headless display for window tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth x11-utils xdotool

@@ -24,7 +24,7 @@ float contentScaleFactor() {
     return Director::currentContentScaleFactor();
 }
 
-Texture2D* textureFor(const std::string& path) {
+Texture2D* atlasTextureFor(const std::string& path) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     return cache ? cache->addImage(path) : nullptr;
 }
@@ -47,7 +47,7 @@ BMFontConfiguration* FontFNT::loadConfiguration(const std::string& fntFile) {
 
 FontFNT* FontFNT::create(const std::string& fntFile, const Vec2& imageOffset) {
     BMFontConfiguration* configuration = loadConfiguration(fntFile);
-    if (!configuration || !textureFor(configuration->_atlasName))
+    if (!configuration || !atlasTextureFor(configuration->_atlasName))
         return nullptr;
     auto* font = new FontFNT(configuration, imageOffset);
     font->autorelease();
@@ -104,7 +104,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         atlas->addLetterDefinition(def.charID, letter);
     }
 
-    Texture2D* texture = textureFor(configuration._atlasName);
+    Texture2D* texture = atlasTextureFor(configuration._atlasName);
     if (!texture) {
         atlas->release();
         return nullptr;

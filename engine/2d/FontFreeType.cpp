@@ -43,7 +43,7 @@ bool initFreeType() {
     return s_initialized;
 }
 
-float contentScaleFactor() {
+float currentContentScale() {
     return Director::currentContentScaleFactor();
 }
 
@@ -98,7 +98,7 @@ size_t FontFreeType::getSharedFontDataCount() {
 FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
     : _encoding(FT_ENCODING_UNICODE), _distanceFieldEnabled(distanceFieldEnabled) {
     if (outline > 0.0f) {
-        _outlineSize = outline * contentScaleFactor();
+        _outlineSize = outline * currentContentScale();
         if (initFreeType() && FT_Stroker_New(s_library, &_stroker) == 0) {
             _libraryGeneration = s_libraryGeneration;
             FT_Stroker_Set(_stroker, FT_Fixed(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
@@ -154,7 +154,7 @@ bool FontFreeType::loadFontFace(const std::string& fontName, float fontSize) {
         _encoding = encoding;
     }
 
-    const auto size = FT_F26Dot6(fontSize * 64.0f * contentScaleFactor());
+    const auto size = FT_F26Dot6(fontSize * 64.0f * currentContentScale());
     if (FT_Set_Char_Size(face, size, size, 72, 72) != 0)
         return false;
     _lineHeight = int((face->size->metrics.ascender - face->size->metrics.descender) >> 6);

@@ -15,7 +15,7 @@ namespace gx {
 
 namespace {
 
-LabelAtlas* finish(LabelAtlas* label, bool ok) {
+LabelAtlas* finishCreate(LabelAtlas* label, bool ok) {
     if (!ok) {
         delete label;
         return nullptr;
@@ -34,18 +34,18 @@ const Value& entry(const ValueMap& dictionary, const char* key) {
 
 LabelAtlas* LabelAtlas::create() {
     auto* label = new (std::nothrow) LabelAtlas();
-    return finish(label, true);
+    return finishCreate(label, true);
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
     auto* label = new (std::nothrow) LabelAtlas();
-    return finish(label, label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap));
+    return finishCreate(label, label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& plistFile) {
     auto* label = new (std::nothrow) LabelAtlas();
-    return finish(label, label->initWithString(text, plistFile));
+    return finishCreate(label, label->initWithString(text, plistFile));
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,

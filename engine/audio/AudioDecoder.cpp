@@ -12,7 +12,7 @@ namespace experimental {
 
 namespace {
 
-const char* const kSource = "AudioDecoder";
+const char* const kDecoderSource = "AudioDecoder";
 
 } // namespace
 
@@ -22,26 +22,27 @@ AudioDecoder::~AudioDecoder() {
 
 bool AudioDecoder::open(const char* path) {
     if (path == nullptr || std::strlen(path) == 0) {
-        audioLog('E', kSource, 56, "(path == nullptr || strlen(path) == 0) failed, message: Invalid path!");
+        audioLog('E', kDecoderSource, 56,
+                 "(path == nullptr || strlen(path) == 0) failed, message: Invalid path!");
         return false;
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) {
-        audioLog('E', kSource, 64,
+        audioLog('E', kDecoderSource, 64,
                  "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d\n",
                  sf_error(nullptr));
         return false;
     }
     if (info.channels > 2) {
-        audioLog('E', kSource, 72,
+        audioLog('E', kDecoderSource, 72,
                  "(fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported Format, channel count is "
                  "greater than stereo!");
         sf_close(file);
         return false;
     }
     if (info.frames <= 0 || info.channels < 1 || info.samplerate <= 0) {
-        audioLog('E', kSource, 98,
+        audioLog('E', kDecoderSource, 98,
                  "(totalFrames <= 0) failed, message: Total frames is 0, it's an invalid audio file: %s\n",
                  path);
         sf_close(file);
@@ -60,20 +61,20 @@ bool AudioDecoder::open(const char* path) {
 
 std::uint32_t AudioDecoder::read(std::uint32_t framesToRead, char* pcmBuf) {
     if (!isOpened()) {
-        audioLog('E', kSource, 135, "(!isOpened()) failed, message: decoder isn't openned");
+        audioLog('E', kDecoderSource, 135, "(!isOpened()) failed, message: decoder isn't openned");
         return 0;
     }
     if (framesToRead == INVALID_FRAME_INDEX) {
-        audioLog('E', kSource, 136,
+        audioLog('E', kDecoderSource, 136,
                  "(framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is INVALID_FRAME_INDEX");
         return 0;
     }
     if (framesToRead == 0) {
-        audioLog('E', kSource, 137, "(framesToRead == 0) failed, message: frameToRead is 0");
+        audioLog('E', kDecoderSource, 137, "(framesToRead == 0) failed, message: frameToRead is 0");
         return 0;
     }
     if (pcmBuf == nullptr) {
-        audioLog('E', kSource, 138, "(pcmBuf == nullptr) failed, message: pcmBuf is nullptr");
+        audioLog('E', kDecoderSource, 138, "(pcmBuf == nullptr) failed, message: pcmBuf is nullptr");
         return 0;
     }
     const sf_count_t got = sf_readf_short(_file, reinterpret_cast<short*>(pcmBuf), framesToRead);
@@ -95,11 +96,11 @@ std::uint32_t AudioDecoder::readFixedFrames(std::uint32_t framesToRead, char* pc
 
 bool AudioDecoder::seek(std::uint32_t frameOffset) {
     if (!isOpened()) {
-        audioLog('E', kSource, 178, "(!isOpened()) failed, message: decoder isn't openned");
+        audioLog('E', kDecoderSource, 178, "(!isOpened()) failed, message: decoder isn't openned");
         return false;
     }
     if (frameOffset == INVALID_FRAME_INDEX) {
-        audioLog('E', kSource, 179,
+        audioLog('E', kDecoderSource, 179,
                  "(frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is INVALID_FRAME_INDEX");
         return false;
     }

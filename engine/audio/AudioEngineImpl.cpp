@@ -21,7 +21,7 @@ namespace experimental {
 
 namespace {
 
-const char* const kSource = "AudioEngine-inl";
+const char* const kEngineSource = "AudioEngine-inl";
 const char* const kUpdateKey = "AudioEngineImpl::update";
 
 // The process's device and context, overwritten by each init.
@@ -83,7 +83,7 @@ bool AudioEngineImpl::init() {
     // Results and the update step run on the frame loop's scheduler.
     _scheduler = Scheduler::getMain();
     if (!_scheduler) {
-        audioLog('E', kSource, 84, "no scheduler: the Director is not running");
+        audioLog('E', kEngineSource, 84, "no scheduler: the Director is not running");
         return false;
     }
     _scheduler->retain();
@@ -98,7 +98,7 @@ bool AudioEngineImpl::init() {
     alGenSources(kMaxAudioSources, _alSources);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kSource, 287, "%s:generating sources failed! error = %x\n",
+        audioLog('E', kEngineSource, 287, "%s:generating sources failed! error = %x\n",
                  "bool gx::experimental::AudioEngineImpl::init()", error);
         return false;
     }
@@ -115,7 +115,7 @@ bool AudioEngineImpl::init() {
 
     _mainQueue = _scheduler->getFunctionQueue();
     s_instance = this;
-    audioLog('I', kSource, 359, "OpenAL was initialized successfully!");
+    audioLog('I', kEngineSource, 359, "OpenAL was initialized successfully!");
     return true;
 }
 
@@ -178,7 +178,7 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID) {
         }
         return;
     }
-    audioLog('D', kSource, 458, "AudioEngineImpl::_play2d, cache was destroyed or not ready!");
+    audioLog('D', kEngineSource, 458, "AudioEngineImpl::_play2d, cache was destroyed or not ready!");
     std::lock_guard<std::mutex> lock(_threadMutex);
     auto it = _audioPlayers.find(audioID);
     if (it != _audioPlayers.end())
@@ -194,7 +194,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume) {
         alSourcef(player->_alSource, AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
-            audioLog('E', kSource, 489, "%s: audio id = %d, error = %x\n",
+            audioLog('E', kEngineSource, 489, "%s: audio id = %d, error = %x\n",
                      "void gx::experimental::AudioEngineImpl::setVolume(int, float)", audioID, error);
     }
 }
@@ -214,7 +214,7 @@ void AudioEngineImpl::setLoop(int audioID, bool loop) {
     alSourcei(player->_alSource, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        audioLog('E', kSource, 510, "%s: audio id = %d, error = %x\n",
+        audioLog('E', kEngineSource, 510, "%s: audio id = %d, error = %x\n",
                  "void gx::experimental::AudioEngineImpl::setLoop(int, bool)", audioID, error);
 }
 
@@ -225,7 +225,7 @@ bool AudioEngineImpl::pause(int audioID) {
     alSourcePause(player->_alSource);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kSource, 527, "%s: audio id = %d, error = %x\n",
+        audioLog('E', kEngineSource, 527, "%s: audio id = %d, error = %x\n",
                  "bool gx::experimental::AudioEngineImpl::pause(int)", audioID, error);
         return false;
     }
@@ -239,7 +239,7 @@ bool AudioEngineImpl::resume(int audioID) {
     alSourcePlay(player->_alSource);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kSource, 541, "%s: audio id = %d, error = %x\n",
+        audioLog('E', kEngineSource, 541, "%s: audio id = %d, error = %x\n",
                  "bool gx::experimental::AudioEngineImpl::resume(int)", audioID, error);
         return false;
     }
@@ -275,7 +275,7 @@ float AudioEngineImpl::getCurrentTime(int audioID) {
     alGetSourcef(player->_alSource, AL_SEC_OFFSET, &time);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        audioLog('E', kSource, 589, "%s, audio id:%d,error code:%x\n",
+        audioLog('E', kEngineSource, 589, "%s, audio id:%d,error code:%x\n",
                  "float gx::experimental::AudioEngineImpl::getCurrentTime(int)", audioID, error);
     return time;
 }
@@ -289,13 +289,13 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time) {
     const char* function = "bool gx::experimental::AudioEngineImpl::setCurrentTime(int, float)";
     AudioCache* cache = player->getCache();
     if (cache->_framesRead != cache->_totalFrames && time * cache->_sampleRate > cache->_framesRead) {
-        audioLog('E', kSource, 614, "%s: audio id = %d\n", function, audioID);
+        audioLog('E', kEngineSource, 614, "%s: audio id = %d\n", function, audioID);
         return false;
     }
     alSourcef(player->_alSource, AL_SEC_OFFSET, time);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        audioLog('E', kSource, 622, "%s: audio id = %d, error = %x\n", function, audioID, error);
+        audioLog('E', kEngineSource, 622, "%s: audio id = %d, error = %x\n", function, audioID, error);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace experimental {
 
 namespace {
 
-const char* const kSource = "AudioEngine-inl";
+const char* const kSessionSource = "AudioEngine-inl";
 
 // The process's, whatever back end comes and goes.
 bool s_isAudioSessionInterrupted = false;
@@ -49,7 +49,7 @@ AudioEngineSessionHandler::AudioEngineSessionHandler() {
             name, [this](const host::Notification& notification) { handleInterruption(notification); }, this);
     }
     if (!setAmbientCategory())
-        audioLog('E', kSource, 117, "Fail to set audio session.");
+        audioLog('E', kSessionSource, 117, "Fail to set audio session.");
 }
 
 AudioEngineSessionHandler::~AudioEngineSessionHandler() {
@@ -64,12 +64,12 @@ void AudioEngineSessionHandler::handleInterruption(const host::Notification& not
         if (*type == host::kAudioSessionInterruptionTypeBegan) {
             s_isAudioSessionInterrupted = true;
             if (!applicationIsActive()) {
-                audioLog('D', kSource, 137,
+                audioLog('D', kSessionSource, 137,
                          "AVAudioSessionInterruptionTypeBegan, application != UIApplicationStateActive, "
                          "alcMakeContextCurrent(nullptr)");
                 detachContext();
             } else {
-                audioLog('D', kSource, 142,
+                audioLog('D', kSessionSource, 142,
                          "AVAudioSessionInterruptionTypeBegan, application == UIApplicationStateActive, "
                          "pauseOnResignActive = true");
                 s_pauseOnResignActive = true;
@@ -77,45 +77,45 @@ void AudioEngineSessionHandler::handleInterruption(const host::Notification& not
         } else if (*type == host::kAudioSessionInterruptionTypeEnded) {
             s_isAudioSessionInterrupted = false;
             if (applicationIsActive()) {
-                audioLog('D', kSource, 153,
+                audioLog('D', kSessionSource, 153,
                          "AVAudioSessionInterruptionTypeEnded, application == UIApplicationStateActive, "
                          "alcMakeContextCurrent(s_ALContext)");
                 host::AudioSession::shared().setActive(true);
                 attachContext();
                 if (Director::exists() && Director::getInstance()->isPaused()) {
-                    audioLog('D', kSource, 159,
+                    audioLog('D', kSessionSource, 159,
                              "AVAudioSessionInterruptionTypeEnded, director was paused, try to resume it.");
                     Director::getInstance()->resume();
                 }
             } else {
-                audioLog('D', kSource, 165,
+                audioLog('D', kSessionSource, 165,
                          "AVAudioSessionInterruptionTypeEnded, application != UIApplicationStateActive, "
                          "resumeOnBecomingActive = true");
                 s_resumeOnBecomingActive = true;
             }
         }
     } else if (notification.name == host::kAppWillResignActiveNotification) {
-        audioLog('D', kSource, 172, "UIApplicationWillResignActiveNotification");
+        audioLog('D', kSessionSource, 172, "UIApplicationWillResignActiveNotification");
         if (s_pauseOnResignActive) {
             s_pauseOnResignActive = false;
-            audioLog('D', kSource, 176,
+            audioLog('D', kSessionSource, 176,
                      "UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
             detachContext();
         }
     } else if (notification.name == host::kAppDidBecomeActiveNotification) {
-        audioLog('D', kSource, 182, "UIApplicationDidBecomeActiveNotification");
+        audioLog('D', kSessionSource, 182, "UIApplicationDidBecomeActiveNotification");
         if (s_resumeOnBecomingActive) {
             s_resumeOnBecomingActive = false;
-            audioLog('D', kSource, 186,
+            audioLog('D', kSessionSource, 186,
                      "UIApplicationDidBecomeActiveNotification, alcMakeContextCurrent(s_ALContext)");
             if (!setAmbientCategory()) {
-                audioLog('E', kSource, 190, "Fail to set audio session.");
+                audioLog('E', kSessionSource, 190, "Fail to set audio session.");
                 return;
             }
             host::AudioSession::shared().setActive(true);
             attachContext();
         } else if (s_isAudioSessionInterrupted) {
-            audioLog('D', kSource, 198, "Audio session is still interrupted, pause director!");
+            audioLog('D', kSessionSource, 198, "Audio session is still interrupted, pause director!");
             if (Director::exists())
                 Director::getInstance()->pause();
         }

@@ -13,7 +13,7 @@ namespace experimental {
 
 namespace {
 
-const char* const kSource = "AudioPlayer";
+const char* const kPlayerSource = "AudioPlayer";
 const char* const kPlay2d = "bool gx::experimental::AudioPlayer::play2d()";
 
 } // namespace
@@ -61,7 +61,7 @@ bool AudioPlayer::play2d() {
         return false;
     };
     if (_audioCache == nullptr || _audioCache->getState() != AudioCache::State::READY) {
-        audioLog('E', kSource, 157, "alBuffer isn't ready for play!");
+        audioLog('E', kPlayerSource, 157, "alBuffer isn't ready for play!");
         return fail();
     }
 
@@ -78,7 +78,7 @@ bool AudioPlayer::play2d() {
         alGenBuffers(kQueueBufferNum, _bufferIds);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            audioLog('E', kSource, 188, "%s:alGenBuffers error code:%x\n", kPlay2d, error);
+            audioLog('E', kPlayerSource, 188, "%s:alGenBuffers error code:%x\n", kPlay2d, error);
             return fail();
         }
         for (int i = 0; i < kQueueBufferNum; ++i)
@@ -105,7 +105,7 @@ bool AudioPlayer::play2d() {
 
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kSource, 217, "%s:alSourcePlay error code:%x\n", kPlay2d, error);
+        audioLog('E', kPlayerSource, 217, "%s:alSourcePlay error code:%x\n", kPlay2d, error);
         return fail();
     }
     _ready = true;

@@ -17,7 +17,7 @@ namespace gxsound {
 
 namespace {
 
-const char* const kSource = "CDSoundEngine";
+const char* const kSoundEngineSource = "CDSoundEngine";
 
 int s_mixerRate = 0;
 
@@ -93,7 +93,7 @@ bool CDSoundEngine::initOpenAL() {
     if (s_mixerRate == 0)
         s_mixerRate = kDefaultMixerRate;
     if (gx::experimental::OpenALContext::acquire(s_mixerRate) == nullptr) {
-        gx::experimental::audioLog('E', kSource, 0, "cannot open the OpenAL device");
+        gx::experimental::audioLog('E', kSoundEngineSource, 0, "cannot open the OpenAL device");
         return false;
     }
     _holdsContext = true;

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kDefaultCapacity = 7;
 
 // Running out of memory here leaves nothing sound to go on with.
-void* checkedAlloc(void* block) {
+void* allocOrExit(void* block) {
     if (block == nullptr) {
         std::exit(-1);
     }
@@ -21,10 +21,10 @@ void* checkedAlloc(void* block) {
 
 RefArray* refArrayNew(ssize_t capacity) {
     size_t slots = capacity <= 0 ? kDefaultCapacity : static_cast<size_t>(capacity);
-    auto* array = static_cast<RefArray*>(checkedAlloc(std::malloc(sizeof(RefArray))));
+    auto* array = static_cast<RefArray*>(allocOrExit(std::malloc(sizeof(RefArray))));
     array->count = 0;
     array->capacity = slots;
-    array->items = static_cast<Ref**>(checkedAlloc(std::calloc(slots, sizeof(Ref*))));
+    array->items = static_cast<Ref**>(allocOrExit(std::calloc(slots, sizeof(Ref*))));
     return array;
 }
 
@@ -50,7 +50,7 @@ void refArrayRemoveAll(RefArray* array) {
 void refArrayDoubleCapacity(RefArray* array) {
     array->capacity *= 2;
     array->items =
-        static_cast<Ref**>(checkedAlloc(std::realloc(array->items, array->capacity * sizeof(Ref*))));
+        static_cast<Ref**>(allocOrExit(std::realloc(array->items, array->capacity * sizeof(Ref*))));
 }
 
 void refArrayEnsureExtraCapacity(RefArray* array, ssize_t extra) {

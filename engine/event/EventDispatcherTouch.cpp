@@ -12,7 +12,7 @@ namespace gx {
 
 namespace {
 
-bool isEligible(EventListener* listener) {
+bool isTouchEligible(EventListener* listener) {
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
@@ -27,7 +27,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     if (fixed) {
         for (; i < listeners->getGt0Index() && i < static_cast<ssize_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
+            if (isTouchEligible(listener) && onEvent(listener))
                 return;
         }
     }
@@ -38,7 +38,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         std::vector<EventListener*> snapshot;
         snapshot.reserve(sceneGraph->size());
         for (EventListener* listener : *sceneGraph) {
-            if (isEligible(listener))
+            if (isTouchEligible(listener))
                 snapshot.push_back(listener);
         }
         // Held for the walk: a callback may remove a camera from the scene.
@@ -71,7 +71,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         const ssize_t size = static_cast<ssize_t>(fixed->size());
         for (; i < size && i < static_cast<ssize_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
+            if (isTouchEligible(listener) && onEvent(listener))
                 return;
         }
     }

@@ -7,7 +7,7 @@ namespace network {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string trimmedValue(const std::string& text) {
     const size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
         return "";
@@ -46,7 +46,7 @@ ResumeHeader ResumeHeader::scan(const std::string& header) {
             line.pop_back();
         const size_t colon = line.find(':');
         if (colon != std::string::npos && strcasecmp(line.substr(0, colon).c_str(), "Accept-Ranges") == 0 &&
-            strcasecmp(trimmed(line.substr(colon + 1)).c_str(), "bytes") == 0)
+            strcasecmp(trimmedValue(line.substr(colon + 1)).c_str(), "bytes") == 0)
             result.acceptRanges = true;
         lineStart = lineEnd + 1;
     }

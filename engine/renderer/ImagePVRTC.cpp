@@ -27,14 +27,14 @@ int expand3to5(int v) {
     return (v << 2) | (v >> 1);
 }
 
-uint32_t readLE32(const unsigned char* p) {
+uint32_t readWordLE(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 Block readBlock(const unsigned char* p) {
     Block block;
-    block.modulation = readLE32(p);
-    const uint32_t word = readLE32(p + 4);
+    block.modulation = readWordLE(p);
+    const uint32_t word = readWordLE(p + 4);
     block.punchThrough = (word & 1) != 0;
     if (word & 0x80000000u) {
         block.b = {int((word >> 26) & 0x1F), int((word >> 21) & 0x1F), int((word >> 16) & 0x1F), 0xF};

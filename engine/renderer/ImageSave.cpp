@@ -38,17 +38,17 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 void pngFlush(png_structp) {}
-void pngError(png_structp png, png_const_charp) {
+void pngWriteError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
-void pngWarning(png_structp, png_const_charp) {}
+void pngWriteWarning(png_structp, png_const_charp) {}
 
-struct JpegError {
+struct JpegWriteError {
     jpeg_error_mgr pub;
     jmp_buf jump;
 };
-void jpegErrorExit(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+void jpegWriteErrorExit(j_common_ptr cinfo) {
+    longjmp(reinterpret_cast<JpegWriteError*>(cinfo->err)->jump, 1);
 }
 
 // 8-bit RGB or RGBA rows of the image: alpha dropped for 24 bits; premultiplied
@@ -99,7 +99,7 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
     bool keepAlpha = hasAlpha() && !isToRGB;
     std::vector<unsigned char> pixels = packPixels(_data, _width, _height, hasAlpha(), keepAlpha);
     std::vector<unsigned char> encoded;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteError, pngWriteWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -123,9 +123,9 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
 bool Image::saveImageToJPG(const std::string& filePath) {
     std::vector<unsigned char> pixels = packPixels(_data, _width, _height, hasAlpha(), false);
     jpeg_compress_struct cinfo;
-    JpegError err;
+    JpegWriteError err;
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jpegErrorExit;
+    err.pub.error_exit = jpegWriteErrorExit;
     // Address-taken, so its value survives the error jump; libjpeg leaves it to us to free.
     struct {
         unsigned char* buffer = nullptr;

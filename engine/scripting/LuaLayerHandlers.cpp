@@ -57,7 +57,7 @@ public:
     RefPtr<EventDispatcher> dispatcher;
 };
 
-Layer* self(lua_State* L) {
+Layer* layerSelf(lua_State* L) {
     return static_cast<Layer*>(LuaBinding::toObject(L, 1));
 }
 
@@ -150,7 +150,7 @@ void reinstallTouches(Layer* layer, LayerScriptSettings* settings) {
 }
 
 int registerScriptTouchHandler(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     const int count = lua_gettop(L) - 1;
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
     bool multiTouches = false;
@@ -182,7 +182,7 @@ int registerScriptTouchHandler(lua_State* L) {
 }
 
 int unregisterScriptTouchHandler(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     if (LayerScriptSettings* settings = findSettings(layer))
         settings->removeTouchListeners();
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(layer, HandlerType::TOUCHES);
@@ -191,12 +191,12 @@ int unregisterScriptTouchHandler(lua_State* L) {
 
 int registerScriptKeypadHandler(lua_State* L) {
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(self(L), handler, HandlerType::KEYPAD);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(layerSelf(L), handler, HandlerType::KEYPAD);
     return 0;
 }
 
 int unregisterScriptKeypadHandler(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     if (LayerScriptSettings* settings = findSettings(layer))
         settings->removeListener(settings->keyboardListener);
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(layer, HandlerType::KEYPAD);
@@ -205,12 +205,12 @@ int unregisterScriptKeypadHandler(lua_State* L) {
 
 int registerScriptAccelerateHandler(lua_State* L) {
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(self(L), handler, HandlerType::ACCELEROMETER);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(layerSelf(L), handler, HandlerType::ACCELEROMETER);
     return 0;
 }
 
 int unregisterScriptAccelerateHandler(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     if (LayerScriptSettings* settings = findSettings(layer))
         settings->removeListener(settings->accListener);
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(layer, HandlerType::ACCELEROMETER);
@@ -218,12 +218,12 @@ int unregisterScriptAccelerateHandler(lua_State* L) {
 }
 
 int setTouchEnabled(lua_State* L) {
-    setTouchEnabledForLayer(self(L), lua_toboolean(L, 2) != 0);
+    setTouchEnabledForLayer(layerSelf(L), lua_toboolean(L, 2) != 0);
     return 0;
 }
 
 int isTouchEnabled(lua_State* L) {
-    LayerScriptSettings* settings = findSettings(self(L));
+    LayerScriptSettings* settings = findSettings(layerSelf(L));
     if (settings == nullptr)
         return 0;
     lua_pushboolean(L, settings->touchEnabled);
@@ -231,7 +231,7 @@ int isTouchEnabled(lua_State* L) {
 }
 
 int setTouchMode(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     const int mode = static_cast<int>(lua_tonumber(L, 2));
     LayerScriptSettings* settings = settingsOf(layer);
     if (mode != settings->touchMode) {
@@ -242,7 +242,7 @@ int setTouchMode(lua_State* L) {
 }
 
 int getTouchMode(lua_State* L) {
-    LayerScriptSettings* settings = findSettings(self(L));
+    LayerScriptSettings* settings = findSettings(layerSelf(L));
     if (settings == nullptr)
         return 0;
     lua_pushnumber(L, settings->touchMode);
@@ -250,7 +250,7 @@ int getTouchMode(lua_State* L) {
 }
 
 int setSwallowsTouches(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     const bool swallow = lua_toboolean(L, 2) != 0;
     LayerScriptSettings* settings = settingsOf(layer);
     if (swallow != settings->swallowTouches) {
@@ -261,7 +261,7 @@ int setSwallowsTouches(lua_State* L) {
 }
 
 int isSwallowsTouches(lua_State* L) {
-    LayerScriptSettings* settings = findSettings(self(L));
+    LayerScriptSettings* settings = findSettings(layerSelf(L));
     if (settings == nullptr)
         return 0;
     lua_pushboolean(L, settings->swallowTouches);
@@ -269,7 +269,7 @@ int isSwallowsTouches(lua_State* L) {
 }
 
 int setKeyboardEnabled(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     const bool enabled = lua_toboolean(L, 2) != 0;
     LayerScriptSettings* settings = settingsOf(layer);
     settings->keyboardEnabled = enabled;
@@ -289,7 +289,7 @@ int setKeyboardEnabled(lua_State* L) {
 }
 
 int isKeyboardEnabled(lua_State* L) {
-    LayerScriptSettings* settings = findSettings(self(L));
+    LayerScriptSettings* settings = findSettings(layerSelf(L));
     if (settings == nullptr)
         return 0;
     lua_pushboolean(L, settings->keyboardEnabled);
@@ -297,7 +297,7 @@ int isKeyboardEnabled(lua_State* L) {
 }
 
 int setAccelerometerEnabled(lua_State* L) {
-    Layer* layer = self(L);
+    Layer* layer = layerSelf(L);
     const bool enabled = lua_toboolean(L, 2) != 0;
     LayerScriptSettings* settings = settingsOf(layer);
     settings->accelerometerEnabled = enabled;
@@ -317,7 +317,7 @@ int setAccelerometerEnabled(lua_State* L) {
 }
 
 int isAccelerometerEnabled(lua_State* L) {
-    LayerScriptSettings* settings = findSettings(self(L));
+    LayerScriptSettings* settings = findSettings(layerSelf(L));
     if (settings == nullptr)
         return 0;
     lua_pushboolean(L, settings->accelerometerEnabled);

@@ -18,7 +18,7 @@ namespace {
 const char* const kType = "gx.XMLHttpRequest";
 constexpr LuaCountText kMethodText = LuaCountText::N6;
 
-LuaMinXmlHttpRequest* self(lua_State* L, const char* binding) {
+LuaMinXmlHttpRequest* requestSelf(lua_State* L, const char* binding) {
     tolua_Error error;
     auto* object = tolua_isusertype(L, 1, kType, 0, &error)
                        ? static_cast<LuaMinXmlHttpRequest*>(static_cast<Ref*>(LuaBinding::toObject(L, 1)))
@@ -39,59 +39,61 @@ std::string stringAt(lua_State* L, int index) {
 // Properties: a getter is called with (object, name), a setter with (object, value).
 
 int getResponseType(lua_State* L) {
-    lua_pushinteger(L, self(L, "lua_get_XMLHttpRequest_responseType")->getResponseType());
+    lua_pushinteger(L, requestSelf(L, "lua_get_XMLHttpRequest_responseType")->getResponseType());
     return 1;
 }
 
 int setResponseType(lua_State* L) {
-    self(L, "lua_set_XMLHttpRequest_responseType")->setResponseType(static_cast<int>(lua_tointeger(L, 2)));
+    requestSelf(L, "lua_set_XMLHttpRequest_responseType")
+        ->setResponseType(static_cast<int>(lua_tointeger(L, 2)));
     return 0;
 }
 
 int getWithCredentials(lua_State* L) {
-    lua_pushboolean(L, self(L, "lua_get_XMLHttpRequest_withCredentials")->getWithCredentials());
+    lua_pushboolean(L, requestSelf(L, "lua_get_XMLHttpRequest_withCredentials")->getWithCredentials());
     return 1;
 }
 
 int setWithCredentials(lua_State* L) {
-    self(L, "lua_set_XMLHttpRequest_withCredentials")->setWithCredentials(lua_toboolean(L, 2) != 0);
+    requestSelf(L, "lua_set_XMLHttpRequest_withCredentials")->setWithCredentials(lua_toboolean(L, 2) != 0);
     return 0;
 }
 
 int getTimeout(lua_State* L) {
-    lua_pushnumber(L, self(L, "lua_get_XMLHttpRequest_timeout")->getTimeout());
+    lua_pushnumber(L, requestSelf(L, "lua_get_XMLHttpRequest_timeout")->getTimeout());
     return 1;
 }
 
 int setTimeout(lua_State* L) {
-    self(L, "lua_set_XMLHttpRequest_timeout")->setTimeout(static_cast<unsigned int>(lua_tonumber(L, 2)));
+    requestSelf(L, "lua_set_XMLHttpRequest_timeout")
+        ->setTimeout(static_cast<unsigned int>(lua_tonumber(L, 2)));
     return 0;
 }
 
 int getReadyState(lua_State* L) {
-    lua_pushinteger(L, self(L, "lua_get_XMLHttpRequest_readyState")->getReadyState());
+    lua_pushinteger(L, requestSelf(L, "lua_get_XMLHttpRequest_readyState")->getReadyState());
     return 1;
 }
 
 int getStatus(lua_State* L) {
-    lua_pushinteger(L, self(L, "lua_get_XMLHttpRequest_status")->getStatus());
+    lua_pushinteger(L, requestSelf(L, "lua_get_XMLHttpRequest_status")->getStatus());
     return 1;
 }
 
 int getStatusText(lua_State* L) {
-    const std::string& text = self(L, "lua_get_XMLHttpRequest_statusText")->getStatusText();
+    const std::string& text = requestSelf(L, "lua_get_XMLHttpRequest_statusText")->getStatusText();
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 int getResponseText(lua_State* L) {
-    const std::string& data = self(L, "lua_get_XMLHttpRequest_responseText")->getData();
+    const std::string& data = requestSelf(L, "lua_get_XMLHttpRequest_responseText")->getData();
     lua_pushlstring(L, data.data(), data.size());
     return 1;
 }
 
 int getResponse(lua_State* L) {
-    LuaMinXmlHttpRequest* request = self(L, "lua_get_XMLHttpRequest_response");
+    LuaMinXmlHttpRequest* request = requestSelf(L, "lua_get_XMLHttpRequest_response");
     const std::string& data = request->getData();
     const bool done = request->getReadyState() == 4 && !request->hasError();
     switch (static_cast<LuaMinXmlHttpRequest::ResponseType>(request->getResponseType())) {
@@ -132,14 +134,14 @@ int script_collect(lua_State* L) {
 }
 
 int script_open(lua_State* L) {
-    LuaMinXmlHttpRequest* request = self(L, "lua_gx_XMLHttpRequest_open");
+    LuaMinXmlHttpRequest* request = requestSelf(L, "lua_gx_XMLHttpRequest_open");
     const bool async = lua_gettop(L) >= 4 ? lua_toboolean(L, 4) != 0 : true;
     request->open(stringAt(L, 2), stringAt(L, 3), async);
     return 0;
 }
 
 int script_send(lua_State* L) {
-    LuaMinXmlHttpRequest* request = self(L, "lua_gx_XMLHttpRequest_send");
+    LuaMinXmlHttpRequest* request = requestSelf(L, "lua_gx_XMLHttpRequest_send");
     if (lua_gettop(L) == 2 && lua_isstring(L, 2)) {
         const std::string body = stringAt(L, 2);
         request->send(&body);
@@ -150,24 +152,26 @@ int script_send(lua_State* L) {
 }
 
 int script_abort(lua_State* L) {
-    self(L, "lua_gx_XMLHttpRequest_abort")->abort();
+    requestSelf(L, "lua_gx_XMLHttpRequest_abort")->abort();
     return 0;
 }
 
 int script_setRequestHeader(lua_State* L) {
-    self(L, "lua_gx_XMLHttpRequest_setRequestHeader")->setRequestHeader(stringAt(L, 2), stringAt(L, 3));
+    requestSelf(L, "lua_gx_XMLHttpRequest_setRequestHeader")
+        ->setRequestHeader(stringAt(L, 2), stringAt(L, 3));
     return 0;
 }
 
 int script_getAllResponseHeaders(lua_State* L) {
-    const std::string text = self(L, "lua_gx_XMLHttpRequest_getAllResponseHeaders")->getAllResponseHeaders();
+    const std::string text =
+        requestSelf(L, "lua_gx_XMLHttpRequest_getAllResponseHeaders")->getAllResponseHeaders();
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 int script_getResponseHeader(lua_State* L) {
     const std::string* value =
-        self(L, "lua_gx_XMLHttpRequest_getResponseHeader")->getResponseHeader(stringAt(L, 2));
+        requestSelf(L, "lua_gx_XMLHttpRequest_getResponseHeader")->getResponseHeader(stringAt(L, 2));
     if (value == nullptr)
         return 0;
     lua_pushlstring(L, value->data(), value->size());
@@ -175,7 +179,7 @@ int script_getResponseHeader(lua_State* L) {
 }
 
 int script_registerScriptHandler(lua_State* L) {
-    LuaMinXmlHttpRequest* request = self(L, "lua_gx_XMLHttpRequest_registerScriptHandler");
+    LuaMinXmlHttpRequest* request = requestSelf(L, "lua_gx_XMLHttpRequest_registerScriptHandler");
     tolua_Error error;
     if (!ScriptRefMaps::isFunction(L, 2, "LUA_FUNCTION", 0, &error))
         return bindingArgumentError(L, "lua_gx_XMLHttpRequest_registerScriptHandler", &error);
@@ -187,7 +191,7 @@ int script_registerScriptHandler(lua_State* L) {
 
 int script_unregisterScriptHandler(lua_State* L) {
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(
-        self(L, "lua_gx_XMLHttpRequest_unregisterScriptHandler"),
+        requestSelf(L, "lua_gx_XMLHttpRequest_unregisterScriptHandler"),
         ScriptHandlerMgr::HandlerType::XMLHTTPREQUEST_READY_STATE);
     return 0;
 }

@@ -18,19 +18,19 @@ namespace {
 
 const char* const kRenderTexture = "gx.RenderTexture";
 
-RenderTexture* self(lua_State* L) {
+RenderTexture* textureSelf(lua_State* L) {
     return static_cast<RenderTexture*>(LuaBinding::toObject(L, 1));
 }
 
 int endToLua(lua_State* L) {
-    self(L)->end();
+    textureSelf(L)->end();
     return 0;
 }
 
 // (name [, isRGBA] [, function]) or (name, format, isRGBA [, function]). The function is
 // called once, with the render texture, the full path and whether the file was written.
 int saveToFile(lua_State* L) {
-    RenderTexture* texture = self(L);
+    RenderTexture* texture = textureSelf(L);
     int argc = lua_gettop(L) - 1;
     int handler = 0;
     if (argc >= 2 && lua_type(L, argc + 1) == LUA_TFUNCTION) {

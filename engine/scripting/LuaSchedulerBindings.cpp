@@ -10,7 +10,7 @@ namespace gx {
 
 namespace {
 
-Scheduler* self(lua_State* L) {
+Scheduler* schedulerSelf(lua_State* L) {
     return static_cast<Scheduler*>(LuaBinding::toObject(L, 1));
 }
 
@@ -20,13 +20,13 @@ int scheduleScriptFunc(lua_State* L) {
     const auto interval = static_cast<float>(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const unsigned int entry =
-        self(L)->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
+        schedulerSelf(L)->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
     lua_pushnumber(L, entry);
     return 1;
 }
 
 int unscheduleScriptEntry(lua_State* L) {
-    self(L)->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
+    schedulerSelf(L)->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
     return 0;
 }
 

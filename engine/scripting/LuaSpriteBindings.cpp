@@ -37,7 +37,7 @@ bool numberAt(lua_State* L, int index, float* out) {
     return true;
 }
 
-int invalidArguments(lua_State* L, const char* bindingName) {
+int spriteArgumentError(lua_State* L, const char* bindingName) {
     return bindingArgumentError(L, bindingName, nullptr);
 }
 
@@ -73,7 +73,7 @@ int initWithPolygon(lua_State* L) {
     auto* sprite = luaval_to_self<Sprite>(L, kSprite, "lua_gx_Sprite_initWithPolygon");
     PolygonInfo* info = polygonAt(L, 2);
     if (!info)
-        return invalidArguments(L, "lua_gx_Sprite_initWithPolygon");
+        return spriteArgumentError(L, "lua_gx_Sprite_initWithPolygon");
     lua_pushboolean(L, sprite->initWithPolygon(*info));
     return 1;
 }
@@ -82,7 +82,7 @@ int setPolygonInfo(lua_State* L) {
     auto* sprite = luaval_to_self<Sprite>(L, kSprite, "lua_gx_Sprite_setPolygonInfo");
     PolygonInfo* info = polygonAt(L, 2);
     if (!info)
-        return invalidArguments(L, "lua_gx_Sprite_setPolygonInfo");
+        return spriteArgumentError(L, "lua_gx_Sprite_setPolygonInfo");
     sprite->setPolygonInfo(*info);
     lua_settop(L, 1);
     return 1;
@@ -94,7 +94,7 @@ int setEffectEnable(lua_State* L) {
     bool enabled = false;
     int bits = 0;
     if (!luaval_to_boolean(L, 2, &enabled) || !luaval_to_int32(L, 3, &bits))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     sprite->setEffectEnable(enabled, bits);
     lua_settop(L, 1);
     return 1;
@@ -105,7 +105,7 @@ int setEffectWhiteRate(lua_State* L) {
     auto* sprite = luaval_to_self<Sprite>(L, kSprite, binding);
     float rate = 0.0f;
     if (!numberAt(L, 2, &rate))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     sprite->setEffectWhiteRate(rate);
     lua_settop(L, 1);
     return 1;
@@ -120,7 +120,7 @@ int setEdge(lua_State* L, const char* binding, EdgeSetter setter) {
     Color3B color;
     float strength = 0.0f;
     if (!numberAt(L, 2, &width) || !luaval_to_color3b(L, 3, &color) || !numberAt(L, 4, &strength))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     (sprite->*setter)(color, width, strength);
     lua_settop(L, 1);
     return 1;
@@ -147,7 +147,7 @@ int setHSB(lua_State* L) {
     auto* sprite = luaval_to_self<Sprite>(L, kSprite, binding);
     float hue = 0.0f, saturation = 0.0f, brightness = 0.0f;
     if (!numberAt(L, 2, &hue) || !numberAt(L, 3, &saturation) || !numberAt(L, 4, &brightness))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     sprite->setHSB(hue, saturation, brightness);
     lua_settop(L, 1);
     return 1;
@@ -158,7 +158,7 @@ int setEffectBur(lua_State* L) {
     auto* sprite = luaval_to_self<Sprite>(L, kSprite, binding);
     float amount = 0.0f;
     if (!numberAt(L, 2, &amount))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     sprite->setEffectBur(amount);
     lua_settop(L, 1);
     return 1;
@@ -212,7 +212,7 @@ int generatePolygon(lua_State* L) {
     float threshold = 0.05f;
     if (!luaval_to_std_string(L, 2, &filename) || (count >= 2 && !luaval_to_rect(L, 3, &rect)) ||
         (count >= 3 && !numberAt(L, 4, &epsilon)) || (count >= 4 && !numberAt(L, 5, &threshold)))
-        return invalidArguments(L, binding);
+        return spriteArgumentError(L, binding);
     auto* info = new PolygonInfo(AutoPolygon::generatePolygon(filename, rect, epsilon, threshold));
     // The script owns the record; its collection deletes it.
     tolua_pushusertype(L, info, kPolygonInfo);

@@ -21,7 +21,7 @@ namespace {
 
 using HandlerType = ScriptHandlerMgr::HandlerType;
 
-const char* const kType = "gx.WebSocket";
+const char* const kWebSocketType = "gx.WebSocket";
 
 int handlerOf(LuaWebSocket* socket, HandlerType type) {
     return ScriptHandlerMgr::getInstance()->getObjectHandler(socket, type);
@@ -56,7 +56,7 @@ int pushStarted(lua_State* L, const std::string& url, const std::vector<std::str
     auto* socket = new LuaWebSocket();
     // An empty URL gives an object that reports an error and a close.
     socket->start(*socket, url, protocols, caFile);
-    tolua_pushusertype(L, socket, kType);
+    tolua_pushusertype(L, socket, kWebSocketType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }
@@ -82,7 +82,7 @@ std::vector<std::string> stringsOfTable(lua_State* L, int index) {
 int script_create(lua_State* L) {
     tolua_Error error{};
     const int argc = lua_gettop(L) - 1;
-    if (!tolua_isusertable(L, 1, kType, 0, &error) || !tolua_isstring(L, 2, 0, &error))
+    if (!tolua_isusertable(L, 1, kWebSocketType, 0, &error) || !tolua_isstring(L, 2, 0, &error))
         return argumentError(L, "create", &error);
     const std::string url = stringAt(L, 2);
     if (argc == 2) {
@@ -109,7 +109,7 @@ int script_create(lua_State* L) {
 
 int script_createByAProtocol(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertable(L, 1, kType, 0, &error) || !tolua_isstring(L, 2, 0, &error) ||
+    if (!tolua_isusertable(L, 1, kWebSocketType, 0, &error) || !tolua_isstring(L, 2, 0, &error) ||
         !tolua_isstring(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return argumentError(L, "createByAProtocol", &error);
     const std::vector<std::string> protocols{stringAt(L, 3)};
@@ -118,7 +118,7 @@ int script_createByAProtocol(lua_State* L) {
 
 int script_createByProtocolArray(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertable(L, 1, kType, 0, &error) || !tolua_isstring(L, 2, 0, &error) ||
+    if (!tolua_isusertable(L, 1, kWebSocketType, 0, &error) || !tolua_isstring(L, 2, 0, &error) ||
         !tolua_isusertype(L, 3, "GXArray", 0, &error) || !tolua_isnoobj(L, 4, &error))
         return argumentError(L, "createByProtocolArray", &error);
     std::vector<std::string> protocols;
@@ -135,7 +135,7 @@ int script_createByProtocolArray(lua_State* L) {
 
 LuaWebSocket* selfOf(lua_State* L, const char* function, int argumentsAfter) {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, kType, 0, &error) || !tolua_isnoobj(L, 2 + argumentsAfter, &error)) {
+    if (!tolua_isusertype(L, 1, kWebSocketType, 0, &error) || !tolua_isnoobj(L, 2 + argumentsAfter, &error)) {
         argumentError(L, function, &error);
         return nullptr;
     }
@@ -264,10 +264,10 @@ void LuaWebSocket::registerClass(lua_State* L) {
         LuaFunction("registerScriptHandler", script_registerScriptHandler),
         LuaFunction("unregisterScriptHandler", script_unregisterScriptHandler),
     };
-    tolua_usertype(L, kType);
+    tolua_usertype(L, kWebSocketType);
     tolua_module(L, "gx", 0);
     tolua_beginmodule(L, "gx");
-    tolua_cclass(L, "WebSocket", kType, "", nullptr);
+    tolua_cclass(L, "WebSocket", kWebSocketType, "", nullptr);
     tolua_beginmodule(L, "WebSocket");
     LuaBinding::registerInTable(L, -1, functions);
     // Read-only variables: the object library calls a getter with (object, name).
@@ -287,7 +287,7 @@ void LuaWebSocket::registerClass(lua_State* L) {
     lua_rawset(L, -3);
     tolua_endmodule(L);
     tolua_endmodule(L);
-    LuaBinding::registerInClass(L, kType, handlerFunctions);
+    LuaBinding::registerInClass(L, kWebSocketType, handlerFunctions);
 }
 
 int registerNetworkModule(lua_State* L) {

@@ -22,7 +22,7 @@ ScriptHandlerMgr* checkedSelf(lua_State* L, const char* binding) {
     return self;
 }
 
-int getInstance(lua_State* L) {
+int luaGetInstance(lua_State* L) {
     tolua_Error error;
     if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isnoobj(L, 2, &error)) {
         tolua_error(L, "#ferror in function 'getInstance'.", &error);
@@ -77,7 +77,7 @@ int removeObjectAllHandlers(lua_State* L) {
 }
 
 const LuaFunction kTableFunctions[] = {
-    {"getInstance", getInstance},
+    {"getInstance", luaGetInstance},
     {"registerScriptHandler", registerScriptHandler},
     {"unregisterScriptHandler", unregisterScriptHandler},
     {"removeObjectAllHandlers", removeObjectAllHandlers},

@@ -23,14 +23,14 @@ CLuaNxeSerializestream* self(lua_State* L, const char* binding) {
     return gx::luaval_to_self<CLuaNxeSerializestream>(L, kStream, binding);
 }
 
-int argumentError(lua_State* L, const char* binding) {
+int streamArgumentError(lua_State* L, const char* binding) {
     lua_pushfstring(L, "invalid arguments in function '%s'", binding);
     return lua_error(L);
 }
 
 double numberAt(lua_State* L, int index, const char* binding) {
     if (!lua_isnumber(L, index))
-        argumentError(L, binding);
+        streamArgumentError(L, binding);
     return lua_tonumber(L, index);
 }
 
@@ -40,7 +40,7 @@ int64_t integerAt(lua_State* L, int index, const char* binding) {
 
 std::string textAt(lua_State* L, int index, const char* binding) {
     if (!lua_isstring(L, index))
-        argumentError(L, binding);
+        streamArgumentError(L, binding);
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return std::string(text, length);
@@ -48,7 +48,7 @@ std::string textAt(lua_State* L, int index, const char* binding) {
 
 bool booleanAt(lua_State* L, int index, const char* binding) {
     if (!lua_isboolean(L, index) && !lua_isnil(L, index))
-        argumentError(L, binding);
+        streamArgumentError(L, binding);
     return lua_toboolean(L, index) != 0;
 }
 
@@ -148,7 +148,7 @@ int writeWString(lua_State* L) {
     }
     // Raised outside the handler: the script error must not leave from inside a catch.
     if (!written)
-        return argumentError(L, STREAM_BINDING(writeWString));
+        return streamArgumentError(L, STREAM_BINDING(writeWString));
     return 0;
 }
 
@@ -202,7 +202,7 @@ using gx::LuaFunction;
         .object("cobj", STREAM_BINDING(op))                                                                  \
         .count(n, "CLuaNxeSerializestream:" #op, LuaCountText::N2)
 
-const LuaFunction kFunctions[] = {
+const LuaFunction kStreamFunctions[] = {
     LuaFunction("getInstance", getInstance)
         .onTable()
         .counts(0x3u, 0, "CLuaNxeSerializestream:getInstance", LuaCountText::N2),
@@ -247,7 +247,7 @@ const LuaFunction kFunctions[] = {
 void RmiBinding::registerStream(lua_State* L) {
     tolua_cclass(L, kStream, kStream, "nxf.CSerializeStream", nullptr);
     tolua_beginmodule(L, kStream);
-    gx::LuaBinding::registerInTable(L, -1, kFunctions);
+    gx::LuaBinding::registerInTable(L, -1, kStreamFunctions);
     tolua_endmodule(L);
     luaL_getmetatable(L, kStream);
     lua_pushstring(L, ".collector");

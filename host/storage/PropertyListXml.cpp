@@ -16,7 +16,7 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxDepth = 512;
+constexpr int kMaxElementDepth = 512;
 constexpr double kReferenceDateUnixDays = 11323; // 2001-01-01 in days since 1970-01-01
 
 bool isXmlSpace(char c) {
@@ -436,8 +436,8 @@ private:
     }
 
     bool value(const std::string& tag, bool empty, int depth, PropertyListValue& out) {
-        if (depth > kMaxDepth)
-            return fail("elements nest deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (depth > kMaxElementDepth)
+            return fail("elements nest deeper than " + std::to_string(kMaxElementDepth) + " levels");
         if (tag == "dict")
             return dictionary(empty, depth, out);
         if (tag == "array")

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kLanguagesKey = "AppleLanguages";
 
-locale_t cLocale() {
+locale_t cNumericLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return locale;
 }
@@ -63,7 +63,7 @@ int64_t textAsInteger(const std::string& text) {
 
 double textAsDouble(const std::string& text) {
     char* end = nullptr;
-    const double value = strtod_l(text.c_str(), &end, cLocale());
+    const double value = strtod_l(text.c_str(), &end, cNumericLocale());
     return end == text.c_str() ? 0.0 : value;
 }
 

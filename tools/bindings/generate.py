@@ -546,7 +546,8 @@ class Writer:
         out.append("namespace {\n\n")
         for op in c.operations:
             out.append(self.function_body(c, op))
-        out.append("const gx::LuaFunction kFunctions[] = {\n")
+        # Named by class: the generated sources are compiled several to a unit.
+        out.append("const gx::LuaFunction kFunctions_%s_%s[] = {\n" % (self.module, c.name))
         for op in c.operations:
             out.append(self.descriptor(c, op))
         if not c.operations:
@@ -557,7 +558,7 @@ class Writer:
         out.append('    tolua_cclass(L, "%s", "%s", "%s", nullptr);\n' % (c.name, c.script, base))
         out.append('    tolua_beginmodule(L, "%s");\n' % c.name)
         count = len(c.operations)
-        out.append("    LuaBinding::registerInTable(L, -1, kFunctions, %d);\n" % count)
+        out.append("    LuaBinding::registerInTable(L, -1, kFunctions_%s_%s, %d);\n" % (self.module, c.name, count))
         out.append("    tolua_endmodule(L);\n")
         out.append('    scriptTypeByEngineType[typeid(%s).name()] = "%s";\n' % (c.qualified, c.script))
         out.append('    scriptTypeByClassName["%s"] = "%s";\n' % (c.name, c.script))

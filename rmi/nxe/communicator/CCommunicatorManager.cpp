@@ -12,7 +12,7 @@ namespace nxe {
 
 namespace {
 
-std::atomic<CCommunicatorManager*> s_instance{nullptr};
+std::atomic<CCommunicatorManager*> s_communicatorManager{nullptr};
 constexpr size_t kBuckets = 193;
 
 // The communicator and its session hold each other, and so do the communicator and its
@@ -25,14 +25,14 @@ void letGo(const nxf::CHandle<CCommunicator>& communicator) {
 } // namespace
 
 CCommunicatorManager* CCommunicatorManager::instance() {
-    CCommunicatorManager* manager = s_instance.load(std::memory_order_acquire);
+    CCommunicatorManager* manager = s_communicatorManager.load(std::memory_order_acquire);
     if (manager)
         return manager;
     nxf::CLightLockGuard guard(nxf::CObjectManager::instance());
-    manager = s_instance.load(std::memory_order_relaxed);
+    manager = s_communicatorManager.load(std::memory_order_relaxed);
     if (!manager) {
         manager = new CCommunicatorManager;
-        s_instance.store(manager, std::memory_order_release);
+        s_communicatorManager.store(manager, std::memory_order_release);
     }
     return manager;
 }
@@ -41,7 +41,7 @@ void CCommunicatorManager::release() {
     CCommunicatorManager* old;
     {
         nxf::CLightLockGuard guard(nxf::CObjectManager::instance());
-        old = s_instance.exchange(nullptr, std::memory_order_acq_rel);
+        old = s_communicatorManager.exchange(nullptr, std::memory_order_acq_rel);
     }
     delete old;
 }

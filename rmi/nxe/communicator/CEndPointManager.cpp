@@ -8,18 +8,18 @@
 namespace nxe {
 
 namespace {
-std::atomic<CEndPointManager*> s_instance{nullptr};
+std::atomic<CEndPointManager*> s_endPointManager{nullptr};
 } // namespace
 
 CEndPointManager* CEndPointManager::instance() {
-    CEndPointManager* manager = s_instance.load(std::memory_order_acquire);
+    CEndPointManager* manager = s_endPointManager.load(std::memory_order_acquire);
     if (manager)
         return manager;
     nxf::CLightLockGuard guard(nxf::CObjectManager::instance());
-    manager = s_instance.load(std::memory_order_relaxed);
+    manager = s_endPointManager.load(std::memory_order_relaxed);
     if (!manager) {
         manager = new CEndPointManager;
-        s_instance.store(manager, std::memory_order_release);
+        s_endPointManager.store(manager, std::memory_order_release);
     }
     return manager;
 }
@@ -28,7 +28,7 @@ void CEndPointManager::release() {
     CEndPointManager* old;
     {
         nxf::CLightLockGuard guard(nxf::CObjectManager::instance());
-        old = s_instance.exchange(nullptr, std::memory_order_acq_rel);
+        old = s_endPointManager.exchange(nullptr, std::memory_order_acq_rel);
     }
     delete old;
 }

@@ -7,18 +7,18 @@
 namespace nxf {
 
 namespace {
-std::atomic<CProactor*> s_instance{nullptr};
+std::atomic<CProactor*> s_proactor{nullptr};
 } // namespace
 
 CProactor* CProactor::instance() {
-    CProactor* proactor = s_instance.load(std::memory_order_acquire);
+    CProactor* proactor = s_proactor.load(std::memory_order_acquire);
     if (proactor)
         return proactor;
     CLightLockGuard guard(CObjectManager::instance());
-    proactor = s_instance.load(std::memory_order_relaxed);
+    proactor = s_proactor.load(std::memory_order_relaxed);
     if (!proactor) {
         proactor = new CProactor;
-        s_instance.store(proactor, std::memory_order_release);
+        s_proactor.store(proactor, std::memory_order_release);
     }
     return proactor;
 }

@@ -8,7 +8,7 @@
 namespace nxf {
 
 namespace {
-std::atomic<CReactor*> s_instance{nullptr};
+std::atomic<CReactor*> s_reactor{nullptr};
 } // namespace
 
 CReactor::~CReactor() {
@@ -17,21 +17,21 @@ CReactor::~CReactor() {
 }
 
 CReactor* CReactor::instance() {
-    CReactor* reactor = s_instance.load(std::memory_order_acquire);
+    CReactor* reactor = s_reactor.load(std::memory_order_acquire);
     if (reactor)
         return reactor;
     CLightLockGuard guard(CObjectManager::instance());
-    reactor = s_instance.load(std::memory_order_relaxed);
+    reactor = s_reactor.load(std::memory_order_relaxed);
     if (!reactor) {
         reactor = new CReactor(new CTimerReactorImpl);
         reactor->_ownsImpl = true;
-        s_instance.store(reactor, std::memory_order_release);
+        s_reactor.store(reactor, std::memory_order_release);
     }
     return reactor;
 }
 
 void CReactor::setInstance(CReactor* reactor) {
-    CReactor* old = s_instance.exchange(reactor, std::memory_order_acq_rel);
+    CReactor* old = s_reactor.exchange(reactor, std::memory_order_acq_rel);
     if (old != reactor)
         delete old;
 }
@@ -40,7 +40,7 @@ void CReactor::release() {
     CReactor* old;
     {
         CLightLockGuard guard(CObjectManager::instance());
-        old = s_instance.exchange(nullptr, std::memory_order_acq_rel);
+        old = s_reactor.exchange(nullptr, std::memory_order_acq_rel);
     }
     delete old;
 }

@@ -9,7 +9,7 @@
 namespace nxf {
 
 namespace {
-std::atomic<CThreadManager*> s_instance{nullptr};
+std::atomic<CThreadManager*> s_threadManager{nullptr};
 } // namespace
 
 CThreadManager::~CThreadManager() {
@@ -26,14 +26,14 @@ CThreadManager::~CThreadManager() {
 }
 
 CThreadManager* CThreadManager::instance() {
-    CThreadManager* manager = s_instance.load(std::memory_order_acquire);
+    CThreadManager* manager = s_threadManager.load(std::memory_order_acquire);
     if (manager)
         return manager;
     CLightLockGuard guard(CObjectManager::instance());
-    manager = s_instance.load(std::memory_order_relaxed);
+    manager = s_threadManager.load(std::memory_order_relaxed);
     if (!manager) {
         manager = new CThreadManager;
-        s_instance.store(manager, std::memory_order_release);
+        s_threadManager.store(manager, std::memory_order_release);
     }
     return manager;
 }

@@ -40,7 +40,7 @@ StencilState stencilState() {
 }
 
 std::vector<std::string> s_logged;
-void keepLine(const char* line) {
+void keepClippingLine(const char* line) {
     s_logged.emplace_back(line);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ClippingNodeTest, NestingPastTheStencilBitsDrawsUnclippedAndLogsOnce) {
     root->addChild(rect(Color4B(200, 40, 40, 255), 900, 600, 60, 40));
 
     s_logged.clear();
-    gx::setLogConsoleSink(keepLine);
+    gx::setLogConsoleSink(keepClippingLine);
     host::Pixels frame = draw(root);
     frame = draw(root);
     gx::setLogConsoleSink(nullptr);

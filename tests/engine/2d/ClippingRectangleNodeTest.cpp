@@ -8,7 +8,7 @@ using gx::Color4B;
 
 namespace {
 
-gx::LayerColor* rect(Color4B colour, float x, float y, float w, float h) {
+gx::LayerColor* colourRect(Color4B colour, float x, float y, float w, float h) {
     gx::LayerColor* layer = gx::LayerColor::create(colour, w, h);
     layer->setPosition(x, y);
     return layer;
@@ -52,7 +52,7 @@ TEST_F(ClippingRectangleNodeTest, TheRegionFollowsTheNodeUnlessTheOldWayIsOn) {
         parent->setScale(2.0f);
         ClippingRectangleNode* clip = ClippingRectangleNode::create(gx::Rect(10, 20, 100, 50));
         clip->setPosition(100, 50);
-        clip->addChild(rect(kGreen, -100, -50, 960, 640));
+        clip->addChild(colourRect(kGreen, -100, -50, 960, 640));
         parent->addChild(clip);
 
         const host::Pixels frame = draw(parent);
@@ -80,7 +80,7 @@ TEST_F(ClippingRectangleNodeTest, NestedRectanglesReplaceInsteadOfIntersecting) 
     ClippingRectangleNode* inner = ClippingRectangleNode::create(gx::Rect(500, 300, 100, 100));
     inner->addChild(gx::LayerColor::create(kGreen));
     outer->addChild(inner);
-    outer->addChild(rect(Color4B(200, 40, 40, 255), 700, 500, 100, 100));
+    outer->addChild(colourRect(Color4B(200, 40, 40, 255), 700, 500, 100, 100));
 
     const host::Pixels frame = draw(outer);
     EXPECT_TRUE(at(frame, 550, 350, 40, 200, 40));

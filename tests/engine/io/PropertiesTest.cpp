@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/io/FileUtilsTestSupport.h"
 #include "io/FileUtils.h"
 #include "io/Properties.h"
 #include "math/Mat4.h"
@@ -28,11 +29,6 @@ using gx::Properties;
 
 std::string fixtureDir() {
     return std::string(VOSTEL_TEST_DATA) + "/properties/";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Properties as read back (variables resolved), then blocks, indented by depth.
@@ -88,7 +84,7 @@ TEST(PropertiesFixtures, MatchExpectedDumps) {
         std::unique_ptr<Properties> root = load(fixtureDir() + name + ".properties");
         ASSERT_NE(root, nullptr);
         const std::string actual = dump(root.get());
-        const std::string expected = readFile(fixtureDir() + name + ".dump");
+        const std::string expected = gxtest::readFile(fixtureDir() + name + ".dump");
         EXPECT_EQ(actual, expected);
         if (actual != expected) {
             std::filesystem::create_directories(actualDir);

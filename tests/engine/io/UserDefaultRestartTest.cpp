@@ -26,6 +26,9 @@ int runChild(const std::string& root, const char* phase) {
     if (pid == 0) {
         setenv("VOSTEL_DATA_ROOT", root.c_str(), 1);
         setenv(kPhaseVariable, phase, 1);
+        // The child runs its one test whichever shard of the program this run is.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         execl("/proc/self/exe", "test_gx_base", "--gtest_also_run_disabled_tests",
               "--gtest_filter=UserDefaultRestart.DISABLED_OneStart", static_cast<char*>(nullptr));
         _exit(127);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string randomBytes(size_t size) {
+std::string randomContent(size_t size) {
     std::mt19937 rng(5);
     std::string bytes(size, '\0');
     for (char& c : bytes) {
@@ -25,7 +25,7 @@ const ziptest::Entries& sampleEntries() {
     static const ziptest::Entries entries = {
         {"a.txt", "first entry\n"},
         {"dir/b.txt", "inside dir\n"},
-        {"dir/sub/c.bin", randomBytes(10000)},
+        {"dir/sub/c.bin", randomContent(10000)},
         {"dir2/d.txt", "not in dir/\n"},
         {"empty.txt", ""},
     };

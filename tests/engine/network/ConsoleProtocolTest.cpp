@@ -9,9 +9,9 @@ using namespace consoletest;
 
 namespace {
 
-const std::string kPrompt = "> ";
+const std::string kProtocolPrompt = "> ";
 const std::string kUnknown = std::string("Unknown command. Type 'help' for options\n") + '\0';
-const std::string kVersion = "gx-2.0\n" + kPrompt;
+const std::string kVersion = "gx-2.0\n" + kProtocolPrompt;
 
 std::string withZero(const char* text) {
     return std::string(text) + '\0';
@@ -43,54 +43,59 @@ struct LineCase {
 TEST_F(ConsoleProtocol, HostileLinesGetOneReplyEachAndLeaveTheConnectionInStep) {
     const std::string longName(600, 'n');
     const std::vector<LineCase> cases = {
-        {"empty line", "\n", kUnknown + kPrompt},
+        {"empty line", "\n", kUnknown + kProtocolPrompt},
         {"carriage return ignored", "version\r\n", kVersion},
-        {"only spaces", "    \n", kUnknown + kPrompt},
-        {"lone carriage return", "\r\n", kUnknown + kPrompt},
-        {"zero bytes", std::string("\0\0\0\n", 4), kUnknown + kPrompt},
-        {"zero byte inside a name", std::string("vers\0ion\n", 9), kUnknown + kPrompt},
-        {"bytes that are no text", "\xff\xfe\x80\n", kUnknown + kPrompt},
-        {"leading space", " version\n", kUnknown + kPrompt},
+        {"only spaces", "    \n", kUnknown + kProtocolPrompt},
+        {"lone carriage return", "\r\n", kUnknown + kProtocolPrompt},
+        {"zero bytes", std::string("\0\0\0\n", 4), kUnknown + kProtocolPrompt},
+        {"zero byte inside a name", std::string("vers\0ion\n", 9), kUnknown + kProtocolPrompt},
+        {"bytes that are no text", "\xff\xfe\x80\n", kUnknown + kProtocolPrompt},
+        {"leading space", " version\n", kUnknown + kProtocolPrompt},
         {"600 bytes: a line of 511, then the rest", std::string(600, 'a') + "\n",
-         kUnknown + kPrompt + kUnknown + kPrompt},
-        {"two spaces give an empty first argument", "debugmsg  on\n", "Debug message is: off\n" + kPrompt},
+         kUnknown + kProtocolPrompt + kUnknown + kProtocolPrompt},
+        {"two spaces give an empty first argument", "debugmsg  on\n",
+         "Debug message is: off\n" + kProtocolPrompt},
         {"upload without a space", "upload\n",
-         withZero("upload: invalid args! Type 'help' for options\n") + kPrompt},
+         withZero("upload: invalid args! Type 'help' for options\n") + kProtocolPrompt},
         {"upload glued to more text", "uploadx a QUJD\n",
-         withZero("upload: invalid args! Type 'help' for options\n") + kPrompt},
-        {"upload name with a slash", "upload a/b QUJD\n", withZero("upload: invalid file name!\n") + kPrompt},
-        {"upload name with a tab", "upload a\tb QUJD\n", withZero("upload: invalid file name!\n") + kPrompt},
+         withZero("upload: invalid args! Type 'help' for options\n") + kProtocolPrompt},
+        {"upload name with a slash", "upload a/b QUJD\n",
+         withZero("upload: invalid file name!\n") + kProtocolPrompt},
+        {"upload name with a tab", "upload a\tb QUJD\n",
+         withZero("upload: invalid file name!\n") + kProtocolPrompt},
         {"upload name with a zero byte", std::string("upload a\0b QUJD\n", 16),
-         withZero("upload: invalid file name!\n") + kPrompt},
+         withZero("upload: invalid file name!\n") + kProtocolPrompt},
         {"upload name cut at a line feed", "upload name\n",
-         withZero("upload: invalid file name!\n") + kPrompt},
+         withZero("upload: invalid file name!\n") + kProtocolPrompt},
         {"upload name too long to create", "upload " + longName + " QUJD\n",
-         withZero("can't create file!\n") + kPrompt},
+         withZero("can't create file!\n") + kProtocolPrompt},
         {"upload named like its folder's parent", "upload .. QUJD\n",
-         withZero("can't create file!\n") + kPrompt},
-        {"upload of bytes that are no base64", "upload junk.bin !!!!****\n", kPrompt},
+         withZero("can't create file!\n") + kProtocolPrompt},
+        {"upload of bytes that are no base64", "upload junk.bin !!!!****\n", kProtocolPrompt},
         {"touch tap with a word for a coordinate", "touch tap 1e2 x\n",
-         "touch: invalid arguments.\n" + kPrompt},
-        {"touch tap with too many words", "touch tap 1 2 3\n", "touch: invalid arguments.\n" + kPrompt},
+         "touch: invalid arguments.\n" + kProtocolPrompt},
+        {"touch tap with too many words", "touch tap 1 2 3\n",
+         "touch: invalid arguments.\n" + kProtocolPrompt},
         {"touch tap at a coordinate that is not a number", "touch tap nan 1\n",
-         "touch: invalid arguments.\n" + kPrompt},
-        {"touch swipe to infinity", "touch swipe 0 0 inf 0\n", "touch: invalid arguments.\n" + kPrompt},
+         "touch: invalid arguments.\n" + kProtocolPrompt},
+        {"touch swipe to infinity", "touch swipe 0 0 inf 0\n",
+         "touch: invalid arguments.\n" + kProtocolPrompt},
         {"touch swipe with a space before a number", "touch swipe 0 0  1 1\n",
-         "touch: invalid arguments.\n" + kPrompt},
-        {"touch with an unknown directive", "touch poke 1 2\n", kPrompt},
-        {"director in capitals does nothing", "director PAUSE\n", kPrompt},
+         "touch: invalid arguments.\n" + kProtocolPrompt},
+        {"touch with an unknown directive", "touch poke 1 2\n", kProtocolPrompt},
+        {"director in capitals does nothing", "director PAUSE\n", kProtocolPrompt},
         {"fileutils with another argument", "fileutils list\n",
-         "Unsupported argument: 'list'. Supported arguments: 'flush' or nothing" + kPrompt},
+         "Unsupported argument: 'list'. Supported arguments: 'flush' or nothing" + kProtocolPrompt},
         {"projection with another argument", "projection 4d\n",
-         "Unsupported argument: '4d'. Supported arguments: '2d' or '3d'\n" + kPrompt},
+         "Unsupported argument: '4d'. Supported arguments: '2d' or '3d'\n" + kProtocolPrompt},
         {"texture with another argument", "texture %s%n\n",
-         "Unsupported argument: '%s%n'. Supported arguments: 'flush' or nothing" + kPrompt},
+         "Unsupported argument: '%s%n'. Supported arguments: 'flush' or nothing" + kProtocolPrompt},
         {"allocator", "allocator\n",
          "allocator diagnostics not available. GX_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in gxConfig" +
-             kPrompt},
+             kProtocolPrompt},
     };
     Client client(port);
-    ASSERT_EQ(client.expect(kPrompt), kPrompt);
+    ASSERT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
     for (const LineCase& row : cases) {
         SCOPED_TRACE(row.what);
         // The version line after each case shows nothing of the case was left in the socket.
@@ -114,25 +119,25 @@ TEST_F(ConsoleProtocol, DirectorAndTouchHelpTexts) {
     ASSERT_EQ(sizeof(director) - 1, 329u);
     ASSERT_EQ(sizeof(touch) - 1, 132u);
     Client client(port);
-    client.expect(kPrompt);
+    client.expect(kProtocolPrompt);
     for (const char* line : {"director -h\n", "director help\n"}) {
         client.send(line);
-        EXPECT_EQ(client.expect(director + kPrompt), director + kPrompt) << line;
+        EXPECT_EQ(client.expect(director + kProtocolPrompt), director + kProtocolPrompt) << line;
     }
     for (const char* line : {"touch -h\n", "touch help\n"}) {
         client.send(line);
-        EXPECT_EQ(client.expect(touch + kPrompt), touch + kPrompt) << line;
+        EXPECT_EQ(client.expect(touch + kProtocolPrompt), touch + kProtocolPrompt) << line;
     }
 }
 
 TEST_F(ConsoleProtocol, ExitClosesTheConnectionWithoutAPrompt) {
     Client client(port);
-    client.expect(kPrompt);
+    client.expect(kProtocolPrompt);
     client.send("exit\n");
     EXPECT_EQ(client.read(1, {}, 2000ms), "");
     EXPECT_TRUE(client.closed());
     Client next(port);
-    EXPECT_EQ(next.expect(kPrompt), kPrompt) << "the console serves on";
+    EXPECT_EQ(next.expect(kProtocolPrompt), kProtocolPrompt) << "the console serves on";
 }
 
 TEST_F(ConsoleProtocol, ListensOnceAndAgainAfterStop) {
@@ -153,7 +158,7 @@ TEST_F(ConsoleProtocol, ListensOnceAndAgainAfterStop) {
               "Console: listening on  127.0.0.1 : " + std::to_string(again) + "\n")
         << "only the loopback address unless a bind address is set";
     Client client(again);
-    EXPECT_EQ(client.expect(kPrompt), kPrompt);
+    EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
 }
 
 TEST_F(ConsoleProtocol, ABadBindAddressRefusesToListen) {

@@ -19,7 +19,7 @@ TEST_F(DownloaderAppleTest, DestroyedWhileDownloadingItKeepsResumeDataThatTheNex
     {
         std::unique_ptr<Downloader> downloader = make(Backend::PLATFORM);
         downloader->createDownloadFileTask(source, target, "first");
-        ASSERT_TRUE(pumpUntil([&] { return progressOf("first").size() >= 2; }));
+        ASSERT_TRUE(pumpDownloadsUntil([&] { return progressOf("first").size() >= 2; }));
     }
     const size_t before = reports.size();
     pumpFor(300);

@@ -101,7 +101,7 @@ TEST_P(DownloaderBothTest, CancelEndsTheTaskWithATransferError) {
     std::unique_ptr<Downloader> downloader = make(GetParam());
     const auto task = downloader->createDownloadFileTask(url("/file/cancel?size=400000&chunk=4000&delay=20"),
                                                          folder / "c.bin", "c");
-    ASSERT_TRUE(pumpUntil([&] { return !progressOf("c").empty(); }));
+    ASSERT_TRUE(pumpDownloadsUntil([&] { return !progressOf("c").empty(); }));
     task->cancel();
     ASSERT_TRUE(waitForEnds(1));
     const Report end = endOf("c");
@@ -117,7 +117,7 @@ TEST_P(DownloaderBothTest, DestroyingTheDownloaderWhileTasksRunEndsEveryCallback
     downloader->createDownloadFileTask(url("/file/gone?size=400000&chunk=4000&delay=20"), folder / "gone.bin",
                                        "f");
     downloader->createDownloadDataTask(url("/file/gone?size=400000&chunk=4000&delay=20"), "m");
-    ASSERT_TRUE(pumpUntil([&] { return !progressOf("f").empty() && !progressOf("m").empty(); }));
+    ASSERT_TRUE(pumpDownloadsUntil([&] { return !progressOf("f").empty() && !progressOf("m").empty(); }));
     downloader.reset();
     const size_t before = reports.size();
     pumpFor(400);
@@ -187,7 +187,7 @@ TEST_P(DownloaderBothTest, AHandlerMayDestroyItsOwnDownloader) {
         ++calls;
         downloader.reset();
     };
-    ASSERT_TRUE(pumpUntil([&] { return downloader == nullptr; }));
+    ASSERT_TRUE(pumpDownloadsUntil([&] { return downloader == nullptr; }));
     pumpFor(300);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(reports.empty());

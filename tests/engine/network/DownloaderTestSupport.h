@@ -34,7 +34,7 @@ struct Report {
 
 // Runs main-thread frames with the real time between them (the downloader's tick is a
 // 0.1 s timer) until the condition holds or the time is up; returns the condition.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMsec = 15000) {
+inline bool pumpDownloadsUntil(const std::function<bool()>& done, int timeoutMsec = 15000) {
     auto last = std::chrono::steady_clock::now();
     const auto end = last + std::chrono::milliseconds(timeoutMsec);
     for (;;) {
@@ -51,7 +51,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMsec = 15000
 
 // Frames for a while, whatever happens.
 inline void pumpFor(int msec) {
-    pumpUntil([] { return false; }, msec);
+    pumpDownloadsUntil([] { return false; }, msec);
 }
 
 // The bytes that the test server's /file/NAME?etag=E&size=N serves.
@@ -145,7 +145,7 @@ protected:
         return count;
     }
     bool waitForEnds(size_t count, int timeoutMsec = 15000) {
-        return pumpUntil([&] { return ends() >= count; }, timeoutMsec);
+        return pumpDownloadsUntil([&] { return ends() >= count; }, timeoutMsec);
     }
     // The end of the task with the identifier; a report of kind "none" when there is none.
     Report endOf(const std::string& identifier) const {

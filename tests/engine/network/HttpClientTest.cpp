@@ -18,7 +18,7 @@ namespace {
 
 HttpTestServer* s_server = nullptr;
 
-std::string readFile(const std::string& path) {
+std::string fileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -271,8 +271,8 @@ TEST_F(HttpCookieTest, CookiesGoBackOnlyToTheirDomainAndTheFileServesOtherTools)
     HttpClient::destroyInstance();
     client = nullptr;
     // The file is written when the client's last thread has left.
-    ASSERT_TRUE(pumpUntil([&] { return readFile(path).find("session") != std::string::npos; }));
-    const std::string text = readFile(path);
+    ASSERT_TRUE(pumpUntil([&] { return fileText(path).find("session") != std::string::npos; }));
+    const std::string text = fileText(path);
     EXPECT_EQ(text.rfind("# Netscape HTTP Cookie File\n", 0), 0u) << text;
     EXPECT_NE(text.find("example.com"), std::string::npos) << text;
     // The server's cookie for a domain other than its own was refused.
@@ -284,6 +284,6 @@ TEST_F(HttpCookieTest, CookiesGoBackOnlyToTheirDomainAndTheFileServesOtherTools)
     // Another HTTP tool takes the file as it is.
     const std::string output = folder / "curl-out.txt";
     ASSERT_TRUE(runCommand("curl -s -b " + path + " -o " + output + " '" + url("/echo") + "'"));
-    EXPECT_NE(readFile(output).find("\"cookie\": \"session=42\""), std::string::npos) << readFile(output);
+    EXPECT_NE(fileText(output).find("\"cookie\": \"session=42\""), std::string::npos) << fileText(output);
     client = HttpClient::getInstance();
 }

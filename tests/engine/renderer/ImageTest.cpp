@@ -14,9 +14,9 @@ using namespace imgtest;
 namespace {
 
 // Images are reference counted; tests hold one reference and drop it at scope end.
-struct ImageHolder {
+struct LoadedImage {
     Image* img = new Image();
-    ~ImageHolder() { img->release(); }
+    ~LoadedImage() { img->release(); }
     Image* operator->() const { return img; }
 };
 
@@ -109,7 +109,7 @@ TEST_F(ImageSettingsGuard, PngColourTypesAndPremultiplication) {
     Bytes rgba = rgbaGradient(3, 2);
     Bytes png = encodePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(png.data(), ssize_t(png.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::PNG);
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
@@ -127,7 +127,7 @@ TEST_F(ImageSettingsGuard, PngColourTypesAndPremultiplication) {
     }
     Image::setPNGPremultipliedAlphaEnabled(false);
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(png.data(), ssize_t(png.size())));
         EXPECT_FALSE(img->hasPremultipliedAlpha());
         EXPECT_EQ(Bytes(img->getData(), img->getData() + 24), rgba);
@@ -159,7 +159,7 @@ TEST_F(ImageSettingsGuard, PngColourTypesAndPremultiplication) {
          {40, 50, 60, 0}}, // premultiplication is off here
     };
     for (const auto& c : cases) {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(c.file.data(), ssize_t(c.file.size()))) << c.name;
         EXPECT_EQ(img->getRenderFormat(), c.format) << c.name;
         EXPECT_EQ(Bytes(img->getData(), img->getData() + c.first.size()), c.first) << c.name;
@@ -181,7 +181,7 @@ TEST(ImageUnwrap, CompressedContainersDecodeLikeThePng) {
     nz.insert(nz.end(), z.begin(), z.end());
 
     for (const Bytes& wrapped : {gzipCompress(png), gxz, nz}) {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(wrapped.data(), ssize_t(wrapped.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::PNG);
         EXPECT_EQ(img->getWidth(), 2);
@@ -190,7 +190,7 @@ TEST(ImageUnwrap, CompressedContainersDecodeLikeThePng) {
     // A wrapper whose stream is damaged ends the decode.
     Bytes broken = gzipCompress(png);
     broken.resize(broken.size() / 2);
-    ImageHolder img;
+    LoadedImage img;
     EXPECT_FALSE(img->initWithImageData(broken.data(), ssize_t(broken.size())));
 }
 
@@ -200,7 +200,7 @@ TEST_F(ImageSettingsGuard, JpegTargetsAndNjpg) {
         rgb.insert(rgb.end(), {200, 100, 40});
     Bytes jpg = encodeJpeg(16, 8, 3, rgb);
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(jpg.data(), ssize_t(jpg.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::JPG);
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB888);
@@ -215,7 +215,7 @@ TEST_F(ImageSettingsGuard, JpegTargetsAndNjpg) {
     Bytes njpg = {'N', 'J', 'P', 'G'};
     njpg.insert(njpg.end(), jpg.begin(), jpg.end());
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(njpg.data(), ssize_t(njpg.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::NJPG);
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB565);
@@ -227,13 +227,13 @@ TEST_F(ImageSettingsGuard, JpegTargetsAndNjpg) {
     }
     Image::setDefaultJPGPixelFormat(4);
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(jpg.data(), ssize_t(jpg.size())));
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB565);
     }
     Bytes grey(8 * 8, 90);
     Bytes greyJpg = encodeJpeg(8, 8, 1, grey);
-    ImageHolder img;
+    LoadedImage img;
     ASSERT_TRUE(img->initWithImageData(greyJpg.data(), ssize_t(greyJpg.size())));
     EXPECT_EQ(img->getRenderFormat(), PixelFormat::I8);
     EXPECT_EQ(img->getDataLen(), 64);
@@ -243,7 +243,7 @@ TEST(ImageCodecs, TiffAndWebp) {
     Bytes rgba = rgbaGradient(3, 2);
     Bytes tiff = encodeTiff(3, 2, rgba);
     {
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(tiff.data(), ssize_t(tiff.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::TIFF);
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
@@ -255,7 +255,7 @@ TEST(ImageCodecs, TiffAndWebp) {
     }
     {
         Bytes webp = encodeWebpLossless(3, 2, rgba, true);
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(webp.data(), ssize_t(webp.size())));
         EXPECT_EQ(img->getFileType(), Image::Format::WEBP);
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
@@ -266,7 +266,7 @@ TEST(ImageCodecs, TiffAndWebp) {
     {
         Bytes rgb = {1, 2, 3, 4, 5, 6};
         Bytes webp = encodeWebpLossless(2, 1, rgb, false);
-        ImageHolder img;
+        LoadedImage img;
         ASSERT_TRUE(img->initWithImageData(webp.data(), ssize_t(webp.size())));
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB888);
         EXPECT_FALSE(img->hasPremultipliedAlpha());
@@ -276,7 +276,7 @@ TEST(ImageCodecs, TiffAndWebp) {
 
 TEST(ImageInit, RawDataAndMissingFiles) {
     Bytes px = rgbaGradient(2, 2);
-    ImageHolder img;
+    LoadedImage img;
     EXPECT_FALSE(img->initWithRawData(px.data(), 16, 0, 2, 8));
     ASSERT_TRUE(img->initWithRawData(px.data(), 16, 2, 2, 8, true));
     EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
@@ -295,7 +295,7 @@ TEST(ImageInit, RawDataAndMissingFiles) {
 TEST(ImageSave, PngUnderExactNameAndJpegWithoutAlpha) {
     std::string dir = std::string(VOSTEL_BINARY_DIR) + "/";
     Bytes px = rgbaGradient(3, 2);
-    ImageHolder img;
+    LoadedImage img;
     ASSERT_TRUE(img->initWithRawData(px.data(), 24, 3, 2, 8, false));
 
     std::string pngName = dir + "gx_image_save_Test.PNG";
@@ -305,7 +305,7 @@ TEST(ImageSave, PngUnderExactNameAndJpegWithoutAlpha) {
     ASSERT_FALSE(written.empty());
     EXPECT_TRUE(Image::isPng(written.data(), ssize_t(written.size())));
     {
-        ImageHolder back;
+        LoadedImage back;
         Image::setPNGPremultipliedAlphaEnabled(false);
         ASSERT_TRUE(back->initWithImageData(written.data(), ssize_t(written.size())));
         Image::setPNGPremultipliedAlphaEnabled(true);
@@ -319,14 +319,14 @@ TEST(ImageSave, PngUnderExactNameAndJpegWithoutAlpha) {
     ASSERT_TRUE(img->saveToFile(jpgName, false));
     written = readFile(jpgName);
     std::remove(jpgName.c_str());
-    ImageHolder back;
+    LoadedImage back;
     ASSERT_TRUE(back->initWithImageData(written.data(), ssize_t(written.size())));
     EXPECT_EQ(back->getFileType(), Image::Format::JPG);
     EXPECT_EQ(back->getRenderFormat(), PixelFormat::RGB888);
 
     // Formats whose bytes are not 8-bit RGB or RGBA are refused instead of over-read.
     Bytes grey = encodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
-    ImageHolder greyImg;
+    LoadedImage greyImg;
     ASSERT_TRUE(greyImg->initWithImageData(grey.data(), ssize_t(grey.size())));
     EXPECT_FALSE(greyImg->saveToFile(dir + "gx_image_save_grey.png", true));
     // An unwritable place is reported.
@@ -335,7 +335,7 @@ TEST(ImageSave, PngUnderExactNameAndJpegWithoutAlpha) {
 
 TEST_F(ImageSettingsGuard, SecondDecodeKeepsNothingOfTheFirst) {
     Bytes png = encodePng(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8});
-    ImageHolder img;
+    LoadedImage img;
     ASSERT_TRUE(img->initWithImageData(png.data(), ssize_t(png.size())));
     EXPECT_TRUE(img->hasPremultipliedAlpha());
     Image::setPNGPremultipliedAlphaEnabled(false);

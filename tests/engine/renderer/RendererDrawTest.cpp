@@ -27,7 +27,7 @@ Mat4 translation(float x, float y) {
 
 const Color4B kWhite(255, 255, 255, 255);
 
-int g_cameraFlag = -1;
+int g_drawCameraFlag = -1;
 
 } // namespace
 
@@ -237,12 +237,12 @@ protected:
         RendererGLTest::SetUp();
         saved = gx::VisitingCamera::getHooks();
         gx::VisitingCamera::Hooks hooks;
-        hooks.cameraFlag = [] { return g_cameraFlag; };
+        hooks.cameraFlag = [] { return g_drawCameraFlag; };
         gx::VisitingCamera::setHooks(hooks);
     }
     void TearDown() override {
         gx::VisitingCamera::setHooks(saved);
-        g_cameraFlag = -1;
+        g_drawCameraFlag = -1;
         RendererGLTest::TearDown();
     }
     gx::VisitingCamera::Hooks saved;
@@ -279,7 +279,7 @@ TEST_F(RendererGroupStateTest, EachGroupDrawsWithItsStateAndQueuesRestoreTheirs)
     afterGroup.init(0);
 
     // Under a camera of flag 2; a HUD keeps the 2D command in the 2D group.
-    g_cameraFlag = 2;
+    g_drawCameraFlag = 2;
     gx::GroupCommand group;
     group.init(0);
     renderer->addCommand(&pos);

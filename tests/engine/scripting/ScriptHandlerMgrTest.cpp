@@ -8,7 +8,7 @@ namespace {
 
 using HandlerType = gx::ScriptHandlerMgr::HandlerType;
 
-class Probe : public gx::Ref {};
+class HandlerProbe : public gx::Ref {};
 
 class ScriptHandlerMgrTest : public ScriptingTest {
 protected:
@@ -37,7 +37,7 @@ protected:
         return text;
     }
 
-    Probe _probe;
+    HandlerProbe _probe;
 };
 
 TEST_F(ScriptHandlerMgrTest, ScriptTableAttachesAndReleasesHandlers) {

@@ -339,7 +339,7 @@ TEST_F(ScriptValueConversionsTest, ValueContainersBothWays) {
     _stack->clean();
 }
 
-class Probe : public gx::Ref {};
+class ValueProbe : public gx::Ref {};
 
 // The legacy containers as text: [a,b] for arrays, {k=v} with sorted keys for dictionaries,
 // s:, b:, d: for the boxes and "probe" for the one engine object the tests put in.
@@ -375,7 +375,7 @@ std::string describeObject(const gx::Ref* object, const gx::Ref* probe) {
 }
 
 TEST_F(ScriptValueConversionsTest, LegacyContainersFromTables) {
-    auto* probe = new Probe();
+    auto* probe = new ValueProbe();
     _stack->pushObject(probe, "gx.Ref");
     ASSERT_TRUE(lua_isuserdata(_luaState, -1));
     lua_setglobal(_luaState, "probe");
@@ -443,7 +443,7 @@ TEST_F(ScriptValueConversionsTest, LegacyContainersFromTables) {
 }
 
 TEST_F(ScriptValueConversionsTest, ScriptValuesPushDeepAndKeepObjectsAlive) {
-    auto* probe = new Probe();
+    auto* probe = new ValueProbe();
     {
         gx::ScriptValueList list{gx::ScriptValue(1), gx::ScriptValue("two"),
                                  gx::ScriptValue(probe, "gx.Unknown")};

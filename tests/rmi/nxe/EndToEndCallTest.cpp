@@ -60,9 +60,9 @@ public:
     int32_t laterId = 0;
 };
 
-class LoggingCallback : public nxe::CRMIObject {
+class EndToEndCallback : public nxe::CRMIObject {
 public:
-    LoggingCallback(Log& log, std::string name) : _log(log), _name(std::move(name)) {}
+    EndToEndCallback(Log& log, std::string name) : _log(log), _name(std::move(name)) {}
     void onResponse(nxf::CSerializeStream& reply) override {
         int32_t value = 0;
         reply.read(value);
@@ -99,7 +99,7 @@ protected:
 
     void call(const CHandle<nxe::CSession>& session, uint16_t method, int32_t argument,
               const std::string& name) {
-        invokeCall(session, method, CHandle<nxe::CRMIObject>(new LoggingCallback(log, name)), argument);
+        invokeCall(session, method, CHandle<nxe::CRMIObject>(new EndToEndCallback(log, name)), argument);
     }
 
     CHandle<GameServant> servant;

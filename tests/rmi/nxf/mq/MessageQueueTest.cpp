@@ -45,7 +45,7 @@ public:
     int wakes = 0;
 };
 
-SMessageKey key(int32_t n) {
+SMessageKey messageKey(int32_t n) {
     SMessageKey k;
     k.part4 = n;
     return k;
@@ -73,11 +73,11 @@ TEST_F(MessageQueueTest, TargetsComeFirstAndAThrowingHandlerDoesNotStopDelivery)
     thrower->action = [](const CHandle<CMessageBlock>&, CSerializeStream*) {
         throw CException("bad body", 7);
     };
-    queue.registerKeyHandler(key(1), thrower);
-    queue.registerKeyHandler(key(2), second);
+    queue.registerKeyHandler(messageKey(1), thrower);
+    queue.registerKeyHandler(messageKey(2), second);
     queue.registerHandler(40, byId);
     CSerializeStream stream;
-    queue.sendMessage(block(40, {key(2), key(1), key(3)}), &stream);
+    queue.sendMessage(block(40, {messageKey(2), messageKey(1), messageKey(3)}), &stream);
     EXPECT_EQ(log, (std::vector<std::string>{"k2:40+stream", "k1:40+stream", "id:40+stream"}));
     const auto lines = logger.lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(MessageQueueTest, ASecondRegistrationReplacesAndReleasesTheFirst) {
 TEST_F(MessageQueueTest, ABlockWithoutHandlersReachesNobodySilently) {
     LoggerCapture logger;
     queue.registerHandler(1, recorder("one"));
-    queue.sendMessage(block(2, {key(9)}), nullptr);
+    queue.sendMessage(block(2, {messageKey(9)}), nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(logger.lines().empty());
     EXPECT_THROW(queue.sendMessage(CHandle<CMessageBlock>(), nullptr), CNullHandleException);
