@@ -45,7 +45,7 @@ EXPECTED = [
     "invalid 'cobj' in function 'lua_gx_Application_isIOS64bit'",
     "gx.Application:is64BitIOSDevice has wrong number of arguments: 1, was expecting 0 \\n",
     "gx.GLView:getAllTouches has wrong number of arguments: 1, was expecting 0 \\n",
-    "properties gx.Properties game Vostel 3",
+    "properties gx.Properties [] game Vostel 3",
     "missing properties nil",
     "gx.Properties:createNonRefCounted has wrong number of arguments: 0, was expecting 1\\n ",
     "invalid arguments in function 'lua_gx_Properties_createNonRefCounted'",

@@ -78,11 +78,15 @@ log(errorText(function() application:is64BitIOSDevice(1) end))
 log(errorText(function() director:getOpenGLView():getAllTouches(1) end))
 
 local properties = gx.Properties:createNonRefCounted(root .. "game.properties")
-log("properties", tolua.type(properties), properties:getNamespace(), properties:getString("title"), properties:getInt("speed"))
-properties = nil
+-- The file's top level is a namespace without a name; "game" is its first.
+local game = properties:getNextNamespace()
+log("properties", tolua.type(properties), "[" .. properties:getNamespace() .. "]", game:getNamespace(),
+    game:getString("title"), game:getInt("speed"))
+properties, game = nil, nil
 collectgarbage()
 collectgarbage()
-log("missing properties", gx.Properties:createNonRefCounted(root .. "none.properties"))
+-- A file that cannot be read gives a properties object without namespaces.
+log("missing properties", gx.Properties:createNonRefCounted(root .. "none.properties"):getNextNamespace())
 log(errorText(function() gx.Properties:createNonRefCounted() end))
 log(errorText(function() gx.Properties:createNonRefCounted({}) end))
 

@@ -11,8 +11,11 @@
 #include "host/device/Screen.h"
 #include "host/surface/PngImage.h"
 #include "platform/Application.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/TextureCache.h"
 #include "scheduler/Scheduler.h"
+#include "scripting/LuaBinding.h"
 #include "support/GLContext.h"
 
 namespace gxtest {
@@ -114,14 +117,15 @@ TEST_F(LuaEngineAdditionBindingsTest, APropertiesObjectIsReadUsedAndCollected) {
     writeFile("game.properties",
               "game\n{\n    title = Vostel\n    speed = 3\n    inner child\n    {\n        size = 4\n"
               "    }\n}\n");
+    // Only the top object belongs to the script; the namespaces inside it go with it.
     run("local p = gx.Properties:createNonRefCounted(dir .. 'game.properties')\n"
-        "record(tolua.type(p), p:getNamespace(), p:getString('title'), p:getInt('speed'))\n"
+        "local game = p:getNextNamespace()\n"
+        "record(tolua.type(p), game:getNamespace(), game:getString('title'), game:getInt('speed'))\n"
         "local inner = p:getNamespace('child')\n"
         "record(inner:getNamespace(), inner:getInt('size'))\n"
-        "record(gx.Properties:createNonRefCounted(dir .. 'none.properties'))\n"
-        "p, inner = nil, nil\n"
+        "p, game, inner = nil, nil, nil\n"
         "collectgarbage(); collectgarbage()");
-    EXPECT_EQ(calls(), "gx.Properties game Vostel 3|inner 4|nil");
+    EXPECT_EQ(calls(), "gx.Properties game Vostel 3|inner 4");
     EXPECT_EQ(errorOf("gx.Properties:createNonRefCounted()"),
               "gx.Properties:createNonRefCounted has wrong number of arguments: 0, was expecting 1\n ");
     EXPECT_EQ(errorOf("gx.Properties:createNonRefCounted(1)"),
@@ -188,6 +192,7 @@ TEST_F(LuaEngineAdditionBindingsTest, AnAsyncImageCallsItsFunctionOnceAndRelease
     pixels.height = 3;
     pixels.rgba.assign(2 * 3 * 4, 255);
     ASSERT_TRUE(host::PngImage::write(_dir + "/dot.png", pixels));
+    gx::Configuration::getInstance()->gatherGPUInfo();
     run("cache = gx.Director:getInstance():getTextureCache()\n"
         "onImage = function(texture) record('image', tolua.type(texture), texture:getPixelsWide(), "
         "texture:getPixelsHigh()) end\n"

@@ -6,6 +6,8 @@
 #include "engine/director/DirectorTestSupport.h"
 #include "event/EventDispatcher.h"
 #include "event/EventKeyboard.h"
+#include "event/EventListenerKeyboard.h"
+#include "event/EventListenerMouse.h"
 #include "event/EventListenerTouch.h"
 #include "event/EventMouse.h"
 #include "host/app/Application.h"
@@ -17,6 +19,7 @@
 #include "platform/Device.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
+#include "scripting/LuaBinding.h"
 #include "scripting/ScriptHandlerMgr.h"
 
 namespace gxtest {
@@ -154,10 +157,11 @@ TEST_F(LuaEventListenerBindingsTest, AllAtOnceFunctionsGetArraysOfTouchesWhileTh
     inject(Phase::Moved, {finger(1), finger(2)});
     inject(Phase::Ended, {finger(2)});
     inject(Phase::Cancelled, {finger(1)});
+    // The view lets go of a touch before it tells of its end.
     EXPECT_EQ(calls(), "began 2 gx.Touch 0,gx.Touch 1 gx.EventTouch 2 gx.Touch|"
                        "moved 2 gx.Touch 0,gx.Touch 1 gx.EventTouch 2 gx.Touch|"
-                       "ended 1 gx.Touch 1 gx.EventTouch 2 gx.Touch|"
-                       "cancelled 1 gx.Touch 0 gx.EventTouch 1 gx.Touch");
+                       "ended 1 gx.Touch 1 gx.EventTouch 1 gx.Touch|"
+                       "cancelled 1 gx.Touch 0 gx.EventTouch 0 nil");
     run("record(#gx.Director:getInstance():getOpenGLView():getAllTouches())");
     EXPECT_EQ(calls(), "0");
 }
