@@ -296,14 +296,22 @@ void FileUtilsLinux::walkDirectory(const std::string& dirPath, std::vector<int>&
         }
         const std::string path = base + entry->d_name;
         bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) { // some file systems leave the type to lstat
-            struct stat st;
-            directory = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        bool link = entry->d_type == DT_LNK;
+        struct stat st;
+        // Some file systems leave the type to lstat.
+        if (entry->d_type == DT_UNKNOWN && lstat(path.c_str(), &st) == 0) {
+            directory = S_ISDIR(st.st_mode);
+            link = S_ISLNK(st.st_mode);
+        }
+        // A link is listed as what it points to, but never entered: a link to a folder
+        // above it would make the walk endless.
+        if (link) {
+            directory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         numbers.push_back((*counter)++);
         isDirectory.push_back(directory);
         paths.push_back(path);
-        if (directory && recursive) {
+        if (directory && recursive && !link) {
             walkDirectory(path, numbers, isDirectory, paths, recursive, counter);
         }
     }

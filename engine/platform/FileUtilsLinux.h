@@ -48,6 +48,7 @@ public:
     uint64_t getAvailableSize() const override;
     // The bundle identifier.
     std::string getResExInfo() const override;
+    // A link is listed with its target's folder flag and never entered.
     void walkDirectory(const std::string& dirPath, std::vector<int>& numbers, std::vector<bool>& isDirectory,
                        std::vector<std::string>& paths, bool recursive, int* counter) const override;
 

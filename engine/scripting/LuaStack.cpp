@@ -16,15 +16,20 @@
 #include "base/String.h"
 #include "io/FileUtils.h"
 #include "io/XXTEA.h"
+#include "scripting/LuaActionAdditionBindings.h"
 #include "scripting/LuaActionBindings.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
+#include "scripting/LuaEngineAdditionBindings.h"
+#include "scripting/LuaEventListenerBindings.h"
+#include "scripting/LuaFileBindings.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
+#include "scripting/LuaTextureCacheBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -158,6 +163,11 @@ bool LuaStack::init() {
     LuaSpriteBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
+    LuaFileBindings::registerFunctions(_luaState);
+    LuaEventListenerBindings::registerFunctions(_luaState);
+    LuaActionAdditionBindings::registerFunctions(_luaState);
+    LuaEngineAdditionBindings::registerFunctions(_luaState);
+    LuaTextureCacheBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

@@ -41,6 +41,20 @@ template <class T> T* luaval_to_self(lua_State* L, const char* type, const char*
     return object;
 }
 
+// The same check for bindings whose invalid-object text has another word ("self") or
+// ends with a line break.
+template <class T>
+T* luaval_to_self(lua_State* L, const char* type, const char* word, const char* bindingName, bool lineBreak) {
+    tolua_Error error;
+    T* object = tolua_isusertype(L, 1, type, 0, &error) ? detail::objectFromBox<T>(LuaBinding::toObject(L, 1))
+                                                        : nullptr;
+    if (object == nullptr) {
+        lua_pushfstring(L, "invalid '%s' in function '%s'%s", word, bindingName, lineBreak ? "\n" : "");
+        lua_error(L);
+    }
+    return object;
+}
+
 // An object argument of the script type (or one derived from it); nil and a dead object
 // read as null. False, with the error record filled, for anything else.
 template <class T>

@@ -201,6 +201,13 @@ void releaseFunction(lua_State* L, int handler) {
     lua_pop(L, 1);
 }
 
+int copyFunction(lua_State* L, int handler) {
+    pushFunction(L, handler);
+    const int copy = referenceFunction(L, -1);
+    lua_pop(L, 1);
+    return copy;
+}
+
 bool isFunction(lua_State* L, int index, const char* /*typeName*/, int /*def*/, tolua_Error* error) {
     if (lua_gettop(L) >= index && lua_isfunction(L, index))
         return true;

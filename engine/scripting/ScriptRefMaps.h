@@ -27,6 +27,9 @@ int referenceFunction(lua_State* L, int index);
 // Pushes the function kept under the handler id, nil when none.
 void pushFunction(lua_State* L, int handler);
 void releaseFunction(lua_State* L, int handler);
+// The function kept under the handler id under a new id as well, the stack left as it
+// was; 0 when the id keeps none.
+int copyFunction(lua_State* L, int handler);
 
 // True when the index lies within the stack and holds a function; otherwise false with
 // the error record naming the index and "[not function]".

@@ -38,7 +38,7 @@ ALLOWED = [
     ("director", "platform", "the Director drives the GL view and the application's frame interval"),
     ("platform", "director", "the GL view and the frame caller drive the Director"),
     ("network", "director", "the debug console's commands drive the Director; sockets close on its reset"),
-    ("scripting", "platform", "the layer script switches turn the device accelerometer on and off"),
+    ("scripting", "platform", "the layer script switches turn the device accelerometer on and off; the application and GL view bindings"),
     ("network", "platform", "the debug console injects touches through the GL view"),
     ("audio", "director", "an audio-session interruption pauses and resumes the Director"),
     ("2d", "actions", "a node runs, stops and pauses its actions through the action manager"),
