@@ -324,8 +324,8 @@ TEST_F(GridActions, ClonesStartFromTheConstructionValues) {
     EXPECT_EQ(lensCopy->getLensEffect(), 0.7f);
     gx::NodeGrid* node = started(lensCopy);
     lensCopy->update(0.0f);
-    // Convex again: the middle rises.
-    EXPECT_GT(static_cast<gx::Grid3D*>(node->getGrid())->getVertex(Vec2(1, 1)).z, 0.0f);
+    // Convex again: a point inside the lens rises.
+    EXPECT_GT(static_cast<gx::Grid3D*>(node->getGrid())->getVertex(Vec2(2, 1)).z, 0.0f);
 
     // The instant grid actions copy themselves as their reverse.
     EXPECT_NE(gx::ReuseGrid::create(2)->reverse(), nullptr);

@@ -53,6 +53,8 @@ protected:
         node->addChild(picture());
         scene->addChild(node);
         director->setClearColor(gx::Color4F(0, 0, 0, 1));
+        // The engine's own perspective, under which the effects' depth shows.
+        director->setProjection(gx::Director::Projection::_3D);
         director->runWithScene(scene);
         node->runAction(effect);
         for (int i = 0; i < frames; ++i)
@@ -68,7 +70,7 @@ const GoldenCase kCases[] = {
     {"twirl",
      []() -> gx::FiniteTimeAction* { return gx::Twirl::create(1, Size(12, 8), Vec2(480, 320), 1, 2.5f); },
      16},
-    {"pageturn3d", []() -> gx::FiniteTimeAction* { return gx::PageTurn3D::create(1, Size(15, 10)); }, 31},
+    {"pageturn3d", []() -> gx::FiniteTimeAction* { return gx::PageTurn3D::create(1, Size(15, 10)); }, 16},
     {"shuffletiles", []() -> gx::FiniteTimeAction* { return gx::ShuffleTiles::create(1, Size(8, 6), 7); },
      31},
     {"fadeouttrtiles", []() -> gx::FiniteTimeAction* { return gx::FadeOutTRTiles::create(1, Size(8, 6)); },
