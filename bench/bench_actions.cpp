@@ -1,14 +1,22 @@
 // One action-manager update over 10,000 running MoveBy actions, one per node, against a
-// plain loop that moves the same nodes by the same rule.
+// plain loop that moves the same nodes by the same rule; and one Waves3D update of a 64 x 64
+// grid against a plain loop that writes the same points, with the ratio of the two printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "2d/Grid3D.h"
 #include "2d/Node.h"
+#include "2d/NodeGrid.h"
+#include "actions/ActionGrid3D.h"
 #include "actions/ActionManager.h"
 #include "actions/ActionMove.h"
+#include "renderer/Texture2D.h"
 
 namespace {
 
@@ -72,6 +80,100 @@ void BM_PlainLoopMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopMove);
 
+constexpr int kGridSide = 64;
+constexpr unsigned kWaves = 4;
+constexpr float kAmplitude = 12.0f;
+
+// A node grid holding a 64 x 64 grid over a 960 x 640 window and a Waves3D on it. The grid is
+// made without a GL context (its picture is never drawn) and kept for reuse, so the effect's
+// start takes it.
+struct WavingGrid {
+    WavingGrid() {
+        texture = new gx::Texture2D();
+        node = new gx::NodeGrid();
+        gx::Grid3D* grid =
+            gx::Grid3D::create(gx::Size(kGridSide, kGridSide), texture, false, gx::Rect(0, 0, 960, 640));
+        grid->setActive(true);
+        grid->setReuseGrid(1);
+        node->setGrid(grid);
+        waves = gx::Waves3D::create(1.0f, gx::Size(kGridSide, kGridSide), kWaves, kAmplitude);
+        waves->retain();
+        waves->startWithTarget(node);
+    }
+    ~WavingGrid() {
+        waves->release();
+        node->release();
+        texture->release();
+    }
+    gx::Texture2D* texture;
+    gx::NodeGrid* node;
+    gx::Waves3D* waves;
+};
+
+void BM_Waves3DUpdate(benchmark::State& state) {
+    WavingGrid waving;
+    float t = 0.0f;
+    for (auto _ : state) {
+        waving.waves->update(t);
+        t = t < 1.0f ? t + 0.001f : 0.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kGridSide + 1) * (kGridSide + 1));
+}
+BENCHMARK(BM_Waves3DUpdate);
+
+// The same points written straight: base points in one array, current ones in another.
+void BM_PlainLoopWaves(benchmark::State& state) {
+    const int side = kGridSide + 1;
+    std::vector<float> base(static_cast<std::size_t>(side * side * 3));
+    std::vector<float> current(base.size());
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            float* p = &base[static_cast<std::size_t>((i * side + j) * 3)];
+            p[0] = static_cast<float>(i) * 15.0f;
+            p[1] = static_cast<float>(j) * 10.0f;
+        }
+    }
+    float t = 0.0f;
+    for (auto _ : state) {
+        const float phase = 3.1415927f * t * static_cast<float>(kWaves) * 2.0f;
+        for (std::size_t k = 0; k < base.size(); k += 3) {
+            current[k] = base[k];
+            current[k + 1] = base[k + 1];
+            current[k + 2] =
+                base[k + 2] + std::sin(phase + (base[k + 1] + base[k]) * 0.01f) * kAmplitude * 1.0f;
+        }
+        t = t < 1.0f ? t + 0.001f : 0.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_PlainLoopWaves);
+
+// The console report, and the time of each run by name for the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto grid = reporter.times.find("BM_Waves3DUpdate");
+    const auto plain = reporter.times.find("BM_PlainLoopWaves");
+    if (grid != reporter.times.end() && plain != reporter.times.end() && plain->second > 0.0)
+        std::printf("Waves3D update / plain loop: %.2fx (held to at most 2x)\n",
+                    grid->second / plain->second);
+    benchmark::Shutdown();
+    return 0;
+}

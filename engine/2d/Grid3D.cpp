@@ -28,27 +28,6 @@ Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, c
     return createGrid<Grid3D>(gridSize, texture, flipped, rect);
 }
 
-int Grid3D::pointIndex(const Vec2& position) const {
-    return static_cast<int>(position.x * (_gridSize.height + 1) + position.y);
-}
-
-Vec3 Grid3D::getVertex(const Vec2& position) const {
-    const float* p = &_vertices[static_cast<std::size_t>(pointIndex(position)) * 3];
-    return Vec3(p[0], p[1], p[2]);
-}
-
-Vec3 Grid3D::getOriginalVertex(const Vec2& position) const {
-    const float* p = &_originalVertices[static_cast<std::size_t>(pointIndex(position)) * 3];
-    return Vec3(p[0], p[1], p[2]);
-}
-
-void Grid3D::setVertex(const Vec2& position, const Vec3& vertex) {
-    float* p = &_vertices[static_cast<std::size_t>(pointIndex(position)) * 3];
-    p[0] = vertex.x;
-    p[1] = vertex.y;
-    p[2] = vertex.z;
-}
-
 void Grid3D::beforeBlit() {
     if (!_needDepthTestForBlit)
         return;

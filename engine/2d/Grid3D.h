@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "2d/GridBase.h"
@@ -19,10 +20,22 @@ public:
     Grid3D() = default;
     ~Grid3D() override = default;
 
-    // The point at column x, row y (x in [0, columns], y in [0, rows]).
-    Vec3 getVertex(const Vec2& position) const;
-    Vec3 getOriginalVertex(const Vec2& position) const;
-    void setVertex(const Vec2& position, const Vec3& vertex);
+    // The point at column x, row y (x in [0, columns], y in [0, rows]). Inline: grid effects
+    // read and write every point on every frame.
+    Vec3 getVertex(const Vec2& position) const {
+        const float* p = &_vertices[static_cast<std::size_t>(pointIndex(position)) * 3];
+        return Vec3(p[0], p[1], p[2]);
+    }
+    Vec3 getOriginalVertex(const Vec2& position) const {
+        const float* p = &_originalVertices[static_cast<std::size_t>(pointIndex(position)) * 3];
+        return Vec3(p[0], p[1], p[2]);
+    }
+    void setVertex(const Vec2& position, const Vec3& vertex) {
+        float* p = &_vertices[static_cast<std::size_t>(pointIndex(position)) * 3];
+        p[0] = vertex.x;
+        p[1] = vertex.y;
+        p[2] = vertex.z;
+    }
 
     // Depth testing and writing on while the mesh draws.
     void setNeedDepthTestForBlit(bool need) { _needDepthTestForBlit = need; }
@@ -39,7 +52,9 @@ public:
     const unsigned short* getIndices() const { return _indices.get(); }
 
 protected:
-    int pointIndex(const Vec2& position) const;
+    int pointIndex(const Vec2& position) const {
+        return static_cast<int>(position.x * (_gridSize.height + 1) + position.y);
+    }
 
     std::unique_ptr<float[]> _texCoordinates;
     std::unique_ptr<float[]> _vertices;

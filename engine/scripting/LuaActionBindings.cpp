@@ -8,6 +8,7 @@
 #include "2d/Node.h"
 #include "actions/ActionBezier.h"
 #include "actions/ActionCatmullRom.h"
+#include "actions/GridAction.h"
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
 #include "base/Vector.h"
@@ -198,6 +199,14 @@ int callFuncCreate(lua_State* L) {
     return 1;
 }
 
+// "gx.GridAction:reverse" (): the effect played backwards over a copy of it, pushed as its
+// most derived script type.
+int gridActionReverse(lua_State* L) {
+    auto* action = static_cast<GridAction*>(LuaBinding::toObject(L, 1));
+    object_to_luaval(L, "gx.GridAction", action->reverse());
+    return 1;
+}
+
 constexpr std::uint32_t kOneOrTwo = (1u << 1) | (1u << 2);
 
 const LuaFunction kSequenceFunctions[] = {LuaFunction("create", sequenceCreate).onTable()};
@@ -214,6 +223,9 @@ const LuaFunction kBezierToFunctions[] = {
     LuaFunction("create", bezierToCreate).onTable().count(2, "gx.BezierTo:create")};
 const LuaFunction kCallFuncFunctions[] = {
     LuaFunction("create", callFuncCreate).onTable().counts(kOneOrTwo, 1, "gx.CallFunc:create")};
+const LuaFunction kGridActionFunctions[] = {LuaFunction("reverse", gridActionReverse)
+                                                .object("cobj", "lua_gx_GridAction_reverse")
+                                                .count(0, "gx.GridAction:reverse", LuaCountText::N2)};
 
 } // namespace
 
@@ -226,6 +238,7 @@ void LuaActionBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.BezierBy", kBezierByFunctions);
     LuaBinding::registerInClass(L, "gx.BezierTo", kBezierToFunctions);
     LuaBinding::registerInClass(L, "gx.CallFunc", kCallFuncFunctions);
+    LuaBinding::registerInClass(L, "gx.GridAction", kGridActionFunctions);
 }
 
 } // namespace gx

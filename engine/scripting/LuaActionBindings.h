@@ -4,8 +4,8 @@ struct lua_State;
 
 namespace gx {
 
-// The hand-written action constructors: composites from lists of actions, paths from
-// lists of points, and the script call-func action.
+// The hand-written action functions: composites from lists of actions, paths from
+// lists of points, the script call-func action, and the reverse of grid actions.
 class LuaActionBindings {
 public:
     static void registerFunctions(lua_State* L);

@@ -42,7 +42,7 @@ ALLOWED = [
     ("network", "platform", "the debug console injects touches through the GL view"),
     ("audio", "director", "an audio-session interruption pauses and resumes the Director"),
     ("2d", "actions", "a node runs, stops and pauses its actions through the action manager"),
-    ("actions", "director", "Follow frames its target by the Director's window size"),
+    ("actions", "director", "Follow and the split tile effects measure by the Director's window size"),
 ]
 
 HOST_ROOT = "host"

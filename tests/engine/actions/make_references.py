@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Writes CurveReferences.inc: easing curves, spline points and Bezier offsets computed in
-float32 with numpy, independently of the engine's code. Run it from this folder after a
-change of the tables below, then clang-format the output."""
+"""Writes CurveReferences.inc (easing curves, spline points and Bezier offsets) and
+GridReferences.inc (the points of the vertex grid effects and the tiles of the tile effects),
+computed in float32 with numpy, independently of the engine's code. Run it from this folder
+after a change of the tables below, then clang-format the output."""
 import numpy as np
+
+from grid_references import write_grid_references
 
 f = np.float32
 PI = f(np.pi)
@@ -173,6 +176,7 @@ def main():
     out.append("};")
     with open("CurveReferences.inc", "w") as handle:
         handle.write("\n".join(out) + "\n")
+    write_grid_references("GridReferences.inc")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "actions/GridAction.h"
+
+namespace gx {
+
+// Curls the picture away like a page turned from its bottom-right corner; the page-turn
+// scene transition plays it. Its grid is drawn with depth testing.
+class PageTurn3D : public Grid3DAction {
+public:
+    static PageTurn3D* create(float duration, const Size& gridSize);
+    bool initWithDuration(float duration, const Size& gridSize) {
+        return GridAction::initWithDuration(duration, gridSize);
+    }
+
+    GridBase* getGrid() override;
+    PageTurn3D* clone() const override;
+    void update(float time) override;
+};
+
+} // namespace gx
