@@ -21,6 +21,7 @@
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
+#include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaSpriteBindings.h"
@@ -158,6 +159,7 @@ bool LuaStack::init() {
     LuaSpriteBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
+    LuaTMXBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);
