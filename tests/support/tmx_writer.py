@@ -126,8 +126,9 @@ def json_gids(layer):
 def check(maps):
     failures = 0
     with tempfile.TemporaryDirectory(prefix="vostel-tmx-") as scratch:
+        # The editor's settings, locks and caches stay in the scratch folder.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=scratch, XDG_RUNTIME_DIR=scratch,
-                   XDG_CONFIG_HOME=scratch, XDG_CACHE_HOME=scratch)
+                   TMPDIR=scratch, XDG_CONFIG_HOME=scratch, XDG_CACHE_HOME=scratch)
         for map_path in maps:
             expected = layer_gids(ET.parse(map_path))
             for encoding, path in write_all(map_path, scratch).items():

@@ -160,6 +160,7 @@ def main():
         os.makedirs(env_home)
         os.environ["HOME"] = env_home
         os.environ["XDG_RUNTIME_DIR"] = env_home
+        os.environ["TMPDIR"] = env_home
         for name, doc in tilesets.items():
             source = os.path.join(scratch, name + ".json")
             with open(source, "w") as f:
