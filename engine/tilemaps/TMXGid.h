@@ -16,10 +16,13 @@ constexpr std::uint32_t kTMXTileGidMask = 0x1FFFFFFFu;
 constexpr std::uint64_t kTMXMaxLayerCells = 16777216u;
 
 // The cells of a layer's block: width x height truncated, 0 for sizes that are not positive,
-// not numbers or over the limit. Every index into a block is checked against it.
+// not numbers or over the limit (each side too, so both convert to ints). Every index into
+// a block is checked against it.
 inline std::size_t tmxCellCount(float width, float height) {
     const double cells = double(width) * double(height);
-    if (!(width > 0.0f) || !(height > 0.0f) || !(cells >= 1.0) || cells > double(kTMXMaxLayerCells))
+    const double most = double(kTMXMaxLayerCells);
+    if (!(width > 0.0f) || !(height > 0.0f) || width > most || height > most || !(cells >= 1.0) ||
+        cells > most)
         return 0;
     return static_cast<std::size_t>(cells);
 }

@@ -64,7 +64,11 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         return false;
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
+    // The layer takes the cells over, so a second layer made from the same record gets
+    // none instead of freeing them a second time.
     _tiles = layerInfo->_tiles;
+    layerInfo->_tiles = nullptr;
+    layerInfo->_ownTiles = false;
     _opacity = layerInfo->_opacity;
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = Director::currentContentScaleFactor();
@@ -160,6 +164,8 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const {
 }
 
 void TMXLayer::setupTiles() {
+    if (!_tileSet)
+        return;
     _tileSet->_imageSize = getTexture()->getContentSizeInPixels();
     getTexture()->setAliasTexParameters();
     parseInternalProperties();
@@ -414,7 +420,7 @@ Sprite* TMXLayer::updateTileForGID(std::uint32_t gid, const Vec2& pos) {
 // Edits
 
 std::int64_t TMXLayer::cellIndex(const Vec2& pos) const {
-    if (!_tiles || !(pos.x >= 0.0f) || !(pos.y >= 0.0f) || !(pos.x < _layerSize.width) ||
+    if (!_tiles || !_tileSet || !(pos.x >= 0.0f) || !(pos.y >= 0.0f) || !(pos.x < _layerSize.width) ||
         !(pos.y < _layerSize.height))
         return -1;
     const std::int64_t index = std::int64_t(_layerSize.width * float(int(pos.y)) + float(int(pos.x)));

@@ -30,7 +30,8 @@ public:
     std::uint32_t* _tiles = nullptr;
     bool _visible = true;
     std::uint8_t _opacity = 255;
-    // While set, the destructor frees the tiles; a layer node that takes them clears it.
+    // While set, the destructor frees the tiles; a layer node that takes them clears it
+    // (and the pointer).
     bool _ownTiles = true;
     // In tiles, as written.
     Vec2 _offset;

@@ -305,6 +305,23 @@ TEST_F(TMXTiledMapTest, RejectsWhatIsNotThere) {
         layer->removeTileAt(outside);
     }
     EXPECT_TRUE(consistent(layer));
+    // Two layers made from one record: the first takes the cells, the second has none.
+    gx::TMXMapInfo* info =
+        gx::TMXMapInfo::createWithXML(mapText(2, 1, {{1, 2}}), VOSTEL_TEST_DATA "/tilemaps");
+    ASSERT_NE(info, nullptr);
+    TMXLayer* first = TMXLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
+    TMXLayer* second = TMXLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setupTiles();
+    second->setupTiles();
+    EXPECT_EQ(first->getTileGIDAt(Vec2(1, 0)), 2u);
+    EXPECT_EQ(second->getTileGIDAt(Vec2(1, 0)), 0u);
+    // A layer whose tileset a script took away answers nothing.
+    first->setTileSet(nullptr);
+    EXPECT_EQ(first->getTileAt(Vec2(0, 0)), nullptr);
+    first->setTileGID(2, Vec2(0, 0));
+
     layer->releaseMap();
     EXPECT_EQ(layer->getTileAt(Vec2(0, 0)), nullptr);
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 0u);
