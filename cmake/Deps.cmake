@@ -28,6 +28,7 @@ vostel_pkg(xxhash libxxhash)
 vostel_pkg(tinyobjloader tinyobjloader)
 vostel_pkg(polyclipping polyclipping)
 vostel_pkg(geos geos)
+vostel_pkg(zstd libzstd)
 
 find_package(OpenSSL REQUIRED)
 find_package(GTest REQUIRED)

@@ -20,6 +20,7 @@ packages=(
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
+  libzstd-dev  # zstd-compressed tile map layers
   libgeos-dev  # constrained Delaunay triangulation of traced sprite outlines
   # test tooling
   python3 python3-xxhash  # python3-xxhash: an independent check of the material ids
@@ -30,6 +31,7 @@ packages=(
   python3-websockets  # the WebSocket tests' local server
   python3-numpy  # float32 reference tables of the action tests (make_references.py)
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
+  tiled python3-zstandard  # tile map fixtures: the editor checks them, the writer re-encodes them
 )
 
 # --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual

@@ -25,6 +25,7 @@
 #include "scripting/LuaFileBindings.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
+#include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaSpriteBindings.h"
@@ -168,6 +169,7 @@ bool LuaStack::init() {
     LuaActionAdditionBindings::registerFunctions(_luaState);
     LuaEngineAdditionBindings::registerFunctions(_luaState);
     LuaTextureCacheBindings::registerFunctions(_luaState);
+    LuaTMXBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);

@@ -43,6 +43,7 @@ ALLOWED = [
     ("audio", "director", "an audio-session interruption pauses and resumes the Director"),
     ("2d", "actions", "a node runs, stops and pauses its actions through the action manager"),
     ("actions", "director", "Follow and the split tile effects measure by the Director's window size"),
+    ("tilemaps", "director", "tile and object positions are divided by the Director's content scale factor"),
 ]
 
 HOST_ROOT = "host"

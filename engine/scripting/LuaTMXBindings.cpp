@@ -1,0 +1,111 @@
+#include "scripting/LuaTMXBindings.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/Ref.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/ScriptValueConversions.h"
+#include "tilemaps/TMXLayer.h"
+#include "tilemaps/TMXTiledMap.h"
+
+namespace gx {
+
+namespace {
+
+template <class T> T* receiver(lua_State* L) {
+    return dynamic_cast<T*>(static_cast<Ref*>(LuaBinding::toObject(L, 1)));
+}
+
+// Position [, flags]: the gid without its flags, then the flags (0 without the second
+// argument); nothing when an argument does not convert.
+int getTileGIDAt(lua_State* L) {
+    auto* layer = receiver<TMXLayer>(L);
+    if (!layer)
+        return 0;
+    Vec2 position;
+    if (!luaval_to_vec2(L, 2, &position))
+        return 0;
+    std::uint32_t flags = 0;
+    std::uint32_t gid = 0;
+    if (lua_gettop(L) >= 3) {
+        unsigned int given = 0;
+        if (!luaval_to_uint32(L, 3, &given))
+            return 0;
+        gid = layer->getTileGIDAt(position, &flags);
+    } else {
+        gid = layer->getTileGIDAt(position);
+    }
+    lua_pushnumber(L, lua_Number(gid));
+    lua_pushnumber(L, lua_Number(flags));
+    return 2;
+}
+
+// One gid per cell, row by row; the layer owns the new cells.
+int setTiles(lua_State* L) {
+    auto* layer = receiver<TMXLayer>(L);
+    if (!layer)
+        return 0;
+    const std::size_t length = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
+    if (length == 0)
+        return luaL_error(L, "Table's len equal 0");
+    // A table of another length would leave cells unread or be read past its end.
+    if (length != layer->getTileCount())
+        return luaL_error(L, "Table's len is not equal to the layer's tile count");
+    auto* tiles = static_cast<std::uint32_t*>(std::malloc(length * sizeof(std::uint32_t)));
+    if (!tiles)
+        return luaL_error(L, "Allocate uint32_t array in the lua_gx_TMXLayer_setTiles failed!");
+    for (std::size_t i = 0; i < length; ++i) {
+        lua_rawgeti(L, 2, int(i + 1));
+        unsigned int gid = 0;
+        luaval_to_uint32(L, -1, &gid);
+        tiles[i] = gid;
+        lua_pop(L, 1);
+    }
+    layer->setTiles(tiles);
+    lua_settop(L, 1);
+    return 1;
+}
+
+// A tile without properties gives nil.
+int getPropertiesForGID(lua_State* L) {
+    auto* map = receiver<TMXTiledMap>(L);
+    if (!map)
+        return 0;
+    int gid = 0;
+    if (!luaval_to_int32(L, 2, &gid))
+        return 0;
+    const int top = lua_gettop(L);
+    gxvalue_to_luaval(L, map->getPropertiesForGID(gid));
+    if (lua_gettop(L) == top)
+        lua_pushnil(L);
+    return 1;
+}
+
+constexpr std::uint32_t kOneOrTwo = 0b110;
+
+const LuaFunction kLayerFunctions[] = {
+    LuaFunction("getTileGIDAt", getTileGIDAt)
+        .object("cobj", "lua_gx_TMXLayer_getTileGIDAt")
+        .counts(kOneOrTwo, 1, "gx.TMXLayer:getTileGIDAt", LuaCountText::N2),
+    LuaFunction("setTiles", setTiles)
+        .object("cobj", "lua_gx_TMXLayer_setTiles")
+        .count(1, "gx.TMXLayer:setTiles", LuaCountText::N2),
+};
+
+const LuaFunction kMapFunctions[] = {
+    LuaFunction("getPropertiesForGID", getPropertiesForGID)
+        .object("cobj", "lua_gx_TMXTiledMap_getPropertiesForGID")
+        .count(1, "gx.TMXTiledMap:getPropertiesForGID", LuaCountText::N2),
+};
+
+} // namespace
+
+void LuaTMXBindings::registerFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gx.TMXLayer", kLayerFunctions);
+    LuaBinding::registerInClass(L, "gx.TMXTiledMap", kMapFunctions);
+}
+
+} // namespace gx

@@ -1,0 +1,16 @@
+#pragma once
+
+struct lua_State;
+
+namespace gx {
+
+// The hand-written tile map functions: a layer's gid with its flip flags, a layer's cells
+// from one table, and a tile's properties as a script value.
+class LuaTMXBindings {
+public:
+    // Into the generated "gx.TMXLayer" and "gx.TMXTiledMap" class tables; skipped where
+    // there is none.
+    static void registerFunctions(lua_State* L);
+};
+
+} // namespace gx
