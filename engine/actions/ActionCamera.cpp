@@ -7,6 +7,7 @@
 #include "base/RefPtr.h"
 #include "actions/ReverseTime.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
-constexpr float kPi = 3.14159265358979323846f;
 
 } // namespace
 

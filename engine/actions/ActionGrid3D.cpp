@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "2d/Grid3D.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 // A whole offset in -range .. range - 1 from the process-wide generator; none for a range
 // below 1.

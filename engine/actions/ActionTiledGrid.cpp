@@ -7,12 +7,12 @@
 
 #include "2d/TiledGrid3D.h"
 #include "director/Director.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // The seed that leaves the order to the process-wide generator.
 constexpr unsigned int kUnseeded = static_cast<unsigned int>(-1);
 

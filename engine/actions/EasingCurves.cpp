@@ -1,4 +1,5 @@
 #include "actions/EasingCurves.h"
+#include "math/MathConstants.h"
 
 #include <cmath>
 
@@ -8,7 +9,6 @@ namespace EasingCurves {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
 float bounceCore(float t) {

@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "2d/Grid3D.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-} // namespace
+namespace {} // namespace
 
 PageTurn3D* PageTurn3D::create(float duration, const Size& gridSize) {
     return createEffect<PageTurn3D>(duration, gridSize);

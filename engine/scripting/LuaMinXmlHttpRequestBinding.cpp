@@ -15,12 +15,12 @@ namespace gx {
 
 namespace {
 
-const char* const kType = "gx.XMLHttpRequest";
+const char* const kRequestType = "gx.XMLHttpRequest";
 constexpr LuaCountText kMethodText = LuaCountText::N6;
 
 LuaMinXmlHttpRequest* requestSelf(lua_State* L, const char* binding) {
     tolua_Error error;
-    auto* object = tolua_isusertype(L, 1, kType, 0, &error)
+    auto* object = tolua_isusertype(L, 1, kRequestType, 0, &error)
                        ? static_cast<LuaMinXmlHttpRequest*>(static_cast<Ref*>(LuaBinding::toObject(L, 1)))
                        : nullptr;
     if (object == nullptr) {
@@ -122,7 +122,7 @@ int getResponse(lua_State* L) {
 int script_create(lua_State* L) {
     auto* request = new LuaMinXmlHttpRequest();
     // The script object owns the one reference; the collector gives it back.
-    tolua_pushusertype(L, request, kType);
+    tolua_pushusertype(L, request, kRequestType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }
@@ -196,7 +196,7 @@ int script_unregisterScriptHandler(lua_State* L) {
     return 0;
 }
 
-LuaFunction method(const char* name, lua_CFunction body, const char* binding) {
+LuaFunction requestMethod(const char* name, lua_CFunction body, const char* binding) {
     return LuaFunction(name, body).object("self", binding, true);
 }
 
@@ -245,29 +245,31 @@ const Property kProperties[] = {
 int LuaMinXmlHttpRequest::registerXMLHttpRequest(lua_State* L) {
     const LuaFunction methods[] = {
         LuaFunction("new", script_create).onTable().count(0, "XMLHttpRequest", LuaCountText::N2),
-        method("open", script_open, "lua_gx_XMLHttpRequest_open")
+        requestMethod("open", script_open, "lua_gx_XMLHttpRequest_open")
             .counts(~std::uint32_t{3}, 2, "'open' function of XMLHttpRequest", kMethodText),
-        method("send", script_send, "lua_gx_XMLHttpRequest_send"),
-        method("abort", script_abort, "lua_gx_XMLHttpRequest_abort").count(0, "abort", LuaCountText::Silent),
-        method("setRequestHeader", script_setRequestHeader, "lua_gx_XMLHttpRequest_setRequestHeader")
+        requestMethod("send", script_send, "lua_gx_XMLHttpRequest_send"),
+        requestMethod("abort", script_abort, "lua_gx_XMLHttpRequest_abort")
+            .count(0, "abort", LuaCountText::Silent),
+        requestMethod("setRequestHeader", script_setRequestHeader, "lua_gx_XMLHttpRequest_setRequestHeader")
             .count(2, "'setRequestHeader' function of XMLHttpRequest", kMethodText),
-        method("getAllResponseHeaders", script_getAllResponseHeaders,
-               "lua_gx_XMLHttpRequest_getAllResponseHeaders")
+        requestMethod("getAllResponseHeaders", script_getAllResponseHeaders,
+                      "lua_gx_XMLHttpRequest_getAllResponseHeaders")
             .count(0, "'getAllResponseHeaders' function of XMLHttpRequest", kMethodText),
-        method("getResponseHeader", script_getResponseHeader, "lua_gx_XMLHttpRequest_getResponseHeader")
+        requestMethod("getResponseHeader", script_getResponseHeader,
+                      "lua_gx_XMLHttpRequest_getResponseHeader")
             .count(1, "'getResponseHeader' function of XMLHttpRequest", kMethodText),
-        method("registerScriptHandler", script_registerScriptHandler,
-               "lua_gx_XMLHttpRequest_registerScriptHandler")
+        requestMethod("registerScriptHandler", script_registerScriptHandler,
+                      "lua_gx_XMLHttpRequest_registerScriptHandler")
             .count(1, "'registerScriptHandler' function of XMLHttpRequest", kMethodText),
-        method("unregisterScriptHandler", script_unregisterScriptHandler,
-               "lua_gx_XMLHttpRequest_unregisterScriptHandler")
+        requestMethod("unregisterScriptHandler", script_unregisterScriptHandler,
+                      "lua_gx_XMLHttpRequest_unregisterScriptHandler")
             .count(0, "'unregisterScriptHandler' function of XMLHttpRequest", kMethodText),
     };
 
-    tolua_usertype(L, kType);
+    tolua_usertype(L, kRequestType);
     tolua_module(L, "gx", 0);
     tolua_beginmodule(L, "gx");
-    tolua_cclass(L, "XMLHttpRequest", kType, "gx.Ref", nullptr);
+    tolua_cclass(L, "XMLHttpRequest", kRequestType, "gx.Ref", nullptr);
     tolua_beginmodule(L, "XMLHttpRequest");
     for (const Property& property : kProperties) {
         addAccessor(L, ".get", property.name,

@@ -25,7 +25,7 @@ namespace gx {
 namespace {
 
 // Truncation of a float that may be out of the int range or NaN.
-int truncated(double value) {
+int truncatedCoordinate(double value) {
     if (!(value > -2147483648.0 && value < 2147483648.0))
         return 0;
     return static_cast<int>(value);
@@ -88,12 +88,14 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     const float side = float(_hexSideLength);
     Size size;
     if (_layerOrientation == TMXMapInfo::ORIENTATION_HEX && _staggerAxis == TMXMapInfo::STAGGERAXIS_Y) {
-        const int rows = truncated(_layerSize.height);
+        const int rows = truncatedCoordinate(_layerSize.height);
         size.width = (_layerSize.width + 0.5f) * tw;
-        size.height = (th + side) * float(truncated(_layerSize.height * 0.5f)) + th * float(rows % 2);
+        size.height =
+            (th + side) * float(truncatedCoordinate(_layerSize.height * 0.5f)) + th * float(rows % 2);
     } else if (_layerOrientation == TMXMapInfo::ORIENTATION_HEX) {
-        const int columns = truncated(_layerSize.width);
-        size.width = (tw + side) * float(truncated(_layerSize.width * 0.5f)) + tw * float(columns % 2);
+        const int columns = truncatedCoordinate(_layerSize.width);
+        size.width =
+            (tw + side) * float(truncatedCoordinate(_layerSize.width * 0.5f)) + tw * float(columns % 2);
         size.height = (_layerSize.height + 0.5f) * th;
     } else {
         size = Size(_layerSize.width * tw, _layerSize.height * th);
@@ -122,7 +124,7 @@ void TMXLayer::setTiles(std::uint32_t* tiles) {
 std::string TMXLayer::getDescription() const {
     char text[96];
     std::snprintf(text, sizeof(text), "<TMXLayer | tag = %d, size = %d,%d>", _tag,
-                  truncated(_mapTileSize.width), truncated(_mapTileSize.height));
+                  truncatedCoordinate(_mapTileSize.width), truncatedCoordinate(_mapTileSize.height));
     return text;
 }
 
@@ -145,17 +147,17 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const {
     case TMXMapInfo::ORIENTATION_HEX:
         if (_staggerAxis == TMXMapInfo::STAGGERAXIS_Y) {
             const float dx =
-                _staggerIndex == TMXMapInfo::STAGGERINDEX_EVEN ? float(truncated(tw * 0.5f)) : 0.0f;
+                _staggerIndex == TMXMapInfo::STAGGERINDEX_EVEN ? float(truncatedCoordinate(tw * 0.5f)) : 0.0f;
             return Vec2(offset.x * tw + dx, -offset.y * (th - (tw - side) * 0.5f));
         }
         if (_staggerAxis == TMXMapInfo::STAGGERAXIS_X) {
             const float dy =
-                _staggerIndex == TMXMapInfo::STAGGERINDEX_ODD ? float(truncated(th * 0.5f)) : 0.0f;
+                _staggerIndex == TMXMapInfo::STAGGERINDEX_ODD ? float(truncatedCoordinate(th * 0.5f)) : 0.0f;
             return Vec2(offset.x * (tw - (tw - side) * 0.5f), -offset.y * th + dy);
         }
         return Vec2();
     case TMXMapInfo::ORIENTATION_STAGGERED: {
-        const float dx = truncated(std::fabs(offset.y)) % 2 == 1 ? tw * 0.5f : 0.0f;
+        const float dx = truncatedCoordinate(std::fabs(offset.y)) % 2 == 1 ? tw * 0.5f : 0.0f;
         return Vec2(offset.x * tw + dx, th * -offset.y * 0.5f);
     }
     default:
@@ -255,14 +257,14 @@ Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) const {
     const Vec2 offset = _tileSet ? _tileSet->_tileOffset : Vec2();
     if (_staggerAxis == TMXMapInfo::STAGGERAXIS_Y) {
         float dx = 0;
-        if (truncated(pos.y) % 2 == 1)
+        if (truncatedCoordinate(pos.y) % 2 == 1)
             dx = _staggerIndex == TMXMapInfo::STAGGERINDEX_EVEN ? -tw / 2 : tw / 2;
         return Vec2(pos.x * tw + dx + offset.x,
                     (_layerSize.height - pos.y - 1) * (th - (th - side) * 0.5f) - offset.y);
     }
     if (_staggerAxis == TMXMapInfo::STAGGERAXIS_X) {
         float dy = 0;
-        if (truncated(pos.x) % 2 == 1)
+        if (truncatedCoordinate(pos.x) % 2 == 1)
             dy = _staggerIndex == TMXMapInfo::STAGGERINDEX_ODD ? -th / 2 : th / 2;
         return Vec2(pos.x * (tw - (tw - side) * 0.5f) + offset.x,
                     (_layerSize.height - pos.y - 1) * th + dy - offset.y);
@@ -271,7 +273,7 @@ Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) const {
 }
 
 Vec2 TMXLayer::getPositionForStaggeredAt(const Vec2& pos) const {
-    const float dx = truncated(pos.y) % 2 == 1 ? _mapTileSize.width / 2 : 0.0f;
+    const float dx = truncatedCoordinate(pos.y) % 2 == 1 ? _mapTileSize.width / 2 : 0.0f;
     return Vec2(pos.x * _mapTileSize.width + dx, (_layerSize.height - pos.y - 1) * _mapTileSize.height / 2);
 }
 
@@ -280,13 +282,13 @@ int TMXLayer::getVertexZForPos(const Vec2& pos) const {
         return _vertexZvalue;
     switch (_layerOrientation) {
     case TMXMapInfo::ORIENTATION_ISO: {
-        const int maxValue = truncated(_layerSize.width + _layerSize.height);
-        return truncated(-(float(maxValue) - (pos.x + pos.y)));
+        const int maxValue = truncatedCoordinate(_layerSize.width + _layerSize.height);
+        return truncatedCoordinate(-(float(maxValue) - (pos.x + pos.y)));
     }
     case TMXMapInfo::ORIENTATION_ORTHO:
     case TMXMapInfo::ORIENTATION_HEX:
     case TMXMapInfo::ORIENTATION_STAGGERED:
-        return truncated(-(_layerSize.height - pos.y));
+        return truncatedCoordinate(-(_layerSize.height - pos.y));
     default:
         return 0;
     }
@@ -355,9 +357,9 @@ int TMXLayer::buildingZ(int x, int y) const {
         else
             z = x % 2 == 1 ? float(x) * 0.5f + float(y) * width
                            : float(x) * 0.5f + std::floor(h) + float(y) * width;
-        return truncated(z);
+        return truncatedCoordinate(z);
     }
-    return truncated(float(x) + float(y) * width);
+    return truncatedCoordinate(float(x) + float(y) * width);
 }
 
 Sprite* TMXLayer::appendTileForGID(std::uint32_t gid, const Vec2& pos) {
