@@ -23,6 +23,7 @@
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
+#include "scripting/LuaParticleBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaNodeHandlers.h"
@@ -156,6 +157,7 @@ bool LuaStack::init() {
     LuaMenuBindings::registerFunctions(_luaState);
     LuaLabelBindings::registerFunctions(_luaState);
     LuaSpriteBindings::registerFunctions(_luaState);
+    LuaParticleBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);

@@ -43,6 +43,7 @@ ALLOWED = [
     ("audio", "director", "an audio-session interruption pauses and resumes the Director"),
     ("2d", "actions", "a node runs, stops and pauses its actions through the action manager"),
     ("actions", "director", "Follow frames its target by the Director's window size"),
+    ("particles", "director", "particles load textures through the Director's cache and place effects by its window size"),
 ]
 
 HOST_ROOT = "host"
