@@ -12,6 +12,7 @@
 #include "io/CompressedDataUtils.h"
 #include "io/FileUtils.h"
 #include "renderer/Image.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
 namespace gx {
@@ -198,7 +199,8 @@ bool ParticleSystem::readPropertyListTexture(ValueMap& dictionary, const std::st
         files->setPopupNotify(false);
         Texture2D* texture = cache ? cache->addImage(name) : nullptr;
         files->setPopupNotify(notify);
-        if (texture) {
+        // The cache answers a missing file with its placeholder: that is no texture here.
+        if (texture && !texture->isDefaultTexture()) {
             setTexture(texture);
             return true;
         }
