@@ -65,12 +65,42 @@ write("radius.plist", plistlib.dumps(radius))
 write("radius_config.plist", plistlib.dumps(radius_config))
 write("unknown_emitter.plist", plistlib.dumps(dict(gravity, emitterType=2)))
 inline = dict(gravity, textureFileName="inline_spot.png",
-              textureImageData=base64.b64encode(gzip.compress(png(8, 8, (255, 200, 0, 255)))).decode())
+              textureImageData=base64.b64encode(gzip.compress(png(8, 8, (255, 200, 0, 255)), mtime=0)).decode())
 write("inline.plist", plistlib.dumps(inline))
 write("inline_zlib.plist", plistlib.dumps(dict(inline, textureImageData=base64.b64encode(
     zlib.compress(png(8, 8, (0, 200, 255, 255)))).decode(), textureFileName="inline_zlib.png")))
 write("inline_not_gzip.plist", plistlib.dumps(dict(inline, textureImageData=base64.b64encode(
     b"plain bytes, not compressed").decode())))
 write("inline_not_image.plist", plistlib.dumps(dict(inline, textureImageData=base64.b64encode(
-    gzip.compress(b"no image format")).decode())))
+    gzip.compress(b"no image format", mtime=0)).decode())))
 write("binary.plist", plistlib.dumps(gravity, fmt=plistlib.FMT_BINARY))
+
+# Seeds and regression inputs of the particle_plist fuzz target.
+FUZZ = os.path.join(HERE, "..", "..", "fuzz", "particle_plist")
+
+
+def fuzz(kind, name, data):
+    path = os.path.join(FUZZ, kind, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+for name in ["gravity.plist", "radius.plist", "radius_config.plist", "inline.plist", "inline_zlib.plist",
+             "binary.plist"]:
+    with open(os.path.join(HERE, name), "rb") as f:
+        fuzz("seeds", name, f.read())
+huge = 3.0e38
+fuzz("regressions", "extreme_values.plist", plistlib.dumps(dict(
+    gravity, configName="x", blendFuncSource=huge, startColorRed=huge, startColorAlpha=-huge,
+    finishColorVarianceRed=huge, startParticleSize=huge, finishParticleSize=-huge, speed=huge, gravityy=-huge,
+    particleLifespan=0.0, particleLifespanVariance=huge, rotationEnd=huge, radialAcceleration=huge,
+    tangentialAcceleration=-huge, textureFileName="")))
+fuzz("regressions", "zero_life.plist", plistlib.dumps(dict(radius, particleLifespan=0.0, particleLifespanVariance=0.0,
+                                                           maxRadius=huge, rotatePerSecond=huge)))
+fuzz("regressions", "negative_total.plist", plistlib.dumps(dict(gravity, maxParticles=-5)))
+fuzz("regressions", "too_many.plist", plistlib.dumps(dict(gravity, maxParticles=2000000000)))
+fuzz("regressions", "strings.plist", plistlib.dumps(dict(gravity, maxParticles="12", emitterType="1",
+                                                         particleLifespan="nan", yCoordFlipped="-1")))
+fuzz("regressions", "inline_garbage.plist", plistlib.dumps(dict(
+    gravity, textureFileName="", textureImageData="***" + base64.b64encode(gzip.compress(b"\x89PNG\r\n\x1a\n" + b"\0" * 64, mtime=0)).decode())))
