@@ -28,6 +28,7 @@
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
+#include "scripting/LuaParticleBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaTextureCacheBindings.h"
@@ -162,6 +163,7 @@ bool LuaStack::init() {
     LuaMenuBindings::registerFunctions(_luaState);
     LuaLabelBindings::registerFunctions(_luaState);
     LuaSpriteBindings::registerFunctions(_luaState);
+    LuaParticleBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     LuaFileBindings::registerFunctions(_luaState);

@@ -44,6 +44,7 @@ ALLOWED = [
     ("2d", "actions", "a node runs, stops and pauses its actions through the action manager"),
     ("actions", "director", "Follow and the split tile effects measure by the Director's window size"),
     ("tilemaps", "director", "tile and object positions are divided by the Director's content scale factor"),
+    ("particles", "director", "particles load textures through the Director's cache and place effects by its window size"),
 ]
 
 HOST_ROOT = "host"
