@@ -11,6 +11,8 @@ namespace gx {
 
 namespace {
 
+constexpr int kLastCodePoint = 0x10FFFF;
+
 Texture2D* textureFor(const std::string& path) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     return cache ? cache->addImage(path) : nullptr;
@@ -46,9 +48,22 @@ FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, 
 }
 
 FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    if (!texture) {
+        log("FontCharMap: no texture");
+        return nullptr;
+    }
     // The grid is walked cell by cell: it needs cells of at least one pixel.
     if (itemWidth < 1 || itemHeight < 1) {
         log("FontCharMap: refused cells of %d x %d pixels", itemWidth, itemHeight);
+        return nullptr;
+    }
+    if (startCharMap < 0 || startCharMap > kLastCodePoint) {
+        log("FontCharMap: refused first character %d, which is not a code point", startCharMap);
+        return nullptr;
+    }
+    if (itemWidth > texture->getPixelsWide() || itemHeight > texture->getPixelsHigh()) {
+        log("FontCharMap: refused cells of %d x %d pixels in an image of %d x %d", itemWidth, itemHeight,
+            texture->getPixelsWide(), texture->getPixelsHigh());
         return nullptr;
     }
     auto* font = new FontCharMap(texture, itemWidth, itemHeight, startCharMap);
@@ -72,12 +87,13 @@ FontAtlas* FontCharMap::createFontAtlas() {
     letter.height = float(_itemHeight) / scale;
     letter.xAdvance = _itemWidth;
 
-    int character = _mapStartChar;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+    // Cells past the last code point stand for no character and stay unused.
+    char32_t character = char32_t(_mapStartChar);
+    for (int row = 0; row < rows && character <= char32_t(kLastCodePoint); ++row) {
+        for (int column = 0; column < columns && character <= char32_t(kLastCodePoint); ++column) {
             letter.u = float(_itemWidth * column) / scale;
             letter.v = float(_itemHeight * row) / scale;
-            atlas->addLetterDefinition(char32_t(character), letter);
+            atlas->addLetterDefinition(character, letter);
             ++character;
         }
     }

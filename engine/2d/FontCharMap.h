@@ -9,7 +9,9 @@ namespace gx {
 class Texture2D;
 
 // A font whose glyphs are the cells of a fixed grid in one image, read row by row from
-// the top-left and holding consecutive character codes from a first character.
+// the top-left and holding consecutive character codes from a first character. The create
+// functions refuse, with a log line, what cannot be such a grid: cells not above 0 pixels
+// or larger than the image, or a first character that is not a code point.
 class FontCharMap : public Font {
 public:
     // From a property list with "textureFilename", "itemWidth", "itemHeight" and "firstChar".

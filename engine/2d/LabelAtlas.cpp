@@ -1,6 +1,7 @@
 #include "2d/LabelAtlas.h"
 
 #include <cstdio>
+#include <limits>
 #include <new>
 
 #include "base/Log.h"
@@ -23,6 +24,8 @@ LabelAtlas* finishCreate(LabelAtlas* label, bool ok) {
     label->autorelease();
     return label;
 }
+
+constexpr int kLastCodePoint = 0x10FFFF;
 
 const Value& entry(const ValueMap& dictionary, const char* key) {
     static const Value none;
@@ -56,8 +59,17 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& char
 
 bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
                                 int startCharMap) {
+    if (startCharMap < 0 || startCharMap > kLastCodePoint) {
+        log("LabelAtlas: refused first character %d, which is not a code point", startCharMap);
+        return false;
+    }
     if (!initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(text.size())))
         return false;
+    // A cell larger than the image leaves no cell to draw a character from.
+    if (_itemsPerRow < 1 || _itemsPerColumn < 1) {
+        log("LabelAtlas: refused cells of %d x %d, larger than their image", itemWidth, itemHeight);
+        return false;
+    }
     _mapStartChar = startCharMap;
     setString(text);
     return true;
@@ -71,11 +83,17 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& plis
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     const std::string image = folder + entry(dictionary, "textureFilename").asString();
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const auto width =
-        static_cast<unsigned>(static_cast<float>(entry(dictionary, "itemWidth").asInt()) / scale);
-    const auto height =
-        static_cast<unsigned>(static_cast<float>(entry(dictionary, "itemHeight").asInt()) / scale);
-    // A property list without the item size fails here, with the atlas node's log line.
+    const int itemWidth = entry(dictionary, "itemWidth").asInt();
+    const int itemHeight = entry(dictionary, "itemHeight").asInt();
+    // The cell size in points must be a whole number of at least one that an int holds.
+    const float width = static_cast<float>(itemWidth) / scale;
+    const float height = static_cast<float>(itemHeight) / scale;
+    const float largest = static_cast<float>(std::numeric_limits<int>::max());
+    if (!(width >= 1.0f && width < largest && height >= 1.0f && height < largest)) {
+        log("LabelAtlas: '%s' gives cells of %d x %d pixels, which cannot hold characters", plistFile.c_str(),
+            itemWidth, itemHeight);
+        return false;
+    }
     return initWithString(text, image, static_cast<int>(width), static_cast<int>(height),
                           entry(dictionary, "firstChar").asInt());
 }
@@ -110,8 +128,9 @@ void LabelAtlas::updateAtlasValues() {
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     for (std::int64_t i = 0; i < n; ++i) {
         // Characters below the first wrap round to the last cells.
-        const auto a =
-            static_cast<unsigned char>(static_cast<unsigned char>(_string[std::size_t(i)]) - _mapStartChar);
+        // Taken modulo 256 in unsigned arithmetic, which any first character keeps defined.
+        const auto a = static_cast<unsigned char>(static_cast<unsigned char>(_string[std::size_t(i)]) -
+                                                  static_cast<unsigned>(_mapStartChar));
         const int row = a % _itemsPerRow;
         const int column = a / _itemsPerRow;
         const float left = static_cast<float>(row) * cellWide / textureWide;

@@ -12,17 +12,19 @@ namespace gx {
 class LabelAtlas : public AtlasNode, public LabelProtocol {
 public:
     static LabelAtlas* create();
-    // Null when the image gives no texture atlas.
+    // Null, with a log line, when the image gives no texture atlas or cannot be a character
+    // map: cells not above 0 or larger than the image, or a first character that is not a
+    // code point.
     static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                               int itemHeight, int startCharMap);
-    // From a property list with "textureFilename", "itemWidth", "itemHeight" and "firstChar".
+    // From a property list with "textureFilename", "itemWidth", "itemHeight" and "firstChar";
+    // null as above.
     static LabelAtlas* create(const std::string& text, const std::string& plistFile);
 
     bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                         int itemHeight, int startCharMap);
     bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
-    // Always true: the property list is not checked, and a bad one leaves an empty label.
     bool initWithString(const std::string& text, const std::string& plistFile);
 
     // A text longer than the atlas can ever hold is refused with a log line.

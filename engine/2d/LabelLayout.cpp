@@ -13,6 +13,7 @@
 #include "renderer/TextureAtlas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gx {
 
@@ -357,14 +358,15 @@ void Label::shrinkToFit(bool (Label::*test)() const) {
     const float size = renderingFontSize();
     const FontAtlas::LetterDefinitions saved = _fontAtlas->getLetterDefinitions();
     const float savedLineHeight = _lineHeight;
-    int step = 0;
-    bool shrunk = false;
-    while ((this->*test)()) {
-        ++step;
-        shrunk = true;
+    if (!std::isfinite(size) || !(this->*test)())
+        return;
+    // One trial layout at the size `step` points below the label's, with scaled copies of the
+    // letters; true when the text fits there. A size of 0 or below ends the search unlaid.
+    double laidOut = 0;
+    const auto fitsAt = [&](double step) {
         const float newSize = size - float(step);
         if (newSize <= 0)
-            break;
+            return true;
         const float factor = newSize / size;
         _fontAtlas->setLetterDefinitions(saved);
         _fontAtlas->scaleLetterDefinitions(factor);
@@ -372,10 +374,42 @@ void Label::shrinkToFit(bool (Label::*test)() const) {
         _linesWidth.clear();
         wrapByPreference();
         computeLineOffsets();
+        laidOut = step;
+        return !(this->*test)();
+    };
+    // The size falls one point per trial, which is all an ordinary font ever needs. Past
+    // that the smallest step that fits is found by doubling and then halving the distance,
+    // so a font of millions of points takes a few hundred trials instead of millions.
+    constexpr double kPointSteps = 256;
+    double step = 1;
+    while (step <= kPointSteps && !fitsAt(step))
+        ++step;
+    if (step > kPointSteps) {
+        const double last = std::ceil(double(size)); // 0 or below there: fits without a layout
+        double tooLarge = kPointSteps;
+        double fits = std::min(2 * tooLarge, last);
+        while (!fitsAt(fits)) {
+            tooLarge = fits;
+            fits = std::min(2 * fits, last);
+        }
+        for (;;) {
+            const double middle = std::floor((tooLarge + fits) / 2);
+            if (middle <= tooLarge || middle >= fits)
+                break;
+            if (fitsAt(middle))
+                fits = middle;
+            else
+                tooLarge = middle;
+        }
+        step = fits;
+        // The layout left behind is that of the last size above 0 tried, one point at a time.
+        const double kept = size - float(step) > 0 ? step : step - 1;
+        if (kept != laidOut)
+            fitsAt(kept);
     }
     setLineHeight(savedLineHeight);
     _fontAtlas->setLetterDefinitions(saved);
-    if (shrunk && size - float(step) >= 0)
+    if (size - float(step) >= 0)
         applyFontSize(size - float(step));
 }
 

@@ -103,15 +103,20 @@ std::vector<int> integerList(const std::string& text) {
 }
 
 // The mesh a sheet gives a frame: positions in points from the sprite's top-left pixel
-// corner, texture coordinates over the whole texture. False, with the frame untouched,
-// when the lists do not fit together (a short list or an index past the vertices).
-bool setSheetPolygon(SpriteFrame* frame, const ValueMap& e, Texture2D* texture, const std::string& name) {
+// corner, texture coordinates over the texture size the sheet names in its metadata (the
+// texture's own pixel size when it names none). False, with the frame untouched, when the
+// lists do not fit together (a short list or an index past the vertices).
+bool setSheetPolygon(SpriteFrame* frame, const ValueMap& e, Texture2D* texture, const Size& sheetSize,
+                     const std::string& name) {
     const std::vector<int> vertices = integerList(entry(e, "vertices").asString());
     const std::vector<int> uvs = integerList(entry(e, "verticesUV").asString());
     const std::vector<int> triangles = integerList(entry(e, "triangles").asString());
     const size_t count = vertices.size() / 2;
-    bool fits = count > 0 && uvs.size() / 2 >= count && count <= 0x10000 && texture->getPixelsWide() > 0 &&
-                texture->getPixelsHigh() > 0;
+    const bool named = sheetSize.width > 0 && sheetSize.height > 0;
+    const float textureWide = named ? sheetSize.width : static_cast<float>(texture->getPixelsWide());
+    const float textureHigh = named ? sheetSize.height : static_cast<float>(texture->getPixelsHigh());
+    bool fits =
+        count > 0 && uvs.size() / 2 >= count && count <= 0x10000 && textureWide > 0 && textureHigh > 0;
     for (int index : triangles)
         fits = fits && index >= 0 && static_cast<size_t>(index) < count;
     if (!fits) {
@@ -131,9 +136,8 @@ bool setSheetPolygon(SpriteFrame* frame, const ValueMap& e, Texture2D* texture, 
         v.vertices = Vec3(static_cast<float>(vertices[2 * i]) / scale,
                           (source.height - static_cast<float>(vertices[2 * i + 1])) / scale, 0.0f);
         v.colors = Color4B(255, 255, 255, 255);
-        v.texCoords =
-            Tex2F(static_cast<float>(uvs[2 * i]) / static_cast<float>(texture->getPixelsWide()),
-                  static_cast<float>(uvs[2 * i + 1]) / static_cast<float>(texture->getPixelsHigh()));
+        v.texCoords = Tex2F(static_cast<float>(uvs[2 * i]) / textureWide,
+                            static_cast<float>(uvs[2 * i + 1]) / textureHigh);
     }
     for (size_t i = 0; i < triangles.size(); ++i)
         mesh.indices[i] = static_cast<unsigned short>(triangles[i]);
@@ -251,6 +255,9 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
     if (!isMap(frames))
         return;
     const int format = formatOf(dictionary);
+    const Value& metadata = entry(dictionary, "metadata");
+    const Size sheetSize =
+        isMap(metadata) ? SizeFromString(entry(metadata.asValueMap(), "size").asString()) : Size();
     for (const auto& item : frames.asValueMap()) {
         if (getSpriteFrameByNameOnly(item.first) || !isMap(item.second))
             continue;
@@ -267,7 +274,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
             if (anchor.getType() == Value::Type::STRING)
                 frame->setAnchorPoint(PointFromString(anchor.asString()));
             if (entry(e, "vertices").getType() == Value::Type::STRING)
-                setSheetPolygon(frame, e, texture, item.first);
+                setSheetPolygon(frame, e, texture, sheetSize, item.first);
         }
         _spriteFrames[item.first].reset(frame);
     }

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 
 #include "FontTestSupport.h"
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasRegistry.h"
 #include "2d/FontCharMap.h"
+#include "2d/Label.h"
 #include "io/FileUtils.h"
 #include "io/ResourceManager.h"
 #include "renderer/Texture2D.h"
@@ -60,15 +62,50 @@ TEST_F(FontCharMapTest, CellsHoldConsecutiveCodesRowByRow) {
     }
     director->setContentScaleFactor(1.0f);
 
-    FontCharMap* narrow = FontCharMap::create("digits.png", 200, 32, '0');
-    ASSERT_NE(narrow, nullptr);
-    FontAtlas* empty = narrow->createFontAtlas();
-    EXPECT_TRUE(empty->getLetterDefinitions().empty());
-    EXPECT_EQ(empty->getLineHeight(), 32.0f);
-    EXPECT_NE(empty->getTexture(0), nullptr);
-    empty->release();
+    // A grid that runs past the last code point keeps the cells up to it.
+    FontCharMap* top = FontCharMap::create("digits.png", 16, 32, 0x10FFFF - 5);
+    ASSERT_NE(top, nullptr);
+    FontAtlas* topAtlas = top->createFontAtlas();
+    EXPECT_EQ(topAtlas->getLetterDefinitions().size(), 6u);
+    LetterDefinition last;
+    EXPECT_TRUE(topAtlas->getLetterDefinitionForChar(char32_t(0x10FFFF), last));
+    EXPECT_EQ(last.u, 80.0f);
+    topAtlas->release();
+}
 
-    EXPECT_EQ(FontCharMap::create("digits.png", 0, 32, '0'), nullptr) << "cells need a size";
+// What cannot be a grid of characters makes no font and no label, with one log line: cells
+// not above 0 or larger than the image, and first characters that are not code points (a
+// counter from 2147483647 once overflowed after the first cell).
+TEST_F(FontCharMapTest, GridsThatCannotHoldCharactersAreRefused) {
+    const struct {
+        const char* name;
+        int itemWidth, itemHeight, firstChar;
+    } cases[] = {
+        {"first character 2147483647", 16, 32, 2147483647},
+        {"first character past the code points", 16, 32, 0x110000},
+        {"negative first character", 16, 32, -2147483647 - 1},
+        {"cells of no width", 0, 32, 48},
+        {"cells of negative height", 16, -32, 48},
+        {"cells wider than the image", 200, 32, 48},
+        {"cells higher than the image", 16, 65, 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plist =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>" +
+            std::to_string(c.itemWidth) + "</integer><key>itemHeight</key><integer>" +
+            std::to_string(c.itemHeight) + "</integer><key>firstChar</key><integer>" +
+            std::to_string(c.firstChar) + "</integer></dict></plist>\n";
+        fonttest::writeFile(folder / "bad.plist", std::vector<unsigned char>(plist.begin(), plist.end()));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gx::Label::createWithCharMap("bad.plist"), nullptr);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("FontCharMap: refused"), std::string::npos) << log;
+        EXPECT_EQ(FontCharMap::create("digits.png", c.itemWidth, c.itemHeight, c.firstChar), nullptr);
+        gx::FontAtlasRegistry::purgeCachedData();
+    }
 }
 
 TEST_F(FontCharMapTest, APropertyListDescribesTheGrid) {

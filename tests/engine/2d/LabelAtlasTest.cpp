@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -103,6 +104,41 @@ TEST_F(LabelAtlasTest, PropertyListForm) {
 
     EXPECT_EQ(LabelAtlas::create("42", plist("sizeless.plist", "<key>firstChar</key><integer>48</integer>")),
               nullptr);
+
+    // What cannot be a character map makes no label, with one log line. A negative size was
+    // once turned into an unsigned number unchecked, and the first character -2147483648
+    // overflowed when each byte was counted from it.
+    const struct {
+        const char* name;
+        int itemWidth, itemHeight, firstChar;
+    } refused[] = {
+        {"negative item width", -16, 24, 48},
+        {"negative item height", 16, -24, 48},
+        {"item width past an int", 2147483647, 24, 48},
+        {"cells wider than the image", 257, 24, 48},
+        {"first character -2147483648", 16, 24, -2147483647 - 1},
+        {"first character past the code points", 16, 24, 0x110000},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            plist("bad.plist", "<key>itemWidth</key><integer>" + std::to_string(c.itemWidth) +
+                                   "</integer><key>itemHeight</key><integer>" + std::to_string(c.itemHeight) +
+                                   "</integer><key>firstChar</key><integer>" + std::to_string(c.firstChar) +
+                                   "</integer>");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(LabelAtlas::create("42", path), nullptr);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("LabelAtlas: "), std::string::npos) << log;
+    }
+    // The first character only has to be a code point: each byte counts from it modulo 256.
+    LabelAtlas* high = LabelAtlas::create(
+        "0", plist("high.plist", "<key>itemWidth</key><integer>16</integer><key>itemHeight</key>"
+                                 "<integer>24</integer><key>firstChar</key><integer>1114111</integer>"));
+    ASSERT_NE(high, nullptr);
+    EXPECT_FLOAT_EQ(high->getTextureAtlas()->getQuads()[0].tl.texCoords.u, 1.0f / 16)
+        << "(48 - 1114111) % 256 = 49";
 }
 
 // Rows from the top: plain digits and the wrapped cell; white flash, grey, HSB; outline,

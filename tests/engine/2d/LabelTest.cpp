@@ -237,6 +237,37 @@ TEST_F(LabelTest, OverflowModesFitTheBox) {
     EXPECT_EQ(grown->getContentSize().width, 80);
 }
 
+// SHRINK steps a bitmap font down to the largest whole size at which its lines fit the
+// box: 28-point lines of a font declared at S fit a box H high up to S * H / (28 * lines).
+// Far above that size the search halves its way there instead of stepping each point, so
+// a font declaring 20000000 points ends at once, at the size the one-point steps give.
+TEST_F(LabelTest, ShrinkingFindsTheLargestSizeThatFitsInBoundedTime) {
+    const struct {
+        int declared;
+        const char* text;
+        float boxHeight;
+        float expected;
+    } cases[] = {
+        {24, "A\nA\nA", 40, 11},           // 3 lines: 11.43
+        {1000, "A\nA\nA", 40, 476},        // 476.19, 524 steps below the font's size
+        {20000000, "A", 14, 10000000},     // exactly half
+        {20000000, "AB\nC\nD", 2, 476190}, // 476190.48
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        writeText("big.fnt", labeltest::bitmapFont(c.declared));
+        Label* label = Label::createWithBMFont("big.fnt", c.text);
+        ASSERT_NE(label, nullptr);
+        label->setOverflow(LabelOverflow::SHRINK);
+        label->setDimensions(100, c.boxHeight);
+        for (int pass = 0; pass < 3; ++pass)
+            label->getContentSize(), label->updateContent();
+        EXPECT_EQ(label->getBMFontSize(), c.expected);
+        gx::FontAtlasRegistry::purgeCachedData();
+        gx::FontFNT::purgeCachedData();
+    }
+}
+
 TEST_F(LabelTest, BitmapFontsScaleAndKern) {
     Label* natural = Label::createWithBMFont("cells.fnt", "AC");
     ASSERT_NE(natural, nullptr);

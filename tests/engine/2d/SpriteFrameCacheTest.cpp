@@ -116,10 +116,12 @@ TEST_F(SpriteFrameCacheTest, FramesConvertPointsAndPixelsAndCloneDropsTheAnchor)
 }
 
 // A format-3 frame with "vertices" carries its mesh; lists that do not fit leave the quad.
+// Texture coordinates are over the texture size the sheet's metadata names, or over the
+// texture's own pixels when it names none.
 TEST_F(SpriteFrameCacheTest, Format3VerticesGiveTheFrameItsMesh) {
     gx::Texture2D* texture = director->getTextureCache()->addImage("blue.png");
     ASSERT_NE(texture, nullptr);
-    auto sheet = [](const char* name, const char* triangles) {
+    auto sheet = [](const char* name, const char* triangles, const char* metadata = "") {
         return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                            "<key>frames</key><dict><key>") +
                name +
@@ -132,10 +134,13 @@ TEST_F(SpriteFrameCacheTest, Format3VerticesGiveTheFrameItsMesh) {
                "<key>triangles</key><string>" +
                triangles +
                "</string></dict></dict>"
-               "<key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>";
+               "<key>metadata</key><dict><key>format</key><integer>3</integer>" +
+               metadata + "</dict></dict></plist>";
     };
     cache->addSpriteFramesWithFileContent(sheet("mesh", "0 1 2"), texture);
     cache->addSpriteFramesWithFileContent(sheet("bad-index", "0 1 3"), texture);
+    cache->addSpriteFramesWithFileContent(sheet("sized", "0 1 2", "<key>size</key><string>{64,32}</string>"),
+                                          texture);
 
     SpriteFrame* frame = cache->getSpriteFrameByName("mesh");
     ASSERT_NE(frame, nullptr);
@@ -154,4 +159,12 @@ TEST_F(SpriteFrameCacheTest, Format3VerticesGiveTheFrameItsMesh) {
     SpriteFrame* bad = cache->getSpriteFrameByName("bad-index");
     ASSERT_NE(bad, nullptr);
     EXPECT_FALSE(bad->hasPolygonInfo());
+
+    ASSERT_NE(texture->getPixelsWide(), 64);
+    SpriteFrame* sized = cache->getSpriteFrameByName("sized");
+    ASSERT_NE(sized, nullptr);
+    ASSERT_TRUE(sized->hasPolygonInfo());
+    const gx::V3F_C4B_T2F& corner = sized->getPolygonInfo().triangles.verts[2];
+    EXPECT_FLOAT_EQ(corner.texCoords.u, 10.0f / 64);
+    EXPECT_FLOAT_EQ(corner.texCoords.v, 12.0f / 32);
 }
