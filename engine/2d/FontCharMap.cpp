@@ -6,12 +6,11 @@
 #include "io/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "base/StringUtils.h"
 
 namespace gx {
 
 namespace {
-
-constexpr int kLastCodePoint = 0x10FFFF;
 
 Texture2D* textureFor(const std::string& path) {
     TextureCache* cache = Director::getInstance()->getTextureCache();

@@ -11,6 +11,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "base/StringUtils.h"
 
 namespace gx {
 
@@ -24,8 +25,6 @@ LabelAtlas* finishCreate(LabelAtlas* label, bool ok) {
     label->autorelease();
     return label;
 }
-
-constexpr int kLastCodePoint = 0x10FFFF;
 
 const Value& entry(const ValueMap& dictionary, const char* key) {
     static const Value none;

@@ -11,6 +11,9 @@ int countUtf8Characters(const char* text);
 // UTF-8 sequence length (1 to 6) announced by a first byte.
 int utf8TrailingBytes(unsigned char firstByte);
 
+// The last Unicode code point: char maps and UTF conversions refuse anything above it.
+constexpr int kLastCodePoint = 0x10FFFF;
+
 namespace StringUtils {
 
 // printf-style formatting into a string of any length.

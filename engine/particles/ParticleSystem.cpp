@@ -11,12 +11,12 @@
 #include "base/StringUtils.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/Texture2D.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // One draw of the emission's own generator, in [-1, 1): a linear congruential step whose

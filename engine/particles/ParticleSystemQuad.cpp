@@ -16,12 +16,11 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "math/MathConstants.h"
 
 namespace gx {
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // The low 8 bits of the value truncated toward zero; colours are not clamped while they
 // change, so anything may arrive here.
