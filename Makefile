@@ -20,10 +20,14 @@ build: deps
 run: build
 	@scripts/run.sh $(RUN_DIR)
 
+# The tests get a temporary folder of their own ($TMPDIR), so that what a run leaves
+# behind is seen even while other runs share the machine's /tmp.
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@rm -rf $(TEST_DIR)/tmp && mkdir -p $(TEST_DIR)/tmp
+	@cd $(TEST_DIR) && TMPDIR=$(CURDIR)/$(TEST_DIR)/tmp ctest --output-on-failure -j $(JOBS) --timeout 600
+	@tools/checks/temp-left.sh $(TEST_DIR)/tmp
 
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_TSAN=ON >/dev/null

@@ -4,11 +4,13 @@
 
 #include <lua.hpp>
 
+#include "audio/AudioEngine.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "base/Log.h"
 #include "io/ResourceManager.h"
 #include "base/ScriptEngineHolder.h"
+#include "game/EmbeddedScript.h"
 #include "game/LuaObjcBridge.h"
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
@@ -103,6 +105,8 @@ void Vostel::purgeGame() {
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();
     stopRMINetwork();
+    // Sounds of the old game must not play on into the new one.
+    gx::experimental::AudioEngine::end();
 }
 
 void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {
@@ -152,6 +156,7 @@ void luaopen_preload_extensions(lua_State* L) {
     lua_pushcfunction(L, luaopen_mime_core);
     lua_setfield(L, -2, "mime.core");
     lua_pop(L, 2);
+    preloadLuaSocketScripts(L);
 }
 
 void registerScriptModules(lua_State* L) {
@@ -167,7 +172,14 @@ void registerKelScriptModules(lua_State* L) {
     registerLuaObjcBridge(L);
     VostelBinding::registerModule(L);
     RmiBinding::registerModule(L);
+    // The module is the global "cjson" and what require gives, without a system module.
     luaopen_cjson(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "cjson");
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "cjson");
     lua_settop(L, 0);
     gx::ScriptProfiler::registerGlobals(L);
     lua_settop(L, 0);

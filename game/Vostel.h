@@ -70,7 +70,7 @@ private:
 
 // The optional engine modules, in their fixed order.
 void registerScriptModules(lua_State* L);
-// "socket.core" and "mime.core" in the preload table.
+// "socket.core", "mime.core" and LuaSocket's script modules in the preload table.
 void luaopen_preload_extensions(lua_State* L);
 // The remaining modules of a run: the engine's optional ones, the game's own, the global
 // "cjson", the profiler globals.

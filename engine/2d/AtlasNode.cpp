@@ -134,8 +134,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fl
     const auto count = static_cast<int>(std::min(_quadsToDraw, _textureAtlas->getCapacity()));
     if (count <= 0)
         return;
-    _quadCommand.init(_globalZOrder, getTexture()->getName(), _glProgramState, _blendFunc,
-                      _textureAtlas->getQuads(), count, transform, flags);
+    _quadCommand.init(_globalZOrder, getTexture(), _glProgramState, _blendFunc, _textureAtlas->getQuads(),
+                      count, transform, flags);
     EffectType* effect = getActiveEffectType();
     if ((effect != nullptr) != _hasEffectCallback) {
         _hasEffectCallback = effect != nullptr;

@@ -1,6 +1,7 @@
 #include "2d/FontAtlas.h"
 
 #include "2d/FontFreeType.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -258,8 +259,16 @@ void FontAtlas::scaleLetterDefinitions(float factor) {
 }
 
 void FontAtlas::addTexture(Texture2D* texture, int index) {
+    if (!texture) {
+        log("FontAtlas::addTexture: the texture is null");
+        return;
+    }
     texture->retain();
-    _atlasTextures[index] = texture;
+    Texture2D*& page = _atlasTextures[index];
+    // The page it replaces was retained when it came in.
+    if (page)
+        page->release();
+    page = texture;
 }
 
 Texture2D* FontAtlas::getTexture(int index) const {

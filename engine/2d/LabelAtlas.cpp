@@ -156,12 +156,9 @@ void LabelAtlas::updateAtlasValues() {
 void LabelAtlas::updateColor() {
     if (!_textureAtlas)
         return;
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255);
-    }
+    // With opacity-modifies-RGB the displayed colour already carries the opacity
+    // (AtlasNode::setColor folds it in); folding again would darken it twice.
+    const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const auto n = static_cast<std::int64_t>(_string.size());
     for (std::int64_t i = 0; i < n; ++i) {

@@ -8,6 +8,7 @@
 #include "3d/Camera.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
@@ -116,10 +117,16 @@ void Menu::removeChild(Node* child, bool cleanup) {
 }
 
 void Menu::onEnter() {
+    if (_scriptType == kScriptTypeManaged &&
+        ScriptEngineHolder::sendNodeEventToScriptExtended(this, kNodeOnEnter))
+        return;
     Layer::onEnter();
 }
 
 void Menu::onExit() {
+    if (_scriptType == kScriptTypeManaged &&
+        ScriptEngineHolder::sendNodeEventToScriptExtended(this, kNodeOnExit))
+        return;
     if (_state == MenuState::TRACKING) {
         if (_selectedItem) {
             _selectedItem->unselected();

@@ -626,6 +626,20 @@ bool Node::isScheduled(const std::string& key) {
     return _scheduler && _scheduler->isScheduled(key, this);
 }
 
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0.0f);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    if (_scheduler && selector)
+        _scheduler->schedule(selector, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running);
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    if (_scheduler && selector)
+        _scheduler->unschedule(selector, this);
+}
+
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren) {

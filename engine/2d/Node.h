@@ -14,6 +14,7 @@
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
+#include "scheduler/Timer.h"
 
 namespace gx {
 
@@ -248,6 +249,12 @@ public:
     // Also releases the script update handler.
     void unscheduleUpdate();
     bool isScheduled(const std::string& key);
+    // A selector timer of this node, endless, every interval seconds (0: every frame),
+    // paused while the node is not running; a selector already scheduled only takes the
+    // new interval. A null selector does nothing.
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void unschedule(SEL_SCHEDULE selector);
 
     // Transforms (NodeTransform.cpp)
     virtual void updateTransform();

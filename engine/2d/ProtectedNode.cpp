@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 
@@ -19,6 +21,18 @@ std::uint8_t scaled(std::uint8_t value, std::uint8_t by) {
     return static_cast<std::uint8_t>(value * by / 255.0);
 }
 
+// Walks a held copy: a callback may change the list or free a child meanwhile. A child
+// that an earlier callback took away is skipped, except by the exit pass while it still
+// runs: taken away from a parent that had already stopped, it was not exited then.
+void forEachStillOwned(const Node* owner, const Vector<Node*>& list, void (Node::*pass)()) {
+    const Vector<Node*> children = list;
+    for (Node* child : children) {
+        const bool leftRunning = pass == &Node::onExit && child->getParent() == nullptr && child->isRunning();
+        if (child->getParent() == owner || leftRunning)
+            (child->*pass)();
+    }
+}
+
 } // namespace
 
 ProtectedNode* ProtectedNode::create() {
@@ -32,14 +46,23 @@ ProtectedNode::~ProtectedNode() {
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {
-    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+    addProtectedChild(child, child ? child->getLocalZOrder() : 0, child ? child->getTag() : -1);
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
-    addProtectedChild(child, localZOrder, child->getTag());
+    addProtectedChild(child, localZOrder, child ? child->getTag() : -1);
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    // A second parent would leave the first one holding a child that points elsewhere.
+    if (child->getParent()) {
+        log("ProtectedNode::addProtectedChild: the child already has a parent");
+        return;
+    }
     if (_protectedChildren.empty())
         _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
@@ -72,6 +95,8 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
+    // Held: an exit callback may remove the child from this node meanwhile.
+    RefPtr<Node> hold(child);
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -79,16 +104,14 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);
+    const ssize_t index = _protectedChildren.getIndex(child);
+    if (index >= 0)
+        _protectedChildren.erase(index);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (_protectedChildren.empty())
-        return;
-    const ssize_t index = _protectedChildren.getIndex(child);
-    if (index < 0)
-        return;
-    detachProtectedChild(child, cleanup);
-    _protectedChildren.erase(index);
+    if (_protectedChildren.getIndex(child) >= 0)
+        detachProtectedChild(child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -101,9 +124,13 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (Node* child : _protectedChildren)
-        detachProtectedChild(child, cleanup);
-    _protectedChildren.clear();
+    // Held: exit callbacks may change the list while we walk it.
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        // Skips a child that an earlier callback already took away.
+        if (child->getParent() == this)
+            detachProtectedChild(child, cleanup);
+    }
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -130,40 +157,35 @@ void ProtectedNode::onEnter() {
     if (sendScriptEventBefore(kNodeOnEnter))
         return;
     Node::onEnter();
-    for (Node* child : _protectedChildren)
-        child->onEnter();
+    forEachStillOwned(this, _protectedChildren, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
         return;
     Node::onEnterTransitionDidFinish();
-    for (Node* child : _protectedChildren)
-        child->onEnterTransitionDidFinish();
+    forEachStillOwned(this, _protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
     Node::onExitTransitionDidStart();
-    for (Node* child : _protectedChildren)
-        child->onExitTransitionDidStart();
+    forEachStillOwned(this, _protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     if (sendScriptEventBefore(kNodeOnExit))
         return;
     Node::onExit();
-    for (Node* child : _protectedChildren)
-        child->onExit();
+    forEachStillOwned(this, _protectedChildren, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     if (sendScriptEventBefore(kNodeOnCleanup))
         return;
     Node::cleanup();
-    for (Node* child : _protectedChildren)
-        child->cleanup();
+    forEachStillOwned(this, _protectedChildren, &Node::cleanup);
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {

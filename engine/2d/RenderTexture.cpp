@@ -17,6 +17,12 @@
 
 namespace gx {
 
+namespace {
+
+bool s_textureCopyForced = false;
+
+} // namespace
+
 RenderTexture* RenderTexture::create(int w, int h) {
     return create(w, h, Texture2D::PixelFormat::RGBA8888, 0);
 }
@@ -40,6 +46,10 @@ RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
     releaseGLObjects();
+}
+
+void RenderTexture::setTextureCopyForced(bool forced) {
+    s_textureCopyForced = forced;
 }
 
 void RenderTexture::releaseGLObjects() {
@@ -100,6 +110,18 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 
     GLint oldRenderBuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderBuffer);
+    _textureCopy = nullptr;
+    if (s_textureCopyForced || Configuration::getInstance()->checkForGLExtension("GL_QCOM")) {
+        _textureCopy = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+        if (!_textureCopy || !_textureCopy->initWithData(
+                                 zeros.data(), static_cast<ssize_t>(zeros.size()), format, powW, powH,
+                                 Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh)))) {
+            log("RenderTexture: could not make the %d x %d texture copy", powW, powH);
+            _textureCopy = nullptr;
+            _texture = nullptr;
+            return false;
+        }
+    }
 
     glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
@@ -125,6 +147,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     }
 
     _texture->setAntiAliasTexParameters();
+    if (_textureCopy)
+        _textureCopy->setAntiAliasTexParameters();
 
     Sprite* sprite =
         powW == _pixelsWide && powH == _pixelsHigh
@@ -218,6 +242,15 @@ void RenderTexture::onBegin() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     _oldFBO = oldFBO;
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    clearTextureCopy();
+}
+
+void RenderTexture::clearTextureCopy() {
+    if (!_textureCopy || !_texture)
+        return;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
 }
 
 void RenderTexture::end() {

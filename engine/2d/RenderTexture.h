@@ -89,6 +89,14 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
+    // Drivers whose extension list holds "GL_QCOM" get a second texture that is attached
+    // and cleared each time the frame buffer is bound, before the texture itself is
+    // attached again. Forcing takes that path on any driver (tests on drivers without it);
+    // it applies to render textures made afterwards.
+    static void setTextureCopyForced(bool forced);
+    // The second texture, null when the path is not taken.
+    Texture2D* getTextureCopy() const { return _textureCopy.get(); }
+
     RenderTexture();
     ~RenderTexture() override;
 
@@ -108,6 +116,9 @@ private:
     void onClear(const Color4F& color, float depth, int stencil, unsigned flags);
     void onSaveToFile(SaveRequest& request);
     void releaseGLObjects();
+    // With the texture copy: attaches it, clears colour and depth, attaches the texture
+    // again. The node's frame buffer must be bound.
+    void clearTextureCopy();
 
     bool _keepMatrix = false;
     Rect _rtTextureRect;
@@ -121,6 +132,7 @@ private:
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     RefPtr<Texture2D> _texture;
+    RefPtr<Texture2D> _textureCopy;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
 
     unsigned _clearFlags = 0;

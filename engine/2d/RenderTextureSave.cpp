@@ -105,6 +105,7 @@ Image* RenderTexture::newImage(bool flipImage) {
     GLint oldFBO = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    clearTextureCopy();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));

@@ -411,9 +411,9 @@ SpriteFrame* Sprite::getSpriteFrame() const {
         return _spriteFrame.get();
     const float f = contentScale();
     const Rect pixels(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f);
-    return SpriteFrame::createWithTexture(_texture.get(), pixels, _rectRotated,
-                                          _unflippedOffsetPositionFromCenter * f,
-                                          Size(_contentSize.width * f, _contentSize.height * f));
+    return SpriteFrame::createWithTexture(
+        _texture.get(), pixels, _rectRotated, _unflippedOffsetPositionFromCenter * f,
+        Size(_originalContentSize.width * f, _originalContentSize.height * f));
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
@@ -507,8 +507,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
         return;
     prepareEffectGeometry();
     updateEffectCallback();
-    _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, _triangles,
-                           transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture.get(), _glProgramState, _blendFunc, _triangles, transform,
+                           flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

@@ -3,10 +3,12 @@
 #include "2d/PolygonInfo.h"
 #include "2d/SpriteFrame.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "math/GeometryStrings.h"
 #include "renderer/Image.h"
+#include "renderer/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -258,6 +260,9 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
     const Value& metadata = entry(dictionary, "metadata");
     const Size sheetSize =
         isMap(metadata) ? SizeFromString(entry(metadata.asValueMap(), "size").asString()) : Size();
+    // The sheet's image, decoded at the first nine-patch frame and freed after the last.
+    RefPtr<Image> sheetImage;
+    bool sheetImageTried = false;
     for (const auto& item : frames.asValueMap()) {
         if (getSpriteFrameByNameOnly(item.first) || !isMap(item.second))
             continue;
@@ -275,6 +280,22 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
                 frame->setAnchorPoint(PointFromString(anchor.asString()));
             if (entry(e, "vertices").getType() == Value::Type::STRING)
                 setSheetPolygon(frame, e, texture, sheetSize, item.first);
+        }
+        if (NinePatchImageParser::isNinePatchImage(item.first)) {
+            if (!sheetImageTried) {
+                sheetImageTried = true;
+                const std::string path = textureCache()->getTextureFilePath(texture);
+                auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+                if (image && image->initWithImageFile(path))
+                    sheetImage = image;
+                else
+                    log("SpriteFrameCache: the image '%s' of nine-patch frames could not be read",
+                        path.c_str());
+            }
+            if (sheetImage) {
+                NinePatchImageParser parser(sheetImage.get(), frame->getRectInPixels(), frame->isRotated());
+                texture->addSpriteFrameCapInset(frame, parser.parseCapInset());
+            }
         }
         _spriteFrames[item.first].reset(frame);
     }

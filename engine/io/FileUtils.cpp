@@ -120,6 +120,11 @@ void FileUtils::cachePath(const std::string& name, const std::string& path, uint
     }
 }
 
+std::vector<std::pair<std::string, std::string>> FileUtils::getFullPathCache() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return {_fullPathCache.begin(), _fullPathCache.end()};
+}
+
 void FileUtils::purgeCachedEntries() {
     removeAllFullPathCache();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -36,6 +37,8 @@ public:
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();
+    // A copy of the full-path cache: (file name, full path) in the cache's order.
+    std::vector<std::pair<std::string, std::string>> getFullPathCache() const;
 
     // Reading (whole files; a scrambled file arrives unscrambled).
     virtual std::string getStringFromFile(const std::string& filename);

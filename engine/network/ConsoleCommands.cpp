@@ -7,6 +7,7 @@
 #include "2d/Scene.h"
 #include "base/Base64.h"
 #include "renderer/Configuration.h"
+#include "renderer/TextureCache.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -55,11 +56,6 @@ Director* runningDirector() {
 GLView* openGLView() {
     Director* director = runningDirector();
     return director ? director->getOpenGLView() : nullptr;
-}
-
-// A description of one node for the scene-graph printout, until nodes describe themselves.
-std::string describe(const Node* node) {
-    return "<Node | Name = " + node->getName() + ">";
 }
 
 bool writeAll(int fd, const unsigned char* bytes, size_t size) {
@@ -205,13 +201,18 @@ void Console::printFileUtils(int socket) {
         sendFormatted(socket, "%s\n", order.c_str());
     sendFormatted(socket, "\nWriteble Path:\n");
     sendFormatted(socket, "%s\n", files->getWritablePath().c_str());
-    // The file layer does not list its full-path cache, so the section stays empty.
     sendFormatted(socket, "\nFull Path Cache:\n");
+    for (const auto& entry : files->getFullPathCache())
+        sendFormatted(socket, "%s -> %s\n", entry.first.c_str(), entry.second.c_str());
 }
 
 void Console::commandFps(int socket, const std::string& args) {
     if (args == "on" || args == "off") {
-        // The Director has no statistics display to switch yet.
+        const bool on = args == "on";
+        runOnMainThread([on] {
+            if (Director* director = runningDirector())
+                director->setDisplayStats(on);
+        });
         return;
     }
     runOnMainThread([socket] {
@@ -326,7 +327,7 @@ void Console::printSceneGraphBoot(int socket) {
 int Console::printSceneGraph(int socket, Node* node, int level) {
     for (int i = 0; i < level; ++i)
         sendFormatted(socket, "-");
-    sendFormatted(socket, " %s\n", describe(node).c_str());
+    sendFormatted(socket, " %s\n", node->getDescription().c_str());
     int total = 1;
     for (Node* child : node->getChildren())
         total += printSceneGraph(socket, child, level + 1);
@@ -335,10 +336,18 @@ int Console::printSceneGraph(int socket, Node* node, int level) {
 
 void Console::commandTextures(int socket, const std::string& args) {
     if (args == "flush") {
-        // No texture cache to flush yet.
+        runOnMainThread([] {
+            if (Director* director = runningDirector())
+                if (TextureCache* cache = director->getTextureCache())
+                    cache->removeAllTextures();
+        });
     } else if (args.empty()) {
-        // No texture cache yet: nothing to list.
-        runOnMainThread([socket] { sendPrompt(socket); });
+        runOnMainThread([socket] {
+            Director* director = runningDirector();
+            TextureCache* cache = director ? director->getTextureCache() : nullptr;
+            sendFormatted(socket, "%s", cache ? cache->getCachedTextureInfo().c_str() : "");
+            sendPrompt(socket);
+        });
     } else {
         sendFormatted(socket, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
                       args.c_str());

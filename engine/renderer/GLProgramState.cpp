@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Log.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
@@ -234,6 +235,13 @@ GLProgramState* GLProgramState::getOrCreateWithShaders(const std::string& vertex
         program = GLProgram::createWithFilenames(vertexShader, fragmentShader, compileTimeDefines);
         if (!program)
             return nullptr;
+        // A program that did not link is not kept: a later call (after the files are
+        // mended) builds it again instead of getting the broken one back.
+        if (program->getProgram() == 0) {
+            log("GLProgramState: the shaders \"%s\" and \"%s\" do not link", vertexShader.c_str(),
+                fragmentShader.c_str());
+            return nullptr;
+        }
         cache->addGLProgram(program, key);
     }
     return create(program);
@@ -442,6 +450,12 @@ int GLProgramState::textureUnitFor(const std::string& name) {
     auto bound = _boundTextureUnits.find(name);
     if (bound != _boundTextureUnits.end())
         return bound->second;
+    // The GL state cache keeps bindings for this many units and no more.
+    if (_textureUnitIndex >= GL::MAX_TEXTURE_UNITS) {
+        log("GLProgramState: no texture unit left for the uniform \"%s\" (%d in use)", name.c_str(),
+            GL::MAX_TEXTURE_UNITS);
+        return -1;
+    }
     const int unit = _textureUnitIndex++;
     _boundTextureUnits[name] = unit;
     return unit;
@@ -451,14 +465,18 @@ void GLProgramState::setUniformTexture(const std::string& name, Texture2D* textu
     ProgramUniformValue* v = getUniformValue(name);
     if (!v)
         return;
-    v->setTexture(texture, static_cast<unsigned>(textureUnitFor(name)));
+    const int unit = textureUnitFor(name);
+    if (unit >= 0)
+        v->setTexture(texture, static_cast<unsigned>(unit));
 }
 
 void GLProgramState::setUniformTexture(const std::string& name, unsigned textureId) {
     ProgramUniformValue* v = getUniformValue(name);
     if (!v)
         return;
-    v->setTexture(textureId, static_cast<unsigned>(textureUnitFor(name)));
+    const int unit = textureUnitFor(name);
+    if (unit >= 0)
+        v->setTexture(textureId, static_cast<unsigned>(unit));
 }
 
 } // namespace gx

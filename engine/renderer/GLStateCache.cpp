@@ -2,8 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "renderer/Configuration.h"
+#include "base/Log.h"
 #include "director/Director.h"
+#include "renderer/Configuration.h"
 #include "renderer/StateBlock.h"
 #include "renderer/Texture2D.h"
 
@@ -99,6 +100,11 @@ void bindTexture2DWithAlpha(Texture2D* texture) {
 }
 
 void bindTextureN(unsigned textureUnit, unsigned textureId, unsigned textureType) {
+    if (textureUnit >= unsigned(MAX_TEXTURE_UNITS)) {
+        log("GL::bindTexture: texture unit %u is past the %d the cache keeps", textureUnit,
+            MAX_TEXTURE_UNITS);
+        return;
+    }
     if (s_boundTextures[textureUnit] == textureId)
         return;
     s_boundTextures[textureUnit] = textureId;

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "renderer/QuadIndices.h"
+#include "renderer/Texture2D.h"
 
 namespace gx {
 
@@ -26,6 +27,14 @@ void QuadCommand::init(float globalOrder, unsigned textureName, GLProgramState* 
     triangles.indices = s_indices;
     triangles.indexCount = indicesCount;
     TrianglesCommand::init(globalOrder, textureName, programState, blendFunc, triangles, modelView, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* programState,
+                       BlendFunc blendFunc, V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& modelView,
+                       std::uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0, programState, blendFunc, quads, quadCount, modelView,
+         flags);
+    setAlphaTextureName(texture ? texture->getAlphaTextureName() : 0);
 }
 
 void QuadCommand::reIndex(int indicesCount) {

@@ -17,9 +17,13 @@ public:
     QuadCommand() = default;
     ~QuadCommand() override = default;
 
+    using TrianglesCommand::init;
     // quads are borrowed until the renderer has drawn them. More than MAX_QUADS quads
     // are refused with a log line: the command then draws nothing.
     void init(float globalOrder, unsigned textureName, GLProgramState* programState, BlendFunc blendFunc,
+              V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& modelView, std::uint32_t flags);
+    // The same with the texture's name and its companion alpha texture (bound on unit 1).
+    void init(float globalOrder, Texture2D* texture, GLProgramState* programState, BlendFunc blendFunc,
               V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& modelView, std::uint32_t flags);
 
     // The shared array's length in indices, -1 before the first quad command.

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "renderer/Configuration.h"
 #include "director/Director.h"
@@ -113,18 +114,21 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/) {
+                             int pixelsHigh, const Size& contentSize) {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
     level.len = static_cast<int>(dataLen);
-    return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
+    if (!initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh))
+        return false;
+    _contentSize = contentSize;
+    return true;
 }
 
 bool Texture2D::initWithImage(Image* image) {
     return initWithImage(image, g_defaultAlphaPixelFormat);
 }
 
-bool Texture2D::initWithImage(Image* image, PixelFormat /*format*/) {
+bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (!image)
         return false;
     _filePath = image->getFilePath();
@@ -144,7 +148,17 @@ bool Texture2D::initWithImage(Image* image, PixelFormat /*format*/) {
         MipmapInfo level;
         level.address = image->getData();
         level.len = static_cast<int>(image->getDataLen());
-        uploaded = initWithMipmaps(&level, 1, image->getRenderFormat(), width, height);
+        PixelFormat uploadFormat = image->getRenderFormat();
+        std::vector<unsigned char> converted;
+        const size_t pixels = size_t(width) * size_t(height);
+        if (format != PixelFormat::AUTO && format != uploadFormat && uploadFormat == PixelFormat::RGBA8888 &&
+            image->getDataLen() >= ssize_t(pixels * 4) &&
+            convertRGBA8888(image->getData(), pixels, format, converted)) {
+            level.address = converted.data();
+            level.len = static_cast<int>(converted.size());
+            uploadFormat = format;
+        }
+        uploaded = initWithMipmaps(&level, 1, uploadFormat, width, height);
     }
     // A failed upload is a failure: the cache then hands out its placeholder instead.
     if (!uploaded) {

@@ -57,7 +57,8 @@ public:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    // The format texts are converted to; automatic keeps RGBA8888. Class-wide.
+    // The format texts and RGBA8888 images are converted to; automatic keeps RGBA8888.
+    // Class-wide.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
     // Installed by the layer that owns the platform text (the Director); initWithString
@@ -68,10 +69,13 @@ public:
     // pixel-format table, compressed data the GL cannot take, or a failed upload.
     bool initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
                          int pixelsHigh);
-    // One level; the content size is not used.
+    // One level; the content size (pixels) may be smaller than the texture, as for a
+    // power-of-two texture holding a picture of another size.
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
                       int pixelsHigh, const Size& contentSize);
-    // Uploads the image in its decoded format; the requested format plays no part.
+    // Uploads the image in the requested format when it is one that RGBA8888 converts to
+    // and the image is one level of RGBA8888; otherwise in its decoded format. The one-
+    // argument form requests the class-wide default.
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
     bool initWithString(const char* text, const FontDefinition& textDefinition);

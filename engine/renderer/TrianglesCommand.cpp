@@ -6,6 +6,7 @@
 
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace gx {
 
@@ -42,6 +43,13 @@ void TrianglesCommand::init(float globalOrder, unsigned textureName, GLProgramSt
         _glProgramState = programState;
         generateMaterialID();
     }
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* programState,
+                            BlendFunc blendFunc, const Triangles& triangles, const Mat4& modelView,
+                            std::uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0, programState, blendFunc, triangles, modelView, flags);
+    _alphaTextureName = texture ? texture->getAlphaTextureName() : 0;
 }
 
 void TrianglesCommand::setDrawCallback(const std::function<void()>& callback) {

@@ -11,6 +11,7 @@
 namespace gx {
 
 class GLProgramState;
+class Texture2D;
 
 // Triangles the renderer copies into its shared stores and batches with their neighbours
 // of the same material id.
@@ -29,6 +30,10 @@ public:
     // An index count that is not a multiple of 3 is lowered to one. The material id is
     // computed again only when texture, program state or blend function change.
     void init(float globalOrder, unsigned textureName, GLProgramState* programState, BlendFunc blendFunc,
+              const Triangles& triangles, const Mat4& modelView, std::uint32_t flags);
+    // The same with the texture's name, and its companion alpha texture (0 without one),
+    // so a texture whose alpha lies apart gets it bound on unit 1.
+    void init(float globalOrder, Texture2D* texture, GLProgramState* programState, BlendFunc blendFunc,
               const Triangles& triangles, const Mat4& modelView, std::uint32_t flags);
     // The companion alpha texture (bound on unit 1) of textures whose alpha lies apart.
     void setAlphaTextureName(unsigned alphaTextureName) { _alphaTextureName = alphaTextureName; }

@@ -12,6 +12,7 @@
 #include "base/Dictionary.h"
 #include "base/Double.h"
 #include "base/String.h"
+#include "2d/TTFConfig.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -20,8 +21,10 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "renderer/BlendFunc.h"
 #include "renderer/FontDefinition.h"
 #include "renderer/GLProgram.h"
+#include "renderer/MeshVertexData.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
@@ -487,6 +490,60 @@ bool luaval_to_mat4(lua_State* L, int lo, Mat4* out, const char*) {
     return true;
 }
 
+bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* out, const char*) {
+    if (L == nullptr || out == nullptr || !isTable(L, lo))
+        return false;
+    lo = absoluteIndex(L, lo);
+    out->src = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "src", 0));
+    out->dst = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "dst", 0));
+    return true;
+}
+
+bool luaval_to_texparams(lua_State* L, int lo, Texture2D::TexParams* out, const char*) {
+    if (L == nullptr || out == nullptr || !isTable(L, lo))
+        return false;
+    lo = absoluteIndex(L, lo);
+    out->minFilter = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "minFilter", 0));
+    out->magFilter = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "magFilter", 0));
+    out->wrapS = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "wrapS", 0));
+    out->wrapT = truncateClamped<std::uint32_t>(fieldNumber(L, lo, "wrapT", 0));
+    return true;
+}
+
+bool luaval_to_ttfconfig(lua_State* L, int lo, TTFConfig* out, const char*) {
+    if (L == nullptr || out == nullptr || !isTable(L, lo))
+        return false;
+    lo = absoluteIndex(L, lo);
+    // A field of another type takes the default, unlike the other table readers.
+    auto integer = [&](const char* key, int def) {
+        lua_getfield(L, lo, key);
+        const int value =
+            lua_type(L, -1) == LUA_TNUMBER ? truncateClamped<std::int32_t>(lua_tonumber(L, -1)) : def;
+        lua_pop(L, 1);
+        return value;
+    };
+    auto text = [&](const char* key) {
+        lua_getfield(L, lo, key);
+        std::string value;
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(L, -1, &length);
+            value.assign(bytes, length);
+        }
+        lua_pop(L, 1);
+        return value;
+    };
+    out->fontFilePath = text("fontFilePath");
+    out->fontSize = static_cast<float>(integer("fontSize", 0));
+    out->glyphs = static_cast<GlyphCollection>(integer("glyphs", int(GlyphCollection::PRINTABLE_ASCII)));
+    out->customGlyphs = text("customGlyphs");
+    lua_getfield(L, lo, "distanceFieldEnabled");
+    out->distanceFieldEnabled = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    out->outlineSize = integer("outlineSize", 0);
+    return true;
+}
+
 bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
@@ -744,6 +801,38 @@ void mat4_to_luaval(lua_State* L, const Mat4& value) {
         lua_pushnumber(L, value.m[i]);
         lua_rawseti(L, -2, i + 1);
     }
+}
+
+void blendfunc_to_luaval(lua_State* L, const BlendFunc& value) {
+    if (L == nullptr)
+        return;
+    lua_newtable(L);
+    setNumber(L, "src", value.src);
+    setNumber(L, "dst", value.dst);
+}
+
+void ttfconfig_to_luaval(lua_State* L, const TTFConfig& value) {
+    if (L == nullptr)
+        return;
+    lua_newtable(L);
+    setString(L, "fontFilePath", value.fontFilePath);
+    setNumber(L, "fontSize", value.fontSize);
+    setNumber(L, "glyphs", static_cast<int>(value.glyphs));
+    setString(L, "customGlyphs", value.customGlyphs);
+    lua_pushstring(L, "distanceFieldEnabled");
+    lua_pushboolean(L, value.distanceFieldEnabled);
+    lua_rawset(L, -3);
+    setNumber(L, "outlineSize", value.outlineSize);
+}
+
+void meshvertexattrib_to_luaval(lua_State* L, const MeshVertexAttrib& value) {
+    if (L == nullptr)
+        return;
+    lua_newtable(L);
+    setNumber(L, "size", value.size);
+    setNumber(L, "type", value.type);
+    setNumber(L, "vertexAttrib", value.vertexAttrib);
+    setNumber(L, "attribSizeBytes", value.attribSizeBytes);
 }
 
 void uniform_to_luaval(lua_State* L, const Uniform& value) {

@@ -8,6 +8,7 @@
 
 #include "base/Types.h"
 #include "base/Value.h"
+#include "renderer/Texture2D.h"
 
 struct lua_State;
 
@@ -16,11 +17,14 @@ namespace gx {
 class __Array;
 class __Dictionary;
 struct AffineTransform;
+struct BlendFunc;
 struct FontDefinition;
 class Mat4;
+struct MeshVertexAttrib;
 struct Quaternion;
 struct Rect;
 struct Size;
+struct TTFConfig;
 struct Uniform;
 struct Vec2;
 struct Vec3;
@@ -68,6 +72,13 @@ bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* out, const
 // Exactly 16 array entries, column by column.
 bool luaval_to_mat4(lua_State* L, int lo, Mat4* out, const char* funcName = "");
 bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* out, const char* funcName = "");
+// "src" and "dst", 0 when missing.
+bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* out, const char* funcName = "");
+// "minFilter", "magFilter", "wrapS" and "wrapT", 0 when missing.
+bool luaval_to_texparams(lua_State* L, int lo, Texture2D::TexParams* out, const char* funcName = "");
+// Path, size, glyph collection (printable ASCII when missing), custom glyphs, distance
+// field (only for true) and outline size; the style flags are left as they were.
+bool luaval_to_ttfconfig(lua_State* L, int lo, TTFConfig* out, const char* funcName = "");
 // A new array the caller frees with delete[]; an empty table gives true and writes nothing.
 bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* count, const char* funcName = "");
 
@@ -104,6 +115,9 @@ void color4b_to_luaval(lua_State* L, const Color4B& value);
 void color4f_to_luaval(lua_State* L, const Color4F& value);
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& value);
 void mat4_to_luaval(lua_State* L, const Mat4& value);
+void blendfunc_to_luaval(lua_State* L, const BlendFunc& value);
+void ttfconfig_to_luaval(lua_State* L, const TTFConfig& value);
+void meshvertexattrib_to_luaval(lua_State* L, const MeshVertexAttrib& value);
 void uniform_to_luaval(lua_State* L, const Uniform& value);
 void vertexattrib_to_luaval(lua_State* L, const VertexAttrib& value);
 void std_vector_string_to_luaval(lua_State* L, const std::vector<std::string>& value);

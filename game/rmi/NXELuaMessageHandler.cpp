@@ -18,6 +18,9 @@ void NXELuaMessageHandler::onMessage(const nxf::CHandle<nxf::CMessageBlock>& blo
     gx::LuaStack* luaStack = LuaRmiScript::stack();
     if (_handler != 0 && luaStack != nullptr && block) {
         luaStack->clean();
+        // The handler is given the session id the message came in on, not the message id
+        // it was registered for (which it already knows): one handler can then serve the
+        // same message from several servers and tell them apart.
         luaStack->pushInt(block->sessionId);
         LuaRmiScript::call(_handler, 1);
     }

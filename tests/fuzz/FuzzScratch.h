@@ -16,9 +16,11 @@ namespace fuzzscratch {
 inline const std::string& folder() {
     // Never destroyed: the removal at exit still needs the name.
     static const std::string* const path = [] {
-        std::string pattern = "/tmp/vostel-fuzz-XXXXXX";
+        const char* system = std::getenv("TMPDIR");
+        const std::string temporary = system && *system ? system : "/tmp";
+        std::string pattern = temporary + "/vostel-fuzz-XXXXXX";
         const char* made = mkdtemp(&pattern[0]);
-        auto* root = new std::string(made ? std::string(made) + "/" : std::string("/tmp/"));
+        auto* root = new std::string(made ? std::string(made) + "/" : temporary + "/");
         setenv("VOSTEL_DATA_ROOT", (*root + "data").c_str(), 1);
         // Gone with the process, so replays in every test run leave nothing behind.
         if (made)

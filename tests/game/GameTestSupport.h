@@ -24,16 +24,19 @@
 #include "io/Keys.h"
 #include "game/PackageSignature.h"
 #include "host/storage/Settings.h"
+#include "support/TempFolder.h"
 
 namespace gametest {
 
 namespace fs = std::filesystem;
 
 inline const std::string& root() {
+    // Removed at the program's exit with everything the tests wrote into it.
+    static const testsupport::TempFolder made("vostel-game");
     static const std::string path = [] {
-        char pattern[] = "/tmp/vostel-game-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string folder = made != nullptr ? made : "/tmp/vostel-game";
+        const std::string& folder = made.path();
+        if (folder.empty())
+            std::abort(); // no folder to hold the bundle: nothing can run
         setenv("VOSTEL_BUNDLE_DIR", (folder + "/bundle").c_str(), 1);
         setenv("VOSTEL_DATA_ROOT", (folder + "/data").c_str(), 1);
         fs::create_directories(folder + "/bundle");

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "GameTestSupport.h"
+#include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "base/ScriptEngineHolder.h"
@@ -173,7 +174,10 @@ TEST_F(VostelTest, SoftRestartRunsTheGameAgainOnAFreshState) {
     const int firstHandler = gx::ScriptRefMaps::referenceFunction(first, -1);
     lua_pop(first, 1);
 
+    // The audio engine ends with the game: its default profile is made afresh afterwards.
+    gx::experimental::AudioEngine::getDefaultProfile()->name = "old game";
     gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+    EXPECT_EQ(gx::experimental::AudioEngine::getDefaultProfile()->name, "");
     EXPECT_EQ(gx::Director::getInstance(), director) << "the Director goes at the next frame";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

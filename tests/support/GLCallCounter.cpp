@@ -114,6 +114,10 @@ GX_COUNTED_GL(glTexSubImage2D,
 GX_COUNTED_GL(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
 GX_COUNTED_GL(glEnable, (GLenum cap), (cap))
 GX_COUNTED_GL(glDisable, (GLenum cap), (cap))
+GX_COUNTED_GL(glClear, (GLbitfield mask), (mask))
+GX_COUNTED_GL(glFramebufferTexture2D,
+              (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),
+              (target, attachment, textarget, texture, level))
 GX_COUNTED_GL(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 GX_COUNTED_GL(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
               (mode, count, type, indices))

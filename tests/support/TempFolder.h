@@ -1,7 +1,7 @@
 #pragma once
 
-// A fresh folder under /tmp for one test, removed with everything in it when the
-// object goes away.
+// A fresh folder in the system's temporary folder ($TMPDIR, else /tmp) for one test,
+// removed with everything in it when the object goes away.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace testsupport {
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "vostel-test") {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        std::string pattern = systemFolder() + "/" + prefix + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data()) != nullptr)
@@ -27,6 +27,13 @@ public:
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+
+    // Where temporary files go: $TMPDIR when set (make test gives each run its own and
+    // checks that it stays empty), else /tmp.
+    static std::string systemFolder() {
+        const char* folder = std::getenv("TMPDIR");
+        return folder && *folder ? folder : "/tmp";
+    }
 
     // Empty when the folder could not be made.
     const std::string& path() const { return _path; }

@@ -277,3 +277,25 @@ TEST_F(FontAtlasTest, PurgeResetsAtlasesInUseAndTellsTheirLabels) {
     EXPECT_TRUE(used->prepareLetterDefinitions(U"A"));
     used->release();
 }
+
+TEST_F(FontAtlasTest, AddingAPageReleasesThePageItReplaces) {
+    FontAtlas* atlas = atlasOf(12);
+    ASSERT_NE(atlas, nullptr);
+    gx::Texture2D* first = atlas->getTexture(0);
+    ASSERT_NE(first, nullptr);
+    first->retain(); // watched
+    const unsigned int held = first->getReferenceCount();
+    auto* second = new gx::Texture2D();
+    atlas->addTexture(second, 0);
+    EXPECT_EQ(atlas->getTexture(0), second);
+    EXPECT_EQ(first->getReferenceCount(), held - 1) << "the replaced page is let go";
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    atlas->addTexture(second, 0); // the same page again holds it once
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    atlas->addTexture(nullptr, 0);
+    EXPECT_EQ(atlas->getTexture(0), second);
+    atlas->release();
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    second->release();
+    first->release();
+}

@@ -81,6 +81,26 @@ TEST_F(LabelAtlasTest, TextLengthSetsTheQuadsDrawn) {
     EXPECT_EQ(node->getString(), "");
 }
 
+// With premultiplied alpha the colour carries the opacity once, as the node's colour does.
+TEST_F(LabelAtlasTest, OpacityIsFoldedIntoTheColourOnce) {
+    LabelAtlas* node = label("01");
+    node->setOpacityModifyRGB(true);
+    node->setColor(gx::Color3B(200, 100, 50));
+    node->setOpacity(128);
+    EXPECT_EQ(node->getColor().r, 200) << "the colour as set";
+    for (int i = 0; i < 2; ++i) {
+        const gx::Color4B& c = node->getTextureAtlas()->getQuads()[i].br.colors;
+        EXPECT_EQ(c.r, 100);
+        EXPECT_EQ(c.g, 50);
+        EXPECT_EQ(c.b, 25);
+        EXPECT_EQ(c.a, 128);
+    }
+    node->setOpacityModifyRGB(false);
+    const gx::Color4B& plain = node->getTextureAtlas()->getQuads()[0].tl.colors;
+    EXPECT_EQ(plain.r, 200);
+    EXPECT_EQ(plain.a, 128);
+}
+
 // The property list names the image beside it; one without an item size makes no label.
 TEST_F(LabelAtlasTest, PropertyListForm) {
     testsupport::TempFolder folder;

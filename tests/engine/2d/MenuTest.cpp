@@ -7,6 +7,7 @@
 #include "2d/MenuItemToggle.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
+#include "base/ScriptEngineHolder.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
@@ -138,6 +139,69 @@ TEST_F(MenuTest, TouchesTrackMoveOffMoveBackAndRelease) {
     EXPECT_EQ(menu->getState(), MenuState::IDLE);
     EXPECT_EQ(menu->getSelectedItem(), nullptr);
     menu->onEnter();
+}
+
+namespace {
+
+// A script engine of the managed kind that records the node events the watched node is
+// sent and says whether it handled them.
+class ManagedEngine : public gx::ScriptEngineProtocol {
+public:
+    gx::ScriptType getScriptType() override { return gx::kScriptTypeManaged; }
+    int sendEvent(gx::ScriptEvent& event) override {
+        if (event.type != gx::kNodeEvent)
+            return 0;
+        const auto* data = static_cast<gx::BasicScriptData*>(event.data);
+        if (data->nativeObject != watched)
+            return 0;
+        events.push_back(*static_cast<int*>(data->value));
+        return handles ? 1 : 0;
+    }
+    void setCalledFromScript(bool value) override { calledFromScript = value; }
+    bool isCalledFromScript() override { return calledFromScript; }
+
+    void* watched = nullptr;
+    std::vector<int> events;
+    bool handles = false;
+    bool calledFromScript = false;
+};
+
+} // namespace
+
+// A menu of script type 2 offers its enter and exit to the script first; a handled exit
+// leaves the menu's tracking as it was.
+TEST_F(MenuTest, ManagedScriptsSeeEnterAndExitFirst) {
+    auto* engine = new ManagedEngine();
+    gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+    gx::Menu* menu = gx::Menu::create(item(100, 40), nullptr);
+    engine->watched = menu;
+    run(menu); // not handled: offered, then the node's own event, then entered
+    EXPECT_EQ(engine->events,
+              (std::vector<int>{gx::kNodeOnEnter, gx::kNodeOnEnter, gx::kNodeOnEnterTransitionDidFinish}));
+    EXPECT_TRUE(menu->isRunning());
+
+    began(480, 320);
+    ASSERT_EQ(menu->getState(), MenuState::TRACKING);
+    engine->events.clear();
+    engine->handles = true;
+    menu->onExit(); // handled by the script: nothing else happens
+    EXPECT_EQ(engine->events, std::vector<int>{gx::kNodeOnExit});
+    EXPECT_EQ(menu->getState(), MenuState::TRACKING);
+    EXPECT_TRUE(menu->isRunning());
+
+    // An exit the script itself asked for is not offered back to it.
+    engine->events.clear();
+    engine->handles = false;
+    engine->calledFromScript = true;
+    menu->onExit();
+    EXPECT_TRUE(engine->events.empty());
+    EXPECT_FALSE(engine->calledFromScript) << "the node's own check takes the report";
+    EXPECT_EQ(menu->getState(), MenuState::IDLE);
+    EXPECT_FALSE(menu->isRunning());
+
+    menu->onEnter();
+    engine->watched = nullptr;
+    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
 }
 
 TEST_F(MenuTest, TouchesThatAreNotClaimedPassOn) {

@@ -9,6 +9,7 @@
 #include "3d/Camera.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
+#include "scheduler/Scheduler.h"
 
 using gx::Node;
 using gx::RefPtr;
@@ -237,4 +238,49 @@ TEST_F(NodeSearchTest, FindChildPrefersADirectChildThenTheFirstSubtree) {
 
     EXPECT_EQ(gx::utils::findChildren(*root, "//b").size(), 3u);
     EXPECT_TRUE(gx::utils::findChildren(*root, "nothing").empty());
+}
+
+namespace {
+
+// Counts the calls of its selector and adds up the time they were given.
+class Ticker : public Node {
+public:
+    void tick(float dt) {
+        ++ticks;
+        elapsed += dt;
+    }
+    int ticks = 0;
+    float elapsed = 0.0f;
+};
+
+} // namespace
+
+TEST(NodeTreeTest, SelectorTimersRunWhileTheNodeRunsUntilUnscheduled) {
+    auto scheduler = RefPtr<gx::Scheduler>::adopt(new gx::Scheduler());
+    auto ticker = RefPtr<Ticker>::adopt(new Ticker());
+    ticker->setScheduler(scheduler.get());
+    const gx::SEL_SCHEDULE tick = GX_SCHEDULE_SELECTOR(Ticker::tick);
+
+    ticker->schedule(tick); // every frame, paused while not running
+    scheduler->update(0.1f);
+    EXPECT_EQ(ticker->ticks, 0);
+    ticker->onEnter();
+    scheduler->update(0.1f); // the first update only starts a timer
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_EQ(ticker->ticks, 2);
+
+    ticker->schedule(tick, 0.5f); // the same selector takes the new interval and starts over
+    scheduler->update(0.2f);
+    scheduler->update(0.4f);
+    EXPECT_EQ(ticker->ticks, 2);
+    scheduler->update(0.2f);
+    EXPECT_EQ(ticker->ticks, 3);
+
+    ticker->unschedule(tick);
+    scheduler->update(1.0f);
+    EXPECT_EQ(ticker->ticks, 3);
+    ticker->schedule(nullptr);
+    ticker->unschedule(nullptr); // both do nothing
+    ticker->onExit();
 }

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/ProtectedNode.h"
@@ -135,4 +137,105 @@ TEST_F(ProtectedNodeTest, ColourOpacityAndCameraMaskReachProtectedChildren) {
 
     node->setGlobalZOrder(3.0f);
     EXPECT_EQ(part->getGlobalZOrder(), 3.0f);
+}
+
+namespace {
+
+// Runs a hook from one of its life-cycle passes.
+class HookNode : public Node {
+public:
+    enum class On { Enter, Exit, Cleanup };
+    static HookNode* create(On on, std::function<void()> hook) {
+        auto* node = new HookNode();
+        node->_on = on;
+        node->_hook = std::move(hook);
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        fire(On::Enter);
+    }
+    void onExit() override {
+        Node::onExit();
+        fire(On::Exit);
+    }
+    void cleanup() override {
+        Node::cleanup();
+        fire(On::Cleanup);
+    }
+
+private:
+    void fire(On on) {
+        if (on == _on && _hook)
+            std::exchange(_hook, nullptr)();
+    }
+    On _on = On::Enter;
+    std::function<void()> _hook;
+};
+
+} // namespace
+
+// A callback in any pass over the protected children removes the siblings after it: the
+// pass must not walk the live list (it would reach the freed siblings).
+TEST_F(ProtectedNodeTest, CallbacksThatRemoveProtectedSiblingsDuringAPassAreSafe) {
+    enum class Pass { Enter, Exit, Cleanup, RemoveAll };
+    for (Pass pass : {Pass::Enter, Pass::Exit, Pass::Cleanup, Pass::RemoveAll}) {
+        SCOPED_TRACE(static_cast<int>(pass));
+        gx::Scene* scene = gx::Scene::create();
+        director->runWithScene(scene);
+        director->drawScene();
+        ProtectedNode* node = ProtectedNode::create();
+        node->retain();
+        const HookNode::On on = pass == Pass::Enter     ? HookNode::On::Enter
+                                : pass == Pass::Cleanup ? HookNode::On::Cleanup
+                                                        : HookNode::On::Exit;
+        Node* second = Node::create();
+        // Held by the protected list alone, so its removal frees it.
+        Node* third = new Node();
+        node->addProtectedChild(HookNode::create(on, [&] {
+            node->removeProtectedChild(second);
+            node->removeProtectedChild(third);
+        }));
+        node->addProtectedChild(second);
+        node->addProtectedChild(third);
+        third->release();
+        switch (pass) {
+        case Pass::Enter:
+            scene->addChild(node);
+            break;
+        case Pass::Exit:
+            scene->addChild(node);
+            node->removeFromParentAndCleanup(false);
+            break;
+        case Pass::Cleanup:
+            node->cleanup();
+            break;
+        case Pass::RemoveAll:
+            scene->addChild(node);
+            node->removeAllProtectedChildren();
+            EXPECT_TRUE(node->getProtectedChildren().empty());
+            break;
+        }
+        EXPECT_EQ(node->getProtectedChildren().size(), pass == Pass::RemoveAll ? 0 : 1);
+        EXPECT_EQ(second->getParent(), nullptr);
+        EXPECT_FALSE(second->isRunning());
+        node->removeFromParent();
+        node->release();
+    }
+}
+
+TEST_F(ProtectedNodeTest, NullAndParentedChildrenAreRefused) {
+    ProtectedNode* node = ProtectedNode::create();
+    node->addProtectedChild(nullptr);
+    node->addProtectedChild(nullptr, 3);
+    EXPECT_TRUE(node->getProtectedChildren().empty());
+
+    Node* owned = Node::create();
+    Node::create()->addChild(owned);
+    Node* elsewhere = owned->getParent();
+    node->addProtectedChild(owned, 0, 5);
+    EXPECT_TRUE(node->getProtectedChildren().empty());
+    EXPECT_EQ(owned->getParent(), elsewhere);
+    EXPECT_NE(owned->getTag(), 5);
 }

@@ -15,6 +15,7 @@
 #include "renderer/Texture2D.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
+#include "support/GLCallCounter.h"
 #include "support/GoldenImage.h"
 
 using gx::Color4B;
@@ -182,6 +183,30 @@ TEST_F(RenderTextureTest, TwoPassesInOneFrameDrawOnceEach) {
     // 1 - (1 - 128/255)^2 of white over black; the alpha blends by the source alpha too.
     // Drawn four times, the grey would be 239.
     EXPECT_TRUE(imagePixelIs(*image, 8, 8, 191, 191, 191, 159, 3));
+}
+
+// The texture-copy path of drivers that name "GL_QCOM" (never Mesa), forced: each bind of
+// the frame buffer attaches and clears the copy, then the texture again, and what is
+// drawn still lands in the texture.
+TEST_F(RenderTextureTest, TheTextureCopyPathClearsTheCopyAndDrawsIntoTheTexture) {
+    RenderTexture::setTextureCopyForced(true);
+    RenderTexture* texture = halfGreen();
+    RenderTexture::setTextureCopyForced(false);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->getTextureCopy(), nullptr);
+    EXPECT_NE(texture->getTextureCopy()->getName(), texture->getSprite()->getTexture()->getName());
+    testsupport::GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(testsupport::GLCallCounter::count("glFramebufferTexture2D"), 2);
+    EXPECT_EQ(testsupport::GLCallCounter::count("glClear"), 2) << "the copy's clear, then the pass's own";
+    RefPtr<Image> image = RefPtr<Image>::adopt(texture->newImage());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(imagePixelIs(*image, 8, 4, 0, 255, 0, 255));
+    EXPECT_TRUE(imagePixelIs(*image, 8, 28, 0, 0, 0, 0));
+
+    RenderTexture* plain = RenderTexture::create(8, 8);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTextureCopy(), nullptr) << "Mesa names no such extension";
 }
 
 // Saving: the ending picks the type; both saves of one frame land with their own callback.

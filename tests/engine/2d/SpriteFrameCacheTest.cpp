@@ -91,10 +91,21 @@ TEST_F(SpriteFrameCacheTest, FailedReadsAreNotRecordedAsLoaded) {
 
 // The sheet's pixel format applies to its own texture only.
 TEST_F(SpriteFrameCacheTest, SheetPixelFormatLeavesTheDefaultAsItWas) {
+    gx::TextureCache* textures = director->getTextureCache();
+    textures->removeTextureForKey("sheet.png"); // loaded afresh, in the sheet's format
     const gx::PixelFormat before = gx::Texture2D::getDefaultAlphaPixelFormat();
+    ASSERT_NE(before, gx::PixelFormat::RGBA4444);
     cache->addSpriteFramesWithFile("format3.plist");
-    ASSERT_NE(cache->getSpriteFrameByName("red.png"), nullptr);
+    SpriteFrame* red = cache->getSpriteFrameByName("red.png");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(red->getTexture(), nullptr);
+    EXPECT_EQ(red->getTexture()->getPixelFormat(), gx::PixelFormat::RGBA4444);
     EXPECT_EQ(gx::Texture2D::getDefaultAlphaPixelFormat(), before);
+    // A texture loaded afterwards is in the default format again.
+    textures->removeTextureForKey("sheet.png");
+    gx::Texture2D* again = textures->addImage("sheet.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getPixelFormat(), before == gx::PixelFormat::AUTO ? gx::PixelFormat::RGBA8888 : before);
 }
 
 TEST_F(SpriteFrameCacheTest, FramesConvertPointsAndPixelsAndCloneDropsTheAnchor) {

@@ -1,9 +1,15 @@
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
 #include "engine/2d/SpriteTestSupport.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "support/GoldenImage.h"
 
 using gx::Rect;
 using gx::Sprite;
@@ -190,4 +196,84 @@ TEST_F(SpriteNineSliceTest, StretchFactor) {
     sprite->setContentSize(gx::Size(20, 96));
     EXPECT_EQ(sprite->getStretchFactor().x, 0);
     EXPECT_FLOAT_EQ(sprite->getStretchFactor().y, 2);
+}
+
+// A sheet frame named ".9.png" carries its stretch marks in a one-pixel border: the
+// cache records the insets they give on the sheet's texture, and a sprite of the frame's
+// inside stretched with them keeps its corners.
+TEST_F(SpriteNineSliceTest, NinePatchSheetFramesRecordTheirCapInsets) {
+    testsupport::TempFolder folder;
+    // 16 x 16 sheet; the frame is its top-left 12 x 12, marks at 4 to 7 on the top row and
+    // left column; inside, zones of 3, 4 and 3 pixels: corners red (top-left yellow),
+    // edges green, centre blue.
+    std::vector<unsigned char> pixels(16 * 16 * 4, 0);
+    auto put = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+        unsigned char* p = &pixels[size_t(y * 16 + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+    };
+    for (int i = 4; i < 8; ++i) {
+        put(i, 0, 0, 0, 0);
+        put(0, i, 0, 0, 0);
+    }
+    auto zone = [](int i) { return i < 3 ? 0 : (i < 7 ? 1 : 2); };
+    for (int y = 1; y < 11; ++y) {
+        for (int x = 1; x < 11; ++x) {
+            const int zx = zone(x - 1), zy = zone(y - 1);
+            if (zx == 1 && zy == 1)
+                put(x, y, 0, 0, 255);
+            else if (zx == 1 || zy == 1)
+                put(x, y, 0, 255, 0);
+            else
+                put(x, y, 255, zx == 0 && zy == 0 ? 255 : 0, 0);
+        }
+    }
+    auto* image = new gx::Image();
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 16, 16, 8));
+    ASSERT_TRUE(image->saveToFile(folder / "ninepatch.png", false));
+    image->release();
+    std::ofstream(folder / "ninepatch.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
+           "<key>button.9.png</key><dict><key>frame</key><string>{{0,0},{12,12}}</string>"
+           "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{12,12}</string></dict>"
+           "<key>plain.png</key><dict><key>frame</key><string>{{12,0},{4,4}}</string>"
+           "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>"
+           "</dict><key>metadata</key><dict><key>format</key><integer>1</integer>"
+           "<key>textureFileName</key><string>ninepatch.png</string></dict></dict></plist>\n";
+
+    auto* cache = gx::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile(folder / "ninepatch.plist");
+    gx::SpriteFrame* button = cache->getSpriteFrameByName("button.9.png");
+    gx::SpriteFrame* plain = cache->getSpriteFrameByName("plain.png");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(plain, nullptr);
+    gx::Texture2D* texture = button->getTexture();
+    ASSERT_TRUE(texture->isContain9PatchInfo());
+    const Rect insets = texture->getSpriteFrameCapInset(button);
+    EXPECT_TRUE(insets.equals(Rect(4, 4, 4, 4)))
+        << insets.origin.x << "," << insets.origin.y << " " << insets.size.width << "x" << insets.size.height;
+    EXPECT_TRUE(texture->getSpriteFrameCapInset(plain).equals(Rect())) << "not a nine-patch frame";
+
+    // The frame's inside (its border holds only the marks), stretched with the insets.
+    texture->setAliasTexParameters();
+    Sprite* sprite =
+        Sprite::createWithSpriteFrame(gx::SpriteFrame::createWithTexture(texture, Rect(1, 1, 10, 10)));
+    sprite->setCenterRect(
+        Rect(insets.origin.x - 1, insets.origin.y - 1, insets.size.width, insets.size.height));
+    sprite->setContentSize(gx::Size(30, 20));
+    sprite->setScale(4.0f);
+    sprite->setPosition(480, 320);
+    gx::Scene* scene = gx::Scene::create();
+    scene->addChild(sprite);
+    director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
+    director->runWithScene(scene);
+    director->drawScene();
+    const host::Pixels frame = readPixels();
+    // 120 x 80 around the centre: corners 12 wide, the centre stretched between them.
+    EXPECT_TRUE(at(frame, 426, 354, 255, 255, 0)); // top-left corner
+    EXPECT_TRUE(at(frame, 534, 286, 255, 0, 0));   // bottom-right corner
+    EXPECT_TRUE(at(frame, 480, 320, 0, 0, 255));   // centre
+    EXPECT_TRUE(at(frame, 480, 354, 0, 255, 0));   // top edge
+    EXPECT_TRUE(testsupport::matchesGolden(testsupport::crop(frame, 400, 260, 160, 120),
+                                           "2d/sprite_nine_patch_frame"));
+    cache->removeSpriteFrames();
 }

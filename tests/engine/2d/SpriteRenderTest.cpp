@@ -1,8 +1,13 @@
+#include <fstream>
+#include <functional>
+#include <vector>
+
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "engine/2d/SpriteTestSupport.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/GLCallCounter.h"
@@ -106,4 +111,59 @@ TEST_F(SpriteRenderTest, SpritesOfOneSheetDrawInOneCall) {
     director->drawScene();
     EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 1)
         << testsupport::GLCallCounter::describe();
+}
+
+namespace {
+
+// A PKM image of 4 x 4 blocks, each of one colour (4-bit levels; the decoded value is
+// level x 17 + 2, the block's modifier).
+std::vector<unsigned char> blockPkm(const std::function<gx::Color3B(int bx, int by)>& level) {
+    std::vector<unsigned char> out = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 16, 0, 16, 0, 16, 0, 16};
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 4; ++bx) {
+            const gx::Color3B c = level(bx, by);
+            out.insert(out.end(), {static_cast<unsigned char>(c.r << 4 | c.r),
+                                   static_cast<unsigned char>(c.g << 4 | c.g),
+                                   static_cast<unsigned char>(c.b << 4 | c.b), 0, 0, 0, 0, 0});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// An ETC1 image whose alpha lies in a second image (append container type 3): the sprite
+// binds the alpha texture on unit 1, so its blocks fade from clear (top left) to opaque.
+TEST_F(SpriteRenderTest, SplitAlphaSpritesDrawWithTheirAlpha) {
+    testsupport::TempFolder folder;
+    // Premultiplied red and its alpha, rising block by block.
+    auto alphaLevel = [](int bx, int by) { return bx + 4 * by; };
+    const std::vector<unsigned char> colour = blockPkm(
+        [&](int bx, int by) { return gx::Color3B(static_cast<std::uint8_t>(alphaLevel(bx, by)), 0, 0); });
+    const std::vector<unsigned char> alpha = blockPkm([&](int bx, int by) {
+        const auto a = static_cast<std::uint8_t>(alphaLevel(bx, by));
+        return gx::Color3B(a, a, a);
+    });
+    std::vector<unsigned char> file = {3};
+    file.insert(file.end(), colour.begin(), colour.end());
+    file.insert(file.end(), alpha.begin(), alpha.end());
+    std::ofstream(folder / "split.pkm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+    gx::Scene* scene = gx::Scene::create();
+    Sprite* sprite = Sprite::create(folder / "split.pkm");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture()->getAlphaTextureName(), 0u);
+    place(scene, sprite, 480, 320, 8.0f); // 128 x 128, blocks of 32
+    // Something else on unit 1 first, as after any other split-alpha drawing.
+    gx::GL::bindTexture2DN(1, director->getTextureCache()->addImage("sheet.png")->getName());
+    const host::Pixels frame = draw(scene);
+
+    // Block (0, 0) alpha 2: the grey background; block (3, 3) opaque red; block (0, 2)
+    // alpha 138: 138 + 51 x (1 - 138 / 255).
+    EXPECT_TRUE(at(frame, 432, 368, 53, 51, 51));
+    EXPECT_TRUE(at(frame, 528, 272, 255, 2, 2));
+    EXPECT_TRUE(at(frame, 432, 304, 161, 25, 25));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(testsupport::crop(frame, 400, 240, 160, 160), "2d/sprite_split_alpha"));
 }

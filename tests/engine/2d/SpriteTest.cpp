@@ -105,6 +105,19 @@ TEST_F(SpriteTest, ATrimmedFrameSitsAtItsOffsetInsideTheOriginalSize) {
     EXPECT_FLOAT_EQ(sprite->getQuad().bl.vertices.x, 0.0f);
 }
 
+// A sprite made from a rect has no frame of its own: the one it builds must give back the
+// image's original size, not the size the sprite was stretched to.
+TEST_F(SpriteTest, AFrameBuiltFromAStretchedSpriteKeepsTheOriginalSize) {
+    Sprite* sprite = Sprite::createWithTexture(sheet(), Rect(32, 0, 32, 16));
+    sprite->setContentSize(gx::Size(96, 80));
+    gx::SpriteFrame* frame = sprite->getSpriteFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->getRect().equals(Rect(32, 0, 32, 16)));
+    EXPECT_TRUE(frame->getOriginalSize().equals(gx::Size(32, 16)))
+        << frame->getOriginalSize().width << "x" << frame->getOriginalSize().height;
+    EXPECT_TRUE(Sprite::createWithSpriteFrame(frame)->getContentSize().equals(gx::Size(32, 16)));
+}
+
 TEST_F(SpriteTest, WithoutATextureTheSharedTransparentTextureIsUsed) {
     Sprite* first = Sprite::create();
     Sprite* second = Sprite::create();

@@ -4,6 +4,8 @@
 #include "ConsoleTestSupport.h"
 
 #include "2d/Scene.h"
+#include "io/FileUtils.h"
+#include "renderer/TextureCache.h"
 
 using namespace consoletest;
 
@@ -93,11 +95,11 @@ TEST_F(ConsoleCommands, StatusQueriesAnswerFromTheMainThread) {
     EXPECT_EQ(director->getProjection(), gx::Director::Projection::_2D);
 }
 
-TEST_F(ConsoleCommands, SceneGraphCountsEveryNode) {
+TEST_F(ConsoleCommands, SceneGraphCountsEveryNodeWithItsDescription) {
     gx::Scene* scene = gx::Scene::create();
     gx::Node* parent = gx::Node::create();
-    parent->setName("parent");
-    parent->addChild(gx::Node::create());
+    parent->setTag(7);
+    parent->addChild(gx::Node::create(), 0, 8);
     scene->addChild(parent);
     director->runWithScene(scene);
     director->mainLoop(1.0f / 60.0f);
@@ -105,9 +107,41 @@ TEST_F(ConsoleCommands, SceneGraphCountsEveryNode) {
     // The scene holds its default camera, a node of its own.
     client->send("scenegraph\n");
     std::string reply = client->read(200, pumping(), 1000ms);
-    EXPECT_NE(reply.find("\n- <Node | Name = parent>\n-- <Node | Name = >\nTotal Nodes: 4\n> "),
-              std::string::npos)
+    EXPECT_EQ(reply.find("> \n " + scene->getDescription() + "\n"), 0u) << reply;
+    EXPECT_NE(reply.find("\n- <Node | Tag = 7\n-- <Node | Tag = 8\nTotal Nodes: 4\n> "), std::string::npos)
         << reply;
+}
+
+TEST_F(ConsoleCommands, FpsSwitchesTheStatisticsDisplay) {
+    tell("fps on\n");
+    EXPECT_TRUE(director->isDisplayStats());
+    std::string expected = kPrompt + "FPS is: on\n" + kPrompt;
+    client->send("fps\n");
+    EXPECT_EQ(client->expect(expected, pumping()), expected);
+    tell("fps off\n");
+    EXPECT_FALSE(director->isDisplayStats());
+}
+
+TEST_F(ConsoleCommands, TextureAndFileListingsComeFromTheirCaches) {
+    gx::TextureCache* textures = director->getTextureCache();
+    ASSERT_NE(textures, nullptr);
+    std::string expected = kPrompt + textures->getCachedTextureInfo() + kPrompt;
+    client->send("texture\n");
+    EXPECT_EQ(client->expect(expected, pumping()), expected);
+    tell("texture flush\n");
+
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    files->writeStringToFile("kept", writable + "listed.txt");
+    files->addSearchPath(writable);
+    const std::string full = files->fullPathForFilename("listed.txt");
+    ASSERT_EQ(full, writable + "listed.txt");
+    client->send("fileutils\n");
+    std::string reply = client->read(4096, pumping(), 500ms);
+    EXPECT_NE(reply.find("\nFull Path Cache:\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\nlisted.txt -> " + full + "\n"), std::string::npos) << reply;
+    tell("fileutils flush\n");
+    EXPECT_TRUE(files->getFullPathCache().empty());
 }
 
 TEST_F(ConsoleCommands, AnAddedCommandReplacesABuiltInOneAndIsListed) {

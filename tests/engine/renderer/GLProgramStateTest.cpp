@@ -228,6 +228,27 @@ TEST_F(GLProgramStateTest, ProgramsFromShaderFilesAreBuiltOncePerKey) {
     EXPECT_EQ(GLProgramState::getOrCreateWithShaders(folder / "tint.vsh", folder / "tint.fsh", ""), nullptr);
 }
 
+TEST_F(GLProgramStateTest, ShadersThatDoNotLinkAreNotKept) {
+    testsupport::TempFolder folder("vostel-shaders");
+    // Both compile; the fragment shader reads a varying the vertex shader lacks.
+    std::ofstream(folder / "glow.vsh") << "attribute vec4 a_position;\n"
+                                          "void main() { gl_Position = a_position; }\n";
+    std::ofstream(folder / "glow.fsh") << "varying vec4 v_glow;\n"
+                                          "void main() { gl_FragColor = v_glow; }\n";
+    const std::string key = folder / "glow.vsh" + "+" + folder / "glow.fsh" + "+";
+    EXPECT_EQ(GLProgramState::getOrCreateWithShaders(folder / "glow.vsh", folder / "glow.fsh", ""), nullptr);
+    EXPECT_EQ(gx::GLProgramCache::getInstance()->getGLProgram(key), nullptr);
+
+    std::ofstream(folder / "glow.vsh") << "attribute vec4 a_position;\n"
+                                          "varying vec4 v_glow;\n"
+                                          "void main() { gl_Position = a_position; v_glow = a_position; }\n";
+    GLProgramState* mended =
+        GLProgramState::getOrCreateWithShaders(folder / "glow.vsh", folder / "glow.fsh", "");
+    ASSERT_NE(mended, nullptr) << "built afresh once the files are mended";
+    EXPECT_NE(mended->getGLProgram()->getProgram(), 0u);
+    EXPECT_EQ(gx::GLProgramCache::getInstance()->getGLProgram(key), mended->getGLProgram());
+}
+
 TEST_F(GLProgramStateTest, AttributesAreEnabledOnlyWhenSet) {
     GLProgramState* state = GLProgramState::create(program);
     EXPECT_EQ(state->getVertexAttribCount(), 3u);

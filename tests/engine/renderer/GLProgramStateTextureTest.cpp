@@ -1,3 +1,5 @@
+#include <string>
+
 #include "GLTestSupport.h"
 #include "math/Mat4.h"
 #include "renderer/GLProgram.h"
@@ -99,4 +101,33 @@ TEST_F(GLProgramStateTextureTest, SeparateAlphaTexturesSwapToTheirPrograms) {
     EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName("no such program", colour), nullptr);
     colour->release();
     plain->release();
+}
+
+// Units 4 to 15 are the ones a state hands out: the GL state cache keeps 16 bindings, so
+// a sampler past them is refused rather than bound outside the cache.
+TEST_F(GLProgramStateTextureTest, TextureUnitsPastTheCachedOnesAreRefused) {
+    GLint imageUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &imageUnits);
+    constexpr int kSamplers = gx::GL::MAX_TEXTURE_UNITS - 4 + 1;
+    if (imageUnits < kSamplers)
+        GTEST_SKIP() << "the driver has " << imageUnits << " texture units";
+    std::string fragment = "varying vec2 v_texCoord;\n";
+    std::string sum = "vec4(0.0)";
+    for (int i = 0; i < kSamplers; ++i) {
+        fragment += "uniform sampler2D u_t" + std::to_string(i) + ";\n";
+        sum += " + texture2D(u_t" + std::to_string(i) + ", v_texCoord)";
+    }
+    fragment += "void main() { gl_FragColor = " + sum + "; }\n";
+    gx::GLProgram* program = gx::GLProgram::createWithByteArrays(kVertex, fragment.c_str());
+    ASSERT_NE(program, nullptr);
+    Texture2D* texture = texture2x2();
+    GLProgramState* state = GLProgramState::create(program);
+    for (int i = 0; i < kSamplers; ++i)
+        state->setUniformTexture("u_t" + std::to_string(i), texture);
+    state->apply(gx::Mat4());
+    for (int i = 0; i + 1 < kSamplers; ++i)
+        EXPECT_EQ(samplerUnit(program, ("u_t" + std::to_string(i)).c_str()), 4 + i);
+    EXPECT_EQ(samplerUnit(program, ("u_t" + std::to_string(kSamplers - 1)).c_str()), 0) << "never set";
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    texture->release();
 }

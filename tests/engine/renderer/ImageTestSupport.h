@@ -88,7 +88,9 @@ inline Bytes readFile(const std::string& path) {
 
 // RGBA, 8 bits per sample, through a temporary file (libtiff writes files).
 inline Bytes encodeTiff(int w, int h, const Bytes& rgba) {
-    char path[] = "/tmp/gx_image_tiff_XXXXXX";
+    const char* temporary = std::getenv("TMPDIR");
+    std::string name = std::string(temporary && *temporary ? temporary : "/tmp") + "/gx_image_tiff_XXXXXX";
+    char* path = &name[0];
     int fd = mkstemp(path);
     close(fd);
     TIFF* tif = TIFFOpen(path, "w");

@@ -148,17 +148,17 @@ TEST(RenderCommandTest, IndexCountsAreLoweredToWholeTriangles) {
     } cases[] = {{7, 6}, {8, 6}, {9, 9}, {2, 0}};
     for (const auto& c : cases) {
         gx::TrianglesCommand command;
-        command.init(0.0f, 0, nullptr, BlendFunc::DISABLE, someTriangles(c.given), Mat4(), 0);
+        command.init(0.0f, 0u, nullptr, BlendFunc::DISABLE, someTriangles(c.given), Mat4(), 0);
         EXPECT_EQ(command.getIndexCount(), c.kept) << c.given;
     }
 }
 
 TEST(RenderCommandTest, VisitFlagMakesACommand3D) {
     gx::TrianglesCommand command;
-    command.init(0.0f, 0, nullptr, BlendFunc::DISABLE, someTriangles(6), Mat4(),
+    command.init(0.0f, 0u, nullptr, BlendFunc::DISABLE, someTriangles(6), Mat4(),
                  gx::RenderCommand::VISIT_RENDER_AS_3D);
     EXPECT_TRUE(command.is3D());
-    command.init(0.0f, 0, nullptr, BlendFunc::DISABLE, someTriangles(6), Mat4(), 1 | 2);
+    command.init(0.0f, 0u, nullptr, BlendFunc::DISABLE, someTriangles(6), Mat4(), 1 | 2);
     EXPECT_FALSE(command.is3D());
     EXPECT_EQ(command.getDepth(), 0.0f);
 }

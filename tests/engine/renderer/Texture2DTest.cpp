@@ -214,8 +214,9 @@ TEST(TextureConversion, RGBA8888ToEachTarget) {
     EXPECT_EQ(untouched, std::vector<unsigned char>{7});
 }
 
-// Texts follow the class-wide format; decoded images keep theirs.
-TEST_F(TextureGLTest, TextsConvertToTheDefaultFormatImagesDoNot) {
+// Texts and one-level RGBA8888 images follow the class-wide format (or the one asked for);
+// images in other formats keep theirs.
+TEST_F(TextureGLTest, TextsAndRGBA8888ImagesConvertToTheRequestedFormat) {
     Texture2D::setTextRenderer(&gx::Device::getTextureDataForText);
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
     gx::FontDefinition definition;
@@ -224,17 +225,53 @@ TEST_F(TextureGLTest, TextsConvertToTheDefaultFormatImagesDoNot) {
     const bool rendered = text->initWithString("Hi", definition);
     const imgtest::Bytes png = imgtest::encodePng(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, textest::quadrants());
     Texture2D* image = textureOf(png);
+    Texture2D* opaque =
+        textureOf(imgtest::encodePng(8, 8, PNG_COLOR_TYPE_RGB, 8, imgtest::Bytes(8 * 8 * 3, 90)));
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
     ASSERT_TRUE(rendered);
     EXPECT_EQ(text->getPixelFormat(), PixelFormat::RGBA4444);
     EXPECT_GT(text->getPixelsWide(), 0);
     EXPECT_TRUE(text->hasPremultipliedAlpha());
-    EXPECT_EQ(image->getPixelFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(image->getPixelFormat(), PixelFormat::RGBA4444);
+    EXPECT_EQ(opaque->getPixelFormat(), PixelFormat::RGB888) << "no conversion starts from RGB888";
     EXPECT_FALSE(text->initWithString("", definition));
     definition._vertAlignment = static_cast<gx::TextVAlignment>(7);
     EXPECT_FALSE(text->initWithString("Hi", definition)) << "an unknown vertical alignment";
     text->release();
     image->release();
+    opaque->release();
+
+    struct Case {
+        PixelFormat asked, made;
+    } cases[] = {
+        {PixelFormat::RGB565, PixelFormat::RGB565},
+        {PixelFormat::A8, PixelFormat::A8},
+        {PixelFormat::AUTO, PixelFormat::RGBA8888},
+        {PixelFormat::BGRA8888, PixelFormat::RGBA8888}, // no conversion to it
+    };
+    gx::Image* decodedPng = decoded(png);
+    for (const Case& c : cases) {
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithImage(decodedPng, c.asked)) << int(c.asked);
+        EXPECT_EQ(texture->getPixelFormat(), c.made) << int(c.asked);
+        EXPECT_EQ(texture->getPixelsWide(), 8);
+        texture->release();
+    }
+    decodedPng->release();
+}
+
+// A power-of-two texture holding a smaller picture keeps the picture's size as content.
+TEST_F(TextureGLTest, DataKeepsTheContentSizeItWasGiven) {
+    std::vector<unsigned char> pixels(8 * 4 * 4, 0);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), ssize_t(pixels.size()), PixelFormat::RGBA8888, 8, 4,
+                                      gx::Size(5, 3)));
+    EXPECT_EQ(texture->getPixelsWide(), 8);
+    EXPECT_EQ(texture->getPixelsHigh(), 4);
+    EXPECT_TRUE(texture->getContentSizeInPixels().equals(gx::Size(5, 3)));
+    EXPECT_FALSE(texture->initWithData(pixels.data(), 4, PixelFormat::ETC, 2, 2, gx::Size(1, 1)));
+    EXPECT_TRUE(texture->getContentSizeInPixels().equals(gx::Size(5, 3))) << "a failure changes nothing";
+    texture->release();
 }
 
 // PNG, PTX and append images drawn straight with GL, then an ETC1 image whose alpha

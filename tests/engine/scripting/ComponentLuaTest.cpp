@@ -1,5 +1,3 @@
-#include <tolua++.h>
-
 #include "ScriptingTestSupport.h"
 #include "2d/ComponentContainer.h"
 #include "scripting/ComponentLua.h"
@@ -17,20 +15,6 @@ const char* const kRecordingScript =
 
 class ComponentLuaTest : public ScriptingTest {
 protected:
-    void SetUp() override {
-        ScriptingTest::SetUp();
-        registerClass();
-    }
-
-    // What the generated module would declare for the class.
-    void registerClass() {
-        tolua_usertype(_luaState, "gx.ComponentLua");
-        tolua_module(_luaState, nullptr, 0);
-        tolua_beginmodule(_luaState, nullptr);
-        tolua_cclass(_luaState, "ComponentLua", "gx.ComponentLua", "", nullptr);
-        tolua_endmodule(_luaState);
-    }
-
     void writeScript(const std::string& name, const std::string& tableName) {
         char text[1024];
         snprintf(text, sizeof(text), kRecordingScript, tableName.c_str());
@@ -89,6 +73,27 @@ TEST_F(ComponentLuaTest, ContainerDrivesTheScriptTable) {
     container.removeAll();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(registryEntries(), 0);
+}
+
+// Scripts make components through the bound class and add them to nodes; the handlers get
+// the component itself as self.
+TEST_F(ComponentLuaTest, ScriptsCreateComponentsAndHandlersGetThemAsSelf) {
+    writeFile("bundle/self.lua",
+              "local c = {}\n"
+              "function c.onEnter(self)\n"
+              "  seen = tolua.type(self) .. ' ' .. tostring(self == made) .. ' ' .. self:getName()\n"
+              "end\n"
+              "return c");
+    ASSERT_EQ(_stack->executeString("made = gx.ComponentLua:create('self.lua')\n"
+                                    "made:setName('brain')\n"
+                                    "holder = gx.Node:create()\n"
+                                    "holder:addComponent(made)\n"
+                                    "holder:onEnter()\n"
+                                    "holder:onExit()\n"
+                                    "return 1"),
+              1);
+    EXPECT_EQ(seen(), "gx.ComponentLua true brain");
+    EXPECT_EQ(registryEntries(), 1);
 }
 
 TEST_F(ComponentLuaTest, ScriptFieldsLandInTheSharedClassTable) {
@@ -159,7 +164,6 @@ TEST_F(ComponentLuaTest, ANewScriptStateGetsItsOwnRegistryTable) {
     _engine = gx::LuaEngine::getInstance();
     _stack = _engine->getLuaStack();
     _luaState = _stack->getLuaState();
-    registerClass();
 
     gx::ComponentLua* component = gx::ComponentLua::create("enemy.lua");
     EXPECT_TRUE(component->isLoaded());

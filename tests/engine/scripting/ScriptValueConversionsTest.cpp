@@ -14,7 +14,10 @@
 #include "math/Quaternion.h"
 #include "math/Rect.h"
 #include "math/Vec4.h"
+#include "2d/TTFConfig.h"
+#include "renderer/BlendFunc.h"
 #include "renderer/FontDefinition.h"
+#include "renderer/MeshVertexData.h"
 #include "scripting/ScriptValue.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -188,6 +191,43 @@ TEST_F(ScriptValueConversionsTest, StructuresRoundTripThroughTheirTables) {
              gx::AffineTransform t;
              return gx::luaval_to_affinetransform(_luaState, -1, &t) && t.ty == 6;
          }},
+        {"blendfunc",
+         [&] {
+             gx::blendfunc_to_luaval(_luaState, gx::BlendFunc{1, 0x0303});
+         },
+         "{string:dst=number:771,string:src=number:1}",
+         [&] {
+             gx::BlendFunc b{7, 7};
+             return gx::luaval_to_blendfunc(_luaState, -1, &b) && b.src == 1 && b.dst == 0x0303;
+         }},
+        {"ttfconfig",
+         [&] {
+             gx::TTFConfig config;
+             config.fontFilePath = "a.ttf";
+             config.fontSize = 18;
+             config.glyphs = gx::GlyphCollection::CUSTOM;
+             config.customGlyphs = "xy";
+             config.distanceFieldEnabled = true;
+             config.outlineSize = 2;
+             gx::ttfconfig_to_luaval(_luaState, config);
+         },
+         "{string:customGlyphs=string:xy,string:distanceFieldEnabled=boolean:true,string:fontFilePath=string:"
+         "a.ttf,"
+         "string:fontSize=number:18,string:glyphs=number:3,string:outlineSize=number:2}",
+         [&] {
+             gx::TTFConfig c;
+             c.bold = true;
+             return gx::luaval_to_ttfconfig(_luaState, -1, &c) && c.fontFilePath == "a.ttf" &&
+                    c.fontSize == 18 && c.glyphs == gx::GlyphCollection::CUSTOM && c.customGlyphs == "xy" &&
+                    c.distanceFieldEnabled && c.outlineSize == 2 && c.bold;
+         }},
+        {"meshvertexattrib",
+         [&] {
+             gx::meshvertexattrib_to_luaval(_luaState, gx::MeshVertexAttrib{3, 0x1406, 0, 12});
+         },
+         "{string:attribSizeBytes=number:12,string:size=number:3,string:type=number:5126,string:vertexAttrib="
+         "number:0}",
+         [] { return true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +294,35 @@ TEST_F(ScriptValueConversionsTest, TableReadersApplyDefaultsAndRefuseShortInput)
     EXPECT_TRUE(gx::luaval_to_std_vector_string(_luaState, -1, &strings));
     EXPECT_EQ(strings, (std::vector<std::string>{"a", "2", "d"}));
     EXPECT_EQ(lua_gettop(_luaState), 8); // every reader left its value in place
+    _stack->clean();
+}
+
+TEST_F(ScriptValueConversionsTest, BlendTextureAndFontTablesTakeTheirDefaults) {
+    gx::Texture2D::TexParams params{9, 9, 9, 9};
+    push("{minFilter = 0x2601, wrapT = 0x812F}");
+    ASSERT_TRUE(gx::luaval_to_texparams(_luaState, -1, &params));
+    EXPECT_EQ(params.minFilter, 0x2601u);
+    EXPECT_EQ(params.magFilter, 0u);
+    EXPECT_EQ(params.wrapT, 0x812Fu);
+    gx::BlendFunc blend{5, 5};
+    push("{src = 1}");
+    ASSERT_TRUE(gx::luaval_to_blendfunc(_luaState, -1, &blend));
+    EXPECT_EQ(blend.dst, 0u);
+    push("5");
+    EXPECT_FALSE(gx::luaval_to_blendfunc(_luaState, -1, &blend));
+    EXPECT_EQ(blend.src, 1u) << "a failed read writes nothing";
+
+    // Fields of the wrong type take the defaults: size 0, printable ASCII, no custom
+    // glyphs, no distance field for a non-boolean.
+    gx::TTFConfig config;
+    push("{fontFilePath = 7, fontSize = 'big', distanceFieldEnabled = 1, outlineSize = 2.9}");
+    ASSERT_TRUE(gx::luaval_to_ttfconfig(_luaState, -1, &config));
+    EXPECT_EQ(config.fontFilePath, "");
+    EXPECT_EQ(config.fontSize, 0.0f);
+    EXPECT_EQ(config.glyphs, gx::GlyphCollection::PRINTABLE_ASCII);
+    EXPECT_FALSE(config.distanceFieldEnabled);
+    EXPECT_EQ(config.outlineSize, 2);
+    EXPECT_EQ(lua_gettop(_luaState), 4);
     _stack->clean();
 }
 

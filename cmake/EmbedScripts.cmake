@@ -1,0 +1,25 @@
+# Script mode: writes OUT, a C++ source holding the script files FILES (paths relative to
+# DIR, separated by commas) as byte arrays, with their module
+# names ("socket/http.lua" is "socket.http"), in the table VARIABLE of EmbeddedScript.h.
+string(REPLACE "," ";" files "${FILES}")
+set(body "// Generated from ${DIR} by cmake/EmbedScripts.cmake: do not edit.\n")
+string(APPEND body "#include \"game/EmbeddedScript.h\"\n\nnamespace {\n\n")
+set(table "")
+set(index 0)
+foreach(file ${files})
+  file(READ "${DIR}/${file}" hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(REGEX REPLACE "\\.lua$" "" module "${file}")
+  string(REPLACE "/" "." module "${module}")
+  string(APPEND body "const unsigned char kScript${index}[] = {\n${bytes}0};\n\n")
+  string(APPEND table "    {\"${module}\", reinterpret_cast<const char*>(kScript${index}), ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nconst EmbeddedScript ${VARIABLE}[] = {\n${table}    {nullptr, nullptr, 0},\n};\n")
+file(WRITE "${OUT}.new" "${body}")
+# Unchanged contents keep the old file, so nothing is compiled again.
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.new" "${OUT}")
+file(REMOVE "${OUT}.new")
