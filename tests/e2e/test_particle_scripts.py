@@ -111,7 +111,7 @@ class ParticleScripts(unittest.TestCase):
             shot, logs, output = self.run_frames(frames)
             self.assert_matches_golden(shot, "scripts-frame-%d.png" % frames)
         self.assertEqual(logs, [
-            "one number: false 'setBlendFunc' has wrong number of arguments: 1, was expecting 2",
+            "one number: false invalid arguments in function 'lua_gx_ParticleSystem_setBlendFunc'",
             "fountain 120 0 true",
             "fire additive true galaxy additive false",
             "batch children 2",
