@@ -5,21 +5,13 @@ at fixed frame numbers, compared with golden frames."""
 import math
 import os
 import plistlib
-import shutil
-import subprocess
-import tempfile
 import unittest
 
+from script_package import SOURCE_DIR, ScriptPackage, assert_matches_golden
 from test_action_scripts import write_png
-from test_frame_loop import read_png
 
-BIN = os.environ.get("VOSTEL_BIN", "vostel")
-BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
-SOURCE_DIR = os.environ.get("VOSTEL_SOURCE_DIR", ".")
-GXPACK = os.path.join(BINARY_DIR, "tools", "gxpack")
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(SOURCE_DIR, "tests", "data", "golden", "particles")
-DT = "0.016667"
 # Largest difference of one channel from the golden frame, and how many pixels may pass it.
 TOLERANCE = 3
 OUTLIERS = 40
@@ -59,64 +51,27 @@ def spot_rows(side=16):
 
 class ParticleScripts(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-particles-")
-        self.bundle = os.path.join(self.tmp, "bundle")
-        os.makedirs(self.bundle)
-        with open(os.path.join(self.bundle, "Info.plist"), "wb") as f:
-            plistlib.dump({"CFBundleShortVersionString": "1.0"}, f)
-        with open(os.path.join(self.bundle, "fountain.plist"), "wb") as f:
+        self.package = ScriptPackage("vostel-e2e-particles-", os.path.join(HERE, "particle_scripts", "Main.lua"))
+        with open(os.path.join(self.package.bundle, "fountain.plist"), "wb") as f:
             plistlib.dump(FOUNTAIN, f)
-        write_png(os.path.join(self.bundle, "spot.png"), 16, 16, spot_rows())
-        sources = os.path.join(self.tmp, "src")
-        os.makedirs(sources)
-        with open(os.path.join(HERE, "particle_scripts", "Main.lua")) as f:
-            main = f.read()
-        for name, text in (("Agent.lua", ""), ("CodeRename.lua", ""), ("Main.lua", main)):
-            with open(os.path.join(sources, name), "w") as f:
-                f.write(text)
-        subprocess.run([GXPACK, sources, os.path.join(self.bundle, "PelvarnS_arm64")], check=True,
-                       stdout=subprocess.DEVNULL)
+        write_png(os.path.join(self.package.bundle, "spot.png"), 16, 16, spot_rows())
 
     def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def run_frames(self, frames):
-        shot = os.path.join(self.tmp, "frame-%d.png" % frames)
-        env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle)
-        result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot", shot],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
-        return shot, logs, result.stdout
-
-    def assert_matches_golden(self, shot, name):
-        golden = os.path.join(GOLDEN, name)
-        width, height, rows = read_png(shot)
-        if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
-            os.makedirs(GOLDEN, exist_ok=True)
-            write_png(golden, width, height, rows)
-            return
-        self.assertTrue(os.path.exists(golden), "no golden frame %s (VOSTEL_UPDATE_GOLDENS=1 writes it)" % golden)
-        g_width, g_height, g_rows = read_png(golden)
-        self.assertEqual((width, height), (g_width, g_height))
-        outliers = 0
-        for y, (row, g_row) in enumerate(zip(rows, g_rows)):
-            for i in range(0, len(row), 4):
-                if max(abs(a - b) for a, b in zip(row[i:i + 4], g_row[i:i + 4])) > TOLERANCE:
-                    outliers += 1
-        self.assertLessEqual(outliers, OUTLIERS, "%s: %d pixels differ from the golden" % (name, outliers))
+        self.package.close()
 
     def test_systems_from_lists_effects_and_a_batch_node_draw_their_frames(self):
         for frames in (30, 90):
-            shot, logs, output = self.run_frames(frames)
-            self.assert_matches_golden(shot, "scripts-frame-%d.png" % frames)
+            result, shot, logs = self.package.run_frames(frames)
+            self.assertEqual(result.returncode, 0, result.stdout)
+            assert_matches_golden(self, shot, os.path.join(GOLDEN, "scripts-frame-%d.png" % frames), TOLERANCE,
+                                  OUTLIERS)
         self.assertEqual(logs, [
             "one number: false invalid arguments in function 'lua_gx_ParticleSystem_setBlendFunc'",
             "fountain 120 0 true",
             "fire additive true galaxy additive false",
             "batch children 2",
             "systems on stage 5",
-        ], output)
+        ], result.stdout)
 
 
 if __name__ == "__main__":
