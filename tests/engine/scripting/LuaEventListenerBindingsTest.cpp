@@ -73,24 +73,6 @@ protected:
         ScriptingTest::TearDown();
     }
 
-    void run(const std::string& code) {
-        ASSERT_EQ(luaL_dostring(_luaState, code.c_str()), 0) << lua_tostring(_luaState, -1);
-    }
-    std::string errorOf(const std::string& code) {
-        if (luaL_dostring(_luaState, code.c_str()) == 0)
-            return "no error";
-        std::string text = lua_tostring(_luaState, -1);
-        lua_settop(_luaState, 0);
-        const size_t position = text.find("]:1: ");
-        return position == std::string::npos ? text : text.substr(position + 5);
-    }
-    std::string calls() {
-        run("joined = table.concat(calls, '|'); calls = {}");
-        lua_getglobal(_luaState, "joined");
-        std::string text = lua_tostring(_luaState, -1);
-        lua_pop(_luaState, 1);
-        return text;
-    }
     template <class T> T* global(const char* name) {
         lua_getglobal(_luaState, name);
         auto* object = static_cast<gx::Ref*>(gx::LuaBinding::toObject(_luaState, -1));

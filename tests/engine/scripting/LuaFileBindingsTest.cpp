@@ -34,25 +34,6 @@ protected:
         lua_setglobal(_luaState, "dir");
     }
 
-    void run(const std::string& code) {
-        ASSERT_EQ(luaL_dostring(_luaState, code.c_str()), 0) << lua_tostring(_luaState, -1);
-    }
-    std::string errorOf(const std::string& code) {
-        if (luaL_dostring(_luaState, code.c_str()) == 0)
-            return "no error";
-        std::string text = lua_tostring(_luaState, -1);
-        lua_settop(_luaState, 0);
-        // Formatted errors carry the chunk's position in front.
-        const size_t position = text.find("]:1: ");
-        return position == std::string::npos ? text : text.substr(position + 5);
-    }
-    std::string calls() {
-        run("joined = table.concat(calls, '|'); calls = {}");
-        lua_getglobal(_luaState, "joined");
-        std::string text = lua_tostring(_luaState, -1);
-        lua_pop(_luaState, 1);
-        return text;
-    }
 };
 
 } // namespace

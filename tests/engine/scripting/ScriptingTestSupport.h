@@ -66,6 +66,27 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    void run(const std::string& code) {
+        ASSERT_EQ(luaL_dostring(_luaState, code.c_str()), 0) << lua_tostring(_luaState, -1);
+    }
+    // The error a chunk raises, without the chunk's position in front; "no error" when none.
+    std::string errorOf(const std::string& code) {
+        if (luaL_dostring(_luaState, code.c_str()) == 0)
+            return "no error";
+        std::string text = lua_tostring(_luaState, -1);
+        lua_settop(_luaState, 0);
+        const size_t position = text.find("]:1: ");
+        return position == std::string::npos ? text : text.substr(position + 5);
+    }
+    // What the scripts appended to the global table "calls" since the last look, joined by "|".
+    std::string calls() {
+        run("joined = table.concat(calls, '|'); calls = {}");
+        lua_getglobal(_luaState, "joined");
+        std::string text = lua_tostring(_luaState, -1);
+        lua_pop(_luaState, 1);
+        return text;
+    }
+
     // Keeps the global function of that name under a new handler id.
     int handlerFor(const char* global) {
         lua_getglobal(_luaState, global);
