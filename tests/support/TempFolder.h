@@ -22,8 +22,16 @@ public:
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (!_path.empty())
-            std::filesystem::remove_all(_path, ignored);
+        if (_path.empty())
+            return;
+        std::filesystem::remove_all(_path, ignored);
+        // A later test of the same process must not write into the removed folder through
+        // the data or bundle root a test pointed here.
+        for (const char* variable : {"VOSTEL_DATA_ROOT", "VOSTEL_BUNDLE_DIR"}) {
+            const char* value = std::getenv(variable);
+            if (value && std::string(value).rfind(_path, 0) == 0)
+                unsetenv(variable);
+        }
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

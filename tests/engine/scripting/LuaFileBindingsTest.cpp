@@ -33,7 +33,6 @@ protected:
         lua_pushstring(_luaState, (_dir + "/").c_str());
         lua_setglobal(_luaState, "dir");
     }
-
 };
 
 } // namespace

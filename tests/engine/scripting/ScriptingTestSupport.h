@@ -13,6 +13,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/UserDefault.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"
@@ -55,6 +56,8 @@ protected:
 
     void TearDown() override {
         delete gx::LuaEngine::getInstance();
+        // The settings store writes when it goes; it must go while its folder is there.
+        gx::UserDefault::destroyInstance();
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
         gx::setLogConsoleSink(nullptr);
         gx::FileUtils::destroyInstance();
