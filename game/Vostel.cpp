@@ -51,6 +51,10 @@ Vostel* Vostel::getInstance() {
 }
 
 Vostel::Vostel() {
+    locateUpdateFiles();
+}
+
+void Vostel::locateUpdateFiles() {
     const std::string writable = gx::FileUtils::getInstance()->getWritablePath();
     _updatePath = writable + "update/";
     _versionFilePath = writable + "updateInfo.db";
@@ -60,6 +64,8 @@ int Vostel::run() {
     gx::logToSystem("******** VosTel run **********");
     // After a soft restart this closes the previous script state.
     gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+    // The file layer is made anew by a restart of the shell; its writable path is the one in force.
+    locateUpdateFiles();
     registerScriptPackageLoader();
     gx::LuaEngine* engine = gx::LuaEngine::getInstance();
     registerKelScriptModules(engine->getLuaStack()->getLuaState());

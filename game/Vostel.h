@@ -60,6 +60,8 @@ public:
 private:
     Vostel();
 
+    // The update folder and version file under the file layer's writable path.
+    void locateUpdateFiles();
     void registerScriptPackageLoader();
     int requireEntryModules();
 

@@ -125,6 +125,8 @@ TEST_F(LuaFileBindingsTest, TheSettingsStoreIsOne) {
         "a:setIntegerForKey('answer', 42)\n"
         "record(gx.UserDefault:getInstance():getIntegerForKey('answer'))");
     EXPECT_EQ(calls(), "true gx.UserDefault|42");
+    // Written now, while the test's data folder is there, rather than at the process's end.
+    gx::UserDefault::getInstance()->flush();
 }
 
 } // namespace gxtest

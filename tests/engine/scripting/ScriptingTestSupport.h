@@ -34,6 +34,15 @@ inline void collectLine(const char* line) {
     loggedLines().push_back(text);
 }
 
+// One data root for the whole process: the settings store keeps the path it first read
+// and writes at the process's end, after every test's own folder is gone. This folder goes
+// after the store, as it was made before it.
+inline const std::string& processDataRoot() {
+    static testsupport::TempFolder folder("gx-lua-data");
+    static const std::string path = folder / "data";
+    return path;
+}
+
 // A fresh engine over a temporary script folder; the engine is deleted afterwards so
 // each test starts with a new script state.
 class ScriptingTest : public ::testing::Test {
@@ -42,7 +51,7 @@ protected:
         ASSERT_FALSE(_folder.path().empty());
         _dir = _folder.path();
         setenv("VOSTEL_BUNDLE_DIR", (_dir + "/bundle/").c_str(), 1);
-        setenv("VOSTEL_DATA_ROOT", (_dir + "/data").c_str(), 1);
+        setenv("VOSTEL_DATA_ROOT", processDataRoot().c_str(), 1);
         std::filesystem::create_directories(_dir + "/bundle");
         gx::FileUtils::destroyInstance();
         loggedLines().clear();
