@@ -8,7 +8,10 @@ FUZZ_SECONDS ?= 300
 FUZZ_TARGETS ?=
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps run build test tsan bench fuzz clean
+MINUTES ?= 30
+SEED ?=
+
+.PHONY: deps run build test tsan bench fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -49,6 +52,14 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DVOSTEL_TESTS=OFF -DVOSTEL_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The demo under faults for MINUTES of game time in the sanitized test build; SEED replays a run.
+# Writes build/soak/soak.csv, soak.png and the logs.
+soak: deps
+	@scripts/install-deps.sh --soak
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target vostel demo_server demo_bundle
+	@/usr/bin/python3 scripts/soak.py $(TEST_DIR) --minutes $(MINUTES) --out build/soak $(if $(SEED),--seed $(SEED))
 
 clean:
 	rm -rf build

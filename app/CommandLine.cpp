@@ -76,13 +76,65 @@ bool parseKey(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:X1,Y1,X2,Y2 with coordinates of at least 0.
+bool parseDrag(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* at = parseFrame(text, frame);
+    if (at == nullptr)
+        return false;
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        values[i] = std::strtof(at, &end);
+        if (end == at || *end != (i < 3 ? ',' : '\0') || !std::isfinite(values[i]) || values[i] < 0.0f)
+            return false;
+        at = end + 1;
+    }
+    out.frame = frame;
+    out.kind = InjectedInput::Kind::Drag;
+    out.x = values[0];
+    out.y = values[1];
+    out.toX = values[2];
+    out.toY = values[3];
+    return true;
+}
+
+// FRAME:TEXT with some text.
+bool parseText(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* typed = parseFrame(text, frame);
+    if (typed == nullptr || *typed == '\0')
+        return false;
+    out.frame = frame;
+    out.kind = InjectedInput::Kind::Text;
+    out.text = typed;
+    return true;
+}
+
+// FRAME:restart or FRAME:memwarn.
+bool parseEvent(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* name = parseFrame(text, frame);
+    if (name == nullptr)
+        return false;
+    if (std::strcmp(name, "restart") == 0)
+        out.kind = InjectedInput::Kind::Restart;
+    else if (std::strcmp(name, "memwarn") == 0)
+        out.kind = InjectedInput::Kind::MemoryWarning;
+    else
+        return false;
+    out.frame = frame;
+    return true;
+}
+
 } // namespace
 
 const char* CommandLine::usage() {
     return "usage: vostel [--headless] [--frames N [--dt SECONDS] | --seconds SECONDS]\n"
            "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn]\n"
-           "              [--tap FRAME:X,Y]... [--key FRAME:back|menu]... [--samples N]\n"
-           "              [--trace] [--version] [--help]\n"
+           "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
+           "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--samples N]\n"
+           "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
@@ -90,8 +142,14 @@ const char* CommandLine::usage() {
            "  --simulate    deliver these life-cycle calls, one per frame\n"
            "  --tap         touch down at X,Y (window pixels, origin top left) before frame FRAME\n"
            "                (counted from 0) and lift before the next frame; may be repeated\n"
+           "  --drag        touch down at X1,Y1 before frame FRAME, move to X2,Y2 over the next 8 frames\n"
+           "                and lift; may be repeated\n"
            "  --key         press and release the back or menu key before frame FRAME; may be repeated\n"
+           "  --text        type TEXT into the text field that has the keyboard; may be repeated\n"
+           "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
+           "  --stats       append a CSV line of memory and live-object counts to FILE every\n"
+           "                --stats-every seconds of game time (default 60)\n"
            "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n";
 }
 
@@ -102,7 +160,9 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         const std::string option = argv[i];
         const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
-                                option == "--key" || option == "--samples";
+                                option == "--key" || option == "--samples" || option == "--drag" ||
+                                option == "--text" || option == "--event" || option == "--stats" ||
+                                option == "--stats-every";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -153,6 +213,30 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                 return false;
             }
             result.inject.push_back(input);
+        } else if (option == "--drag" || option == "--text" || option == "--event") {
+            InjectedInput input;
+            const char* value = argv[++i];
+            const bool parsed = option == "--drag"   ? parseDrag(value, input)
+                                : option == "--text" ? parseText(value, input)
+                                                     : parseEvent(value, input);
+            if (!parsed) {
+                error = option == "--drag"   ? "--drag needs FRAME:X1,Y1,X2,Y2"
+                        : option == "--text" ? "--text needs FRAME:TEXT"
+                                             : "--event needs FRAME:restart or FRAME:memwarn";
+                return false;
+            }
+            result.inject.push_back(input);
+        } else if (option == "--stats") {
+            result.stats = argv[++i];
+            if (result.stats.empty()) {
+                error = "--stats needs a file name";
+                return false;
+            }
+        } else if (option == "--stats-every") {
+            if (!parsePositive(argv[++i], result.statsEvery)) {
+                error = "--stats-every needs a number of seconds above 0";
+                return false;
+            }
         } else {
             error = "unknown option " + option;
             return false;

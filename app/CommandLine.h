@@ -8,13 +8,18 @@
 
 // A touch or key that a run delivers by itself, so a headless run can be driven.
 struct InjectedInput {
-    enum class Kind { Tap, BackKey, MenuKey };
+    enum class Kind { Tap, Drag, BackKey, MenuKey, Text, Restart, MemoryWarning };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
     Kind kind = Kind::Tap;
     // Surface pixels, origin top left, as the host reports touches.
     float x = 0.0f;
     float y = 0.0f;
+    // A drag's end: the finger moves there over the frames after it went down.
+    float toX = 0.0f;
+    float toY = 0.0f;
+    // Typed text, for the text field that has the keyboard.
+    std::string text;
 };
 
 // What a run of vostel was asked for on its command line.
@@ -32,12 +37,16 @@ struct CommandLine {
     std::string screenshot;
     // Life-cycle calls delivered one per frame from the first frame on.
     std::vector<host::LifecycleCall> simulate;
-    // Taps and keys in the order of their frames.
+    // Taps, drags, keys, typed text, soft restarts and memory warnings in the order of
+    // their frames.
     std::vector<InjectedInput> inject;
     // Samples per pixel of the GL view; 0 turns multisampling off.
     int samples = 4;
     // Log the launch steps, the forwarded life-cycle calls and the custom events.
     bool trace = false;
+    // Where a line of the run's statistics is appended every statsEvery seconds of game time.
+    std::string stats;
+    double statsEvery = 60.0;
 
     // False with the reason in error on an unknown option or a bad value.
     static bool parse(int argc, const char* const* argv, CommandLine& out, std::string& error);

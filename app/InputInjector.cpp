@@ -1,9 +1,12 @@
 #include "app/InputInjector.h"
 
+#include "game/Vostel.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventKeyboard.h"
 #include "host/app/Application.h"
+#include "host/app/LifecycleCall.h"
+#include "host/text/TextInput.h"
 
 #include <cstdint>
 #include <utility>
@@ -30,28 +33,53 @@ InputInjector::InputInjector(std::vector<InjectedInput> inputs) : _inputs(std::m
 void InputInjector::lift(host::Application& application) {
     application.touchInput().inject(host::TouchPhase::Ended, kInjectedTouchId, _down.x, _down.y);
     _fingerDown = false;
+    _dragSteps = 0;
+}
+
+void InputInjector::moveDrag(host::Application& application) {
+    // The remaining way split evenly over the remaining moves.
+    _down.x += (_down.toX - _down.x) / static_cast<float>(_dragSteps);
+    _down.y += (_down.toY - _down.y) / static_cast<float>(_dragSteps);
+    --_dragSteps;
+    application.touchInput().inject(host::TouchPhase::Moved, kInjectedTouchId, _down.x, _down.y);
 }
 
 void InputInjector::beforeTick(host::Application& application) {
     const std::uint64_t tick = application.ticks();
-    if (_fingerDown && _down.frame < tick)
-        lift(application);
+    if (_fingerDown && _down.frame < tick) {
+        if (_dragSteps > 0)
+            moveDrag(application);
+        else
+            lift(application);
+    }
     for (; _next < _inputs.size() && _inputs[_next].frame <= tick; ++_next) {
         const InjectedInput& input = _inputs[_next];
         switch (input.kind) {
         case InjectedInput::Kind::Tap:
-            if (_fingerDown) // two taps on one frame: the first lifts at once
+        case InjectedInput::Kind::Drag:
+            if (_fingerDown) // a new touch while one is down: the old one lifts at once
                 lift(application);
             application.touchInput().inject(host::TouchPhase::Began, kInjectedTouchId, input.x, input.y);
             _down = input;
             _down.frame = tick;
             _fingerDown = true;
+            _dragSteps = input.kind == InjectedInput::Kind::Drag ? kDragFrames : 0;
             break;
         case InjectedInput::Kind::BackKey:
             pressKey(gx::EventKeyboard::KeyCode::KEY_BACK);
             break;
         case InjectedInput::Kind::MenuKey:
             pressKey(gx::EventKeyboard::KeyCode::KEY_MENU);
+            break;
+        case InjectedInput::Kind::Text:
+            // Dropped by the host when no text field has the keyboard.
+            application.textInput().insertText(input.text);
+            break;
+        case InjectedInput::Kind::Restart:
+            Vostel::getInstance()->purgeGame();
+            break;
+        case InjectedInput::Kind::MemoryWarning:
+            application.simulate(host::LifecycleCall::MemoryWarning);
             break;
         }
     }

@@ -9,11 +9,17 @@ namespace host {
 class Application;
 }
 
-// Delivers the command line's taps and keys at their frames: a tap goes down through the
-// host's touch injection before its frame and lifts before the next; a key is pressed and
-// released through the engine's event dispatcher, as a phone's back or menu key arrives.
+// Delivers the command line's inputs at their frames: a tap goes down through the host's
+// touch injection before its frame and lifts before the next; a drag goes down, moves over
+// the following frames and lifts; a key is pressed and released through the engine's event
+// dispatcher, as a phone's back or menu key arrives; typed text goes to the text field that
+// has the keyboard; a soft restart goes through the run controller and a memory warning
+// through the host, as the phone's own would.
 class InputInjector {
 public:
+    // Frames a drag takes from its first point to its last.
+    static constexpr int kDragFrames = 8;
+
     explicit InputInjector(std::vector<InjectedInput> inputs);
 
     // Delivers everything due before the application's next tick.
@@ -21,10 +27,13 @@ public:
 
 private:
     void lift(host::Application& application);
+    void moveDrag(host::Application& application);
 
     std::vector<InjectedInput> _inputs; // sorted by frame
     std::size_t _next = 0;
-    // One finger at a time: the tap that is down, with the tick it went down on.
+    // One finger at a time: the tap or drag that is down, with the tick it went down on.
     bool _fingerDown = false;
     InjectedInput _down;
+    // Moves left before a drag's finger lifts.
+    int _dragSteps = 0;
 };

@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/InputInjector.h"
+#include "app/RunStats.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "host/app/Application.h"
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    RunStats stats(options.stats, options.statsEvery);
+    if (!options.stats.empty() && !stats.open(error)) {
+        std::fprintf(stderr, "vostel: %s\n", error.c_str());
+        return 1;
+    }
+
     host::ApplicationConfig config;
     config.headless = options.headless;
     config.frames = options.frames;
@@ -99,6 +106,11 @@ int main(int argc, char** argv) {
     while (!runIsOver(application, options, start)) {
         injector.beforeTick(application);
         application.step(1);
+        // Game time: fixed steps when the run counts frames, else the clock.
+        stats.afterFrame(
+            options.frames >= 0
+                ? static_cast<double>(application.ticks()) * options.dt
+                : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
     if (options.trace)

@@ -37,6 +37,8 @@ packages=(
 # --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual
 # display and a C compiler for the GLES2 probe (bench/bunnymark.sh).
 if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev); fi
+# --soak adds the plotter of `make soak`'s memory and counts.
+if [ "${1:-}" = "--soak" ]; then packages+=(python3-matplotlib); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,15 @@
 // The demo game's server on our own RMI engine: a coin counter shared by every player.
-//   demo_server [--port N]
+//   demo_server [--port N] [--state FILE]
 // Listens on 127.0.0.1 (port 0 lets the system choose), prints
 // "demo server listening on 127.0.0.1:PORT" as its first line, and serves until SIGINT or
 // SIGTERM. One method on the identity "game":
 //   20 collect(int32 coins) -> int32 total   adds the coins (0 only reads) and answers the total
+// With --state the total is read from FILE at start and written to it after every change, so
+// the counter survives a restart of the server.
 
 #include "nxe/adapter/CObjectAdapter.h"
 #include "nxe/communicator/CContext.h"
+#include "nxe/keepactive/IKeepActiveImpl.h"
 #include "nxe/rmiconnection/CRMIConnection.h"
 #include "nxe/rmiobject/CRMIObject.h"
 #include "nxe/rmiobject/SRMICallHeader.h"
@@ -30,10 +33,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,7 +56,9 @@ void requestStop(int) {
 
 class CounterServant : public nxe::CRMIObject {
 public:
-    CounterServant() { _methodNames[kCollect] = nxe::MethodNames("IDemoGame", "collect"); }
+    CounterServant(std::string statePath, int32_t total) : _statePath(std::move(statePath)), _total(total) {
+        _methodNames[kCollect] = nxe::MethodNames("IDemoGame", "collect");
+    }
 
     int dispatch(nxe::CContext& context, const nxe::SRMICallHeader& header, nxf::CSerializeStream& arguments,
                  nxf::CSerializeStream& reply) override {
@@ -60,8 +67,10 @@ public:
         int32_t coins = 0;
         arguments.read(coins);
         // Only small positive steps count: a client can add, never take away or jump.
-        if (coins > 0 && coins <= 10)
+        if (coins > 0 && coins <= 10) {
             _total = std::min(kMostCoins, _total + coins);
+            save();
+        }
         std::printf("collect %d -> %d\n", int(coins), int(_total));
         std::fflush(stdout);
         nxe::SRMIReplyHeader replyHeader;
@@ -71,19 +80,55 @@ public:
     }
 
 private:
+    // Written beside and renamed over, so a server killed mid-write keeps the last total.
+    void save() const {
+        if (_statePath.empty())
+            return;
+        const std::string temporary = _statePath + ".new";
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << _total << "\n";
+            if (!out.flush())
+                return;
+        }
+        std::rename(temporary.c_str(), _statePath.c_str());
+    }
+
+    std::string _statePath;
     int32_t _total = 0;
 };
 
-bool parsePort(int argc, char** argv, unsigned short& port) {
-    if (argc == 1)
+// The total kept in the state file; 0 when there is none yet.
+bool readTotal(const std::string& path, int32_t& total) {
+    total = 0;
+    std::ifstream in(path);
+    if (!in)
         return true;
-    if (argc != 3 || std::strcmp(argv[1], "--port") != 0)
+    long value = 0;
+    if (!(in >> value) || value < 0 || value > kMostCoins)
         return false;
-    char* end = nullptr;
-    const long value = std::strtol(argv[2], &end, 10);
-    if (end == argv[2] || *end != '\0' || value < 0 || value > 65535)
-        return false;
-    port = static_cast<unsigned short>(value);
+    total = static_cast<int32_t>(value);
+    return true;
+}
+
+bool parseArguments(int argc, char** argv, unsigned short& port, std::string& statePath) {
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return false;
+        if (std::strcmp(argv[i], "--state") == 0) {
+            statePath = argv[i + 1];
+            if (statePath.empty())
+                return false;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--port") != 0)
+            return false;
+        char* end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0' || value < 0 || value > 65535)
+            return false;
+        port = static_cast<unsigned short>(value);
+    }
     return true;
 }
 
@@ -91,9 +136,15 @@ bool parsePort(int argc, char** argv, unsigned short& port) {
 
 int main(int argc, char** argv) {
     unsigned short port = 0;
-    if (!parsePort(argc, argv, port)) {
-        std::fprintf(stderr, "usage: demo_server [--port N]\n");
+    std::string statePath;
+    if (!parseArguments(argc, argv, port, statePath)) {
+        std::fprintf(stderr, "usage: demo_server [--port N] [--state FILE]\n");
         return 2;
+    }
+    int32_t total = 0;
+    if (!statePath.empty() && !readTotal(statePath, total)) {
+        std::fprintf(stderr, "demo_server: %s does not hold a total\n", statePath.c_str());
+        return 1;
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -101,8 +152,13 @@ int main(int argc, char** argv) {
     nxe::CRMIServer* server = nxe::CRMIServer::instance();
     server->init();
     server->start();
-    nxf::CHandle<CounterServant> servant(new CounterServant);
-    nxe::CObjectAdapter::instance()->addObject(kIdentity, kCollect, servant);
+    nxf::CHandle<CounterServant> servant(new CounterServant(statePath, total));
+    nxe::CObjectAdapter* adapter = nxe::CObjectAdapter::instance();
+    adapter->addObject(kIdentity, kCollect, servant);
+    // A registered identity answers only what is registered under it: without the keep-alive
+    // servant, a client's first keep-alive would end its connection.
+    adapter->addObject(kIdentity, nxe::CObjectAdapter::kKeepAliveObjectId,
+                       nxf::CHandle<nxe::CRMIObject>(new Engine::RMI::IKeepActiveImpl));
 
     std::unique_ptr<RmiListener> listener;
     try {

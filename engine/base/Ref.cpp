@@ -17,7 +17,10 @@ ScriptEngineProtocol* installedEngine() {
 
 Ref::Ref()
     : _referenceCount(1), _tracked(false), _ID(++s_objectCount), _luaID(0), _scriptObject(nullptr),
-      _rooted(false) {}
+      _rooted(false) {
+    if (RefTracker::isTrackingAll())
+        RefTracker::track(this);
+}
 
 Ref::Ref(const Ref&) : Ref() {}
 

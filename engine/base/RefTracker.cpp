@@ -1,5 +1,9 @@
 #include "base/RefTracker.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "base/Ref.h"
@@ -12,6 +16,16 @@ namespace {
 std::unordered_set<const void*>& trackedSet() {
     static auto* set = new std::unordered_set<const void*>();
     return *set;
+}
+
+bool s_trackingAll = false;
+
+std::string demangled(const char* name) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && readable ? readable : name;
+    std::free(readable);
+    return result;
 }
 } // namespace
 
@@ -38,6 +52,25 @@ void RefTracker::untrack(Ref* ref) {
     }
     ref->_tracked = false;
     trackedSet().erase(ref);
+}
+
+void RefTracker::setTrackingAll(bool all) {
+    s_trackingAll = all;
+}
+
+bool RefTracker::isTrackingAll() {
+    return s_trackingAll;
+}
+
+std::map<std::string, std::size_t> RefTracker::countByClass() {
+    // Counted by type first: demangling every object's name would dominate.
+    std::map<const std::type_info*, std::size_t> byType;
+    for (const void* tracked : trackedSet())
+        ++byType[&typeid(*static_cast<const Ref*>(tracked))];
+    std::map<std::string, std::size_t> byName;
+    for (const auto& entry : byType)
+        byName[demangled(entry.first->name())] += entry.second;
+    return byName;
 }
 
 } // namespace gx

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <string>
+
 namespace gx {
 
 class Ref;
@@ -14,6 +18,13 @@ public:
     static Ref* find(const void* ref);
     // Called only from the Ref destructor.
     static void untrack(Ref* ref);
+
+    // From now on every new Ref is tracked, so that long runs can count what stays alive.
+    // Off by default: it costs a set insertion per object.
+    static void setTrackingAll(bool all);
+    static bool isTrackingAll();
+    // Live tracked objects by their class name (demangled).
+    static std::map<std::string, std::size_t> countByClass();
 };
 
 } // namespace gx

@@ -54,6 +54,13 @@ void releaseAll(std::vector<EventListener*>& listeners) {
 
 // Bucket
 
+std::size_t EventDispatcher::getListenerCount() const {
+    std::size_t count = _toAddedListeners.size();
+    for (const auto& entry : _listenerMap)
+        count += entry.second->size();
+    return count;
+}
+
 size_t EventDispatcher::EventListenerVector::size() const {
     size_t count = 0;
     if (_fixedListeners)

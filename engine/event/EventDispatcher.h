@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -54,6 +55,9 @@ public:
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
 
     void setPriority(EventListener* listener, int fixedPriority);
+
+    // Listeners filed and waiting to be filed, for the run's statistics.
+    std::size_t getListenerCount() const;
 
     // While disabled, dispatchEvent does nothing at all.
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -60,6 +61,7 @@ public:
 
     // One line per texture and a totals line.
     std::string getCachedTextureInfo() const;
+    std::size_t getTextureCount() const { return _textures.size(); }
     // Megabytes of texture memory, from the stored (actual) sizes.
     float getTotalTextureMemory() const;
 

@@ -326,6 +326,16 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
 }
 
+std::size_t Scheduler::getScheduledCount() const {
+    std::size_t count = HASH_COUNT(_hashForUpdates);
+    for (TimerTargetEntry* e = _hashForTimers; e; e = static_cast<TimerTargetEntry*>(e->hh.next))
+        count += static_cast<std::size_t>(e->timers.size());
+    for (const SchedulerScriptHandlerEntry* entry : _scriptHandlerEntries)
+        if (!entry->isMarkedForDeletion())
+            ++count;
+    return count;
+}
+
 void Scheduler::unscheduleAll() {
     unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
 }

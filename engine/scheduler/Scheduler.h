@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,9 @@ public:
     // The queue behind performFunctionInMainThread. A worker takes it on the main thread
     // when its work is enqueued, so its result can never reach a dead scheduler.
     std::shared_ptr<SchedulerFunctionQueue> getFunctionQueue() const { return _functionQueue; }
+
+    // Timers, per-frame updates and live script timers, for the run's statistics.
+    std::size_t getScheduledCount() const;
 
     // Main thread: the running Director's scheduler, which the Director installs, so the
     // layers below it reach the main thread without including it. Null without a Director.

@@ -217,5 +217,21 @@ bool isFunction(lua_State* L, int index, const char* /*typeName*/, int /*def*/, 
     return false;
 }
 
+std::size_t count(lua_State* L) {
+    std::size_t entries = 0;
+    for (const char* key : {kPtrMapping, kTypeMapping, kFunctionMapping, kValueRoot}) {
+        pushRegistryTable(L, key);
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0) {
+                ++entries;
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return entries;
+}
+
 } // namespace ScriptRefMaps
 } // namespace gx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 struct tolua_Error;
 
@@ -30,6 +32,10 @@ void releaseFunction(lua_State* L, int handler);
 // The function kept under the handler id under a new id as well, the stack left as it
 // was; 0 when the id keeps none.
 int copyFunction(lua_State* L, int handler);
+
+// Entries in the registry tables of the maps and the root, for the run's statistics: a
+// number that keeps growing is a script object or handler never released.
+std::size_t count(lua_State* L);
 
 // True when the index lies within the stack and holds a function; otherwise false with
 // the error record naming the index and "[not function]".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +45,7 @@ public:
     void clearPacketReceived(int count, int id);
 
     nxf::CHandle<nxe::CSession> getSession(int id) const;
+    std::size_t getSessionCount() const { return _sessions.size(); }
     // Forgets the id when it still belongs to this event (its connection closed).
     void forget(int id, const CLuaConnectionEvent* event);
 

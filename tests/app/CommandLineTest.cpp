@@ -61,6 +61,12 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--tap", "x:10,20"},  // no frame
         {"--key", "5:home"},   // only back and menu exist
         {"--key", "5"},
+        {"--drag", "5:1,2,3"},    // three coordinates
+        {"--drag", "5:1,2,3,-4"}, // negative coordinate
+        {"--text", "5:"},         // nothing to type
+        {"--event", "5:reboot"},  // only restart and memwarn exist
+        {"--stats", ""},
+        {"--stats-every", "0"},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -87,4 +93,28 @@ TEST(CommandLine, TapsAndKeysAreOrderedByFrame) {
     EXPECT_FLOAT_EQ(options.inject[2].x, 480.0f);
     EXPECT_EQ(options.inject[3].frame, 40u);
     EXPECT_FLOAT_EQ(options.inject[3].y, 470.5f);
+}
+
+TEST(CommandLine, DragsTextEventsAndStatistics) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--drag", "9:10,20,300,400.5", "--text", "4:你好, world", "--event", "7:restart",
+                       "--event", "2:memwarn", "--stats", "run.csv", "--stats-every", "15"},
+                      options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 4u);
+    EXPECT_EQ(options.inject[0].kind, Kind::MemoryWarning);
+    EXPECT_EQ(options.inject[1].kind, Kind::Text);
+    EXPECT_EQ(options.inject[1].text, "你好, world");
+    EXPECT_EQ(options.inject[2].kind, Kind::Restart);
+    EXPECT_EQ(options.inject[2].frame, 7u);
+    const InjectedInput& drag = options.inject[3];
+    EXPECT_EQ(drag.kind, Kind::Drag);
+    EXPECT_FLOAT_EQ(drag.x, 10.0f);
+    EXPECT_FLOAT_EQ(drag.y, 20.0f);
+    EXPECT_FLOAT_EQ(drag.toX, 300.0f);
+    EXPECT_FLOAT_EQ(drag.toY, 400.5f);
+    EXPECT_EQ(options.stats, "run.csv");
+    EXPECT_DOUBLE_EQ(options.statsEvery, 15.0);
 }

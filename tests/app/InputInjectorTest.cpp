@@ -16,15 +16,27 @@ class TouchRecorder : public host::TouchSink {
 public:
     void handleTouches(host::TouchPhase phase, const host::TouchPoint* points, std::size_t count) override {
         for (std::size_t i = 0; i < count; ++i)
-            seen.push_back(std::to_string(tick) + (phase == host::TouchPhase::Began ? " down " : " up ") +
+            seen.push_back(std::to_string(tick) +
+                           (phase == host::TouchPhase::Began   ? " down "
+                            : phase == host::TouchPhase::Moved ? " move "
+                                                               : " up ") +
                            std::to_string(int(points[i].x)) + "," + std::to_string(int(points[i].y)));
     }
     std::uint64_t tick = 0;
     std::vector<std::string> seen;
 };
 
+InjectedInput injected(std::uint64_t frame, InjectedInput::Kind kind, float x = 0, float y = 0) {
+    InjectedInput input;
+    input.frame = frame;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
 InjectedInput tap(std::uint64_t frame, float x, float y) {
-    return InjectedInput{frame, InjectedInput::Kind::Tap, x, y};
+    return injected(frame, InjectedInput::Kind::Tap, x, y);
 }
 
 void runTicks(host::Application& app, InputInjector& injector, TouchRecorder* recorder, int ticks) {
@@ -53,6 +65,26 @@ TEST(InputInjector, TapsGoDownBeforeTheirFrameAndLiftBeforeTheNext) {
                                         "5 down 50,60", "5 up 50,60", "5 down 70,80", "6 up 70,80"}));
 }
 
+TEST(InputInjector, DragsMoveEvenlyToTheirEndThenLift) {
+    host::ApplicationConfig config;
+    config.headless = true;
+    config.frames = 0;
+    host::Application app(config);
+    TouchRecorder recorder;
+    app.touchInput().setSink(&recorder);
+    InjectedInput drag = injected(2, InjectedInput::Kind::Drag, 0, 100);
+    drag.toX = 80;
+    drag.toY = 20;
+    InputInjector injector({drag, tap(14, 5, 5)});
+    runTicks(app, injector, &recorder, 16);
+    std::vector<std::string> expected{"2 down 0,100"};
+    for (int step = 1; step <= InputInjector::kDragFrames; ++step)
+        expected.push_back(std::to_string(2 + step) + " move " + std::to_string(step * 10) + "," +
+                           std::to_string(100 - step * 10));
+    expected.insert(expected.end(), {"11 up 80,20", "14 down 5,5", "15 up 5,5"});
+    EXPECT_EQ(recorder.seen, expected);
+}
+
 class InputInjectorKeys : public ShellFixture {};
 
 TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher) {
@@ -65,8 +97,8 @@ TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher
         keys.push_back("release " + std::to_string(int(code)));
     };
     gx::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-    InputInjector injector({InjectedInput{2, InjectedInput::Kind::BackKey, 0, 0},
-                            InjectedInput{2, InjectedInput::Kind::MenuKey, 0, 0}});
+    InputInjector injector(
+        {injected(2, InjectedInput::Kind::BackKey), injected(2, InjectedInput::Kind::MenuKey)});
     runTicks(*app, injector, nullptr, 2);
     EXPECT_TRUE(keys.empty()) << "nothing before frame 2";
     runTicks(*app, injector, nullptr, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -185,6 +186,26 @@ TEST(RefTrackerTest, FindAfterDestructionIsNull) {
     tracked->release();
     EXPECT_EQ(gx::RefTracker::find(address), nullptr);
     untracked->release();
+}
+
+TEST(RefTrackerTest, TrackingAllCountsLiveObjectsByClass) {
+    int destroyed = 0;
+    auto* before = new Probe(&destroyed);
+    gx::RefTracker::setTrackingAll(true);
+    auto* first = new Probe(&destroyed);
+    auto* second = new Probe(&destroyed);
+    gx::RefTracker::setTrackingAll(false);
+    auto* after = new Probe(&destroyed);
+
+    const std::string name = "(anonymous namespace)::Probe";
+    EXPECT_EQ(gx::RefTracker::countByClass()[name], 2u);
+    first->release();
+    EXPECT_EQ(gx::RefTracker::countByClass()[name], 1u);
+    EXPECT_EQ(gx::RefTracker::find(second), second);
+    EXPECT_EQ(gx::RefTracker::find(before), nullptr);
+    for (Probe* probe : {before, second, after})
+        probe->release();
+    EXPECT_EQ(gx::RefTracker::countByClass().count(name), 0u);
 }
 
 TEST_F(ScriptEngineFixture, LuaEngineIsAskedOnlyForObjectsWithLuaId) {

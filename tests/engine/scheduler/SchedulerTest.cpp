@@ -515,3 +515,24 @@ TEST_F(SchedulerTest, NodeUpdateIsPausedWhileTheNodeIsNotRunning) {
     node->release();
     scheduler->update(0.5f);
 }
+
+TEST_F(SchedulerTest, ScheduledCountFollowsTimersUpdatesAndScriptTimers) {
+    EXPECT_EQ(scheduler->getScheduledCount(), 0u);
+    scheduler->schedule([](float) {}, &targetA, 1.0f, false, "a");
+    scheduler->schedule([](float) {}, &targetA, 1.0f, false, "b");
+    scheduler->schedulePerFrame([](float) {}, &targetB, 0, false);
+    const unsigned int script = scheduler->scheduleScriptFunc(7, 1.0f, false);
+    EXPECT_EQ(scheduler->getScheduledCount(), 4u);
+    // A one-shot timer that ran is gone, and a removed script timer no longer counts.
+    scheduler->schedule([](float) {}, &targetC, 0.0f, 0, 0.0f, false, "once");
+    EXPECT_EQ(scheduler->getScheduledCount(), 5u);
+    scheduler->update(0.1f); // a timer's first pass only starts its clock
+    scheduler->update(0.1f);
+    EXPECT_EQ(scheduler->getScheduledCount(), 4u);
+    scheduler->unscheduleScriptEntry(script);
+    EXPECT_EQ(scheduler->getScheduledCount(), 3u);
+    scheduler->unscheduleUpdate(&targetB);
+    EXPECT_EQ(scheduler->getScheduledCount(), 2u);
+    scheduler->unscheduleAll();
+    EXPECT_EQ(scheduler->getScheduledCount(), 0u);
+}

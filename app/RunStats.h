@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// One CSV line of the process's resident memory and the engine's live counts every so many
+// seconds of game time: a long run shows by them whether something keeps growing. Turning
+// it on makes every engine object tracked, so the live objects can be counted by class.
+class RunStats {
+public:
+    RunStats(std::string path, double everySeconds);
+    ~RunStats();
+    RunStats(const RunStats&) = delete;
+    RunStats& operator=(const RunStats&) = delete;
+
+    // Creates the file with its header line; false with the reason in error.
+    bool open(std::string& error);
+    // After each frame: writes a line when the game time has reached the next sample.
+    void afterFrame(double gameSeconds);
+
+private:
+    void write(double gameSeconds);
+
+    std::string _path;
+    double _every;
+    double _next = 0.0;
+    std::FILE* _file = nullptr;
+};

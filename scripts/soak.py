@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""A long run of the demo under faults.
+
+Runs the demo headless from its bundle in the sanitized build, with fixed-step frames and a
+seeded random input script (taps, drags, the back and menu keys, typed text, soft restarts and
+memory warnings). The demo server is killed and started again now and then, sometimes staying
+away for a while. The client writes a line of statistics every --stats-every seconds of game
+time; the run fails on a sanitizer report, a script error, a reconnect that never came, a
+counter that counted wrong, or counts that keep growing.
+
+    scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
+
+--short is the quick version `make test` runs: counts fail only when they grow at every sample.
+The seed is printed first, so a failing run can be replayed exactly with --seed.
+"""
+
+import argparse
+import csv
+import os
+import random
+import re
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+DT = 1.0 / 60.0
+WIDTH, HEIGHT = 960, 640
+# Window pixels, origin top left.
+PLAY_ITEM = (480, 390)
+QUIT_ITEM = (480, 470)
+BACK_ITEM = (90, 44)
+# Seconds the demo waits before it tries a lost server again.
+RETRY_SECONDS = 3
+COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def near_quit(x, y):
+    # Quit ends the game, which would end the soak.
+    return abs(x - QUIT_ITEM[0]) < 130 and abs(y - QUIT_ITEM[1]) < 40
+
+
+def input_script(rng, frames, short):
+    """The command-line options of the run's inputs, one game event every so often."""
+    options = []
+    frame = 60
+    while frame < frames - 30:
+        kind = rng.random()
+        if kind < 0.30:
+            x, y = rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT)
+            if not near_quit(x, y):
+                options += ["--tap", "%d:%.0f,%.0f" % (frame, x, y)]
+        elif kind < 0.50:
+            options += ["--tap", "%d:%d,%d" % ((frame,) + PLAY_ITEM)]
+        elif kind < 0.60:
+            options += ["--tap", "%d:%d,%d" % ((frame,) + BACK_ITEM)]
+        elif kind < 0.75:
+            points = [rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT), rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT)]
+            if not near_quit(points[0], points[1]) and not near_quit(points[2], points[3]):
+                options += ["--drag", "%d:%.0f,%.0f,%.0f,%.0f" % tuple([frame] + points)]
+        elif kind < 0.85:
+            options += ["--key", "%d:%s" % (frame, rng.choice(["back", "menu"]))]
+        else:
+            options += ["--text", "%d:%s" % (frame, rng.choice(["hello", "coins", "你好", "x"]))]
+        frame += rng.randint(20, 120)
+    # Soft restarts and memory warnings, at fixed game times in the short run.
+    if short:
+        options += ["--event", "%d:memwarn" % int(30 / DT), "--event", "%d:restart" % int(70 / DT)]
+    else:
+        at = rng.uniform(120, 300)
+        while at < frames * DT - 60:
+            options += ["--event", "%d:restart" % int(at / DT)]
+            at += rng.uniform(180, 300)
+        at = rng.uniform(60, 180)
+        while at < frames * DT:
+            options += ["--event", "%d:memwarn" % int(at / DT)]
+            at += rng.uniform(60, 180)
+    return options
+
+
+class Server:
+    """The demo server on a fixed port with its total in a state file; started again at will."""
+
+    def __init__(self, build, port, out):
+        self.binary = os.path.join(build, "demo", "demo_server")
+        self.port = port
+        self.state = os.path.join(out, "server-total.txt")
+        self.log = open(os.path.join(out, "server.log"), "w")
+        self.process = None
+        self.lifetimes = []  # [start, end or None] in wall seconds
+
+    def start(self):
+        for _ in range(50):  # the port can linger a moment after a kill
+            self.process = subprocess.Popen([self.binary, "--port", str(self.port), "--state", self.state],
+                                            stdout=subprocess.PIPE, stderr=self.log, text=True)
+            line = self.process.stdout.readline()
+            if line.startswith("demo server listening on "):
+                threading.Thread(target=self._copy, args=(self.process,), daemon=True).start()
+                self.lifetimes.append([time.monotonic(), None])
+                return
+            self.process.wait()
+            time.sleep(0.2)
+        raise RuntimeError("the demo server did not start on port %d" % self.port)
+
+    def _copy(self, process):
+        for line in process.stdout:
+            self.log.write(line)
+            self.log.flush()
+
+    def stop(self, hard=False):
+        if self.process is None:
+            return
+        self.process.send_signal(signal.SIGKILL if hard else signal.SIGTERM)
+        self.process.wait()
+        self.process = None
+        self.lifetimes[-1][1] = time.monotonic()
+
+    def total(self):
+        try:
+            with open(self.state) as f:
+                return int(f.read().strip() or 0)
+        except FileNotFoundError:
+            return 0
+
+
+class Client:
+    """vostel with its output read line by line and stamped with the wall time of arrival."""
+
+    def __init__(self, build, out, options, env):
+        self.stderr = open(os.path.join(out, "vostel.stderr"), "w")
+        self.lines = []
+        self.stats_seconds = 0.0
+        self.stats_path = options[options.index("--stats") + 1]
+        self.process = subprocess.Popen([os.path.join(build, "vostel")] + options, stdout=subprocess.PIPE,
+                                        stderr=self.stderr, env=env, text=True, errors="replace")
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append((time.monotonic(), line.rstrip("\n")))
+
+    def game_seconds(self):
+        """The game time of the last statistics line."""
+        try:
+            with open(self.stats_path) as f:
+                rows = list(csv.DictReader(f))
+            if rows:
+                self.stats_seconds = float(rows[-1]["seconds"])
+        except (OSError, ValueError, KeyError):
+            pass
+        return self.stats_seconds
+
+
+def read_rows(path):
+    with open(path) as f:
+        rows = list(csv.DictReader(f))
+    for row in rows:
+        for key in row:
+            if key != "refs_by_class":
+                row[key] = float(row[key])
+        row["classes"] = dict((name, int(count)) for name, count in
+                              (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
+    return rows
+
+
+def check_counts(rows, short):
+    """Table lines and the failures of the growth rules."""
+    failures = []
+    table = []
+    names = ["resident_kib"] + COUNT_COLUMNS
+    classes = sorted(set(name for row in rows for name in row["classes"]))
+    series = dict((name, [row[name] for row in rows]) for name in names)
+    for name in classes:
+        series[name] = [row["classes"].get(name, 0) for row in rows]
+    seconds = [row["seconds"] for row in rows]
+    end = seconds[-1]
+
+    def window(values, low, high):
+        picked = [v for s, v in zip(seconds, values) if low <= s <= high]
+        return max(picked) if picked else None
+
+    for name in names + classes:
+        values = series[name]
+        if short:
+            rising = len(values) >= 3 and all(b > a for a, b in zip(values[1:], values[2:]))
+            if rising and name != "resident_kib" and name != "lua_kib":
+                failures.append("%s grows at every sample: %s" % (name, values))
+            if name in names:
+                table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
+            continue
+        early = window(values, 300, 900)
+        late = window(values, end - 600, end)
+        if name == "resident_kib":
+            base = window(values, 300, 330) or values[0]
+            growth = max(v for s, v in zip(seconds, values) if s >= 300) - base
+            verdict = "ok" if growth <= 2048 else "grew %d KiB" % growth
+            if growth > 2048:
+                failures.append("resident memory grew by %d KiB after the first 5 minutes" % growth)
+            table.append((name, base, early, late, verdict))
+            continue
+        verdict = "ok" if early is None or late <= early else "grew"
+        if verdict != "ok":
+            failures.append("%s: %s in the last 10 minutes, at most %s in minutes 5 to 15" % (name, late, early))
+        if name in names or verdict != "ok":
+            table.append((name, values[0], early, late, verdict))
+    return table, failures
+
+
+def print_table(table, short):
+    header = ("count", "first", "max", "last", "") if short else ("count", "at 5 min", "max 5-15 min",
+                                                                  "max last 10 min", "")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for row in table:
+        cells = [row[0]] + ["" if v is None else "%g" % v for v in row[1:4]] + [row[4]]
+        print("| " + " | ".join(cells) + " |")
+
+
+def plot(rows, path):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        print("soak: no matplotlib (scripts/install-deps.sh --soak); no plot written")
+        return
+    minutes = [row["seconds"] / 60 for row in rows]
+    figure, (memory, counts) = plt.subplots(2, 1, figsize=(9, 7), sharex=True)
+    memory.plot(minutes, [row["resident_kib"] / 1024 for row in rows], label="resident MiB")
+    memory.plot(minutes, [row["lua_kib"] / 1024 for row in rows], label="Lua MiB")
+    memory.set_ylabel("MiB")
+    memory.legend()
+    for name in COUNT_COLUMNS[1:]:
+        counts.plot(minutes, [row[name] for row in rows], label=name)
+    counts.set_yscale("symlog")
+    counts.set_xlabel("game minutes")
+    counts.legend(fontsize="small", ncol=3)
+    figure.tight_layout()
+    figure.savefig(path, dpi=80)
+    print("soak: plot written to %s" % path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("--minutes", type=float, default=30)
+    parser.add_argument("--seed", type=int)
+    parser.add_argument("--out")
+    parser.add_argument("--stats-every", type=float, default=60)
+    parser.add_argument("--short", action="store_true")
+    args = parser.parse_args()
+
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
+    print("soak: seed %d (replay with --seed %d)" % (seed, seed), flush=True)
+    rng = random.Random(seed)
+    out = os.path.abspath(args.out or os.path.join(args.build, "soak"))
+    os.makedirs(out, exist_ok=True)
+    build = os.path.abspath(args.build)
+    frames = int(args.minutes * 60 / DT)
+    stats = os.path.join(out, "soak.csv")
+    data = os.path.join(out, "data")
+    os.makedirs(data, exist_ok=True)
+    for leftover in ("server-total.txt",):
+        if os.path.exists(os.path.join(out, leftover)):
+            os.remove(os.path.join(out, leftover))
+
+    port = free_port()
+    server = Server(build, port, out)
+    server.start()
+    # A small quarantine keeps the sanitizer's own memory from hiding the program's growth.
+    env = dict(os.environ, ASAN_OPTIONS="quarantine_size_mb=16:" + os.environ.get("ASAN_OPTIONS", ""),
+               VOSTEL_BUNDLE_DIR=os.path.join(build, "demo", "bundle"), VOSTEL_DATA_ROOT=data,
+               DEMO_SERVER="127.0.0.1:%d" % port)
+    options = ["--headless", "--samples", "0", "--frames", str(frames), "--stats", stats, "--stats-every",
+               str(args.stats_every)] + input_script(rng, frames, args.short)
+    client = Client(build, out, options, env)
+
+    # The server goes away about every two minutes of game time (once in the short run), for
+    # a few seconds or, now and then, for half a minute.
+    next_drop = 45 if args.short else rng.uniform(90, 150)
+    while client.process.poll() is None:
+        time.sleep(0.5)
+        if client.game_seconds() < next_drop or server.process is None:
+            continue
+        time.sleep(rng.uniform(0, 5))
+        server.stop(hard=rng.random() < 0.5)
+        away = rng.uniform(20, 40) if rng.random() < 0.3 else rng.uniform(2, 8)
+        print("soak: server dropped at game second %.0f for %.0f s" % (client.stats_seconds, away), flush=True)
+        deadline = time.monotonic() + away
+        while time.monotonic() < deadline and client.process.poll() is None:
+            time.sleep(0.2)
+        server.start()
+        next_drop = 10 ** 9 if args.short else client.game_seconds() + rng.uniform(90, 150)
+    status = client.process.wait()
+    client.reader.join()
+    client.stderr.close()
+    server.stop()
+
+    failures = []
+    if status != 0:
+        failures.append("vostel ended with status %d" % status)
+    with open(os.path.join(out, "vostel.stderr"), errors="replace") as f:
+        errors = f.read()
+    with open(os.path.join(out, "vostel.log"), "w") as f:
+        f.write("\n".join(line for _, line in client.lines) + "\n")
+    for mark in SANITIZER_MARKS:
+        if mark in errors:
+            failures.append("sanitizer report (%s) in vostel.stderr" % mark)
+    script_errors = [line for _, line in client.lines if "script error" in line]
+    if script_errors:
+        failures.append("%d script errors, the first: %s" % (len(script_errors), script_errors[0]))
+
+    # Every server life long enough for a retry saw the client connect again.
+    connected = [at for at, line in client.lines if line.endswith("server connected")]
+    last_line = client.lines[-1][0] if client.lines else 0.0
+    for start, end in server.lifetimes:
+        window_end = min(end or last_line, last_line)
+        if window_end - start > 4 * RETRY_SECONDS + 10 and not any(start <= at <= window_end for at in connected):
+            failures.append("no reconnect in a server life of %.0f s" % (window_end - start))
+    # A session that drops while its server runs is the client's or the server's fault.
+    for at, line in client.lines:
+        if "server closed" in line and any(start + 1 < at < (end or at + 1) - 1 for start, end in server.lifetimes):
+            failures.append("the session closed while the server was up: %s" % line)
+
+    # The counter: what the server added is what its file holds, and never more than the
+    # client collected.
+    with open(os.path.join(out, "server.log")) as f:
+        added = sum(int(m.group(1)) for m in re.finditer(r"^collect (\d+) -> \d+$", f.read(), re.M))
+    collected = sum(1 for _, line in client.lines if "coin collected" in line)
+    if server.total() != added:
+        failures.append("the server holds %d coins but added %d" % (server.total(), added))
+    if added > collected:
+        failures.append("the server counted %d coins of the %d collected" % (added, collected))
+
+    rows = read_rows(stats)
+    table, count_failures = check_counts(rows, args.short)
+    failures += count_failures
+    print("soak: %d game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" %
+          (round(rows[-1]["seconds"] / 60), len(server.lifetimes), len(connected), collected, added))
+    print_table(table, args.short)
+    plot(rows, os.path.join(out, "soak.png"))
+    if failures:
+        print("soak: FAILED (seed %d)" % seed)
+        for failure in failures:
+            print("  " + failure)
+        return 1
+    print("soak: passed (seed %d)" % seed)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
