@@ -67,6 +67,8 @@ void RunStats::write(double gameSeconds) {
     std::size_t scriptRefs = 0;
     if (gx::LuaEngine::hasInstance()) {
         lua_State* L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        // Live memory only: without a full collection the figure follows the garbage.
+        lua_gc(L, LUA_GCCOLLECT, 0);
         luaKib = lua_gc(L, LUA_GCCOUNT, 0);
         scriptRefs = gx::ScriptRefMaps::count(L);
     }

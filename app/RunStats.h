@@ -5,7 +5,8 @@
 
 // One CSV line of the process's resident memory and the engine's live counts every so many
 // seconds of game time: a long run shows by them whether something keeps growing. Turning
-// it on makes every engine object tracked, so the live objects can be counted by class.
+// it on makes every engine object tracked, so the live objects can be counted by class, and
+// each line starts with a full collection of the script state, so Lua memory is live memory.
 class RunStats {
 public:
     RunStats(std::string path, double everySeconds);

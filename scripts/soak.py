@@ -201,18 +201,21 @@ def check_counts(rows, short):
         early = window(values, 300, 900)
         late = window(values, end - 600, end)
         if name == "resident_kib":
-            base = window(values, 300, 330) or values[0]
-            growth = max(v for s, v in zip(seconds, values) if s >= 300) - base
+            # Scene changes move it by a few MiB either way: the level late in the run is
+            # compared with the level after the first 5 minutes.
+            growth = late - early
             verdict = "ok" if growth <= 2048 else "grew %d KiB" % growth
             if growth > 2048:
                 failures.append("resident memory grew by %d KiB after the first 5 minutes" % growth)
-            table.append((name, base, early, late, verdict))
+            table.append((name, window(values, 300, 330), early, late, verdict))
             continue
-        verdict = "ok" if early is None or late <= early else "grew"
-        if verdict != "ok":
+        # A class may have one object alive at one sample only (a walk or a touch under way).
+        slack = 1 if name in classes else 0
+        if early is not None and late > early + slack:
             failures.append("%s: %s in the last 10 minutes, at most %s in minutes 5 to 15" % (name, late, early))
-        if name in names or verdict != "ok":
-            table.append((name, values[0], early, late, verdict))
+            table.append((name, window(values, 300, 330), early, late, "grew"))
+        elif name in names:
+            table.append((name, window(values, 300, 330), early, late, "ok"))
     return table, failures
 
 
