@@ -1,6 +1,7 @@
 #include "transitions/TransitionScene.h"
 
 #include "actions/ActionInstant.h"
+#include "base/Log.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
@@ -37,11 +38,21 @@ TransitionScene::TransitionScene() = default;
 TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
-    if (!scene || !Scene::init())
+    if (!scene) {
+        log("TransitionScene: no incoming scene");
+        return false;
+    }
+    Scene* running = Director::getInstance()->getRunningScene();
+    // It would be entered twice and left for good when the transition ends.
+    if (scene == running) {
+        log("TransitionScene: the incoming scene is the running scene");
+        return false;
+    }
+    if (!Scene::init())
         return false;
     _duration = t;
     _inScene.reset(scene);
-    _outScene.reset(Director::getInstance()->getRunningScene());
+    _outScene.reset(running);
     if (!_outScene) {
         _outScene.reset(Scene::create());
         // Entered so that it can run actions like any running scene.

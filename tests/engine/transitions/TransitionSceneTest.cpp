@@ -451,3 +451,12 @@ TEST_F(TransitionSceneTest, ATransitionMadeWithoutARunningSceneStartsFromAnEmpty
     EXPECT_EQ(director->getRunningScene(), in);
     EXPECT_TRUE(in->isRunning());
 }
+
+TEST_F(TransitionSceneTest, ATransitionNeedsAnIncomingSceneOtherThanTheRunningOne) {
+    Scene* out = outScene();
+    start(out);
+    EXPECT_EQ(gx::TransitionFade::create(0.5f, nullptr), nullptr);
+    EXPECT_EQ(gx::TransitionCrossFade::create(0.5f, out), nullptr);
+    EXPECT_EQ(gx::TransitionPageTurn::create(0.5f, out, true), nullptr);
+    EXPECT_EQ(director->getRunningScene(), out);
+}
