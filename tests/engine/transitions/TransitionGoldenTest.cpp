@@ -28,8 +28,8 @@ namespace {
 struct KindCase {
     const char* name;
     TransitionScene* (*make)(float t, Scene* scene);
-    // The page turns' frames are not compared until the page curl draws its page whole:
-    // it shows the in scene through a diagonal cut from its first frame.
+    // The page turns' frames are not compared until the page curl draws its page right: a
+    // quarter of the way in, all but a sliver of the page is gone along a straight diagonal.
     bool comparesFrames = true;
 };
 
