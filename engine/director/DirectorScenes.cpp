@@ -159,7 +159,8 @@ void Director::popToSceneStackLevel(int level) {
 
 // A transition sends the enter and exit calls of the two scenes it joins itself: the scene
 // it covers gets no exit here when it arrives, and the scene it ends with gets no enter
-// here when it leaves. A scene that replaces a transition cut short is entered here.
+// here when it leaves. When another scene cuts a transition short, that scene is entered
+// here, and the scene the transition was bringing in leaves with it.
 void Director::setNextScene() {
     _eventDispatcher->dispatchEvent(_beforeSetNextScene.get());
 
@@ -173,6 +174,15 @@ void Director::setNextScene() {
             _runningScene->onExit();
             if (_sendCleanupToScene)
                 _runningScene->cleanup();
+            if (runningTransition && !enteredByTransition) {
+                Scene* abandoned = runningTransition->getInScene();
+                if (abandoned->isRunning()) {
+                    abandoned->onExitTransitionDidStart();
+                    abandoned->onExit();
+                }
+                if (_sendCleanupToScene)
+                    abandoned->cleanup();
+            }
         }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.

@@ -1,8 +1,5 @@
 #include "transitions/TransitionCrossFade.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
 #include "2d/LayerColor.h"
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
@@ -12,6 +9,9 @@
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 #include "transitions/TransitionFade.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 namespace gx {
 

@@ -1,8 +1,5 @@
 #include "transitions/TransitionProgress.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
 #include "2d/ProgressTimer.h"
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
@@ -10,6 +7,9 @@
 #include "actions/Sequence.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 namespace gx {
 

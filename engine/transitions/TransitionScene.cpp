@@ -6,6 +6,8 @@
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 
+#include <memory>
+
 namespace gx {
 
 namespace {
@@ -35,7 +37,9 @@ TransitionScene* TransitionScene::create(float t, Scene* scene) {
 
 TransitionScene::TransitionScene() = default;
 
-TransitionScene::~TransitionScene() = default;
+TransitionScene::~TransitionScene() {
+    *_alive = false;
+}
 
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
     if (!scene) {
@@ -98,11 +102,14 @@ void TransitionScene::hideOutShowIn() {
 }
 
 FiniteTimeAction* TransitionScene::finishAction() {
-    CallFunc* call = CallFunc::create([this] { finish(); });
-    // The action keeps the transition alive: a scene may outlive a transition cut short.
-    if (call)
-        call->setTargetCallback(this);
-    return call;
+    // Not retained: a scene may keep the action, paused, after a transition cut short by
+    // another scene has gone, and must neither keep it alive nor call into it.
+    TransitionScene* self = this;
+    std::shared_ptr<const bool> alive = _alive;
+    return CallFunc::create([self, alive] {
+        if (*alive && self->isRunning())
+            self->finish();
+    });
 }
 
 void TransitionScene::onEnter() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "2d/Scene.h"
 #include "base/RefPtr.h"
@@ -60,6 +61,8 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
+    // False once the transition is gone; the actions it leaves on its scenes ask it.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // A transition with a direction: which side the new scene comes over from.

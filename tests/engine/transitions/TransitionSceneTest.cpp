@@ -174,7 +174,10 @@ TEST_F(TransitionSceneTest, PushThroughATransitionKeepsTheCoveredSceneForThePop)
 TEST_F(TransitionSceneTest, ATransitionCutShortByAnotherSceneLetsThatSceneRun) {
     start(outScene());
     Scene* in = inScene();
-    director->replaceScene(gx::TransitionSlideInL::create(1.0f, in));
+    gx::RefPtr<Scene> keepIn(in);
+    TransitionScene* slide = gx::TransitionSlideInL::create(1.0f, in);
+    gx::RefTracker::track(slide);
+    director->replaceScene(slide);
     step(10);
     Scene* other = Scene::create();
     director->replaceScene(other);
@@ -182,9 +185,13 @@ TEST_F(TransitionSceneTest, ATransitionCutShortByAnotherSceneLetsThatSceneRun) {
     EXPECT_EQ(director->getRunningScene(), other);
     EXPECT_TRUE(other->isRunning());
     EXPECT_TRUE(director->getEventDispatcher()->isInputEnabled());
-    // The slide's actions run out on their own and change nothing more.
+    // The scene that never took over has left, its moves stopped with it.
+    EXPECT_FALSE(in->isRunning());
+    EXPECT_EQ(in->getNumberOfRunningActions(), 0);
     step(70);
     EXPECT_EQ(director->getRunningScene(), other);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(gx::RefTracker::find(slide), nullptr);
 }
 
 TEST_F(TransitionSceneTest, InputWaitsForTheTransitionButCustomEventsDoNot) {
