@@ -20,6 +20,7 @@ namespace gx {
 namespace {
 
 bool s_textureCopyForced = false;
+bool s_failureForced = false;
 
 } // namespace
 
@@ -52,6 +53,10 @@ void RenderTexture::setTextureCopyForced(bool forced) {
     s_textureCopyForced = forced;
 }
 
+void RenderTexture::setFailureForced(bool forced) {
+    s_failureForced = forced;
+}
+
 void RenderTexture::releaseGLObjects() {
     if (_fbo != 0)
         glDeleteFramebuffers(1, &_fbo);
@@ -67,6 +72,10 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 
 bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format,
                                            unsigned depthStencilFormat) {
+    if (s_failureForced) {
+        log("RenderTexture: failure forced");
+        return false;
+    }
     Director* director = Director::getInstance();
     _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     _fullRect = _rtTextureRect;

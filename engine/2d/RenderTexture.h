@@ -94,6 +94,9 @@ public:
     // attached again. Forcing takes that path on any driver (tests on drivers without it);
     // it applies to render textures made afterwards.
     static void setTextureCopyForced(bool forced);
+    // While forced, every render texture fails to initialise (tests of the callers' failure
+    // paths).
+    static void setFailureForced(bool forced);
     // The second texture, null when the path is not taken.
     Texture2D* getTextureCopy() const { return _textureCopy.get(); }
 

@@ -18,6 +18,7 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
+#include "transitions/TransitionScene.h"
 
 namespace gx {
 
@@ -156,16 +157,33 @@ void Director::popToSceneStackLevel(int level) {
     _sendCleanupToScene = true;
 }
 
-// Transition scenes, which send the enter and exit calls of the scenes they join
-// themselves, arrive with the transitions; until then every switch sends them here.
+// A transition sends the enter and exit calls of the two scenes it joins itself: the scene
+// it covers gets no exit here when it arrives, and the scene it ends with gets no enter
+// here when it leaves. When another scene cuts a transition short, that scene is entered
+// here, and the scene the transition was bringing in leaves with it.
 void Director::setNextScene() {
     _eventDispatcher->dispatchEvent(_beforeSetNextScene.get());
 
+    const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene.get());
+    const bool enteredByTransition = runningTransition && runningTransition->getInScene() == _nextScene;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
     if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene)
-            _runningScene->cleanup();
+        if (!nextIsTransition) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+            if (_sendCleanupToScene)
+                _runningScene->cleanup();
+            if (runningTransition && !enteredByTransition) {
+                Scene* abandoned = runningTransition->getInScene();
+                if (abandoned->isRunning()) {
+                    abandoned->onExitTransitionDidStart();
+                    abandoned->onExit();
+                }
+                if (_sendCleanupToScene)
+                    abandoned->cleanup();
+            }
+        }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.
         _runningScene->retain();
@@ -173,8 +191,10 @@ void Director::setNextScene() {
     }
     _runningScene.reset(_nextScene);
     _nextScene = nullptr;
-    _runningScene->onEnter();
-    _runningScene->onEnterTransitionDidFinish();
+    if (!enteredByTransition) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
 
     _eventDispatcher->dispatchEvent(_afterSetNextScene.get());
 }

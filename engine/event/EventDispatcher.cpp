@@ -390,6 +390,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_isEnabled || !event)
         return;
+    if (!_isInputEnabled && event->getType() != Event::Type::CUSTOM)
+        return;
 
     updateDirtyFlagForSceneGraph();
     ++_inDispatch;

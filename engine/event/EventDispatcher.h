@@ -62,6 +62,10 @@ public:
     // While disabled, dispatchEvent does nothing at all.
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
     bool isEnabled() const { return _isEnabled; }
+    // While input is off, touch, keyboard, mouse, acceleration, controller and focus events
+    // are dropped; custom events keep flowing (a scene transition holds input back this way).
+    void setInputEnabled(bool isInputEnabled) { _isInputEnabled = isInputEnabled; }
+    bool isInputEnabled() const { return _isInputEnabled; }
 
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
@@ -143,6 +147,7 @@ private:
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;
+    bool _isInputEnabled = true;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
     std::function<Scene*()> _runningSceneProvider;

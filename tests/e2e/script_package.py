@@ -38,13 +38,14 @@ class ScriptPackage:
     def close(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def run_frames(self, frames, env=None):
-        """Runs `frames` fixed-step frames; returns the result, the last frame's PNG and the
-        lines the scripts logged."""
+    def run_frames(self, frames, env=None, args=()):
+        """Runs `frames` fixed-step frames, with further vostel options `args` (taps, keys);
+        returns the result, the last frame's PNG and the lines the scripts logged."""
         shot = os.path.join(self.tmp, "frame-%d.png" % frames)
         run_env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle)
         run_env.update(env or {})
-        result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot", shot],
+        result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot", shot,
+                                 *args],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
                                 env=run_env)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]

@@ -7,6 +7,7 @@
 #include "event/EventKeyboard.h"
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerMouse.h"
+#include "event/EventMouse.h"
 
 using gx::EventListener;
 using gx::EventListenerCustom;
@@ -223,6 +224,31 @@ TEST_F(EventDispatcherTest, DisabledDispatchAppliesNothingPending) {
     dispatcher->setEnabled(true);
     dispatcher->removeCustomEventListeners("e");
     EXPECT_FALSE(dispatcher->hasEventListener("e"));
+}
+
+TEST_F(EventDispatcherTest, InputOffDropsInputEventsOnlyAndLeavesTheSwitchAlone) {
+    Log log;
+    auto* keyboard = gx::EventListenerKeyboard::create();
+    keyboard->onKeyPressed = [&](gx::EventKeyboard::KeyCode, gx::Event*) { log.push_back("key"); };
+    dispatcher->addEventListenerWithFixedPriority(keyboard, 1);
+    auto* mouse = gx::EventListenerMouse::create();
+    mouse->onMouseDown = [&](gx::EventMouse*) { log.push_back("mouse"); };
+    dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+    dispatcher->addEventListenerWithFixedPriority(logger("custom", &log), 1);
+    gx::EventKeyboard press(gx::EventKeyboard::KeyCode::KEY_A, true);
+    gx::EventMouse down(gx::EventMouse::MouseEventType::MOUSE_DOWN);
+
+    dispatcher->setInputEnabled(false);
+    EXPECT_TRUE(dispatcher->isEnabled());
+    dispatcher->dispatchEvent(&press);
+    dispatcher->dispatchEvent(&down);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"custom"}));
+
+    dispatcher->setInputEnabled(true);
+    dispatcher->dispatchEvent(&press);
+    dispatcher->dispatchEvent(&down);
+    EXPECT_EQ(log, Log({"custom", "key", "mouse"}));
 }
 
 TEST_F(EventDispatcherTest, ListenersPauseAndResumeWithTheirNode) {

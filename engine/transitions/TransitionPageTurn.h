@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/RefPtr.h"
+#include "math/Size.h"
+#include "transitions/TransitionScene.h"
+
+namespace gx {
+
+class ActionInterval;
+class NodeGrid;
+
+// The out scene curls away like a page from the bottom right corner over the in scene;
+// backwards, the in scene uncurls over the out scene.
+class TransitionPageTurn : public TransitionScene {
+public:
+    static TransitionPageTurn* create(float t, Scene* scene, bool backwards);
+    // Forwards.
+    static TransitionPageTurn* create(float t, Scene* scene);
+
+    virtual bool initWithDuration(float t, Scene* scene, bool backwards);
+    using TransitionScene::initWithDuration;
+
+    // The page curl over the grid, played backwards when the turn is.
+    ActionInterval* actionWithSize(const Size& vector);
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+    void onEnter() override;
+    void onExit() override;
+
+    TransitionPageTurn();
+    ~TransitionPageTurn() override;
+
+protected:
+    void sceneOrder() override;
+
+    RefPtr<NodeGrid> _inSceneProxy;
+    RefPtr<NodeGrid> _outSceneProxy;
+    bool _back = false;
+};
+
+} // namespace gx
