@@ -28,9 +28,6 @@ namespace {
 struct KindCase {
     const char* name;
     TransitionScene* (*make)(float t, Scene* scene);
-    // The page turns' frames are not compared until the page curl draws its page right: a
-    // quarter of the way in, all but a sliver of the page is gone along a straight diagonal.
-    bool comparesFrames = true;
 };
 
 #define KIND(Name)                                                                                           \
@@ -68,10 +65,11 @@ const KindCase kKinds[] = {
     KIND(FadeBL),
     KIND(FadeUp),
     KIND(FadeDown),
-    {"PageTurn", [](float t, Scene* s) -> TransitionScene* { return gx::TransitionPageTurn::create(t, s); },
-     false},
+    // The page turns about its left edge towards the viewer: curled at a quarter, edge-on at
+    // half way, so from then on only the other scene shows.
+    {"PageTurn", [](float t, Scene* s) -> TransitionScene* { return gx::TransitionPageTurn::create(t, s); }},
     {"PageTurnBack",
-     [](float t, Scene* s) -> TransitionScene* { return gx::TransitionPageTurn::create(t, s, true); }, false},
+     [](float t, Scene* s) -> TransitionScene* { return gx::TransitionPageTurn::create(t, s, true); }},
     KIND(ProgressRadialCCW),
     KIND(ProgressRadialCW),
     KIND(ProgressHorizontal),
@@ -143,10 +141,8 @@ TEST_P(TransitionGolden, FramesAtEachQuarterThenTheInSceneRuns) {
         step(quarter == 0 ? 1 : 15);
         mosaic.put(quarter, readPixels());
     }
-    if (kind.comparesFrames) {
-        EXPECT_TRUE(
-            testsupport::matchesGolden(mosaic.pixels(), std::string("transitions/") + kind.name, {3, 300}));
-    }
+    EXPECT_TRUE(
+        testsupport::matchesGolden(mosaic.pixels(), std::string("transitions/") + kind.name, {3, 300}));
 
     step(30);
     EXPECT_EQ(director->getRunningScene(), in);
