@@ -24,6 +24,14 @@ ParallaxNode::~ParallaxNode() {
         refArrayFree(&_parallaxArray);
 }
 
+void ParallaxNode::addChild(Node* child) {
+    Node::addChild(child);
+}
+
+void ParallaxNode::addChild(Node* child, int zOrder) {
+    Node::addChild(child, zOrder);
+}
+
 void ParallaxNode::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
     log("ParallaxNode::addChild: a child needs a ratio and an offset");
 }

@@ -20,10 +20,12 @@ public:
     ParallaxNode();
     ~ParallaxNode() override;
 
-    using Node::addChild;
     // The child at offset + position x ratio, following the node by that ratio.
     void addChild(Node* child, int zOrder, const Vec2& ratio, const Vec2& offset);
-    // Children without a ratio are not added.
+    // Children without a ratio are not added. The shorter forms are spelt out, so that
+    // scripts reach them beside the one above.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int zOrder) override;
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
