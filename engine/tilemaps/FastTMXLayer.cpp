@@ -76,6 +76,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerSize = layerInfo->_layerSize;
     // The layer takes the cells over, so a second layer made from the same record gets none.
     _tiles = layerInfo->_tiles;
+    _tilesCount = _tiles ? tmxCellCount(_layerSize.width, _layerSize.height) : 0;
     layerInfo->_tiles = nullptr;
     layerInfo->_ownTiles = false;
     _quadsDirty = true;
@@ -175,7 +176,8 @@ std::string TMXLayer::getDescription() const {
 }
 
 std::size_t TMXLayer::getTileCount() const {
-    return tmxCellCount(_layerSize.width, _layerSize.height);
+    // A layer size set later never reaches past the block the layer took.
+    return std::min(tmxCellCount(_layerSize.width, _layerSize.height), _tilesCount);
 }
 
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) {

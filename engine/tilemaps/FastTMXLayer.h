@@ -128,6 +128,8 @@ protected:
     Size _layerSize;
     Size _mapTileSize;
     std::uint32_t* _tiles = nullptr;
+    // The cells of that block.
+    std::size_t _tilesCount = 0;
     RefPtr<TMXTilesetInfo> _tileSet;
     int _layerOrientation = 0;
     ValueMap _properties;

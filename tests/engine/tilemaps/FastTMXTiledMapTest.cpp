@@ -312,6 +312,11 @@ TEST_F(FastTMXTiledMapTest, RejectsWhatIsNotThere) {
     }
     EXPECT_EQ(layer->getChildrenCount(), 0);
     EXPECT_EQ(layer->getTileGIDAt(Vec2(2, 1)), 6u);
+    // A larger size set by a script never reads past the layer's cells.
+    layer->setLayerSize(gx::Size(100, 100));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(50, 50)), 0u);
+    draw(map);
+    layer->setLayerSize(gx::Size(3, 2));
 
     testsupport::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
