@@ -215,6 +215,8 @@ int main() {
     director->runWithScene(scene);
     director->mainLoop(kDt);
 
+    // The frame of the scene without a map: clearing, the camera and completing the frame.
+    const double empty = median(runFrames(scene, gx::Node::create()));
     const double fast =
         median(runFrames(scene, gx::experimental::TMXTiledMap::createWithXML(mapText(1), kTiles)));
     // A sprite batch holds at most 16,384 quads and grows past that by half: the classic side
@@ -235,6 +237,9 @@ int main() {
     std::printf("256 x 256 layer of 32-pixel tiles, one tile a frame, %d x %d\n", kWidth, kHeight);
     std::printf("%-34s %10s %10s %8s\n", "median (300 frames)", "fast", "other", "ratio");
     std::printf("%-34s %10.3f %10.3f %8.2f\n", "frame ms: fast / classic", fast, classic, fast / classic);
+    std::printf("%-34s %10.3f %10.3f %8.2f\n", "  less an empty frame", fast - empty, classic - empty,
+                (fast - empty) / (classic - empty));
+    std::printf("%-34s %10.3f\n", "empty frame ms", empty);
     std::printf("%-34s %10.1f %10.1f %8.2f\n", "cull+indices us: layer / plain", layerCull, plainCull,
                 layerCull / plainCull);
     std::printf("quads in view per frame: %lld (targets: frame ratio <= 0.25, culling ratio <= 1.5)\n",

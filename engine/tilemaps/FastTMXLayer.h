@@ -102,7 +102,7 @@ protected:
         int capacity = 0;
         // Vertex z to the first index slot (in quads) of that z.
         std::map<int, int> zOffsets;
-        // Vertex z to the quads of that z in view, as culled last.
+        // Vertex z to the quads of that z in view, as culled last (0 for none).
         std::unordered_map<int, int> zCounts;
         std::vector<std::uint16_t> indices;
         std::map<int, RefPtr<Primitive>> primitives;
@@ -144,6 +144,8 @@ protected:
     std::vector<V3F_C4B_T2F_Quad> _totalQuads;
     std::vector<std::unique_ptr<Block>> _blocks;
     std::vector<PrimitiveCommand> _renderCommands;
+    // Each block's count of the one vertex z, while culling.
+    std::vector<int*> _fixedSlots;
     bool _dirty = true;
     // The default camera's view-projection at the last cull.
     Mat4 _culledViewProjection;

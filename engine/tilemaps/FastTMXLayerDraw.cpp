@@ -57,6 +57,7 @@ void TMXLayer::updateTotalQuads() {
         if (!_blocks[b])
             _blocks[b].reset(new Block());
         _blocks[b]->zOffsets.clear();
+        _blocks[b]->zCounts.clear();
         _blocks[b]->capacity = int(std::min<std::size_t>(kQuadsPerBlock, cells - b * kQuadsPerBlock));
     }
 
@@ -218,15 +219,16 @@ void TMXLayer::updateIndexBuffers(const Mat4& transform) {
     const int columnBegin = clampedTile(double(visible.origin.x) - overX, width);
     const int columnEnd = clampedTile(double(visible.origin.x) + visible.size.width + overX, width);
 
+    // Counts of z values out of view stay as 0, so the entries are reused frame after frame.
     for (auto& block : _blocks) {
-        block->zCounts.clear();
         for (const auto& entry : block->zOffsets)
             block->zCounts[entry.first] = entry.second;
         block->indices.resize(std::size_t(block->capacity) * 6);
     }
     // Every cell of a block shares one z without automatic vertex z: no look-up per cell.
     const bool oneZ = !_useAutomaticVertexZ;
-    std::vector<int*> fixedSlot(_blocks.size(), nullptr);
+    std::vector<int*>& fixedSlot = _fixedSlots;
+    fixedSlot.assign(_blocks.size(), nullptr);
     if (oneZ)
         for (std::size_t b = 0; b < _blocks.size(); ++b) {
             auto it = _blocks[b]->zCounts.find(_vertexZvalue);
@@ -259,16 +261,13 @@ void TMXLayer::updateIndexBuffers(const Mat4& transform) {
         Block& block = *blockPointer;
         // Only the slots written this frame are uploaded; the rest is never drawn.
         int uploadBegin = block.capacity, uploadEnd = 0;
-        for (auto it = block.zCounts.begin(); it != block.zCounts.end();) {
-            const int offset = block.zOffsets[it->first];
-            it->second -= offset;
-            if (it->second == 0) {
-                it = block.zCounts.erase(it);
+        for (auto& entry : block.zCounts) {
+            const int offset = block.zOffsets[entry.first];
+            entry.second -= offset;
+            if (entry.second == 0)
                 continue;
-            }
             uploadBegin = std::min(uploadBegin, offset);
-            uploadEnd = std::max(uploadEnd, offset + it->second);
-            ++it;
+            uploadEnd = std::max(uploadEnd, offset + entry.second);
         }
         if (block.capacity <= 0 || !block.vertexData)
             continue;
@@ -292,6 +291,8 @@ void TMXLayer::updatePrimitives() {
         for (auto& entry : block.primitives)
             entry.second->setCount(0);
         for (const auto& entry : block.zCounts) {
+            if (entry.second == 0)
+                continue;
             const int z = entry.first;
             RefPtr<Primitive>& primitive = block.primitives[z];
             if (!primitive)
