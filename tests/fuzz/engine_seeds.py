@@ -253,6 +253,18 @@ def property_list():
     seed("property_list", "binary.plist", open(os.path.join(ROOT, "..", "data", "host", "sample.bplist"), "rb").read())
 
 
+def tga_tilemap():
+    # Tile numbers in the red channel (stored blue, green, red): raw and run-length,
+    # bottom-up and top-down.
+    cells = bytes([0, 0, 7, 0, 0, 0, 5, 6, 1, 0, 0, 0])
+    seed("tga_tilemap", "raw.tga", tga(2, 2, 2, 24, cells))
+    seed("tga_tilemap", "raw-top.tga", tga(2, 2, 2, 24, cells, 0x20))
+    seed("tga_tilemap", "rle.tga", tga(10, 3, 2, 24, b"\x82\x00\x00\x09" + b"\x02\x00\x00\x00\x00\x00\xff\x10\x20\x30", 0x20))
+    seed("tga_tilemap", "black.tga", tga(2, 4, 3, 24, bytes(36)))
+    seed("tga_tilemap", "deep.tga", tga(2, 1, 1, 32, b"\x01\x02\x03\xff"))
+    regression("tga_tilemap", "rle-short", tga(10, 64, 64, 24, b"\xff\x01\x02\x03"))
+
+
 for make in [compressed_data, zip_, xxtea, scrambled_file, image, properties, sax, resource_list, nine_patch,
-             geometry_strings, utf_conversion, property_list]:
+             geometry_strings, utf_conversion, property_list, tga_tilemap]:
     make()

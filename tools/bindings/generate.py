@@ -24,6 +24,7 @@ class ModuleList:
         self.module = None
         self.namespace = None
         self.classes = []  # (name, header file name, set of excluded operations)
+        self.uses = []  # lists of other modules whose classes this one's operations and bases name
         current = None
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -38,6 +39,9 @@ class ModuleList:
                 elif words[0] == "class" and len(words) in (2, 4) and (len(words) == 2 or words[2] == "in"):
                     current = (words[1], words[3] if len(words) == 4 else words[1] + ".h", set())
                     self.classes.append(current)
+                elif words[0] == "uses" and len(words) == 2:
+                    self.uses.append(ModuleList(os.path.join(os.path.dirname(path), words[1] + ".list")))
+                    self.uses[-1].path = os.path.join(os.path.dirname(path), words[1] + ".list")
                 elif words[0] == "exclude" and len(words) == 2 and current is not None:
                     current[2].add(words[1])
                 else:
@@ -233,6 +237,7 @@ class BoundClass:
         self.is_ref = False
         self.operations = []   # Operation, in declaration order of first appearance
         self.used_headers = set()  # headers of the value types its operations convert
+        self.external = False  # a class of a used module: converted and derived from, not written
 
 
 class Overload:
@@ -261,6 +266,13 @@ class Generator:
         self.classes = [BoundClass(n, module_list.module, module_list.namespace, headers[n], ex)
                         for n, _, ex in module_list.classes]
         self.by_qualified = {c.qualified: c for c in self.classes}
+        self.ref_names = {"%s::Ref" % module_list.namespace}
+        for used, used_headers in zip(module_list.uses, getattr(module_list, "used_headers", [])):
+            self.ref_names.add("%s::Ref" % used.namespace)
+            for n, _, _ in used.classes:
+                external = BoundClass(n, used.module, used.namespace, used_headers[n], set())
+                external.external = True
+                self.by_qualified.setdefault(external.qualified, external)
         self.unexpressed = []
         self.current = None  # the class whose operations are being read
         self.engine_root = None
@@ -328,18 +340,16 @@ class Generator:
                 yield decl.get_definition() or decl
 
     def resolve_bases(self, c):
-        ref_name = "%s::Ref" % self.list.namespace
-
         def walk(cursor, depth):
             for base in self.bases_of(cursor):
                 name = self.qualified_name(base)
-                if name == ref_name:
+                if name in self.ref_names:
                     c.is_ref = True
                 if c.base is None and name in self.by_qualified:
                     c.base = self.by_qualified[name]
                 walk(base, depth + 1)
 
-        c.is_ref = c.qualified == ref_name
+        c.is_ref = c.qualified in self.ref_names
         walk(c.cursor, 0)
 
     def report(self, c, name, why):
@@ -426,7 +436,7 @@ class Generator:
         def visit(c):
             if c.name in done:
                 return
-            if c.base is not None:
+            if c.base is not None and not c.base.external:
                 visit(c.base)
             done.add(c.name)
             order.append(c)
@@ -624,8 +634,11 @@ def main():
     module_list = ModuleList(options.list)
     module_list.classes = [c for c in module_list.classes if c[0] not in options.leave_out]
     headers = find_headers(options.engine, module_list)
+    module_list.used_headers = [find_headers(options.engine, used) for used in module_list.uses]
     if options.print_headers:
-        print(";".join(os.path.join(os.path.abspath(options.engine), h) for h in sorted(set(headers.values()))))
+        # The lists of used modules too: the build regenerates when they change.
+        print(";".join([os.path.join(os.path.abspath(options.engine), h) for h in sorted(set(headers.values()))] +
+                       [os.path.abspath(used.path) for used in module_list.uses]))
         return
     if options.print_outputs:
         print(";".join(output_names(module_list)))

@@ -1,0 +1,136 @@
+#include "tilemaps/FastTMXTiledMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "tilemaps/FastTMXLayer.h"
+#include "tilemaps/TMXGid.h"
+#include "tilemaps/TMXLayerInfo.h"
+#include "tilemaps/TMXMapInfo.h"
+#include "tilemaps/TMXTilesetInfo.h"
+
+namespace gx {
+namespace experimental {
+
+namespace {
+
+// The last tileset that holds a non-empty cell of the layer, or null.
+TMXTilesetInfo* tilesetForFastLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    const std::size_t cells = tmxCellCount(layerInfo->_layerSize.width, layerInfo->_layerSize.height);
+    if (!layerInfo->_tiles || cells == 0)
+        return nullptr;
+    auto& tilesets = mapInfo->getTilesets();
+    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
+        TMXTilesetInfo* tileset = *it;
+        for (std::size_t index = 0; index < cells; ++index) {
+            const std::uint32_t gid = layerInfo->_tiles[index];
+            if (gid != 0 && int(gid & kTMXTileGidMask) >= tileset->_firstGid)
+                return tileset;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
+    auto* map = new (std::nothrow) TMXTiledMap();
+    if (!map)
+        return nullptr;
+    map->setContentSize(Size());
+    TMXMapInfo* mapInfo = TMXMapInfo::create(tmxFile);
+    if (!mapInfo) {
+        delete map;
+        return nullptr;
+    }
+    map->buildWithMapInfo(mapInfo);
+    map->autorelease();
+    return map;
+}
+
+TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath) {
+    auto* map = new (std::nothrow) TMXTiledMap();
+    if (!map)
+        return nullptr;
+    map->setContentSize(Size());
+    // An empty text has nothing to build from: the map stays without layers.
+    if (TMXMapInfo* mapInfo = TMXMapInfo::createWithXML(tmxString, resourcePath))
+        map->buildWithMapInfo(mapInfo);
+    map->autorelease();
+    return map;
+}
+
+TMXTiledMap::TMXTiledMap() = default;
+
+TMXTiledMap::~TMXTiledMap() = default;
+
+TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    TMXTilesetInfo* tileset = tilesetForFastLayer(layerInfo, mapInfo);
+    if (!tileset)
+        return nullptr;
+    TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
+    if (!layer)
+        return nullptr;
+    // The node frees the cells from now on.
+    layerInfo->_ownTiles = false;
+    layer->setupTiles();
+    return layer;
+}
+
+void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
+    _mapSize = mapInfo->getMapSize();
+    _tileSize = mapInfo->getTileSize();
+    _mapOrientation = mapInfo->getOrientation();
+    _objectGroups = mapInfo->getObjectGroups();
+    _properties = mapInfo->getProperties();
+    _tileProperties = mapInfo->getTileProperties();
+    int index = 0;
+    for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
+        if (!layerInfo->_visible)
+            continue;
+        if (TMXLayer* child = parseLayer(layerInfo, mapInfo)) {
+            addChild(child, index, index);
+            const Size& childSize = child->getContentSize();
+            Size size = getContentSize();
+            size.width = std::max(size.width, childSize.width);
+            size.height = std::max(size.height, childSize.height);
+            setContentSize(size);
+        }
+        ++index;
+    }
+}
+
+TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const {
+    for (Node* child : _children)
+        if (auto* layer = dynamic_cast<TMXLayer*>(child); layer && layer->getLayerName() == layerName)
+            return layer;
+    return nullptr;
+}
+
+TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const {
+    for (TMXObjectGroup* group : _objectGroups)
+        if (group && group->getGroupName() == groupName)
+            return group;
+    return nullptr;
+}
+
+Value TMXTiledMap::getProperty(const std::string& propertyName) const {
+    auto it = _properties.find(propertyName);
+    return it == _properties.end() ? Value() : it->second;
+}
+
+Value TMXTiledMap::getPropertiesForGID(int gid) const {
+    auto it = _tileProperties.find(gid);
+    return it == _tileProperties.end() ? Value() : it->second;
+}
+
+std::string TMXTiledMap::getDescription() const {
+    char text[96];
+    std::snprintf(text, sizeof(text), "<FastTMXTiledMap | Tag = %d, Layers = %d", _tag,
+                  static_cast<int>(_children.size()));
+    return text;
+}
+
+} // namespace experimental
+} // namespace gx

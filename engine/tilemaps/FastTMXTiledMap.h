@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include "2d/Node.h"
+#include "base/Value.h"
+#include "base/Vector.h"
+#include "math/Size.h"
+#include "tilemaps/TMXObjectGroup.h"
+
+namespace gx {
+
+class TMXLayerInfo;
+class TMXMapInfo;
+class TMXTilesetInfo;
+
+namespace experimental {
+
+class TMXLayer;
+
+// A TMX map shown as one fast layer node per visible tile layer (see FastTMXLayer.h), with
+// the map's object groups, properties and per-tile properties for scripts.
+class TMXTiledMap : public Node {
+public:
+    // Null when the file cannot be read.
+    static TMXTiledMap* create(const std::string& tmxFile);
+    // A map without layers for a text the reader cannot use.
+    static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    TMXTiledMap();
+    ~TMXTiledMap() override;
+
+    // The first fast layer node of that name, or null.
+    TMXLayer* getLayer(const std::string& layerName) const;
+    // The first object group of that name, or null.
+    TMXObjectGroup* getObjectGroup(const std::string& groupName) const;
+    // A null value when the map has no such property.
+    Value getProperty(const std::string& propertyName) const;
+    // The properties of a tile, a null value when it has none.
+    Value getPropertiesForGID(int gid) const;
+
+    const Size& getMapSize() const { return _mapSize; }
+    void setMapSize(const Size& mapSize) { _mapSize = mapSize; }
+    const Size& getTileSize() const { return _tileSize; }
+    void setTileSize(const Size& tileSize) { _tileSize = tileSize; }
+    int getMapOrientation() const { return _mapOrientation; }
+    void setMapOrientation(int orientation) { _mapOrientation = orientation; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+
+    std::string getDescription() const override;
+
+protected:
+    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    void buildWithMapInfo(TMXMapInfo* mapInfo);
+
+    Size _mapSize;
+    Size _tileSize;
+    int _mapOrientation = 0;
+    Vector<TMXObjectGroup*> _objectGroups;
+    ValueMap _properties;
+    ValueMapIntKey _tileProperties;
+};
+
+} // namespace experimental
+} // namespace gx
