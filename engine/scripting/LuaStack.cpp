@@ -23,6 +23,7 @@
 #include "scripting/LuaEngineAdditionBindings.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaFileBindings.h"
+#include "scripting/LuaGLNodeBindings.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaTMXBindings.h"
@@ -153,6 +154,7 @@ bool LuaStack::init() {
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
     register_all_gx(_luaState);
+    LuaGLNodeBindings::registerGLNodeAndGLBindings(_luaState);
     // The hand-written functions go over the generated ones, class by class.
     LuaNodeHandlers::registerFunctions(_luaState);
     LuaLayerHandlers::registerFunctions(_luaState);
@@ -172,6 +174,7 @@ bool LuaStack::init() {
     LuaEngineAdditionBindings::registerFunctions(_luaState);
     LuaTextureCacheBindings::registerFunctions(_luaState);
     LuaTMXBindings::registerFunctions(_luaState);
+    LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);
