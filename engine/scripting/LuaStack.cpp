@@ -21,6 +21,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaEngineAdditionBindings.h"
+#include "scripting/LuaDrawingBindings.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaFileBindings.h"
 #include "scripting/LuaGLNodeBindings.h"
@@ -30,6 +31,7 @@
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaParticleBindings.h"
+#include "scripting/LuaShaderBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaTextureCacheBindings.h"
@@ -166,6 +168,8 @@ bool LuaStack::init() {
     LuaLabelBindings::registerFunctions(_luaState);
     LuaSpriteBindings::registerFunctions(_luaState);
     LuaParticleBindings::registerFunctions(_luaState);
+    LuaDrawingBindings::registerFunctions(_luaState);
+    LuaShaderBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     LuaFileBindings::registerFunctions(_luaState);
