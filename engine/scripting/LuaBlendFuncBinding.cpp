@@ -18,8 +18,8 @@ namespace {
 
 // The classes served, each with its own entry so that the call knows its class.
 const char* const kBlendClasses[] = {
-    "gx.DrawNode",     "gx.Sprite",     "gx.LayerColor",       "gx.SpriteBatchNode",
-    "gx.MotionStreak", "gx.AtlasNode",  "gx.ParticleSystem",   "gx.ParticleBatchNode",
+    "gx.DrawNode",     "gx.Sprite",    "gx.LayerColor",     "gx.SpriteBatchNode",
+    "gx.MotionStreak", "gx.AtlasNode", "gx.ParticleSystem", "gx.ParticleBatchNode",
 };
 constexpr int kBlendClassCount = sizeof(kBlendClasses) / sizeof(kBlendClasses[0]);
 
@@ -48,7 +48,8 @@ int setBlendFuncOf(lua_State* L, const char* scriptType) {
     if (count != 2) {
         lua_getfield(L, LUA_REGISTRYINDEX, previousKey(scriptType).c_str());
         if (!lua_isfunction(L, -1))
-            return luaL_error(L, "'setBlendFunc' has wrong number of arguments: %d, was expecting %d\n", count, 2);
+            return luaL_error(L, "'setBlendFunc' has wrong number of arguments: %d, was expecting %d\n",
+                              count, 2);
         lua_insert(L, 1);
         lua_call(L, count + 1, LUA_MULTRET);
         return lua_gettop(L);

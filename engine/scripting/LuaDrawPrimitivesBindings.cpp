@@ -135,8 +135,8 @@ int drawRect(lua_State* L) {
 
 int drawSolidRect(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) || !tolua_istable(L, 3, 0, &error) ||
-        !tolua_isnoobj(L, 4, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) ||
+        !tolua_istable(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return kindError(L, "drawSolidRect", &error);
     Color4F color;
     if (luaval_to_color4f(L, 3, &color))
@@ -157,8 +157,8 @@ int drawPoly(lua_State* L) {
 
 int drawSolidPoly(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_istable(L, 3, 0, &error) ||
-        !tolua_isnoobj(L, 4, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_istable(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return kindError(L, "drawSolidPoly", &error);
     std::vector<Vec2> points;
     if (!readPoints(L, unsignedAt(L, 2), "drawSolidPoly", &points))
@@ -176,9 +176,10 @@ float scaleAt(lua_State* L, int index) {
 
 int drawCircle(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
-        !tolua_isnumber(L, 4, 0, &error) || !tolua_isboolean(L, 5, 0, &error) ||
-        !tolua_isnumber(L, 6, 1, &error) || !tolua_isnumber(L, 7, 1, &error) || !tolua_isnoobj(L, 8, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
+        !tolua_isboolean(L, 5, 0, &error) || !tolua_isnumber(L, 6, 1, &error) ||
+        !tolua_isnumber(L, 7, 1, &error) || !tolua_isnoobj(L, 8, &error))
         return kindError(L, "drawCircle", &error);
     dp::drawCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), unsignedAt(L, 4), lua_toboolean(L, 5) != 0,
                    scaleAt(L, 6), scaleAt(L, 7));
@@ -187,9 +188,9 @@ int drawCircle(lua_State* L) {
 
 int drawSolidCircle(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
-        !tolua_isnumber(L, 4, 0, &error) || !tolua_isnumber(L, 5, 1, &error) ||
-        !tolua_isnumber(L, 6, 1, &error) || !tolua_isnoobj(L, 7, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
+        !tolua_isnumber(L, 5, 1, &error) || !tolua_isnumber(L, 6, 1, &error) || !tolua_isnoobj(L, 7, &error))
         return kindError(L, "drawSolidCircle", &error);
     dp::drawSolidCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), unsignedAt(L, 4), scaleAt(L, 5),
                         scaleAt(L, 6));
@@ -198,8 +199,8 @@ int drawSolidCircle(lua_State* L) {
 
 int drawQuadBezier(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) || !tolua_istable(L, 3, 0, &error) ||
-        !tolua_isnumber(L, 4, 0, &error) || !tolua_isnoobj(L, 5, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) ||
+        !tolua_istable(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) || !tolua_isnoobj(L, 5, &error))
         return kindError(L, "drawQuadBezier", &error);
     dp::drawQuadBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), unsignedAt(L, 4));
     return 0;
@@ -207,8 +208,9 @@ int drawQuadBezier(lua_State* L) {
 
 int drawCubicBezier(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) || !tolua_istable(L, 3, 0, &error) ||
-        !tolua_istable(L, 4, 0, &error) || !tolua_isnumber(L, 5, 0, &error) || !tolua_isnoobj(L, 6, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) ||
+        !tolua_istable(L, 3, 0, &error) || !tolua_istable(L, 4, 0, &error) ||
+        !tolua_isnumber(L, 5, 0, &error) || !tolua_isnoobj(L, 6, &error))
         return kindError(L, "drawCubicBezier", &error);
     dp::drawCubicBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), pointAt(L, 4), unsignedAt(L, 5));
     return 0;
@@ -227,8 +229,8 @@ int drawCatmullRom(lua_State* L) {
 
 int drawCardinalSpline(lua_State* L) {
     tolua_Error error;
-    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
-        !tolua_isnoobj(L, 4, &error))
+    if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return kindError(L, "drawCardinalSpline", &error);
     std::vector<Vec2> points;
     if (readControlPoints(L, &points))
@@ -237,8 +239,8 @@ int drawCardinalSpline(lua_State* L) {
 }
 
 bool fourNumbers(lua_State* L, tolua_Error* error) {
-    return tolua_isnumber(L, 1, 0, error) && tolua_isnumber(L, 2, 0, error) && tolua_isnumber(L, 3, 0, error) &&
-           tolua_isnumber(L, 4, 0, error) && tolua_isnoobj(L, 5, error);
+    return tolua_isnumber(L, 1, 0, error) && tolua_isnumber(L, 2, 0, error) &&
+           tolua_isnumber(L, 3, 0, error) && tolua_isnumber(L, 4, 0, error) && tolua_isnoobj(L, 5, error);
 }
 
 int drawColor4B(lua_State* L) {

@@ -85,7 +85,8 @@ int nodeDrawPolygon(lua_State* L) {
     Color4F fill;
     double width = 0;
     Color4F border;
-    if (!luaval_to_color4f(L, 4, &fill) || !luaval_to_number(L, 5, &width) || !luaval_to_color4f(L, 6, &border))
+    if (!luaval_to_color4f(L, 4, &fill) || !luaval_to_number(L, 5, &width) ||
+        !luaval_to_color4f(L, 6, &border))
         return 0;
     self->drawPolygon(points.data(), count, fill, static_cast<float>(width), border);
     return 0;
@@ -172,7 +173,8 @@ int nodeDrawCatmullRom(lua_State* L) {
 }
 
 int batchGetDescendants(lua_State* L) {
-    auto* batch = luaval_to_self<SpriteBatchNode>(L, "gx.SpriteBatchNode", "tolua_gx_SpriteBatchNode_getDescendants");
+    auto* batch =
+        luaval_to_self<SpriteBatchNode>(L, "gx.SpriteBatchNode", "tolua_gx_SpriteBatchNode_getDescendants");
     lua_newtable(L);
     int index = 1;
     for (Sprite* sprite : batch->getDescendants()) {
@@ -216,8 +218,8 @@ const LuaFunction kBatchNodeFunctions[] = {
 void LuaDrawingBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, kDrawNodeType, kDrawNodeFunctions);
     LuaBinding::registerInClass(L, "gx.SpriteBatchNode", kBatchNodeFunctions);
-    for (const char* type : {"gx.DrawNode", "gx.Sprite", "gx.LayerColor", "gx.SpriteBatchNode", "gx.MotionStreak",
-                             "gx.AtlasNode"})
+    for (const char* type : {"gx.DrawNode", "gx.Sprite", "gx.LayerColor", "gx.SpriteBatchNode",
+                             "gx.MotionStreak", "gx.AtlasNode"})
         LuaBlendFuncBinding::install(L, type);
 }
 

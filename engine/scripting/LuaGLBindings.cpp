@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -46,8 +46,8 @@ long long truncated(double value) {
 
 int clampedInt(double value) {
     const long long whole = truncated(value);
-    return static_cast<int>(std::clamp<long long>(whole, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float narrowed(double value) {
@@ -314,14 +314,61 @@ bool uniformTypeAt(GLuint program, GLint location, GLenum* type) {
 // What a texture upload hands GL: the script's bytes, zero-filled up to what GL reads.
 // Null on a negative size or when the memory cannot be had.
 std::unique_ptr<LuaGLArray<unsigned char>> uploadBytes(lua_State* L, int tableIndex, int size,
-                                                        long long glReads) {
+                                                       long long glReads) {
     if (size < 0)
         return nullptr;
-    auto bytes = std::make_unique<LuaGLArray<unsigned char>>(L, tableIndex, lua_istable(L, tableIndex) ? size : 0,
-                                                            std::max<long long>(size, glReads));
+    auto bytes = std::make_unique<LuaGLArray<unsigned char>>(
+        L, tableIndex, lua_istable(L, tableIndex) ? size : 0, std::max<long long>(size, glReads));
     if (!bytes->valid())
         return nullptr;
     return bytes;
+}
+
+// The colour format of the read frame buffer's attachment, from its channel sizes.
+GLenum readColourFormat() {
+    GLint sizes[4] = {0, 0, 0, 0};
+    const GLenum names[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    for (int i = 0; i < 4; ++i)
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, names[i], &sizes[i]);
+    if (sizes[0] == 5)
+        return GL_RGB565;
+    return sizes[3] > 0 ? GL_RGBA8 : GL_RGB8;
+}
+
+// A multisampled frame buffer cannot be read directly: its region is resolved into a
+// single-sample one of the same format first, which is then read. False when the read
+// frame buffer is not multisampled.
+bool readResolved(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+    if (!hasES3PixelStore() || integerState(GL_SAMPLE_BUFFERS) <= 0 || width <= 0 || height <= 0 || x < 0 ||
+        y < 0)
+        return false;
+    const GLint readFramebuffer = integerState(GL_READ_FRAMEBUFFER_BINDING);
+    const GLint drawFramebuffer = integerState(GL_DRAW_FRAMEBUFFER_BINDING);
+    const GLint renderbufferBinding = integerState(GL_RENDERBUFFER_BINDING);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, readColourFormat(), x + width, y + height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glDisable(GL_SCISSOR_TEST);
+    // A resolve copies to the same rectangle.
+    glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(x, y, width, height, format, type, pixels);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbufferBinding));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    return true;
 }
 
 } // namespace
@@ -567,11 +614,13 @@ int LuaGLBindings::readPixels(lua_State* L) {
     if (length < 0)
         return 0;
     // GL writes the whole image whatever length the script asked for.
-    const LuaGLArray<unsigned char> pixels(L, 0, 0,
-                                           std::max<long long>(length, imageBytes(width, height, format, type, false)));
+    const LuaGLArray<unsigned char> pixels(
+        L, 0, 0, std::max<long long>(length, imageBytes(width, height, format, type, false)));
     if (!pixels.valid())
         return 0;
-    glReadPixels(x, y, width, height, format, type, const_cast<unsigned char*>(pixels.data()));
+    auto* target = const_cast<unsigned char*>(pixels.data());
+    if (!readResolved(x, y, width, height, format, type, target))
+        glReadPixels(x, y, width, height, format, type, target);
     pushBytes(L, pixels.data(), length);
     return 1;
 }
@@ -638,7 +687,8 @@ int LuaGLBindings::compressedTexSubImage2D(lua_State* L) {
     const auto bytes = uploadBytes(L, 10, toInt(L, 9), imageSize);
     if (!bytes)
         return 0;
-    glCompressedTexSubImage2D(target, level, xOffset, yOffset, width, height, format, imageSize, bytes->data());
+    glCompressedTexSubImage2D(target, level, xOffset, yOffset, width, height, format, imageSize,
+                              bytes->data());
     return 0;
 }
 

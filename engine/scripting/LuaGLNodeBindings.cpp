@@ -79,7 +79,8 @@ int registerScriptDrawHandler(lua_State* L) {
 
 int unregisterScriptDrawHandler(lua_State* L) {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, kGLNodeType, 0, &error) || !hasGLNode(L, &error) || !tolua_isnoobj(L, 2, &error))
+    if (!tolua_isusertype(L, 1, kGLNodeType, 0, &error) || !hasGLNode(L, &error) ||
+        !tolua_isnoobj(L, 2, &error))
         return glNodeKindError(L, "unregisterScriptDrawHandler", &error);
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(glNodeAt(L, 1),
                                                              ScriptHandlerMgr::HandlerType::GL_NODE_DRAW);

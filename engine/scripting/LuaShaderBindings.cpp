@@ -52,7 +52,8 @@ int getProgram(lua_State* L) {
 float uniformNumber(lua_State* L, int index) {
     const double value = lua_tonumber(L, index);
     return std::fabs(value) > std::numeric_limits<float>::max()
-               ? (value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity())
+               ? (value > 0 ? std::numeric_limits<float>::infinity()
+                            : -std::numeric_limits<float>::infinity())
                : static_cast<float>(value);
 }
 
@@ -67,11 +68,12 @@ int setUniformLocationF32(lua_State* L) {
         program->setUniformLocationWith2f(location, uniformNumber(L, 3), uniformNumber(L, 4));
         break;
     case 3:
-        program->setUniformLocationWith3f(location, uniformNumber(L, 3), uniformNumber(L, 4), uniformNumber(L, 5));
+        program->setUniformLocationWith3f(location, uniformNumber(L, 3), uniformNumber(L, 4),
+                                          uniformNumber(L, 5));
         break;
     default:
-        program->setUniformLocationWith4f(location, uniformNumber(L, 3), uniformNumber(L, 4), uniformNumber(L, 5),
-                                          uniformNumber(L, 6));
+        program->setUniformLocationWith4f(location, uniformNumber(L, 3), uniformNumber(L, 4),
+                                          uniformNumber(L, 5), uniformNumber(L, 6));
         break;
     }
     return 0;
@@ -141,8 +143,8 @@ template <class T> int setUniformArray(lua_State* L, const UniformArraySetter<T>
     if (!luaval_to_int32(L, 2, &location) || !luaval_to_uint32(L, 4, &count) || !lua_istable(L, 3))
         return luaL_error(L, "Parse params error in the %s", setter.binding);
     // GL sets no more elements than the uniform array has.
-    const long long elements = LuaGLBindings::uniformElements(static_cast<int>(std::min<unsigned>(
-        count, static_cast<unsigned>(std::numeric_limits<int>::max()))));
+    const long long elements = LuaGLBindings::uniformElements(
+        static_cast<int>(std::min<unsigned>(count, static_cast<unsigned>(std::numeric_limits<int>::max()))));
     const std::size_t size = static_cast<std::size_t>(std::max<long long>(elements * setter.perElement, 1));
     std::unique_ptr<T[]> values(new (std::nothrow) T[size]);
     if (!values)
@@ -167,36 +169,38 @@ int setUniformLocationWithMatrix4fv(lua_State* L) {
                                       &GLProgram::setUniformLocationWithMatrix4fv});
 }
 int setUniformLocationWith2iv(lua_State* L) {
-    return setUniformArray<int>(
-        L, {"lua_gx_GLProgram_setUniformLocationWith2iv", "intArray", 2, &GLProgram::setUniformLocationWith2iv});
+    return setUniformArray<int>(L, {"lua_gx_GLProgram_setUniformLocationWith2iv", "intArray", 2,
+                                    &GLProgram::setUniformLocationWith2iv});
 }
 int setUniformLocationWith3iv(lua_State* L) {
-    return setUniformArray<int>(
-        L, {"lua_gx_GLProgram_setUniformLocationWith3iv", "intArray", 3, &GLProgram::setUniformLocationWith3iv});
+    return setUniformArray<int>(L, {"lua_gx_GLProgram_setUniformLocationWith3iv", "intArray", 3,
+                                    &GLProgram::setUniformLocationWith3iv});
 }
 int setUniformLocationWith4iv(lua_State* L) {
-    return setUniformArray<int>(
-        L, {"lua_gx_GLProgram_setUniformLocationWith4iv", "intArray", 4, &GLProgram::setUniformLocationWith4iv});
+    return setUniformArray<int>(L, {"lua_gx_GLProgram_setUniformLocationWith4iv", "intArray", 4,
+                                    &GLProgram::setUniformLocationWith4iv});
 }
 
 int setVertexAttribPointer(lua_State* L) {
-    auto* state = luaval_to_self<GLProgramState>(L, "gx.GLProgramState", "lua_gx_GLProgramState_setVertexAttribPointer");
+    auto* state = luaval_to_self<GLProgramState>(L, "gx.GLProgramState",
+                                                 "lua_gx_GLProgramState_setVertexAttribPointer");
     std::string name;
     int size = 0;
     unsigned type = 0;
     bool normalized = false;
     int stride = 0;
     unsigned long long pointer = 0;
-    if (!luaval_to_std_string(L, 2, &name) || !luaval_to_int32(L, 3, &size) || !luaval_to_uint32(L, 4, &type) ||
-        !luaval_to_boolean(L, 5, &normalized) || !luaval_to_int32(L, 6, &stride) ||
-        !luaval_to_ulong(L, 7, &pointer))
+    if (!luaval_to_std_string(L, 2, &name) || !luaval_to_int32(L, 3, &size) ||
+        !luaval_to_uint32(L, 4, &type) || !luaval_to_boolean(L, 5, &normalized) ||
+        !luaval_to_int32(L, 6, &stride) || !luaval_to_ulong(L, 7, &pointer))
         return 0;
     // The pointer is an offset into the bound buffer; without one GL would read it as an
     // address in our memory.
     GLint buffer = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
     if (buffer == 0) {
-        log("gx.GLProgramState:setVertexAttribPointer: no array buffer is bound; '%s' left as it was", name.c_str());
+        log("gx.GLProgramState:setVertexAttribPointer: no array buffer is bound; '%s' left as it was",
+            name.c_str());
         return 0;
     }
     state->setVertexAttribPointer(name, size, type, normalized, stride,
@@ -212,9 +216,11 @@ unsigned textureParameter(lua_State* L, int index) {
 int setTexParameters(lua_State* L) {
     const int count = lua_gettop(L) - 1;
     if (count != 4)
-        return luaL_error(L, "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n",
-                          count, 4);
-    auto* texture = luaval_to_self<Texture2D>(L, "gx.Texture2D", "self", "tolua_gx_Texture2D_setTexParameters", true);
+        return luaL_error(
+            L, "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n",
+            count, 4);
+    auto* texture =
+        luaval_to_self<Texture2D>(L, "gx.Texture2D", "self", "tolua_gx_Texture2D_setTexParameters", true);
     Texture2D::TexParams parameters{textureParameter(L, 2), textureParameter(L, 3), textureParameter(L, 4),
                                     textureParameter(L, 5)};
     texture->setTexParameters(parameters);
@@ -264,7 +270,8 @@ const LuaFunction kProgramStateFunctions[] = {
 };
 
 const LuaFunction kTextureFunctions[] = {
-    LuaFunction("setTexParameters", setTexParameters).object("self", "tolua_gx_Texture2D_setTexParameters", true),
+    LuaFunction("setTexParameters", setTexParameters)
+        .object("self", "tolua_gx_Texture2D_setTexParameters", true),
 };
 
 } // namespace

@@ -64,7 +64,9 @@ TEST_F(LuaDrawingBindingsTest, DrawNodePointListsAndArrays) {
     // A count past the points given draws nothing and raises nothing.
     EXPECT_EQ(eval("node:drawPolygon({{x = 10, y = 10}, {x = 100, y = 10}}, 3, white, 1, white)"), "");
     EXPECT_EQ(eval("node:drawPoly({{x = 10, y = 10}, {x = 100, y = 10}}, 2, 1, white)"), "");
-    EXPECT_EQ(eval("node:drawCatmullRom({}, 10, white); node:drawCardinalSpline({{x = 1}, 5}, 0.5, 10, white)"), "");
+    EXPECT_EQ(
+        eval("node:drawCatmullRom({}, 10, white); node:drawCardinalSpline({{x = 1}, 5}, 0.5, 10, white)"),
+        "");
     director->drawScene();
     EXPECT_EQ(readPixels().at(50, 630)[0], 0);
 
@@ -83,7 +85,8 @@ TEST_F(LuaDrawingBindingsTest, DrawNodePointListsAndArrays) {
     // Each form draws where it should.
     run("node:drawSolidPoly({{x = 0, y = 0}, {x = 100, y = 0}, {x = 100, y = 100}, {x = 0, y = 100}}, 4, "
         "{r = 1, g = 0, b = 0, a = 1})\n"
-        "node:drawPolygon({{x = 200, y = 0}, {x = 300, y = 0}, {x = 300, y = 100}}, 3, {r = 0, g = 1, b = 0, a = 1}, "
+        "node:drawPolygon({{x = 200, y = 0}, {x = 300, y = 0}, {x = 300, y = 100}}, 3, {r = 0, g = 1, b = 0, "
+        "a = 1}, "
         "0, white)\n"
         "node:drawPoints({{x = 500, y = 50}}, 1, 20, {r = 0, g = 0, b = 1, a = 1})\n"
         "node:drawCatmullRom({{x = 600, y = 50}, {x = 700, y = 50}, {x = 800, y = 50}}, 20, white)");
@@ -102,31 +105,38 @@ TEST_F(LuaDrawingBindingsTest, SetBlendFuncTakesATableOrTwoNumbers) {
     run("sprite:setBlendFunc(0x302, 1)");
     EXPECT_EQ(eval("local b = sprite:getBlendFunc(); return b.src, b.dst"), "770 1");
     // Other counts reach the generated function and its texts.
-    EXPECT_EQ(eval("sprite:setBlendFunc(1)"), "error: invalid arguments in function 'lua_gx_Sprite_setBlendFunc'");
-    EXPECT_EQ(eval("gx.Sprite.setBlendFunc(nil, 1, 1)"), "error: invalid 'self' in function 'tolua_gx_setBlendFunc'");
+    EXPECT_EQ(eval("sprite:setBlendFunc(1)"),
+              "error: invalid arguments in function 'lua_gx_Sprite_setBlendFunc'");
+    EXPECT_EQ(eval("gx.Sprite.setBlendFunc(nil, 1, 1)"),
+              "error: invalid 'self' in function 'tolua_gx_setBlendFunc'");
     // A factor that does not convert sets nothing.
-    EXPECT_EQ(eval("sprite:setBlendFunc('x', 1); local b = sprite:getBlendFunc(); return b.src, b.dst"), "770 1");
+    EXPECT_EQ(eval("sprite:setBlendFunc('x', 1); local b = sprite:getBlendFunc(); return b.src, b.dst"),
+              "770 1");
 
     // The same binding serves the other drawing classes.
-    EXPECT_EQ(eval("local texture = gx.RenderTexture:create(8, 8):getSprite():getTexture()\n"
-                   "local objects = {gx.DrawNode:create(), gx.LayerColor:create(), "
-                   "gx.SpriteBatchNode:createWithTexture(texture, 4), gx.ParticleSystemQuad:createWithTotalParticles(4), "
-                   "gx.MotionStreak:create(1, 1, 8, white, texture), gx.ParticleBatchNode:createWithTexture(texture, 4)}\n"
-                   "local out = {}\n"
-                   "for _, o in ipairs(objects) do\n"
-                   "  o:setBlendFunc(0x306, 0x307)\n"
-                   "  local b = o:getBlendFunc()\n"
-                   "  out[#out + 1] = tolua.type(o) .. '=' .. b.src .. ',' .. b.dst\n"
-                   "end\n"
-                   "return table.concat(out, ' ')"),
-              "gx.DrawNode=774,775 gx.LayerColor=774,775 gx.SpriteBatchNode=774,775 gx.ParticleSystemQuad=774,775 "
-              "gx.MotionStreak=774,775 gx.ParticleBatchNode=774,775");
+    EXPECT_EQ(
+        eval("local texture = gx.RenderTexture:create(8, 8):getSprite():getTexture()\n"
+             "local objects = {gx.DrawNode:create(), gx.LayerColor:create(), "
+             "gx.SpriteBatchNode:createWithTexture(texture, 4), "
+             "gx.ParticleSystemQuad:createWithTotalParticles(4), "
+             "gx.MotionStreak:create(1, 1, 8, white, texture), "
+             "gx.ParticleBatchNode:createWithTexture(texture, 4)}\n"
+             "local out = {}\n"
+             "for _, o in ipairs(objects) do\n"
+             "  o:setBlendFunc(0x306, 0x307)\n"
+             "  local b = o:getBlendFunc()\n"
+             "  out[#out + 1] = tolua.type(o) .. '=' .. b.src .. ',' .. b.dst\n"
+             "end\n"
+             "return table.concat(out, ' ')"),
+        "gx.DrawNode=774,775 gx.LayerColor=774,775 gx.SpriteBatchNode=774,775 gx.ParticleSystemQuad=774,775 "
+        "gx.MotionStreak=774,775 gx.ParticleBatchNode=774,775");
 }
 
 TEST_F(LuaDrawingBindingsTest, ProgramUniformSetters) {
     makeProgram();
     EXPECT_EQ(eval("return tolua.type(program), program:getProgram() > 0"), "gx.GLProgram true");
-    run("assert(program:setUniformLocationWith2iv(program:getUniformLocation('u_pairs'), {1, 2, 3, 4}, 2) == program)");
+    run("assert(program:setUniformLocationWith2iv(program:getUniformLocation('u_pairs'), {1, 2, 3, 4}, 2) == "
+        "program)");
     GLint pairs[2] = {};
     glGetUniformiv(_program, location("u_pairs[0]"), pairs);
     EXPECT_EQ(pairs[0], 1);
@@ -149,19 +159,22 @@ TEST_F(LuaDrawingBindingsTest, ProgramUniformSetters) {
     EXPECT_FLOAT_EQ(tint[1], 0.5f);
     EXPECT_FLOAT_EQ(tint[3], 1.0f);
 
-    EXPECT_EQ(eval("program:setUniformLocationF32(0, 1, 2, 3, 4, 5)"),
-              "error:  gx.GLProgram:setUniformLocationF32 has wrong number of arguments: 6, was expecting 2\n");
+    EXPECT_EQ(
+        eval("program:setUniformLocationF32(0, 1, 2, 3, 4, 5)"),
+        "error:  gx.GLProgram:setUniformLocationF32 has wrong number of arguments: 6, was expecting 2\n");
     EXPECT_EQ(eval("program:setUniformLocationWith3iv('x', {}, 1)"),
               "error: Parse params error in the lua_gx_GLProgram_setUniformLocationWith3iv");
     EXPECT_EQ(eval("program:setUniformLocationWithMatrix2fv(0, {})"),
-              "error: gx.GLProgram:setUniformLocationWithMatrix2fv has wrong number of arguments: 2, was expecting 3 \n");
+              "error: gx.GLProgram:setUniformLocationWithMatrix2fv has wrong number of arguments: 2, was "
+              "expecting 3 \n");
     EXPECT_EQ(eval("local u = program:getUniform('u_tint')\n"
                    "return u.name, u.type, u.size, u.location >= 0, program:getUniform('none'), "
                    "select('#', program:getUniform({}))"),
               "u_tint 35666 1 true nil 0");
     EXPECT_EQ(eval("local a = program:getVertexAttrib('a_position'); return a.name, a.size, a.type, a.index"),
               "a_position 1 35666 0");
-    EXPECT_EQ(eval("gx.GLProgram:create('a')"), "error: gx.GLProgram:create wrong number of arguments: 1, was expecting 2\n");
+    EXPECT_EQ(eval("gx.GLProgram:create('a')"),
+              "error: gx.GLProgram:create wrong number of arguments: 1, was expecting 2\n");
 }
 
 TEST_F(LuaDrawingBindingsTest, TextureParametersDescendantsAndAttributePointers) {
@@ -183,13 +196,15 @@ TEST_F(LuaDrawingBindingsTest, TextureParametersDescendantsAndAttributePointers)
     EXPECT_EQ(values[1], GL_LINEAR);
     EXPECT_EQ(values[2], GL_CLAMP_TO_EDGE);
     EXPECT_EQ(values[3], GL_MIRRORED_REPEAT);
-    EXPECT_EQ(eval("texture:setTexParameters(1, 2)"),
-              "error: 'setTexParameters' function of Texture2D wrong number of arguments: 2, was expecting 4\n");
+    EXPECT_EQ(
+        eval("texture:setTexParameters(1, 2)"),
+        "error: 'setTexParameters' function of Texture2D wrong number of arguments: 2, was expecting 4\n");
 
     EXPECT_EQ(eval("local batch = gx.SpriteBatchNode:createWithTexture(texture, 4)\n"
                    "for i = 1, 3 do batch:addChild(gx.Sprite:createWithTexture(texture)) end\n"
                    "local list = batch:getDescendants()\n"
-                   "return #list, tolua.type(list[1]), #gx.SpriteBatchNode:createWithTexture(texture, 1):getDescendants()"),
+                   "return #list, tolua.type(list[1]), #gx.SpriteBatchNode:createWithTexture(texture, "
+                   "1):getDescendants()"),
               "3 gx.Sprite 0");
 
     // Without a bound array buffer the pointer would be an address: refused, nothing returned.
@@ -197,7 +212,8 @@ TEST_F(LuaDrawingBindingsTest, TextureParametersDescendantsAndAttributePointers)
     EXPECT_EQ(eval("local state = gx.GLProgramState:getOrCreateWithGLProgramName('ShaderPosition_uColor')\n"
                    "return select('#', state:setVertexAttribPointer('a_position', 2, 0x1406, false, 0, 64))"),
               "0");
-    EXPECT_TRUE(logged("gx.GLProgramState:setVertexAttribPointer: no array buffer is bound; 'a_position' left as it was"));
+    EXPECT_TRUE(logged(
+        "gx.GLProgramState:setVertexAttribPointer: no array buffer is bound; 'a_position' left as it was"));
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);

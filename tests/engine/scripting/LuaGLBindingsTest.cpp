@@ -147,17 +147,21 @@ TEST_F(LuaGLBindingsTest, EveryKindTestRaisesTheTextOfTheTable) {
 }
 
 TEST_F(LuaGLBindingsTest, ArgumentErrorsNameTheGLFunction) {
-    EXPECT_EQ(eval("return gl._createBuffer(1)"),
-              "error: error in function 'glGenBuffers'.\n     argument #1 is 'number'; '[no object]' expected.\n");
-    EXPECT_EQ(eval("return gl._createFramebuffer()"),
-              "error: error in function 'glGenFramebuffers'.\n     argument #1 is '[no object]'; 'number' expected.\n");
-    EXPECT_EQ(eval("gl.uniformMatrix4fv(0, 1, 16, {})"),
-              "error: error in function 'glUniformMatrix4fv'.\n     argument #2 is 'number'; 'boolean' expected.\n");
+    EXPECT_EQ(
+        eval("return gl._createBuffer(1)"),
+        "error: error in function 'glGenBuffers'.\n     argument #1 is 'number'; '[no object]' expected.\n");
+    EXPECT_EQ(eval("return gl._createFramebuffer()"), "error: error in function 'glGenFramebuffers'.\n     "
+                                                      "argument #1 is '[no object]'; 'number' expected.\n");
+    EXPECT_EQ(eval("gl.uniformMatrix4fv(0, 1, 16, {})"), "error: error in function 'glUniformMatrix4fv'.\n   "
+                                                         "  argument #2 is 'number'; 'boolean' expected.\n");
     EXPECT_EQ(eval("gl.uniformMatrix3fv(0, false, 9, {})"),
-              "error: error in function 'glUniformMatrix3fv'.\n     argument #2 is 'boolean'; 'number' expected.\n");
-    EXPECT_EQ(eval("return gl.getSupportedExtensions(1)").rfind("error: error in function 'glGetSupportedExtensions'", 0),
+              "error: error in function 'glUniformMatrix3fv'.\n     argument #2 is 'boolean'; 'number' "
+              "expected.\n");
+    EXPECT_EQ(eval("return gl.getSupportedExtensions(1)")
+                  .rfind("error: error in function 'glGetSupportedExtensions'", 0),
               0u);
-    EXPECT_EQ(eval("return gl.glEnableVertexAttribs()").rfind("error: error in function 'glEnableVertexAttribs'", 0),
+    EXPECT_EQ(eval("return gl.glEnableVertexAttribs()")
+                  .rfind("error: error in function 'glEnableVertexAttribs'", 0),
               0u);
 }
 
@@ -188,9 +192,10 @@ TEST_F(LuaGLBindingsTest, ObjectsStringsAndResults) {
     EXPECT_EQ(eval("return gl._getActiveAttrib(program, 0)"), "1 35664 a_position");
     EXPECT_EQ(eval("return gl._getActiveAttrib(program, 9)"), "-1 -1 ");
     glGetError();
-    EXPECT_EQ(eval("return gl._getAttribLocation(program, 'a_position'), gl._getUniformLocation(program, 'none'), "
-                   "gl.getError()"),
-              "0 -1 0");
+    EXPECT_EQ(
+        eval("return gl._getAttribLocation(program, 'a_position'), gl._getUniformLocation(program, 'none'), "
+             "gl.getError()"),
+        "0 -1 0");
     // The extension list holds names, none empty and none with a separator.
     EXPECT_EQ(eval("local n, bad = 0, 0\n"
                    "for _, name in ipairs(gl.getSupportedExtensions()) do\n"
@@ -203,26 +208,30 @@ TEST_F(LuaGLBindingsTest, UniformArraysAndGetUniform) {
     linkProgram();
     // A missing element reads 0.
     run("gl.uniform4fv(gl._getUniformLocation(program, 'u_values'), 1, 4, {1, 2, 3})");
-    EXPECT_EQ(eval("return table.concat(gl._getUniform(program, gl._getUniformLocation(program, 'u_values')), ',')"),
-              "1,2,3,0");
+    EXPECT_EQ(
+        eval(
+            "return table.concat(gl._getUniform(program, gl._getUniformLocation(program, 'u_values')), ',')"),
+        "1,2,3,0");
     // Array elements are found by their own locations; integers give their first value.
     run("gl.uniform2fv(gl._getUniformLocation(program, 'u_array'), 3, 6, {1, 2, 3, 4, 5, 6})\n"
         "gl.uniform1i(gl._getUniformLocation(program, 'u_count'), 7)\n"
         "gl.uniformMatrix3fv(gl._getUniformLocation(program, 'u_m3'), 0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9})");
     EXPECT_EQ(eval("local t = gl._getUniform(program, gl._getUniformLocation(program, 'u_array[2]'))\n"
-                   "return table.concat(t, ','), gl._getUniform(program, gl._getUniformLocation(program, 'u_count'))[1], "
+                   "return table.concat(t, ','), gl._getUniform(program, gl._getUniformLocation(program, "
+                   "'u_count'))[1], "
                    "#gl._getUniform(program, gl._getUniformLocation(program, 'u_m3'))"),
               "5,6 7 9");
     // A count beyond the values given sends zeros, never what lies past them.
     run("gl.uniform2fv(gl._getUniformLocation(program, 'u_array'), 3, 2, {8, 9})");
-    EXPECT_EQ(eval("return table.concat(gl._getUniform(program, gl._getUniformLocation(program, 'u_array[1]')), ',')"),
+    EXPECT_EQ(eval("return table.concat(gl._getUniform(program, gl._getUniformLocation(program, "
+                   "'u_array[1]')), ',')"),
               "0,0");
     run("gl.uniformMatrix4fv(gl._getUniformLocation(program, 'u_m4'), false, 2, {5, 6})");
     EXPECT_EQ(eval("local t = gl._getUniform(program, gl._getUniformLocation(program, 'u_m4'))\n"
                    "return #t, t[1], t[2], t[16]"),
               "16 5 6 0");
-    EXPECT_EQ(eval("gl._getUniform(program, 99)"),
-              "error: error in function 'glGetUniformfv'.\n     argument #2 is 'number'; 'uniform location' expected.\n");
+    EXPECT_EQ(eval("gl._getUniform(program, 99)"), "error: error in function 'glGetUniformfv'.\n     "
+                                                   "argument #2 is 'number'; 'uniform location' expected.\n");
     // A negative length calls nothing.
     testsupport::GLCallCounter::reset();
     run("gl.uniform4fv(0, 1, -1, {})");
@@ -274,7 +283,8 @@ TEST_F(LuaGLBindingsTest, DrawElementsIndexWidths) {
     EXPECT_TRUE(logged("gl.drawElements: count 600 is more than the 3 indices given; nothing drawn"));
     // Size 0 draws from the bound element buffer, and nothing without one.
     run("gl.drawElements(4, 3, 0x1403, 0)");
-    EXPECT_TRUE(logged("gl.drawElements: no element array buffer is bound and no indices were given; nothing drawn"));
+    EXPECT_TRUE(
+        logged("gl.drawElements: no element array buffer is bound and no indices were given; nothing drawn"));
     EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 0);
     run("eb = gl._createBuffer(); gl._bindBuffer(0x8893, eb); gl.bufferData(0x8893, 0, {}, 0x88E4)");
     GLushort indices[3] = {0, 1, 2};
@@ -291,8 +301,9 @@ TEST_F(LuaGLBindingsTest, SizesAndPointersGLTouchesAreChecked) {
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     // GL writes a whole 4 x 4 image; the script sees the 5 bytes it asked for.
-    EXPECT_EQ(eval("local t = gl.readPixels(0, 0, 4, 4, 0x1908, 0x1401, 5)\nreturn #t, t[1], t[2], t[4], t[5]"),
-              "5 0 255 255 0");
+    EXPECT_EQ(
+        eval("local t = gl.readPixels(0, 0, 4, 4, 0x1908, 0x1401, 5)\nreturn #t, t[1], t[2], t[4], t[5]"),
+        "5 0 255 255 0");
     EXPECT_EQ(eval("return #gl.readPixels(0, 0, 1, 1, 0x1908, 0x1401, 0), "
                    "select('#', gl.readPixels(0, 0, 1, 1, 0x1908, 0x1401, -1))"),
               "0 0");

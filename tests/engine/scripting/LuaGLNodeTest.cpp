@@ -41,12 +41,14 @@ protected:
 } // namespace
 
 TEST_F(LuaGLNodeTest, TheDrawFunctionGetsTheTransformAndFlagsAtRenderTime) {
-    EXPECT_EQ(eval("return tolua.type(node), tolua.type(gx.GLNode.create), type(gx.DrawPrimitives.drawPoint), "
-                   "type(gl.readPixels)"),
-              "gx.GLNode function function function");
+    EXPECT_EQ(
+        eval("return tolua.type(node), tolua.type(gx.GLNode.create), type(gx.DrawPrimitives.drawPoint), "
+             "type(gl.readPixels)"),
+        "gx.GLNode function function function");
     run("node:setPosition({x = 10, y = 20})\n"
         "node:registerScriptDrawHandler(function(transform, flags)\n"
-        "  calls[#calls + 1] = #transform .. ',' .. transform[13] .. ',' .. transform[14] .. ',' .. type(flags)\n"
+        "  calls[#calls + 1] = #transform .. ',' .. transform[13] .. ',' .. transform[14] .. ',' .. "
+        "type(flags)\n"
         "end)");
     frame();
     EXPECT_EQ(calls(), "16,10,20,number");
@@ -82,17 +84,20 @@ TEST_F(LuaGLNodeTest, ArgumentErrors) {
     EXPECT_EQ(eval("node:setShaderProgram(gx.Sprite:create())"),
               "error: error in function 'setShaderProgram'.\n     argument #2 is 'gx.Sprite'; 'gx.GLProgram' "
               "expected.\n");
-    EXPECT_EQ(eval("gx.GLNode.setShaderProgram(nil, nil)"), "error: invalid 'self' in function 'setShaderProgram'");
-    EXPECT_EQ(eval("node:registerScriptDrawHandler(nil)").rfind(
-                  "error: error in function 'registerScriptDrawHandler'.\n     argument #2", 0),
+    EXPECT_EQ(eval("gx.GLNode.setShaderProgram(nil, nil)"),
+              "error: invalid 'self' in function 'setShaderProgram'");
+    EXPECT_EQ(eval("node:registerScriptDrawHandler(nil)")
+                  .rfind("error: error in function 'registerScriptDrawHandler'.\n     argument #2", 0),
               0u);
-    EXPECT_EQ(eval("node:unregisterScriptDrawHandler(1)").rfind(
-                  "error: error in function 'unregisterScriptDrawHandler'.", 0),
+    EXPECT_EQ(eval("node:unregisterScriptDrawHandler(1)")
+                  .rfind("error: error in function 'unregisterScriptDrawHandler'.", 0),
               0u);
-    EXPECT_EQ(eval("gx.DrawPrimitives.drawPoly({}, 1)"),
-              "error: error in function 'gxDrawPoly'.\n     argument #3 is '[no object]'; 'boolean' expected.\n");
-    EXPECT_EQ(eval("gx.DrawPrimitives.drawLine({}, {}, 1)"),
-              "error: error in function 'drawLine'.\n     argument #3 is 'number'; '[no object]' expected.\n");
+    EXPECT_EQ(
+        eval("gx.DrawPrimitives.drawPoly({}, 1)"),
+        "error: error in function 'gxDrawPoly'.\n     argument #3 is '[no object]'; 'boolean' expected.\n");
+    EXPECT_EQ(
+        eval("gx.DrawPrimitives.drawLine({}, {}, 1)"),
+        "error: error in function 'drawLine'.\n     argument #3 is 'number'; '[no object]' expected.\n");
     // The program is set through the node's program state.
     run("program = gx.GLProgramState:getOrCreateWithGLProgramName('ShaderPosition_uColor'):getGLProgram()\n"
         "node:setShaderProgram(program)");
@@ -111,8 +116,9 @@ TEST_F(LuaGLNodeTest, PointListsAndCounts) {
                   .rfind("error: error in function 'drawSolidPoly'.", 0),
               0u);
     // Empty spline lists draw nothing.
-    EXPECT_EQ(eval("gx.DrawPrimitives.drawCatmullRom({}, 10); gx.DrawPrimitives.drawCardinalSpline({}, 0.5, 10)"),
-              "");
+    EXPECT_EQ(
+        eval("gx.DrawPrimitives.drawCatmullRom({}, 10); gx.DrawPrimitives.drawCardinalSpline({}, 0.5, 10)"),
+        "");
     EXPECT_EQ(testsupport::GLCallCounter::count("glDrawArrays"), 0);
 }
 
@@ -155,7 +161,8 @@ TEST_F(LuaGLNodeTest, ShapesMatchTheGolden) {
 }
 
 TEST_F(LuaGLNodeTest, ACardinalSplineOfTensionOneHalfIsTheCatmullRomCurve) {
-    const char* spline = "local s = {{x = 100, y = 100}, {x = 300, y = 500}, {x = 600, y = 150}, {x = 850, y = 520}}\n";
+    const char* spline =
+        "local s = {{x = 100, y = 100}, {x = 300, y = 500}, {x = 600, y = 150}, {x = 850, y = 520}}\n";
     const host::Pixels catmullRom = drawInNode(std::string(spline) + "dp.drawCatmullRom(s, 50)");
     const host::Pixels cardinal = drawInNode(std::string(spline) + "dp.drawCardinalSpline(s, 0.5, 50)");
     const host::Pixels tense = drawInNode(std::string(spline) + "dp.drawCardinalSpline(s, 0.1, 50)");
