@@ -10,12 +10,12 @@
 namespace gxtest {
 namespace {
 
-const char* const kVertexShader = R"(
+const char* const kProgramVertexShader = R"(
 attribute vec4 a_position;
 void main() { gl_Position = a_position; }
 )";
 
-const char* const kFragmentShader = R"(
+const char* const kProgramFragmentShader = R"(
 precision mediump float;
 uniform ivec2 u_pairs[2];
 uniform mat4 u_matrix;
@@ -36,8 +36,8 @@ protected:
 
     // A program made by the script from two shader files; "program" holds it.
     void makeProgram() {
-        std::ofstream(_folder / "test.vsh") << kVertexShader;
-        std::ofstream(_folder / "test.fsh") << kFragmentShader;
+        std::ofstream(_folder / "test.vsh") << kProgramVertexShader;
+        std::ofstream(_folder / "test.fsh") << kProgramFragmentShader;
         run("program = gx.GLProgram:create('" + (_folder / "test.vsh") + "', '" + (_folder / "test.fsh") +
             "')\n"
             "program:link(); program:updateUniforms(); program:use()");
