@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "renderer/BlendProtocol.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace gx {
@@ -59,8 +60,9 @@ int setBlendFuncOf(lua_State* L, const char* scriptType) {
     int destination = 0;
     if (!luaval_to_int32(L, 2, &source, label.c_str()) || !luaval_to_int32(L, 3, &destination, label.c_str()))
         return 0;
-    setFactors(static_cast<Ref*>(LuaBinding::toObject(L, 1)),
-               BlendFunc{static_cast<unsigned>(source), static_cast<unsigned>(destination)});
+    // Only an object of the class (or one derived from it) is set.
+    Ref* object = luaval_to_self<Ref>(L, scriptType, "self", "tolua_gx_setBlendFunc", false);
+    setFactors(object, BlendFunc{static_cast<unsigned>(source), static_cast<unsigned>(destination)});
     return 0;
 }
 

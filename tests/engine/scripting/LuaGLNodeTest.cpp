@@ -78,6 +78,34 @@ TEST_F(LuaGLNodeTest, AnErrorInTheDrawFunctionGoesToTheTracebackAndTheFrameGoesO
     EXPECT_EQ(calls(), "traceback: broken|other drew");
 }
 
+// GL state a draw function leaves behind is not trusted: the engine draws after it as if
+// the function had not run.
+TEST_F(LuaGLNodeTest, TheEngineDrawsAsUsualAfterADrawFunction) {
+    run("node:registerScriptDrawHandler(function()\n"
+        "  gl._bindBuffer(0x8892, gl._createBuffer()); gl._bindBuffer(0x8893, gl._createBuffer())\n"
+        "  gl.enableVertexAttribArray(5); gl.disable(0x0BE2); gl.enable(0x0C11); gl.scissor(0, 0, 1, 1)\n"
+        "  gl.enable(0x0B71); gl.depthFunc(0x0200); gl.colorMask(0, 1, 1, 1); gl.blendEquation(0x800B)\n"
+        "  gl.activeTexture(0x84C3); gl._useProgram(0)\n"
+        "end)\n"
+        "local veil = gx.LayerColor:create({r = 255, g = 0, b = 0, a = 128}, 100, 100)\n"
+        "scene:addChild(veil, 1)");
+    director->setClearColor(gx::Color4F(0, 0, 1, 1));
+    frame();
+    const host::Pixels pixels = readPixels();
+    // Half red over blue, blended, not clipped, not depth-tested away.
+    const std::uint8_t* p = pixels.at(50, 590);
+    EXPECT_NEAR(p[0], 128, 2);
+    EXPECT_NEAR(p[2], 127, 2);
+    GLint value = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetVertexAttribiv(5, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &value);
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 TEST_F(LuaGLNodeTest, ArgumentErrors) {
     EXPECT_EQ(eval("gx.GLNode:create(1)"),
               "error: error in function 'create'.\n     argument #2 is 'number'; '[no object]' expected.\n");
