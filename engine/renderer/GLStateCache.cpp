@@ -58,6 +58,16 @@ void invalidateStateCache() {
     s_vao = 0;
 }
 
+void forgetState() {
+    s_currentProgram = kUnknown;
+    for (unsigned& texture : s_boundTextures)
+        texture = kUnknown;
+    s_activeTexture = kUnknown;
+    invalidateBlendFunc();
+    s_attributeFlags = 0;
+    s_vao = 0;
+}
+
 void deleteProgram(unsigned program) {
     if (program == s_currentProgram)
         s_currentProgram = kUnknown;

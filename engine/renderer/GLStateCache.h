@@ -25,6 +25,11 @@ constexpr int MAX_TEXTURE_UNITS = 16;
 // active texture unit is kept: it is still what GL has.
 void invalidateStateCache();
 
+// Forgets the program, textures, active unit, blend factors and enabled attributes after
+// code outside the engine drew (a script), keeping the matrix stacks: the next calls reach
+// GL. The attributes must have been disabled in GL.
+void forgetState();
+
 // Deletes the program, forgetting it first when it is the current one.
 void deleteProgram(unsigned program);
 // Makes the program current unless it already is.

@@ -4,8 +4,8 @@ struct lua_State;
 
 namespace gx {
 
-// The hand-written script functions of particles: setBlendFunc of "gx.ParticleSystem" and
-// "gx.ParticleBatchNode" from a source and a destination factor.
+// The hand-written script functions of particles: the shared two-number setBlendFunc of
+// "gx.ParticleSystem" and "gx.ParticleBatchNode".
 class LuaParticleBindings {
 public:
     // After the generated classes: any other argument count goes on to the function the

@@ -21,14 +21,17 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaConsoleBinding.h"
 #include "scripting/LuaEngineAdditionBindings.h"
+#include "scripting/LuaDrawingBindings.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaFileBindings.h"
+#include "scripting/LuaGLNodeBindings.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaParticleBindings.h"
+#include "scripting/LuaShaderBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaTextureCacheBindings.h"
@@ -153,6 +156,7 @@ bool LuaStack::init() {
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
     register_all_gx(_luaState);
+    LuaGLNodeBindings::registerGLNodeAndGLBindings(_luaState);
     // The hand-written functions go over the generated ones, class by class.
     LuaNodeHandlers::registerFunctions(_luaState);
     LuaLayerHandlers::registerFunctions(_luaState);
@@ -164,6 +168,8 @@ bool LuaStack::init() {
     LuaLabelBindings::registerFunctions(_luaState);
     LuaSpriteBindings::registerFunctions(_luaState);
     LuaParticleBindings::registerFunctions(_luaState);
+    LuaDrawingBindings::registerFunctions(_luaState);
+    LuaShaderBindings::registerFunctions(_luaState);
     LuaRenderTextureBindings::registerFunctions(_luaState);
     LuaSchedulerBindings::registerFunctions(_luaState);
     LuaFileBindings::registerFunctions(_luaState);
@@ -172,6 +178,7 @@ bool LuaStack::init() {
     LuaEngineAdditionBindings::registerFunctions(_luaState);
     LuaTextureCacheBindings::registerFunctions(_luaState);
     LuaTMXBindings::registerFunctions(_luaState);
+    LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 
     addLuaLoader(loader_gx);
