@@ -54,6 +54,10 @@ TamHttpClient* TamHttpClient::getToFolder(int replyHandler, int, const std::stri
     if (!files->isFileExist(target))
         files->createDirectory(target);
     const std::string targetPath = target + fileName;
+    // A name may hold subfolders ("spx/hero.spx").
+    const size_t slash = targetPath.rfind('/');
+    if (slash != std::string::npos && !files->isDirectoryExist(targetPath.substr(0, slash + 1)))
+        files->createDirectory(targetPath.substr(0, slash + 1));
     // Each call starts an empty file.
     files->removeFile(targetPath);
     return sendRequest(static_cast<int>(gx::network::HttpRequest::Type::GET), url, std::string(),
