@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "base/RefPtr.h"
-#include "base/StringUtils.h"
 #include "io/FileUtils.h"
 #include "network/Downloader.h"
 #include "network/HttpClient.h"
@@ -13,6 +12,10 @@
 #include "game/Vostel.h"
 #include "game/services/DataFolders.h"
 #include "game/services/HttpReply.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 TamHttpClient::TamHttpClient() = default;
 
