@@ -14,6 +14,8 @@
 #include "game/LuaObjcBridge.h"
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
+#include "game/services/KelUtilManualBindings.h"
+#include "game/services/TamHttpClient.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
@@ -24,6 +26,9 @@
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
+#include "scripting/generated/SpxBindings.h"
+#include "scripting/generated/UsersystemBindings.h"
+#include "scripting/generated/UtilBindings.h"
 
 extern "C" {
 int luaopen_socket_core(lua_State* L);
@@ -107,6 +112,7 @@ void Vostel::purgeGame() {
     gx::logToSystem("******** purgeGame **********");
     gx::Director::getInstance()->runPurification([this] { run(); });
 
+    TamHttpClient::stopAllDownloads();
     gx::network::HttpClient::destroyInstance();
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();
@@ -176,8 +182,13 @@ void registerScriptModules(lua_State* L) {
 void registerKelScriptModules(lua_State* L) {
     registerScriptModules(L);
     registerLuaObjcBridge(L);
+    // Each group of the game framework: its generated layer, then what is written by hand.
+    gx::register_all_util(L);
+    registerKelUtilManualBindings(L);
     VostelBinding::registerModule(L);
     RmiBinding::registerModule(L);
+    gx::register_all_usersystem(L);
+    gx::register_all_spx(L);
     // The module is the global "cjson" and what require gives, without a system module.
     luaopen_cjson(L);
     lua_pushvalue(L, -1);

@@ -22,6 +22,14 @@ Downloader::Downloader(const DownloaderHints& hints, Backend backend) {
         _impl.reset(new DownloaderApple(hints));
     else
         _impl.reset(new DownloaderCURL(hints));
+    connectBackend();
+}
+
+Downloader::Downloader(std::unique_ptr<IDownloaderImpl> impl) : _impl(std::move(impl)) {
+    connectBackend();
+}
+
+void Downloader::connectBackend() {
     _impl->onProgress = [this](const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
                                int64_t totalBytesExpected, const IDownloaderImpl::TransferDataToBuffer&) {
         // Copies: a handler may destroy this downloader, and with it the callbacks.

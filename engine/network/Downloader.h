@@ -51,6 +51,8 @@ public:
 
     Downloader();
     explicit Downloader(const DownloaderHints& hints, Backend backend = Backend::TRANSFER);
+    // Over a back end of the caller's (a stand-in in tests).
+    explicit Downloader(std::unique_ptr<IDownloaderImpl> impl);
     // No callback arrives after this.
     ~Downloader();
     Downloader(const Downloader&) = delete;
@@ -76,6 +78,7 @@ public:
         onTaskError;
 
 private:
+    void connectBackend();
     std::shared_ptr<const DownloadTask> start(const std::shared_ptr<DownloadTask>& task, bool valid,
                                               const char* refusal);
 

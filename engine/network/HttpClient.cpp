@@ -10,6 +10,8 @@
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "network/CookieFile.h"
 
+#include <openssl/crypto.h>
+
 namespace gx {
 namespace network {
 
@@ -117,6 +119,9 @@ void HttpClient::networkThread() {
             break;
         processResponse(this, job.response, _responseMessage);
         handBack(job);
+        // The thread waits for the next request, possibly until the process ends: the
+        // transfer library's per-thread state goes now instead of being left behind.
+        OPENSSL_thread_stop();
     }
     // Requests queued behind the end are not run; the main thread still releases them.
     std::vector<Job> leftover;

@@ -5,9 +5,9 @@ set(VOSTEL_BINDINGS_PYTHON /usr/bin/python3 CACHE FILEPATH
     "Python with Debian's python3-clang, which the bindings generator needs")
 set(VOSTEL_BINDINGS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# vostel_bindings(<target> <module> [<class>...]): adds the module's bindings to the target,
-# whose sources are below engine/ (the include root the generator searches); the classes
-# named after the module are left out, as the build has not compiled them.
+# vostel_bindings(<target> <module> [<class>...]): adds the module's bindings to the target;
+# the generator searches engine/ for the headers, and game/ too when the list says so; the
+# classes named after the module are left out, as the build has not compiled them.
 function(vostel_bindings target module)
   list(TRANSFORM ARGN PREPEND --leave-out= OUTPUT_VARIABLE leave_out)
   set(list_file ${VOSTEL_BINDINGS_DIR}/${module}.list)

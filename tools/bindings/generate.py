@@ -7,6 +7,12 @@ them all (register_all_<module>). Every public operation becomes one script func
 "<module>.<Class>:<operation>" registered through gx::LuaBinding. Operations whose types
 have no script conversion are listed in <module>.unexpressed, never dropped silently.
 
+The game framework's groups (util, usersystem, spx) use the same lists with a few more
+lines: "table" says where the class tables land (the global table or a module such as
+"kel"), "headers" adds the game library's headers to the search, "binding" the prefix of
+the binding functions' names, and "uses" names a module whose classes serve as bases and
+object types without being registered again.
+
 Usage:
   generate.py --list gx.list --engine engine/ --out DIR [-I dir ...]
   generate.py --list gx.list --engine engine/ --print-headers | --print-outputs
@@ -23,8 +29,13 @@ class ModuleList:
     def __init__(self, path):
         self.module = None
         self.namespace = None
+        self.table = None      # where the class tables land: a module's name or "global"
+        self.binding = None    # prefix of the binding functions' names
+        self.roots = ["engine"]
+        self.uses = []         # modules whose classes are known bound types
         self.classes = []  # (name, header file name, set of excluded operations)
-        self.uses = []  # lists of other modules whose classes this one's operations and bases name
+        self.class_namespace = {}  # class name -> its namespace when not the list's
+        self.class_type = {}       # class name -> its script type name when not the default
         current = None
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -36,35 +47,83 @@ class ModuleList:
                     self.module = words[1]
                 elif words[0] == "namespace" and len(words) == 2:
                     self.namespace = words[1]
-                elif words[0] == "class" and len(words) in (2, 4) and (len(words) == 2 or words[2] == "in"):
-                    current = (words[1], words[3] if len(words) == 4 else words[1] + ".h", set())
-                    self.classes.append(current)
+                elif words[0] == "table" and len(words) == 2:
+                    self.table = words[1]
+                elif words[0] == "binding" and len(words) == 2:
+                    self.binding = words[1]
+                elif words[0] == "headers" and len(words) >= 2 and set(words[1:]) <= {"engine", "game"}:
+                    self.roots = words[1:]
                 elif words[0] == "uses" and len(words) == 2:
-                    self.uses.append(ModuleList(os.path.join(os.path.dirname(path), words[1] + ".list")))
-                    self.uses[-1].path = os.path.join(os.path.dirname(path), words[1] + ".list")
+                    self.uses.append(words[1])
+                elif words[0] == "class" and len(words) >= 2 and len(words) % 2 == 0:
+                    options = dict(zip(words[2::2], words[3::2]))
+                    if not set(options) <= {"in", "namespace", "type"}:
+                        sys.exit("%s:%d: cannot read '%s'" % (path, number, line.strip()))
+                    current = (words[1], options.get("in", words[1] + ".h"), set())
+                    self.classes.append(current)
+                    if "namespace" in options:
+                        self.class_namespace[words[1]] = options["namespace"]
+                    if "type" in options:
+                        self.class_type[words[1]] = options["type"]
                 elif words[0] == "exclude" and len(words) == 2 and current is not None:
                     current[2].add(words[1])
                 else:
                     sys.exit("%s:%d: cannot read '%s'" % (path, number, line.strip()))
-        if not self.module or not self.namespace:
-            sys.exit("%s: 'module' and 'namespace' are required" % path)
+        if not self.module:
+            sys.exit("%s: 'module' is required" % path)
+        if self.table is None:
+            self.table = self.module
+            if not self.namespace:
+                sys.exit("%s: a module's own table needs its 'namespace'" % path)
+        self.namespace = self.namespace or ""
+        self.binding = self.binding or self.module
+
+    def qualified(self, name):
+        namespace = self.class_namespace.get(name, self.namespace)
+        return "%s::%s" % (namespace, name) if namespace else name
+
+    def script_type(self, name):
+        """"<module>.<Name>" in a module's own table, else the class name."""
+        if name in self.class_type:
+            return self.class_type[name]
+        return "%s.%s" % (self.module, name) if self.table == self.module else name
 
 
-def find_headers(engine_root, module_list):
-    """Header paths relative to the engine root, found by file name."""
+def header_roots(engine_root, module_list):
+    """(folder searched, include root) for each header root of the list, engine first."""
+    roots = {"engine": (engine_root, engine_root),
+             "game": (os.path.join(os.path.dirname(os.path.abspath(engine_root)), "game"),
+                      os.path.dirname(os.path.abspath(engine_root)))}
+    return [roots[name] for name in ["engine", "game"] if name in module_list.roots]
+
+
+def find_headers(engine_root, module_list, classes=None):
+    """Header paths relative to their include root, found by file name."""
     by_name = {}
-    for folder, dirs, files in os.walk(engine_root):
-        dirs.sort()
-        for name in sorted(files):
-            if name.endswith(".h"):
-                by_name.setdefault(name, []).append(os.path.relpath(os.path.join(folder, name), engine_root))
+    for search, include_root in header_roots(engine_root, module_list):
+        for folder, dirs, files in os.walk(search):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(".h"):
+                    by_name.setdefault(name, []).append(os.path.relpath(os.path.join(folder, name), include_root))
     found = {}
-    for cls, header, _ in module_list.classes:
+    for cls, header, _ in module_list.classes if classes is None else classes:
         paths = by_name.get(header, [])
         if len(paths) != 1:
             sys.exit("class %s: header %s found %d times under %s" % (cls, header, len(paths), engine_root))
         found[cls] = paths[0]
     return found
+
+
+def used_classes(list_path, engine_root, module_list):
+    """The classes of the modules the list uses: (name, qualified name, script type, header)."""
+    used = []
+    for module in module_list.uses:
+        other = ModuleList(os.path.join(os.path.dirname(os.path.abspath(list_path)), module + ".list"))
+        headers = find_headers(engine_root, other)
+        used += [(name, other.qualified(name), other.script_type(name), headers[name])
+                 for name, _, _ in other.classes]
+    return used
 
 
 def output_names(module_list):
@@ -226,10 +285,11 @@ class TypeMapper:
 # Classes and operations.
 
 class BoundClass:
-    def __init__(self, name, module, namespace, header, excluded):
+    def __init__(self, name, qualified, script, header, excluded):
         self.name = name
-        self.qualified = "%s::%s" % (namespace, name)
-        self.script = "%s.%s" % (module, name)
+        self.qualified = qualified
+        self.script = script
+        self.external = False  # bound by another module: a base or an object type only
         self.header = header
         self.excluded = excluded
         self.cursor = None
@@ -237,7 +297,6 @@ class BoundClass:
         self.is_ref = False
         self.operations = []   # Operation, in declaration order of first appearance
         self.used_headers = set()  # headers of the value types its operations convert
-        self.external = False  # a class of a used module: converted and derived from, not written
 
 
 class Overload:
@@ -260,19 +319,18 @@ class Operation:
 
 
 class Generator:
-    def __init__(self, ci, module_list, headers):
+    def __init__(self, ci, module_list, headers, used=()):
         self.ci = ci
         self.list = module_list
-        self.classes = [BoundClass(n, module_list.module, module_list.namespace, headers[n], ex)
+        self.classes = [BoundClass(n, module_list.qualified(n), module_list.script_type(n), headers[n], ex)
                         for n, _, ex in module_list.classes]
-        self.by_qualified = {c.qualified: c for c in self.classes}
-        self.ref_names = {"%s::Ref" % module_list.namespace}
-        for used, used_headers in zip(module_list.uses, getattr(module_list, "used_headers", [])):
-            self.ref_names.add("%s::Ref" % used.namespace)
-            for n, _, _ in used.classes:
-                external = BoundClass(n, used.module, used.namespace, used_headers[n], set())
-                external.external = True
-                self.by_qualified.setdefault(external.qualified, external)
+        self.by_qualified = {}
+        for name, qualified, script, header in used:
+            known = BoundClass(name, qualified, script, header, set())
+            known.external = True
+            self.by_qualified[qualified] = known
+        self.by_qualified.update({c.qualified: c for c in self.classes})
+        self.roots = []
         self.unexpressed = []
         self.current = None  # the class whose operations are being read
         self.engine_root = None
@@ -295,15 +353,18 @@ class Generator:
         if definition.location.file is None:
             return
         path = os.path.realpath(definition.location.file.name)
-        root = os.path.realpath(self.engine_root) + os.sep
-        if path.startswith(root):
-            self.current.used_headers.add(os.path.relpath(path, root))
+        for search, include_root in self.roots:
+            if path.startswith(os.path.realpath(search) + os.sep):
+                self.current.used_headers.add(os.path.relpath(path, os.path.realpath(include_root)))
+                return
 
     def parse(self, engine_root, includes):
         ci = self.ci
         self.engine_root = engine_root
+        self.roots = header_roots(engine_root, self.list)
         source = "".join('#include "%s"\n' % c.header for c in self.classes)
-        args = ["-x", "c++", "-std=c++17", "-I" + engine_root] + ["-I" + i for i in includes]
+        args = ["-x", "c++", "-std=c++17"] + ["-I" + root for _, root in self.roots]
+        args += ["-I" + engine_root] + ["-I" + i for i in includes]
         index = ci.Index.create()
         unit = index.parse("bindings.cpp", args=args, unsaved_files=[("bindings.cpp", source)],
                            options=ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES)
@@ -340,16 +401,19 @@ class Generator:
                 yield decl.get_definition() or decl
 
     def resolve_bases(self, c):
+        # The engine's root object, whichever namespace the list's classes live in.
+        ref_names = {"%s::Ref" % self.list.namespace, "gx::Ref"}
+
         def walk(cursor, depth):
             for base in self.bases_of(cursor):
                 name = self.qualified_name(base)
-                if name in self.ref_names:
+                if name in ref_names:
                     c.is_ref = True
                 if c.base is None and name in self.by_qualified:
                     c.base = self.by_qualified[name]
                 walk(base, depth + 1)
 
-        c.is_ref = c.qualified in self.ref_names
+        c.is_ref = c.qualified in ref_names
         walk(c.cursor, 0)
 
     def report(self, c, name, why):
@@ -434,9 +498,9 @@ class Generator:
         done, order = set(), []
 
         def visit(c):
-            if c.name in done:
+            if c.name in done or c.external:
                 return
-            if c.base is not None and not c.base.external:
+            if c.base is not None:
                 visit(c.base)
             done.add(c.name)
             order.append(c)
@@ -456,7 +520,7 @@ class Writer:
         self.cap = self.module[0].upper() + self.module[1:]
 
     def binding_name(self, c, op):
-        return "lua_%s_%s_%s" % (self.module, c.name, op.name)
+        return "lua_%s_%s_%s" % (self.gen.list.binding, c.name, op.name)
 
     def read_argument(self, conv, index, var, binding):
         """Code that reads argument `index` into `var`; breaks out of the candidate on failure."""
@@ -597,13 +661,19 @@ class Writer:
         out.append("void register_all_%s(lua_State* L) {\n" % self.module)
         out.append("    tolua_open(L);\n")
         out.append("    tolua_module(L, nullptr, 0);\n    tolua_beginmodule(L, nullptr);\n")
-        out.append('    tolua_module(L, "%s", 0);\n    tolua_beginmodule(L, "%s");\n' % (self.module, self.module))
+        table = self.gen.list.table
+        # The global table holds the classes itself; a module table is made by the first
+        # module that names it and shared by the later ones.
+        if table != "global":
+            out.append('    tolua_module(L, "%s", 0);\n    tolua_beginmodule(L, "%s");\n' % (table, table))
         # Every type first: a class table is tied to its base's when it is made.
         for c in self.gen.classes:
             out.append('    tolua_usertype(L, "%s");\n' % c.script)
         for c in self.gen.ordered():
             out.append("    register_%s_%s(L);\n" % (self.module, c.name))
-        out.append("    tolua_endmodule(L);\n    tolua_endmodule(L);\n}\n\n} // namespace gx\n")
+        if table != "global":
+            out.append("    tolua_endmodule(L);\n")
+        out.append("    tolua_endmodule(L);\n}\n\n} // namespace gx\n")
         return "".join(out)
 
 
@@ -634,11 +704,14 @@ def main():
     module_list = ModuleList(options.list)
     module_list.classes = [c for c in module_list.classes if c[0] not in options.leave_out]
     headers = find_headers(options.engine, module_list)
-    module_list.used_headers = [find_headers(options.engine, used) for used in module_list.uses]
     if options.print_headers:
+        roots = dict((cls, root) for cls in headers for _, root in header_roots(options.engine, module_list)
+                     if os.path.exists(os.path.join(root, headers[cls])))
         # The lists of used modules too: the build regenerates when they change.
-        print(";".join([os.path.join(os.path.abspath(options.engine), h) for h in sorted(set(headers.values()))] +
-                       [os.path.abspath(used.path) for used in module_list.uses]))
+        lists = [os.path.join(os.path.dirname(os.path.abspath(options.list)), module + ".list")
+                 for module in module_list.uses]
+        print(";".join(sorted(set(os.path.join(os.path.abspath(roots[cls]), h) for cls, h in headers.items())) +
+                       lists))
         return
     if options.print_outputs:
         print(";".join(output_names(module_list)))
@@ -648,7 +721,8 @@ def main():
 
     import clang.cindex as ci  # Debian's python3-clang
 
-    gen = Generator(ci, module_list, headers)
+    used = used_classes(options.list, options.engine, module_list)
+    gen = Generator(ci, module_list, headers, used)
     gen.parse(options.engine, [i for i in options.includes if i])
     writer = Writer(gen)
     os.makedirs(options.out, exist_ok=True)
