@@ -16,6 +16,7 @@ The seed is printed first, so a failing run can be replayed exactly with --seed.
 
 import argparse
 import csv
+import math
 import os
 import random
 import re
@@ -209,8 +210,10 @@ def check_counts(rows, short):
                 failures.append("resident memory grew by %d KiB after the first 5 minutes" % growth)
             table.append((name, window(values, 300, 330), early, late, verdict))
             continue
-        # A class may have one object alive at one sample only (a walk or a touch under way).
-        slack = 1 if name in classes else 0
+        # What is alive at a sample depends on the moment: a walk under way holds its actions
+        # and their script objects, a touch its touch. 3 % (at least one) covers that; a leak
+        # of anything made per scene, per restart or per reconnect grows far past it.
+        slack = max(1, math.ceil(0.03 * early)) if early is not None else 0
         if early is not None and late > early + slack:
             failures.append("%s: %s in the last 10 minutes, at most %s in minutes 5 to 15" % (name, late, early))
             table.append((name, window(values, 300, 330), early, late, "grew"))
