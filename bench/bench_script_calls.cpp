@@ -2,9 +2,10 @@
 // 1,000,000 times through the generated binding, beside the same loop calling a bound C
 // function that takes two numbers and does nothing, and a plain Lua function that keeps the
 // two numbers in a table. The same setPosition loop on a subclass object (a Scene) shows the
-// cost of a receiver whose class table is not the binding's own. Per-call times are printed
-// at the end, from the best of the repetitions (--benchmark_repetitions=N). SCRIPT_CALLS_JIT=v prints
-// LuaJIT's trace log (-jv) to stderr, =dump the traces.
+// cost of a receiver whose class table is not the binding's own, and two more loops split
+// the call into the method lookup through the class tables and the call of the method found. Per-call times
+// are printed at the end, from the best of the repetitions (--benchmark_repetitions=N). SCRIPT_CALLS_JIT=v
+// prints LuaJIT's trace log (-jv) to stderr, =dump the traces.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,6 +47,15 @@ loops = {
     end,
     setPositionOnSubclass = function(n)
         for i = 1, n do scene:setPosition(i, i) end
+    end,
+    lookupOnly = function(n)
+        local found
+        for i = 1, n do found = node.setPosition end
+        return found
+    end,
+    callOnly = function(n)
+        local setPosition = node.setPosition
+        for i = 1, n do setPosition(node, i, i) end
     end,
     emptyBound = function(n)
         for i = 1, n do empty(i, i) end
@@ -102,6 +112,18 @@ void BM_SetPositionOnSubclass(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPositionOnSubclass)->Unit(benchmark::kMillisecond);
 
+// The two halves of node:setPosition(x, y): finding the method through the object's class
+// tables, and calling the method found.
+void BM_MethodLookup(benchmark::State& state) {
+    runLoop(state, "lookupOnly");
+}
+BENCHMARK(BM_MethodLookup)->Unit(benchmark::kMillisecond);
+
+void BM_MethodCallWithoutLookup(benchmark::State& state) {
+    runLoop(state, "callOnly");
+}
+BENCHMARK(BM_MethodCallWithoutLookup)->Unit(benchmark::kMillisecond);
+
 void BM_EmptyBoundFunction(benchmark::State& state) {
     runLoop(state, "emptyBound");
 }
@@ -145,11 +167,15 @@ int main(int argc, char** argv) {
     };
     const double setPosition = perCall("BM_SetPosition");
     const double subclass = perCall("BM_SetPositionOnSubclass");
+    const double lookup = perCall("BM_MethodLookup");
+    const double call = perCall("BM_MethodCallWithoutLookup");
     const double empty = perCall("BM_EmptyBoundFunction");
     const double plain = perCall("BM_PlainLuaFunction");
     std::printf("per call: node:setPosition %.1f ns, on a subclass %.1f ns, empty bound C function %.1f ns, "
                 "plain Lua function %.1f ns\n",
                 setPosition, subclass, empty, plain);
+    std::printf("of node:setPosition: the method lookup %.1f ns, the call of the method found %.1f ns\n",
+                lookup, call);
     if (empty > 0.0)
         std::printf("setPosition / empty bound C function: %.2fx (held to at most 2x and 80 ns)\n",
                     setPosition / empty);
