@@ -4,12 +4,16 @@
 # and prints one table of median frame times and the ratios.
 #   bench/bunnymark.sh [BUILD_DIR]       (default build/bench; needs vostel and tools/gxpack)
 # Environment: BUNNYMARK_COUNTS (default "1000 10000 50000"), BUNNYMARK_PEERS (the peers'
-# folder, default ../shared/bench beside the repository).
+# folder, default ../shared/bench beside the repository), BUNNYMARK_SIZE (the drawn size of a
+# sprite, default 32; vostel and the probe draw the 32x32 texture at that size, where a small
+# size keeps the filling cheap and shows the CPU side; LÖVE draws only 32x32, so its columns
+# stay empty at any other size).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/bench}" && pwd)
 counts=${BUNNYMARK_COUNTS:-"1000 10000 50000"}
+size=${BUNNYMARK_SIZE:-32}
 peers=${BUNNYMARK_PEERS:-$root/../shared/bench}
 for need in "$build/vostel" "$build/tools/gxpack" "$peers/gles2-probe/probe.c" "$peers/love-bunnymark/main.lua"; do
   [ -e "$need" ] || { echo "bunnymark: missing $need" >&2; exit 2; }
@@ -42,18 +46,19 @@ field() { awk -v name="$1" '$1 == name { print $3; found = 1 } END { if (!found)
 
 # The peers draw without multisampling, so vostel does too.
 run_vostel() {
-  BUNNYMARK_N=$1 VOSTEL_DATA_ROOT="$work/data" VOSTEL_BUNDLE_DIR="$work/bundle" \
+  BUNNYMARK_N=$1 BUNNYMARK_SIZE=$size VOSTEL_DATA_ROOT="$work/data" VOSTEL_BUNDLE_DIR="$work/bundle" \
     "$build/vostel" --headless --samples 0 --frames 365 2>>"$work/log" | tee -a "$work/log" | field vostel
 }
 run_love() {
+  if [ "$size" != 32 ]; then echo "-"; return; fi
   xvfb-run -a -s "-screen 0 1280x800x24" love "$peers/love-bunnymark" "$1" "$2" 2>>"$work/log" \
     | tee -a "$work/log" | field "$1"
 }
-run_probe() { "$work/probe/probe" "$1" 2>>"$work/log" | tee -a "$work/log" | field probe; }
+run_probe() { "$work/probe/probe" "$1" --size "$size" 2>>"$work/log" | tee -a "$work/log" | field probe; }
 # vostel keeps up to 32 MiB of freed heap instead of trimming it every frame (app/main.cpp);
 # the probe once more with glibc told the same, so the table shows what that setting is worth.
 run_probe_same_heap() {
-  GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432 "$work/probe/probe" "$1" 2>>"$work/log" \
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432 "$work/probe/probe" "$1" --size "$size" 2>>"$work/log" \
     | tee -a "$work/log" | field probe
 }
 
@@ -61,7 +66,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) p
 
 rows=()
 for n in $counts; do
-  echo "bunnymark: N=$n ..." >&2
+  echo "bunnymark: N=$n, ${size}x$size ..." >&2
   v=$(run_vostel "$n")
   l=$(run_love draw "$n")
   p=$(run_probe "$n")
@@ -71,7 +76,7 @@ for n in $counts; do
 done
 
 echo
-echo "Median frame time in ms over 300 frames after 60 warm-up frames; $(nproc) cores;" \
+echo "Median frame time in ms over 300 frames after 60 warm-up frames; ${size}x$size sprites; $(nproc) cores;" \
   "$(grep -o 'renderer=llvmpipe[^|]*' "$work/log" | head -1 | cut -d= -f2)"
 echo
 echo "| N | vostel | LÖVE | probe | probe, same heap | vostel / LÖVE | vostel / probe | vostel / probe, same heap |"

@@ -35,8 +35,9 @@ packages=(
 )
 
 # --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual
-# display and a C compiler for the GLES2 probe (bench/bunnymark.sh).
-if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev); fi
+# display and a C compiler for the GLES2 probe (bench/bunnymark.sh), and perf to see where the
+# time of a run goes.
+if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev linux-perf); fi
 # --soak adds the plotter of `make soak`'s memory and counts.
 if [ "${1:-}" = "--soak" ]; then packages+=(python3-matplotlib); fi
 

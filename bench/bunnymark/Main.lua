@@ -1,6 +1,7 @@
--- Bunnymark: N moving 32x32 alpha-blended sprites at 960x640 from one texture made here,
--- positions updated in Lua every frame. Driven by bench/bunnymark.sh:
---   BUNNYMARK_N (sprites), BUNNYMARK_WARMUP (frames, default 60), BUNNYMARK_FRAMES (timed, 300).
+-- Bunnymark: N moving alpha-blended sprites (32x32 unless told) at 960x640 from one 32x32
+-- texture made here, positions updated in Lua every frame. Driven by bench/bunnymark.sh:
+--   BUNNYMARK_N (sprites), BUNNYMARK_WARMUP (frames, default 60), BUNNYMARK_FRAMES (timed, 300),
+--   BUNNYMARK_SIZE (the drawn size Q of each sprite, default 32: the texture scaled to Q x Q).
 -- A frame is the time from one scheduler update to the next: the Lua update, the visit,
 -- the renderer and the present with the frame's completion, the way the peers count it.
 -- stdout: "vostel N median_ms mean_ms"; the log gets a breakdown line.
@@ -8,6 +9,7 @@ local W, H, S = 960, 640, 32
 local N = math.floor(tonumber(os.getenv("BUNNYMARK_N") or "") or 1000)
 local WARMUP = math.floor(tonumber(os.getenv("BUNNYMARK_WARMUP") or "") or 60)
 local FRAMES = math.floor(tonumber(os.getenv("BUNNYMARK_FRAMES") or "") or 300)
+local Q = math.floor(tonumber(os.getenv("BUNNYMARK_SIZE") or "") or S)
 
 local gettime = require("socket.core").gettime
 
@@ -64,7 +66,8 @@ local sprites = {}
 for i = 1, N do
     local node = gx.Sprite:create(texture)
     node:setAnchorPoint({x = 0, y = 0})
-    local s = {x = random() * (W - S), y = random() * (H - S), vx = (random() * 2 - 1) * 4,
+    if Q ~= S then node:setScale(Q / S) end
+    local s = {x = random() * (W - Q), y = random() * (H - Q), vx = (random() * 2 - 1) * 4,
                vy = (random() * 2 - 1) * 4, node = node}
     node:setPosition(s.x, s.y)
     scene:addChild(node)
@@ -73,7 +76,7 @@ end
 
 -- Fixed step per frame, so every run does the same work.
 local function update()
-    local maxx, maxy = W - S, H - S
+    local maxx, maxy = W - Q, H - Q
     for i = 1, N do
         local s = sprites[i]
         local x, y = s.x + s.vx, s.y + s.vy
@@ -97,8 +100,8 @@ scene:scheduleUpdateWithPriorityLua(function()
         if #frameMs == FRAMES then
             io.stdout:write(string.format("vostel %d %.3f %.3f\n", N, median(frameMs), mean(frameMs)))
             io.stdout:flush()
-            LuaLog(string.format("breakdown N=%d update_med=%.3f min=%.3f max=%.3f jit=%s", N,
-                                 median(updateMs), math.min(unpack(frameMs)), math.max(unpack(frameMs)),
+            LuaLog(string.format("breakdown N=%d size=%d update_med=%.3f min=%.3f max=%.3f jit=%s", N,
+                                 Q, median(updateMs), math.min(unpack(frameMs)), math.max(unpack(frameMs)),
                                  tostring(jit and jit.status())))
             frameMs = {}
         end

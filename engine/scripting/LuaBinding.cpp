@@ -12,6 +12,58 @@ namespace {
 
 LuaBinding::ExceptionTranslator s_translator = nullptr;
 
+// The class tables a guarded function has seen accepted, each with the script type it was
+// accepted as. Class tables live in the registry as long as their state, and so does the
+// function that remembers them, so a remembered pointer never names another table.
+struct AcceptedClasses {
+    static constexpr unsigned kSlots = 8;
+    const void* tables[kSlots] = {};
+    const char* types[kSlots] = {};
+    unsigned next = 0;
+
+    bool holds(const void* table, const char* type) const {
+        for (unsigned i = 0; i < kSlots; ++i)
+            if (tables[i] == table && types[i] == type)
+                return true;
+        return false;
+    }
+    void add(const void* table, const char* type) {
+        const unsigned slot = next++ % kSlots;
+        tables[slot] = table;
+        types[slot] = type;
+    }
+};
+
+// What a guarded function's closure holds: its description and what it has learnt.
+struct Entry {
+    LuaFunction function;
+    AcceptedClasses accepted;
+};
+
+// The guarded function running on this thread, with the script thread it was called on,
+// so the type checks of its body can use what it has learnt; for a method, the box of the
+// object at position 1 and its class table as the entry read them.
+struct Calling {
+    Entry* entry = nullptr;
+    lua_State* L = nullptr;
+    void* selfBox = nullptr;
+    const void* selfTable = nullptr;
+};
+thread_local Calling t_calling;
+
+// Makes the call the running one for the scope; a script error unwinding through the
+// scope puts the one before it back.
+class CallingScope {
+public:
+    explicit CallingScope(const Calling& calling) : _saved(t_calling) { t_calling = calling; }
+    ~CallingScope() { t_calling = _saved; }
+    CallingScope(const CallingScope&) = delete;
+    CallingScope& operator=(const CallingScope&) = delete;
+
+private:
+    Calling _saved;
+};
+
 const char* countFormat(LuaCountText text) {
     switch (text) {
     case LuaCountText::N2:
@@ -73,12 +125,49 @@ void* LuaBinding::toObject(lua_State* L, int index) {
     }
 }
 
+bool LuaBinding::isOfType(lua_State* L, int index, const char* type) {
+    Entry* entry = t_calling.L == L ? t_calling.entry : nullptr;
+    const void* table = nullptr;
+    if (entry != nullptr && lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index)) {
+        table = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (entry->accepted.holds(table, type))
+            return true;
+    }
+    tolua_Error error;
+    if (!tolua_isusertype(L, index, type, 0, &error))
+        return false;
+    if (table != nullptr)
+        entry->accepted.add(table, type);
+    return true;
+}
+
+void* LuaBinding::toSelf(lua_State* L, const char* type) {
+    const Calling& calling = t_calling;
+    if (calling.L == L && calling.selfBox != nullptr && calling.selfTable != nullptr &&
+        calling.entry->accepted.holds(calling.selfTable, type) && lua_touserdata(L, 1) == calling.selfBox)
+        return *static_cast<void**>(calling.selfBox);
+    return isOfType(L, 1, type) ? toObject(L, 1) : nullptr;
+}
+
 int LuaBinding::enter(lua_State* L) {
     if (L == nullptr)
         return 0;
-    const auto& function = *static_cast<const LuaFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* entry = static_cast<Entry*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const LuaFunction& function = entry->function;
 
-    if (function.receiver == LuaReceiver::Object && toObject(L, 1) == nullptr) {
+    Calling calling{entry, L, nullptr, nullptr};
+    if (function.receiver == LuaReceiver::Object && lua_type(L, 1) == LUA_TUSERDATA &&
+        lua_objlen(L, 1) >= sizeof(void*)) {
+        // The common case, read once for the body's type check.
+        calling.selfBox = lua_touserdata(L, 1);
+        if (lua_getmetatable(L, 1)) {
+            calling.selfTable = lua_topointer(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    if (function.receiver == LuaReceiver::Object &&
+        (calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr) {
         lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
                         function.objectTextBreak ? "\n" : "");
         return lua_error(L);
@@ -94,7 +183,11 @@ int LuaBinding::enter(lua_State* L) {
                               function.expectedCount);
         }
     }
-    const int results = runBody(L, function);
+    int results = 0;
+    {
+        CallingScope scope(calling);
+        results = runBody(L, function);
+    }
     if (results < 0)
         return lua_error(L);
     return results;
@@ -102,8 +195,8 @@ int LuaBinding::enter(lua_State* L) {
 
 void LuaBinding::push(lua_State* L, const LuaFunction& function) {
     // The description travels with the closure, so no table of them has to outlive the state.
-    auto* copy = static_cast<LuaFunction*>(lua_newuserdata(L, sizeof(LuaFunction)));
-    new (copy) LuaFunction(function);
+    auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));
+    new (entry) Entry{function, AcceptedClasses{}};
     lua_pushcclosure(L, enter, 1);
 }
 

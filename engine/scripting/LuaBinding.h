@@ -121,6 +121,15 @@ public:
 
     // The engine object at the index, null for nil, a non-object or a dead object.
     static void* toObject(lua_State* L, int index);
+    // Whether the object library accepts the value at the index as the script type: nil, or
+    // an object whose class table is the type's or one derived from it. Inside a guarded
+    // function, a class table once accepted for the type is remembered by that function, so
+    // later calls check it by its pointer before any table walk.
+    static bool isOfType(lua_State* L, int index, const char* type);
+    // The engine object at position 1 when it is accepted as the script type, else null (a
+    // dead object reads as null). Inside a guarded method the entry has already read the
+    // object's box and class table, so this is a pointer comparison and one load.
+    static void* toSelf(lua_State* L, const char* type);
 
 private:
     static int enter(lua_State* L);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cassert>
 #include <type_traits>
+#include <utility>
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -12,17 +14,32 @@
 
 // Engine objects across the script boundary, for the generated bindings. A script object
 // of a reference-counted class holds the gx::Ref pointer (that is how the reference maps
-// push it), so every read goes through Ref and a checked cast to the class asked for.
+// push it), so every read goes through Ref and a cast to the class asked for. The class
+// table has been checked first, so the cast is a static one; only a class that holds Ref
+// as a virtual base (which a static cast cannot undo) is cast dynamically.
 
 namespace gx {
 
 namespace detail {
 
+template <class T, class = void> struct RefCastsStatically : std::false_type {};
+template <class T>
+struct RefCastsStatically<T, std::void_t<decltype(static_cast<T*>(std::declval<Ref*>()))>> : std::true_type {
+};
+
 template <class T> T* objectFromBox(void* box) {
-    if constexpr (std::is_base_of<Ref, T>::value)
-        return dynamic_cast<T*>(static_cast<Ref*>(box));
-    else
+    if constexpr (std::is_base_of<Ref, T>::value) {
+        auto* ref = static_cast<Ref*>(box);
+        if constexpr (RefCastsStatically<T>::value) {
+            // The class table proved the type; a debug build checks the proof.
+            assert(ref == nullptr || dynamic_cast<T*>(ref) == static_cast<T*>(ref));
+            return static_cast<T*>(ref);
+        } else {
+            return dynamic_cast<T*>(ref);
+        }
+    } else {
         return static_cast<T*>(box);
+    }
 }
 
 } // namespace detail
@@ -31,9 +48,7 @@ template <class T> T* objectFromBox(void* box) {
 // missing object; an object whose script type is not the class's (or derived from it)
 // raises the same invalid-object text, before any cast is tried on it.
 template <class T> T* luaval_to_self(lua_State* L, const char* type, const char* bindingName) {
-    tolua_Error error;
-    T* object = tolua_isusertype(L, 1, type, 0, &error) ? detail::objectFromBox<T>(LuaBinding::toObject(L, 1))
-                                                        : nullptr;
+    T* object = detail::objectFromBox<T>(LuaBinding::toSelf(L, type));
     if (object == nullptr) {
         lua_pushfstring(L, "invalid 'cobj' in function '%s'", bindingName);
         lua_error(L);
@@ -45,9 +60,7 @@ template <class T> T* luaval_to_self(lua_State* L, const char* type, const char*
 // ends with a line break.
 template <class T>
 T* luaval_to_self(lua_State* L, const char* type, const char* word, const char* bindingName, bool lineBreak) {
-    tolua_Error error;
-    T* object = tolua_isusertype(L, 1, type, 0, &error) ? detail::objectFromBox<T>(LuaBinding::toObject(L, 1))
-                                                        : nullptr;
+    T* object = detail::objectFromBox<T>(LuaBinding::toSelf(L, type));
     if (object == nullptr) {
         lua_pushfstring(L, "invalid '%s' in function '%s'%s", word, bindingName, lineBreak ? "\n" : "");
         lua_error(L);
@@ -59,8 +72,10 @@ T* luaval_to_self(lua_State* L, const char* type, const char* word, const char* 
 // read as null. False, with the error record filled, for anything else.
 template <class T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** out, tolua_Error* error) {
-    if (!tolua_isusertype(L, lo, type, 0, error))
+    if (!LuaBinding::isOfType(L, lo, type)) {
+        tolua_isusertype(L, lo, type, 0, error); // fills the error record
         return false;
+    }
     void* box = tolua_tousertype(L, lo, nullptr);
     T* object = box != nullptr ? detail::objectFromBox<T>(box) : nullptr;
     if (box != nullptr && object == nullptr) {

@@ -530,6 +530,12 @@ class Writer:
                     "                typeMismatch = true;\n"
                     "                break;\n"
                     "            }\n") % (conv.cls.qualified, var, index, conv.script, var)
+        if conv.reader == "luaval_to_number":
+            # One call for the common case: the runtime reads anything but a number (or a
+            # string holding one) as 0, so only a 0 needs the reader's full check.
+            return ("            %s %s = lua_tonumber(L, %d);\n"
+                    "            if (%s == 0 && !gx::%s(L, %d, &%s, \"%s\"))\n"
+                    "                break;\n") % (conv.local, var, index, var, conv.reader, index, var, binding)
         return ("            %s %s{};\n"
                 "            if (!gx::%s(L, %d, &%s, \"%s\"))\n"
                 "                break;\n") % (conv.local, var, conv.reader, index, var, binding)

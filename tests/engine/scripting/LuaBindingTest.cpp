@@ -1,7 +1,9 @@
 #include <stdexcept>
+#include <string>
 
 #include <tolua++.h>
 
+#include "2d/Node.h"
 #include "ScriptingTestSupport.h"
 #include "scripting/LuaBinding.h"
 
@@ -185,6 +187,39 @@ TEST_F(LuaBindingTest, ClassRegistrationReplacesAndSkipsUnknownClasses) {
     lua_call(_luaState, 2, 1);
     EXPECT_EQ(lua_tointeger(_luaState, -1), 2);
     _stack->clean();
+}
+
+// The type checks remember the class tables they accepted: a remembered subclass table, more
+// classes than are remembered at once, a wrong object and a dead one after them all get the
+// answers of the full check, with its texts.
+TEST_F(LuaBindingTest, RememberedClassTablesAnswerAsTheFullCheck) {
+    run("kinds = {'Node', 'Scene', 'Layer', 'LayerColor', 'LayerGradient', 'ClippingRectangleNode', "
+        "'ClippingNode', 'ProtectedNode', 'Menu', 'NodeGrid'} "
+        "objects = {} for i, kind in ipairs(kinds) do objects[i] = gx[kind]:create() end "
+        "action = gx.DelayTime:create(1) setPosition = gx.Node.setPosition "
+        "function moveAll(round) for i, object in ipairs(objects) do setPosition(object, i, round) "
+        "local x, y = object:getPosition() assert(x == i and y == round, kinds[i]) end end "
+        "function addAll() local parent = gx.Node:create() "
+        "for i, object in ipairs(objects) do parent:addChild(object) end parent:removeAllChildren() end "
+        "function f(code) assert(loadstring(code))() end");
+    gx::Node* held = gx::Node::create();
+    held->retain();
+    _stack->pushObject(held, "gx.Node");
+    lua_setglobal(_luaState, "held");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(errorOf("[[moveAll(" + std::to_string(round) + ") addAll() setPosition(held, 1, 2)]]"), "");
+        EXPECT_EQ(errorOf("[[setPosition(action, 1, 2)]]"),
+                  "invalid 'cobj' in function 'lua_gx_Node_setPosition'");
+        EXPECT_EQ(errorOf("[[objects[1]:addChild(action)]]"),
+                  "[string \"objects[1]:addChild(action)\"]:1: error in function 'lua_gx_Node_addChild'.\n   "
+                  "  argument #2 is 'gx.DelayTime'; 'gx.Node' "
+                  "expected.\n");
+    }
+    // The engine lets go of the script object: the same call on it is refused.
+    _stack->removeScriptObjectByObject(held);
+    EXPECT_EQ(errorOf("[[setPosition(held, 1, 2)]]"), "invalid 'cobj' in function 'lua_gx_Node_setPosition'");
+    held->release();
 }
 
 } // namespace
