@@ -13,27 +13,6 @@
 namespace gx {
 namespace experimental {
 
-namespace {
-
-// The last tileset that holds a non-empty cell of the layer, or null.
-TMXTilesetInfo* tilesetForFastLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    const std::size_t cells = tmxCellCount(layerInfo->_layerSize.width, layerInfo->_layerSize.height);
-    if (!layerInfo->_tiles || cells == 0)
-        return nullptr;
-    auto& tilesets = mapInfo->getTilesets();
-    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
-        TMXTilesetInfo* tileset = *it;
-        for (std::size_t index = 0; index < cells; ++index) {
-            const std::uint32_t gid = layerInfo->_tiles[index];
-            if (gid != 0 && int(gid & kTMXTileGidMask) >= tileset->_firstGid)
-                return tileset;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
     auto* map = new (std::nothrow) TMXTiledMap();
     if (!map)
@@ -66,7 +45,7 @@ TMXTiledMap::TMXTiledMap() = default;
 TMXTiledMap::~TMXTiledMap() = default;
 
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    TMXTilesetInfo* tileset = tilesetForFastLayer(layerInfo, mapInfo);
+    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
     if (!tileset)
         return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);

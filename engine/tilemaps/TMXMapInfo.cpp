@@ -1,10 +1,13 @@
 #include "tilemaps/TMXMapInfo.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "tilemaps/TMXGid.h"
 
 namespace gx {
 
@@ -103,6 +106,22 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString) {
 void TMXMapInfo::onText(void* /*ctx*/, const char* s, int len) {
     if (_storingCharacters && s && len > 0)
         _currentString.append(s, static_cast<std::size_t>(len));
+}
+
+TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    const std::size_t cells = tmxCellCount(layerInfo->_layerSize.width, layerInfo->_layerSize.height);
+    if (!layerInfo->_tiles || cells == 0)
+        return nullptr;
+    auto& tilesets = mapInfo->getTilesets();
+    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
+        TMXTilesetInfo* tileset = *it;
+        for (std::size_t index = 0; index < cells; ++index) {
+            const std::uint32_t gid = layerInfo->_tiles[index];
+            if (gid != 0 && int(gid & kTMXTileGidMask) >= tileset->_firstGid)
+                return tileset;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace gx

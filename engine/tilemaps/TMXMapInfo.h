@@ -153,4 +153,8 @@ protected:
     std::vector<std::string> _openDocuments;
 };
 
+// The last tileset of the map that holds a non-empty cell of the layer, or null: the one
+// both tile maps draw the layer with.
+TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
 } // namespace gx

@@ -55,31 +55,8 @@ bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& r
     return true;
 }
 
-TMXTilesetInfo* TMXTiledMap::tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    const std::size_t cells = tmxCellCount(layerInfo->_layerSize.width, layerInfo->_layerSize.height);
-    if (!layerInfo->_tiles || cells == 0)
-        return nullptr;
-    auto& tilesets = mapInfo->getTilesets();
-    const auto columns = static_cast<std::uint32_t>(layerInfo->_layerSize.width);
-    const auto rows = static_cast<std::uint32_t>(layerInfo->_layerSize.height);
-    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
-        TMXTilesetInfo* tileset = *it;
-        for (std::uint32_t y = 0; y < rows; ++y) {
-            for (std::uint32_t x = 0; x < columns; ++x) {
-                const std::size_t index = std::size_t(x) + std::size_t(y) * columns;
-                if (index >= cells)
-                    continue;
-                const std::uint32_t gid = layerInfo->_tiles[index];
-                if (gid != 0 && int(gid & kTMXTileGidMask) >= tileset->_firstGid)
-                    return tileset;
-            }
-        }
-    }
-    return nullptr;
-}
-
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
+    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
     if (!tileset)
         return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);

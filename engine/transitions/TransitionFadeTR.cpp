@@ -10,16 +10,6 @@
 namespace gx {
 
 namespace {
-template <class T> T* createFadeTiles(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 // Twelve rows, and as many columns as the width holds twelfths of the height (truncated).
 Size fadeTilesGridSize() {
     const Size size = Director::getInstance()->getWinSize();
@@ -29,7 +19,7 @@ Size fadeTilesGridSize() {
 } // namespace
 
 TransitionFadeTR* TransitionFadeTR::create(float t, Scene* scene) {
-    return createFadeTiles<TransitionFadeTR>(t, scene);
+    return createTransition<TransitionFadeTR>(t, scene);
 }
 
 TransitionFadeTR::TransitionFadeTR() : _outSceneProxy(NodeGrid::create()) {}
@@ -79,7 +69,7 @@ void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, std::uint
 }
 
 TransitionFadeBL* TransitionFadeBL::create(float t, Scene* scene) {
-    return createFadeTiles<TransitionFadeBL>(t, scene);
+    return createTransition<TransitionFadeBL>(t, scene);
 }
 
 ActionInterval* TransitionFadeBL::actionWithSize(const Size& size) {
@@ -87,7 +77,7 @@ ActionInterval* TransitionFadeBL::actionWithSize(const Size& size) {
 }
 
 TransitionFadeUp* TransitionFadeUp::create(float t, Scene* scene) {
-    return createFadeTiles<TransitionFadeUp>(t, scene);
+    return createTransition<TransitionFadeUp>(t, scene);
 }
 
 ActionInterval* TransitionFadeUp::actionWithSize(const Size& size) {
@@ -95,7 +85,7 @@ ActionInterval* TransitionFadeUp::actionWithSize(const Size& size) {
 }
 
 TransitionFadeDown* TransitionFadeDown::create(float t, Scene* scene) {
-    return createFadeTiles<TransitionFadeDown>(t, scene);
+    return createTransition<TransitionFadeDown>(t, scene);
 }
 
 ActionInterval* TransitionFadeDown::actionWithSize(const Size& size) {

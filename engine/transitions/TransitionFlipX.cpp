@@ -8,16 +8,6 @@
 namespace gx {
 
 namespace {
-template <class T> T* createFlip(float t, Scene* scene, TransitionScene::Orientation orientation) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene, orientation)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 // The out scene turns first: over half the duration it turns from angle z 0 by delta, then
 // hides; the in scene waits half the duration, shows and turns from inAngleZ by delta.
 void runFlip(Scene* in, Scene* out, float duration, float inAngleZ, float deltaZ, float inAngleX,
@@ -36,7 +26,7 @@ TransitionFlipX* TransitionFlipX::create(float t, Scene* scene) {
 }
 
 TransitionFlipX* TransitionFlipX::create(float t, Scene* scene, Orientation orientation) {
-    return createFlip<TransitionFlipX>(t, scene, orientation);
+    return createTransition<TransitionFlipX>(t, scene, orientation);
 }
 
 void TransitionFlipX::onEnter() {
@@ -53,7 +43,7 @@ TransitionFlipY* TransitionFlipY::create(float t, Scene* scene) {
 }
 
 TransitionFlipY* TransitionFlipY::create(float t, Scene* scene, Orientation orientation) {
-    return createFlip<TransitionFlipY>(t, scene, orientation);
+    return createTransition<TransitionFlipY>(t, scene, orientation);
 }
 
 void TransitionFlipY::onEnter() {
@@ -69,7 +59,7 @@ TransitionFlipAngular* TransitionFlipAngular::create(float t, Scene* scene) {
 }
 
 TransitionFlipAngular* TransitionFlipAngular::create(float t, Scene* scene, Orientation orientation) {
-    return createFlip<TransitionFlipAngular>(t, scene, orientation);
+    return createTransition<TransitionFlipAngular>(t, scene, orientation);
 }
 
 void TransitionFlipAngular::onEnter() {

@@ -9,23 +9,13 @@
 namespace gx {
 
 namespace {
-template <class T> T* createMoveIn(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 Size moveInWindowSize() {
     return Director::getInstance()->getWinSize();
 }
 } // namespace
 
 TransitionMoveInL* TransitionMoveInL::create(float t, Scene* scene) {
-    return createMoveIn<TransitionMoveInL>(t, scene);
+    return createTransition<TransitionMoveInL>(t, scene);
 }
 
 ActionInterval* TransitionMoveInL::action() {
@@ -49,7 +39,7 @@ void TransitionMoveInL::onEnter() {
 }
 
 TransitionMoveInR* TransitionMoveInR::create(float t, Scene* scene) {
-    return createMoveIn<TransitionMoveInR>(t, scene);
+    return createTransition<TransitionMoveInR>(t, scene);
 }
 
 void TransitionMoveInR::initScenes() {
@@ -57,7 +47,7 @@ void TransitionMoveInR::initScenes() {
 }
 
 TransitionMoveInT* TransitionMoveInT::create(float t, Scene* scene) {
-    return createMoveIn<TransitionMoveInT>(t, scene);
+    return createTransition<TransitionMoveInT>(t, scene);
 }
 
 void TransitionMoveInT::initScenes() {
@@ -65,7 +55,7 @@ void TransitionMoveInT::initScenes() {
 }
 
 TransitionMoveInB* TransitionMoveInB::create(float t, Scene* scene) {
-    return createMoveIn<TransitionMoveInB>(t, scene);
+    return createTransition<TransitionMoveInB>(t, scene);
 }
 
 void TransitionMoveInB::initScenes() {

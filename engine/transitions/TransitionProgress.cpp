@@ -14,16 +14,6 @@
 namespace gx {
 
 namespace {
-template <class T> T* createProgress(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 // A timer of the type over the picture (shown upright), centred on the window. Its
 // percentage is set last by the callers: a change of it builds what the settings show.
 ProgressTimer* timerOver(RenderTexture* texture, ProgressTimer::Type type) {
@@ -59,7 +49,7 @@ ProgressTimer* barOver(RenderTexture* texture, const Vec2& midpoint, const Vec2&
 } // namespace
 
 TransitionProgress* TransitionProgress::create(float t, Scene* scene) {
-    return createProgress<TransitionProgress>(t, scene);
+    return createTransition<TransitionProgress>(t, scene);
 }
 
 void TransitionProgress::sceneOrder() {
@@ -120,7 +110,7 @@ void TransitionProgress::onExit() {
 }
 
 TransitionProgressRadialCCW* TransitionProgressRadialCCW::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressRadialCCW>(t, scene);
+    return createTransition<TransitionProgressRadialCCW>(t, scene);
 }
 
 ProgressTimer* TransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(RenderTexture* texture) {
@@ -128,7 +118,7 @@ ProgressTimer* TransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(R
 }
 
 TransitionProgressRadialCW* TransitionProgressRadialCW::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressRadialCW>(t, scene);
+    return createTransition<TransitionProgressRadialCW>(t, scene);
 }
 
 ProgressTimer* TransitionProgressRadialCW::progressTimerNodeWithRenderTexture(RenderTexture* texture) {
@@ -136,7 +126,7 @@ ProgressTimer* TransitionProgressRadialCW::progressTimerNodeWithRenderTexture(Re
 }
 
 TransitionProgressHorizontal* TransitionProgressHorizontal::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressHorizontal>(t, scene);
+    return createTransition<TransitionProgressHorizontal>(t, scene);
 }
 
 ProgressTimer* TransitionProgressHorizontal::progressTimerNodeWithRenderTexture(RenderTexture* texture) {
@@ -144,7 +134,7 @@ ProgressTimer* TransitionProgressHorizontal::progressTimerNodeWithRenderTexture(
 }
 
 TransitionProgressVertical* TransitionProgressVertical::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressVertical>(t, scene);
+    return createTransition<TransitionProgressVertical>(t, scene);
 }
 
 ProgressTimer* TransitionProgressVertical::progressTimerNodeWithRenderTexture(RenderTexture* texture) {
@@ -152,7 +142,7 @@ ProgressTimer* TransitionProgressVertical::progressTimerNodeWithRenderTexture(Re
 }
 
 TransitionProgressInOut* TransitionProgressInOut::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressInOut>(t, scene);
+    return createTransition<TransitionProgressInOut>(t, scene);
 }
 
 void TransitionProgressInOut::setupTransition() {
@@ -166,7 +156,7 @@ ProgressTimer* TransitionProgressInOut::progressTimerNodeWithRenderTexture(Rende
 }
 
 TransitionProgressOutIn* TransitionProgressOutIn::create(float t, Scene* scene) {
-    return createProgress<TransitionProgressOutIn>(t, scene);
+    return createTransition<TransitionProgressOutIn>(t, scene);
 }
 
 ProgressTimer* TransitionProgressOutIn::progressTimerNodeWithRenderTexture(RenderTexture* texture) {

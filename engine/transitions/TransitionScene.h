@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "2d/Scene.h"
 #include "base/RefPtr.h"
@@ -10,6 +12,10 @@ namespace gx {
 
 class ActionInterval;
 class FiniteTimeAction;
+
+// The create pattern over initWithDuration, for every kind of transition: null (the object
+// deleted) when the initialisation refuses.
+template <class T, class... Args> T* createTransition(Args&&... args);
 
 // A scene that the Director runs in place of a scene change: it holds the scene that ran
 // when it was made (the out scene) and the scene that follows (the in scene), animates
@@ -83,5 +89,15 @@ public:
     virtual ~TransitionEaseScene() = default;
     virtual ActionInterval* easeActionWithAction(ActionInterval* action) = 0;
 };
+
+template <class T, class... Args> T* createTransition(Args&&... args) {
+    T* transition = new (std::nothrow) T();
+    if (transition && transition->initWithDuration(std::forward<Args>(args)...)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
 
 } // namespace gx

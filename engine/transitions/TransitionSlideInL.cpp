@@ -12,23 +12,13 @@ namespace {
 // Half a point of overlap, so that no seam shows between the two scenes.
 constexpr float kSlideAdjust = 0.5f;
 
-template <class T> T* createSlideIn(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 Size slideInWindowSize() {
     return Director::getInstance()->getWinSize();
 }
 } // namespace
 
 TransitionSlideInL* TransitionSlideInL::create(float t, Scene* scene) {
-    return createSlideIn<TransitionSlideInL>(t, scene);
+    return createTransition<TransitionSlideInL>(t, scene);
 }
 
 void TransitionSlideInL::sceneOrder() {
@@ -59,7 +49,7 @@ void TransitionSlideInL::onEnter() {
 }
 
 TransitionSlideInR* TransitionSlideInR::create(float t, Scene* scene) {
-    return createSlideIn<TransitionSlideInR>(t, scene);
+    return createTransition<TransitionSlideInR>(t, scene);
 }
 
 void TransitionSlideInR::sceneOrder() {
@@ -75,7 +65,7 @@ ActionInterval* TransitionSlideInR::action() {
 }
 
 TransitionSlideInT* TransitionSlideInT::create(float t, Scene* scene) {
-    return createSlideIn<TransitionSlideInT>(t, scene);
+    return createTransition<TransitionSlideInT>(t, scene);
 }
 
 void TransitionSlideInT::sceneOrder() {
@@ -91,7 +81,7 @@ ActionInterval* TransitionSlideInT::action() {
 }
 
 TransitionSlideInB* TransitionSlideInB::create(float t, Scene* scene) {
-    return createSlideIn<TransitionSlideInB>(t, scene);
+    return createTransition<TransitionSlideInB>(t, scene);
 }
 
 void TransitionSlideInB::sceneOrder() {

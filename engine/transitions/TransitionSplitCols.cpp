@@ -10,20 +10,8 @@
 
 namespace gx {
 
-namespace {
-template <class T> T* createSplit(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-} // namespace
-
 TransitionSplitCols* TransitionSplitCols::create(float t, Scene* scene) {
-    return createSplit<TransitionSplitCols>(t, scene);
+    return createTransition<TransitionSplitCols>(t, scene);
 }
 
 TransitionSplitCols::TransitionSplitCols() : _gridProxy(NodeGrid::create()) {}
@@ -70,7 +58,7 @@ void TransitionSplitCols::draw(Renderer* renderer, const Mat4& transform, std::u
 }
 
 TransitionSplitRows* TransitionSplitRows::create(float t, Scene* scene) {
-    return createSplit<TransitionSplitRows>(t, scene);
+    return createTransition<TransitionSplitRows>(t, scene);
 }
 
 ActionInterval* TransitionSplitRows::action() {

@@ -10,16 +10,6 @@
 namespace gx {
 
 namespace {
-template <class T> T* createZoomFlip(float t, Scene* scene, TransitionScene::Orientation orientation) {
-    auto* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene, orientation)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 // As the plain flips, with the scale going to half and back; extraShow puts one more Show
 // after the in scene's turn.
 void runZoomFlip(Scene* in, Scene* out, float duration, float inAngleZ, float deltaZ, float inAngleX,
@@ -46,7 +36,7 @@ TransitionZoomFlipX* TransitionZoomFlipX::create(float t, Scene* scene) {
 }
 
 TransitionZoomFlipX* TransitionZoomFlipX::create(float t, Scene* scene, Orientation orientation) {
-    return createZoomFlip<TransitionZoomFlipX>(t, scene, orientation);
+    return createTransition<TransitionZoomFlipX>(t, scene, orientation);
 }
 
 void TransitionZoomFlipX::onEnter() {
@@ -63,7 +53,7 @@ TransitionZoomFlipY* TransitionZoomFlipY::create(float t, Scene* scene) {
 }
 
 TransitionZoomFlipY* TransitionZoomFlipY::create(float t, Scene* scene, Orientation orientation) {
-    return createZoomFlip<TransitionZoomFlipY>(t, scene, orientation);
+    return createTransition<TransitionZoomFlipY>(t, scene, orientation);
 }
 
 void TransitionZoomFlipY::onEnter() {
@@ -80,7 +70,7 @@ TransitionZoomFlipAngular* TransitionZoomFlipAngular::create(float t, Scene* sce
 }
 
 TransitionZoomFlipAngular* TransitionZoomFlipAngular::create(float t, Scene* scene, Orientation orientation) {
-    return createZoomFlip<TransitionZoomFlipAngular>(t, scene, orientation);
+    return createTransition<TransitionZoomFlipAngular>(t, scene, orientation);
 }
 
 void TransitionZoomFlipAngular::onEnter() {
