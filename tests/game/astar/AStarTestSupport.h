@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#ifndef MSGPACK_NO_BOOST
+#define MSGPACK_NO_BOOST
+#endif
 #include <msgpack.hpp>
 
 #include "base/RefPtr.h"
