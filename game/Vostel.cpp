@@ -14,6 +14,7 @@
 #include "game/LuaObjcBridge.h"
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
+#include "game/astar/MapAStar.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/services/TamHttpClient.h"
 #include "game/rmi/RMIPollTarget.h"
@@ -116,6 +117,7 @@ void Vostel::purgeGame() {
     gx::network::HttpClient::destroyInstance();
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();
+    MapAStar::destroyInstance();
     stopRMINetwork();
     // Sounds of the old game must not play on into the new one.
     gx::experimental::AudioEngine::end();

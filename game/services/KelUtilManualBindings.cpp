@@ -15,6 +15,7 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
+#include "game/astar/AStarBindings.h"
 #include "game/services/FormText.h"
 #include "game/services/LegacyScriptCipher.h"
 #include "game/services/MD5Task.h"
@@ -345,5 +346,6 @@ void registerKelUtilManualBindings(lua_State* L) {
     gx::LuaBinding::registerInClass(L, "gx.ResourceManager", kResourceManager);
     gx::LuaBinding::registerInClass(L, "MD5Task", kMD5Task);
     gx::LuaBinding::registerInClass(L, "gx.Sprite", kSprite);
+    registerAStarManualBindings(L);
     lua_settop(L, 0);
 }

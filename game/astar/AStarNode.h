@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Ref.h"
+#include "game/astar/AStarCellData.h"
+
+namespace astar {
+class Link;
+}
+
+// One cell of a grid with the search's fields. Search fields are never cleared between
+// searches: searchId tells a stale node from one the running search reached.
+class AStarNode : public gx::Ref {
+public:
+    AStarNode();
+    ~AStarNode() override;
+
+    // Back to the pooled state; the links go back to their pool.
+    void reset();
+    void releaseLinks();
+    bool hasPassTarget() const { return passTargetX >= 0.0f && passTargetY >= 0.0f; }
+
+    int16_t x = 0;
+    int16_t y = 0;
+    float g = 0.0f;
+    float h = 0.0f;
+    float f = 0.0f;
+    int32_t searchId = 1;
+    AStarNode* parent = nullptr;
+    bool linksBuilt = false;
+    int32_t linksType = 0;
+    std::unique_ptr<AStarCellData> cellData;
+    bool blocked = false;
+    float passTargetX = -1.0f;
+    float passTargetY = -1.0f;
+    std::vector<astar::Link*> links;
+};

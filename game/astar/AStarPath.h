@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/Ref.h"
+
+// One point of a found path: a cell, and whether a pass link leads to it.
+class AStarPath : public gx::Ref {
+public:
+    AStarPath();
+
+    // A point from the pool, set to the cell.
+    static AStarPath* get(int32_t x, int32_t y);
+    // Back into the pool.
+    void revert();
+    void reset();
+
+    int32_t getCellX() const { return _x; }
+    int32_t getCellY() const { return _y; }
+    bool isPass() const { return _isPass; }
+    void setPass(bool pass) { _isPass = pass; }
+
+private:
+    bool _isPass = false;
+    int32_t _x = -1;
+    int32_t _y = -1;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace astar {
+
+// A process-wide pool of one kind of path-finding object. Objects are never deleted: put
+// resets one and keeps it for the next get, so searches allocate nothing once the pool is
+// warm. Locked, because the worker building a grid and the main thread returning the nodes
+// of a dropped grid use the node pool at the same time.
+template <class T> class ObjectPool {
+public:
+    static ObjectPool& getInstance() {
+        static ObjectPool* pool = new ObjectPool();
+        return *pool;
+    }
+
+    // A free object, or a new one when none is free.
+    T* get() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_free.empty()) {
+                T* object = _free.back();
+                _free.pop_back();
+                return object;
+            }
+            ++_created;
+        }
+        return new T();
+    }
+
+    void put(T* object) {
+        if (object == nullptr)
+            return;
+        object->reset();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _free.push_back(object);
+    }
+
+    size_t getCreatedCount() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _created;
+    }
+    size_t getFreeCount() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _free.size();
+    }
+
+private:
+    ObjectPool() = default;
+
+    mutable std::mutex _mutex;
+    std::vector<T*> _free;
+    size_t _created = 0;
+};
+
+} // namespace astar

@@ -1,0 +1,82 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../services/ServicesTestSupport.h"
+#include "AStarTestSupport.h"
+#include "game/astar/MapAStar.h"
+
+using namespace astartest;
+
+namespace {
+
+class AStarBindingsTest : public gametest::ScriptServicesTest {
+protected:
+    void SetUp() override {
+        ScriptServicesTest::SetUp();
+        file = gametest::root() + "/maps/scripted.bin";
+        gametest::writeBytes(file, packRoot({{"mapId", integer(5)},
+                                             {"totalWidth", integer(50)},
+                                             {"totalHeight", integer(50)},
+                                             {"gridWidth", integer(10)},
+                                             {"gridHeight", integer(10)},
+                                             {"gridDatas", cells({{3, 1, 3}, {3, 2, 3}, {3, 3, 3}})}}));
+        run("mapFile = '" + file + "'");
+    }
+    void TearDown() override {
+        MapAStar::destroyInstance();
+        ScriptServicesTest::TearDown();
+    }
+    // The error a script line raises.
+    std::string errorOf(const std::string& code) {
+        if (luaL_dostring(L, code.c_str()) == 0)
+            return "";
+        std::string message = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return message;
+    }
+    std::string file;
+};
+
+} // namespace
+
+TEST_F(AStarBindingsTest, ScriptsGetAGridAndFindPaths) {
+    run(R"(
+        MapAStar:getInstance():getAStarAsync(5, mapFile, function(grid) astar = grid end)
+    )");
+    ASSERT_TRUE(pumpUntil([&] {
+        lua_getglobal(L, "astar");
+        const bool got = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return got;
+    }));
+    run(R"(
+        local function show(path)
+            local out = {}
+            for _, p in ipairs(path) do
+                out[#out + 1] = p:getCellX() .. ',' .. p:getCellY() .. (p:isPass() and '*' or '')
+            end
+            return table.concat(out, ' ')
+        end
+        calls[#calls + 1] = astar:getMapId()
+        calls[#calls + 1] = show(astar:findPath(0, 0, 4, 0))
+        calls[#calls + 1] = show(astar:findPath(1, 2, 5, 2, 1))
+        calls[#calls + 1] = show(astar:findPathPixel(15, 25, 45, 25))
+        astar:addBlock(4, 0)
+        calls[#calls + 1] = show(astar:findPath(0, 0, 4, 0))
+        calls[#calls + 1] = astar:getCellData(3, 1).permit .. ' ' .. tostring(astar:getCellData(0, 0))
+        local cached = false
+        MapAStar:getInstance():getAStarAsync(5, 'other', function(grid) cached = grid == astar end)
+        calls[#calls + 1] = tostring(cached)
+    )");
+    EXPECT_EQ(calls(), "5|4,0||2,4 4,4 4,2|3,0|3 nil|true");
+}
+
+TEST_F(AStarBindingsTest, WrongCountsAndArguments) {
+    EXPECT_NE(errorOf("MapAStar:getInstance():getAStarAsync(5, mapFile)")
+                  .find("MapAStar:getAStarAsync has wrong number of arguments: 2, was expecting 3 \n"),
+              std::string::npos);
+    EXPECT_NE(errorOf("MapAStar:getInstance():getAStarAsync({}, mapFile, print)")
+                  .find("invalid arguments in function 'lua_kel_util_MapAStar_getAStarAsync'"),
+              std::string::npos);
+}

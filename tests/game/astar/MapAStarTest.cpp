@@ -1,0 +1,125 @@
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../GameTestSupport.h"
+#include "AStarTestSupport.h"
+#include "director/Director.h"
+#include "game/astar/AStarGrid.h"
+#include "game/astar/MapAStar.h"
+#include "scheduler/Scheduler.h"
+
+using namespace astartest;
+
+namespace {
+
+class MapAStarTest : public gametest::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        gx::Director::getInstance();
+        for (int id = 1; id <= 4; ++id)
+            gametest::writeBytes(file(id), packRoot({{"mapId", integer(id)},
+                                                     {"totalWidth", integer(40)},
+                                                     {"totalHeight", integer(30)},
+                                                     {"gridWidth", integer(10)},
+                                                     {"gridHeight", integer(10)},
+                                                     {"gridDatas", cells({{1, 1, 3}})}}));
+        gametest::writeBytes(file(9), packRoot({{"mapId", [](Packer& p) { p.pack(std::string("9")); }}}));
+    }
+    void TearDown() override {
+        MapAStar::destroyInstance();
+        MapAStar::setCacheLimit(2);
+        GameTest::TearDown();
+    }
+    static std::string file(int id) { return gametest::root() + "/maps/map" + std::to_string(id) + ".bin"; }
+    bool pumpUntil(const std::function<bool()>& condition, int frames = 500) {
+        for (int i = 0; i < frames && !condition(); ++i) {
+            gx::Scheduler::getMain()->update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+};
+
+} // namespace
+
+TEST_F(MapAStarTest, KeepsTheMostRecentlyUsedGrids) {
+    MapAStar* registry = MapAStar::getInstance();
+    AStarGrid* one = registry->getAStar(1, file(1));
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(one->isPassable(1, 1, 1));
+    gx::RefPtr<AStarGrid> kept(one); // a caller's reference outlives the eviction
+    AStarGrid* two = registry->getAStar(2, file(2));
+    AStarGrid* three = registry->getAStar(3, file(3));
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(registry->getCachedCount(), 2u);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_EQ(kept->getMapId(), 1);
+    EXPECT_EQ(registry->getAStar(2, "another name"), two); // a hit: 2 is now the most recent
+    AStarGrid* four = registry->getAStar(4, file(4));
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(registry->getAStar(2, ""), two);
+    EXPECT_EQ(registry->getAStar(4, ""), four);
+    EXPECT_EQ(registry->getAStar(3, ""), nullptr) << "3 was evicted, and the empty name loads nothing";
+
+    MapAStar::setCacheLimit(0);
+    EXPECT_EQ(MapAStar::getCacheLimit(), 1u);
+    registry->getAStar(1, file(1));
+    EXPECT_EQ(registry->getCachedCount(), 1u);
+    AStarGrid* again = registry->getAStar(2, file(2));
+    EXPECT_EQ(registry->getCachedCount(), 1u);
+    EXPECT_EQ(registry->getAStar(2, ""), again);
+
+    EXPECT_EQ(registry->getAStar(9, file(9)), nullptr) << "mapId as text";
+    EXPECT_EQ(registry->getAStar(5, file(5)), nullptr) << "missing";
+    EXPECT_EQ(registry->getCachedCount(), 1u);
+}
+
+TEST_F(MapAStarTest, LoadsOffTheMainThread) {
+    MapAStar* registry = MapAStar::getInstance();
+    AStarGrid* cached = registry->getAStar(1, file(1));
+    AStarGrid* got = nullptr;
+    bool called = false;
+    registry->getAStarAsync(1, "", [&](AStarGrid* grid) {
+        called = true;
+        got = grid;
+    });
+    EXPECT_TRUE(called) << "a cached id completes before the call returns";
+    EXPECT_EQ(got, cached);
+
+    called = false;
+    registry->getAStarAsync(3, file(3), [&](AStarGrid* grid) {
+        called = true;
+        got = grid;
+    });
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(pumpUntil([&] { return called; }));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->getMapId(), 3);
+    EXPECT_EQ(registry->getAStar(3, ""), got);
+
+    called = false;
+    registry->getAStarAsync(9, file(9), [&](AStarGrid* grid) {
+        called = true;
+        got = grid;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return called; }));
+    EXPECT_EQ(got, nullptr);
+}
+
+TEST_F(MapAStarTest, LoadsQueuedAtDestructionCompleteIntoNothing) {
+    int calls = 0;
+    for (int id = 1; id <= 4; ++id)
+        MapAStar::getInstance()->getAStarAsync(id, file(id), [&](AStarGrid*) { ++calls; });
+    MapAStar::destroyInstance();
+    MapAStar* fresh = MapAStar::getInstance();
+    bool done = false;
+    fresh->getAStarAsync(2, file(2), [&](AStarGrid*) { done = true; });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    pumpUntil([] { return false; }, 10);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(fresh->getCachedCount(), 1u);
+}
