@@ -16,6 +16,8 @@
 #include "game/VostelBinding.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/services/TamHttpClient.h"
+#include "game/services/TamHttpServer.h"
+#include "game/services/TamEngineUtil.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
@@ -113,6 +115,8 @@ void Vostel::purgeGame() {
     gx::Director::getInstance()->runPurification([this] { run(); });
 
     TamHttpClient::stopAllDownloads();
+    TamHttpServer::destroyInstance();
+    TamEngineUtil::destroyInstance();
     gx::network::HttpClient::destroyInstance();
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();
