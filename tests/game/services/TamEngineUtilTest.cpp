@@ -131,5 +131,19 @@ TEST_F(TamEngineUtilTest, InvokeReportsReachTheHandlerWithTheirKeys) {
     EXPECT_EQ(calls(), "");
 }
 
+TEST_F(TamEngineUtilTest, ScriptsReachTheUtilityAndItsHandler) {
+    ASSERT_TRUE(load("abc\n"));
+    run("local util = TamEngineUtil:getInstance()\n"
+        "assert(util:filterText('xabc') == 'x***')\n"
+        "assert(util:writeStringToWritableFile('s.txt', 'saved') and util:readFileString('s.txt') == "
+        "'saved')\n"
+        "assert(not util:writeStringToWritableFile('../s.txt', 'no'))\n"
+        "util:registerInvokeInfoHandler(function(t) calls[#calls + 1] = t.rmiIdentity end)\n"
+        "util:reportInvoke(5, 100)\n"
+        "util:registerInvokeInfoHandler(function(t) calls[#calls + 1] = 'new ' .. t.exceptionString end)\n"
+        "util:reportInvokeException(6, 1, 'gone', 100)");
+    EXPECT_EQ(calls(), "5|new gone");
+}
+
 } // namespace
 } // namespace gametest

@@ -189,6 +189,20 @@ TEST_F(TamHttpServerTest, StoppingOrDestroyingWakesAWaitingRequest) {
     }
 }
 
+TEST_F(TamHttpServerTest, ScriptsRegisterOnlyAFunctionAsTheHandler) {
+    const int port = startServer();
+    ASSERT_NE(port, 0);
+    run("local server = TamHttpServer:getInstance()\n"
+        "assert(server:getPort() == '13140,13141,13142,13143,13144,13145,13146')\n"
+        "server:registerRequestScript(function(r) r.self:setReply('HTTP/1.0 200 OK\\r\\n\\r\\n' .. r.url) "
+        "end)\n"
+        "server:registerRequestScript(7)");
+    EXPECT_EQ(fetchPumping(port, "/kept"), "HTTP/1.0 200 OK\r\n\r\n/kept");
+    run("TamHttpServer:getInstance():unregisterRequestScript()");
+    writeBytes(writablePath() + "f.txt", "file");
+    EXPECT_NE(fetch(port, "/f.txt").find("\r\n\r\nfile"), std::string::npos);
+}
+
 TEST(DebugObjectRegistry, DumpsAlternateBetweenMarkingAndListingWhatIsNew) {
     DebugObjectRegistry registry;
     std::string out;
