@@ -298,9 +298,21 @@ void TamHttpServer::start() {
     mg_callbacks callbacks = {};
     callbacks.begin_request = beginRequest;
     callbacks.log_message = logMessage;
-    const char* options[] = {
-        "listening_ports", ports.c_str(), "document_root", _root.c_str(), "enable_directory_listing", "no",
-        "num_threads",     "8",           nullptr};
+    // Files are only ever sent as they are: downloaded files in the writable folder must not
+    // run as CGI programs or server-side includes.
+    const char* options[] = {"listening_ports",
+                             ports.c_str(),
+                             "document_root",
+                             _root.c_str(),
+                             "enable_directory_listing",
+                             "no",
+                             "cgi_pattern",
+                             "",
+                             "ssi_pattern",
+                             "",
+                             "num_threads",
+                             "8",
+                             nullptr};
     _context = mg_start(&callbacks, _state.get(), options);
     if (_context == nullptr)
         gx::log("TamHttpServer: the web server did not start on %s", ports.c_str());

@@ -130,6 +130,16 @@ TEST_F(TamHttpServerTest, WithoutAHandlerServesFilesOfTheWritableFolderOnly) {
         EXPECT_EQ(answer.find("secret"), std::string::npos) << answer;
         EXPECT_EQ(answer.find("page.txt"), std::string::npos) << answer;
     }
+    // Files are sent as they are, never run.
+    writeBytes(writablePath() + "run.cgi", "#!/bin/sh\necho Content-Type: text/plain\necho\necho ran\n");
+    fs::permissions(writablePath() + "run.cgi", fs::perms::owner_all);
+    writeBytes(writablePath() + "page.shtml", "<!--#exec \"echo ran\" -->");
+    for (const char* file : {"/run.cgi", "/page.shtml"}) {
+        SCOPED_TRACE(file);
+        const std::string answer = fetch(port, file);
+        EXPECT_NE(answer.find(" 200 OK\r\n"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("echo ran"), std::string::npos) << answer;
+    }
     // Only the bound address answers.
     EXPECT_EQ(fetch(port, "/sub/page.txt", "127.0.0.1"), "<refused>");
     fs::remove_all(outside);
