@@ -16,16 +16,21 @@
 namespace gametest {
 namespace {
 
-// Another loopback address than the one the whole-program tests use, so both may run at once.
-const char kAddress[] = "127.0.0.2";
+// A loopback address of this process's own, away from the one the whole-program tests use,
+// so that the shards of this program and those tests may run at once.
+const std::string& address() {
+    static const std::string text =
+        "127.1." + std::to_string(getpid() / 250 % 250 + 1) + "." + std::to_string(getpid() % 250 + 1);
+    return text;
+}
 
 // One request over a fresh connection; what came back until the server closed it.
-std::string fetch(int port, const std::string& target, const char* address = kAddress) {
+std::string fetch(int port, const std::string& target, const std::string& at = address()) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address, &to.sin_addr);
+    inet_pton(AF_INET, at.c_str(), &to.sin_addr);
     if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
         close(fd);
         return "<refused>";
@@ -51,7 +56,7 @@ class TamHttpServerTest : public ScriptServicesTest {
 protected:
     void SetUp() override {
         ScriptServicesTest::SetUp();
-        host::Settings::standard().setString(TamHttpServer::kBindAddressSetting, kAddress);
+        host::Settings::standard().setString(TamHttpServer::kBindAddressSetting, address());
         lua_register(L, "setReply", setReply);
         server = TamHttpServer::getInstance();
     }
@@ -101,7 +106,7 @@ TEST_F(TamHttpServerTest, ATakenPortIsSkipped) {
     sockaddr_in at = {};
     at.sin_family = AF_INET;
     at.sin_port = htons(13140);
-    inet_pton(AF_INET, kAddress, &at.sin_addr);
+    inet_pton(AF_INET, address().c_str(), &at.sin_addr);
     ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
     ASSERT_EQ(listen(taken, 1), 0);
     startServer();
@@ -141,7 +146,7 @@ TEST_F(TamHttpServerTest, WithoutAHandlerServesFilesOfTheWritableFolderOnly) {
         EXPECT_NE(answer.find("echo ran"), std::string::npos) << answer;
     }
     // Only the bound address answers.
-    EXPECT_EQ(fetch(port, "/sub/page.txt", "127.0.0.1"), "<refused>");
+    EXPECT_EQ(fetch(port, "/sub/page.txt", "127.0.0.4"), "<refused>");
     fs::remove_all(outside);
 }
 
