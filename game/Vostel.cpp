@@ -17,6 +17,8 @@
 #include "game/astar/MapAStar.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/services/TamHttpClient.h"
+#include "game/services/TamHttpServer.h"
+#include "game/services/TamEngineUtil.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
@@ -114,6 +116,8 @@ void Vostel::purgeGame() {
     gx::Director::getInstance()->runPurification([this] { run(); });
 
     TamHttpClient::stopAllDownloads();
+    TamHttpServer::destroyInstance();
+    TamEngineUtil::destroyInstance();
     gx::network::HttpClient::destroyInstance();
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();

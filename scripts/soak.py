@@ -97,6 +97,7 @@ class Server:
         self.state = os.path.join(out, "server-total.txt")
         self.log = open(os.path.join(out, "server.log"), "w")
         self.process = None
+        self.copier = None
         self.lifetimes = []  # [start, end or None] in wall seconds
 
     def start(self):
@@ -105,7 +106,8 @@ class Server:
                                             stdout=subprocess.PIPE, stderr=self.log, text=True)
             line = self.process.stdout.readline()
             if line.startswith("demo server listening on "):
-                threading.Thread(target=self._copy, args=(self.process,), daemon=True).start()
+                self.copier = threading.Thread(target=self._copy, args=(self.process,), daemon=True)
+                self.copier.start()
                 self.lifetimes.append([time.monotonic(), None])
                 return
             self.process.wait()
@@ -122,6 +124,7 @@ class Server:
             return
         self.process.send_signal(signal.SIGKILL if hard else signal.SIGTERM)
         self.process.wait()
+        self.copier.join()  # every line the server wrote is in the log
         self.process = None
         self.lifetimes[-1][1] = time.monotonic()
 
@@ -338,21 +341,22 @@ def main():
         if "server closed" in line and any(start + 1 < at < (end or at + 1) - 1 for start, end in server.lifetimes):
             failures.append("the session closed while the server was up: %s" % line)
 
-    # The counter: what the server added is what its file holds, and never more than the
-    # client collected.
+    # The counter: nothing the server added is lost, and it never holds more than the client
+    # collected. A server killed between storing a total and logging it holds one coin more
+    # than its log shows, so the stored total may exceed the logged sum, never the collected.
     with open(os.path.join(out, "server.log")) as f:
         added = sum(int(m.group(1)) for m in re.finditer(r"^collect (\d+) -> \d+$", f.read(), re.M))
     collected = sum(1 for _, line in client.lines if "coin collected" in line)
-    if server.total() != added:
+    if server.total() < added:
         failures.append("the server holds %d coins but added %d" % (server.total(), added))
-    if added > collected:
-        failures.append("the server counted %d coins of the %d collected" % (added, collected))
+    if server.total() > collected:
+        failures.append("the server counted %d coins of the %d collected" % (server.total(), collected))
 
     rows = read_rows(stats)
     table, count_failures = check_counts(rows, args.short)
     failures += count_failures
     print("soak: %d game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" %
-          (round(rows[-1]["seconds"] / 60), len(server.lifetimes), len(connected), collected, added))
+          (round(rows[-1]["seconds"] / 60), len(server.lifetimes), len(connected), collected, server.total()))
     print_table(table, args.short)
     plot(rows, os.path.join(out, "soak.png"))
     if failures:

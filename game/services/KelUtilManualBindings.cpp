@@ -19,7 +19,9 @@
 #include "game/services/FormText.h"
 #include "game/services/LegacyScriptCipher.h"
 #include "game/services/MD5Task.h"
+#include "game/services/TamEngineUtil.h"
 #include "game/services/TamHttpClient.h"
+#include "game/services/TamHttpServer.h"
 
 namespace {
 
@@ -288,6 +290,22 @@ int lua_kel_util_Sprite_registerUpdateEndHandle(lua_State* L) {
     return 0;
 }
 
+int lua_kel_util_TamEngineUtil_registerInvokeInfoHandler(lua_State* L) {
+    auto* util = gx::luaval_to_self<TamEngineUtil>(L, "TamEngineUtil",
+                                                   "lua_kel_util_TamEngineUtil_registerInvokeInfoHandler");
+    util->registerInvokeInfoHandler(handlerAt(L, 2));
+    return 0;
+}
+
+int lua_kel_util_TamHttpServer_registerRequestScript(lua_State* L) {
+    auto* server = gx::luaval_to_self<TamHttpServer>(L, "TamHttpServer",
+                                                     "lua_kel_util_TamHttpServer_registerRequestScript");
+    if (!lua_isfunction(L, 2))
+        return 0;
+    server->registerRequestScript(gx::ScriptRefMaps::referenceFunction(L, 2));
+    return 0;
+}
+
 // Accepted counts of arguments after the class table: from `low` to `high`.
 constexpr std::uint32_t range(int low, int high) {
     return ((std::uint32_t{1} << (high + 1)) - 1) & ~((std::uint32_t{1} << low) - 1);
@@ -338,6 +356,18 @@ const LuaFunction kSprite[] = {
         .count(1, "Sprite:registerUpdateEndHandle", LuaCountText::Silent),
 };
 
+const LuaFunction kTamEngineUtil[] = {
+    LuaFunction("registerInvokeInfoHandler", lua_kel_util_TamEngineUtil_registerInvokeInfoHandler)
+        .object("cobj", "lua_kel_util_TamEngineUtil_registerInvokeInfoHandler")
+        .count(1, "TamEngineUtil:registerInvokeInfoHandler", LuaCountText::Silent),
+};
+
+const LuaFunction kTamHttpServer[] = {
+    LuaFunction("registerRequestScript", lua_kel_util_TamHttpServer_registerRequestScript)
+        .object("cobj", "lua_kel_util_TamHttpServer_registerRequestScript")
+        .count(1, "TamHttpServer:registerRequestScript", LuaCountText::Silent),
+};
+
 } // namespace
 
 void registerKelUtilManualBindings(lua_State* L) {
@@ -347,5 +377,7 @@ void registerKelUtilManualBindings(lua_State* L) {
     gx::LuaBinding::registerInClass(L, "MD5Task", kMD5Task);
     gx::LuaBinding::registerInClass(L, "gx.Sprite", kSprite);
     registerAStarManualBindings(L);
+    gx::LuaBinding::registerInClass(L, "TamEngineUtil", kTamEngineUtil);
+    gx::LuaBinding::registerInClass(L, "TamHttpServer", kTamHttpServer);
     lua_settop(L, 0);
 }

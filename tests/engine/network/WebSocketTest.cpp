@@ -170,7 +170,9 @@ TEST_F(WebSocketTest, ClosesEndInOneCloseEvent) {
         Recorder recorder;
         WebSocket* socket = open(recorder, "/closed-by-client");
         socket->close();
-        EXPECT_EQ(socket->getReadyState(), WebSocket::State::CLOSING);
+        // The network thread may finish the closing handshake before the next line runs.
+        const WebSocket::State afterClose = socket->getReadyState();
+        EXPECT_TRUE(afterClose == WebSocket::State::CLOSING || afterClose == WebSocket::State::CLOSED);
         socket->close();
         socket->sendText("dropped");
         ASSERT_TRUE(pumpUntil([&] { return recorder.saw("close"); }));
