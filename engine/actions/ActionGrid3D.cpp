@@ -18,6 +18,40 @@ float offsetDraw(int range) {
     return static_cast<float>(std::rand() % (range * 2) - range);
 }
 
+// The flip of a 1 x 1 grid along one axis (x or y of the vertices): the two corners at the
+// low end of the axis get the coordinate set to d and z raised, the two at the high end the
+// coordinate and z lowered by the same amounts. In a mirrored grid the ends swap places.
+void flipOneByOne(Grid3D* grid, float time, float Vec3::*axis) {
+    const float angle = kPi * time;
+    const float mz = std::sin(angle);
+    const float m = std::cos(angle / 2.0f);
+    const float high = grid->getOriginalVertex(Vec2(1, 1)).*axis;
+    const float low = grid->getOriginalVertex(Vec2(0, 0)).*axis;
+    const bool mirrored = !(high > low);
+    const float extent = mirrored ? low : high;
+    const float d = extent - extent * m;
+    const float dz = std::fabs(std::floor(extent * mz * 0.25f));
+
+    // Corner i along the axis, j across it; the corners are written low end first.
+    const bool alongX = axis == &Vec3::x;
+    auto corner = [alongX](float i, float j) { return alongX ? Vec2(i, j) : Vec2(j, i); };
+    const float lowIndex = mirrored ? 1.0f : 0.0f;
+    for (float j : {0.0f, 1.0f}) {
+        const Vec2 at = corner(lowIndex, j);
+        Vec3 v = grid->getOriginalVertex(at);
+        v.*axis = d;
+        v.z += dz;
+        grid->setVertex(at, v);
+    }
+    for (float j : {0.0f, 1.0f}) {
+        const Vec2 at = corner(1.0f - lowIndex, j);
+        Vec3 v = grid->getOriginalVertex(at);
+        v.*axis -= d;
+        v.z -= dz;
+        grid->setVertex(at, v);
+    }
+}
+
 } // namespace
 
 // Waves3D
@@ -77,40 +111,8 @@ FlipX3D* FlipX3D::clone() const {
 }
 
 void FlipX3D::update(float time) {
-    Grid3D* grid = grid3D();
-    if (grid == nullptr)
-        return;
-    const float angle = kPi * time;
-    const float mz = std::sin(angle);
-    const float mx = std::cos(angle / 2.0f);
-
-    const float x0 = grid->getOriginalVertex(Vec2(1, 1)).x;
-    const float x1 = grid->getOriginalVertex(Vec2(0, 0)).x;
-    Vec2 leftBottom(0, 0), leftTop(0, 1), rightBottom(1, 0), rightTop(1, 1);
-    float x = x0;
-    if (!(x0 > x1)) {
-        // A mirrored grid: its left corners are in column 1.
-        leftBottom = Vec2(1, 0);
-        leftTop = Vec2(1, 1);
-        rightBottom = Vec2(0, 0);
-        rightTop = Vec2(0, 1);
-        x = x1;
-    }
-    const float dx = x - x * mx;
-    const float dz = std::fabs(std::floor(x * mz * 0.25f));
-
-    for (const Vec2& corner : {leftBottom, leftTop}) {
-        Vec3 v = grid->getOriginalVertex(corner);
-        v.x = dx;
-        v.z += dz;
-        grid->setVertex(corner, v);
-    }
-    for (const Vec2& corner : {rightBottom, rightTop}) {
-        Vec3 v = grid->getOriginalVertex(corner);
-        v.x -= dx;
-        v.z -= dz;
-        grid->setVertex(corner, v);
-    }
+    if (Grid3D* grid = grid3D())
+        flipOneByOne(grid, time, &Vec3::x);
 }
 
 // FlipY3D
@@ -124,41 +126,8 @@ FlipY3D* FlipY3D::clone() const {
 }
 
 void FlipY3D::update(float time) {
-    Grid3D* grid = grid3D();
-    if (grid == nullptr)
-        return;
-    const float angle = kPi * time;
-    const float mz = std::sin(angle);
-    const float my = std::cos(angle / 2.0f);
-
-    const float y0 = grid->getOriginalVertex(Vec2(1, 1)).y;
-    const float y1 = grid->getOriginalVertex(Vec2(0, 0)).y;
-    // Bottom corners get y set and z raised, top corners y and z lowered.
-    Vec2 bottomLeft(0, 0), bottomRight(1, 0), topLeft(0, 1), topRight(1, 1);
-    float y = y0;
-    if (!(y0 > y1)) {
-        // A mirrored grid: its bottom corners are in row 1.
-        bottomLeft = Vec2(0, 1);
-        bottomRight = Vec2(1, 1);
-        topLeft = Vec2(0, 0);
-        topRight = Vec2(1, 0);
-        y = y1;
-    }
-    const float dy = y - y * my;
-    const float dz = std::fabs(std::floor(y * mz * 0.25f));
-
-    for (const Vec2& corner : {bottomLeft, bottomRight}) {
-        Vec3 v = grid->getOriginalVertex(corner);
-        v.y = dy;
-        v.z += dz;
-        grid->setVertex(corner, v);
-    }
-    for (const Vec2& corner : {topLeft, topRight}) {
-        Vec3 v = grid->getOriginalVertex(corner);
-        v.y -= dy;
-        v.z -= dz;
-        grid->setVertex(corner, v);
-    }
+    if (Grid3D* grid = grid3D())
+        flipOneByOne(grid, time, &Vec3::y);
 }
 
 // Lens3D

@@ -28,30 +28,30 @@ def text8(name):
     return struct.pack(">B", len(name) & 0xFF) + name
 
 
-def write(spec):
+def write(layout):
     """The bytes of an SPX file from a description (dict)."""
-    version = spec["version"]
-    out = struct.pack(">ib", spec.get("magic", MAGIC), version)
-    out += struct.pack(">h", len(spec["images"]))
-    for image in spec["images"]:
+    version = layout["version"]
+    out = struct.pack(">ib", layout.get("magic", MAGIC), version)
+    out += struct.pack(">h", len(layout["images"]))
+    for image in layout["images"]:
         out += struct.pack(">3h", image["id"], image["a"], image["b"]) + text8(image["name"])
-    out += struct.pack(">h", len(spec["tiles"]))
-    for tile in spec["tiles"]:
+    out += struct.pack(">h", len(layout["tiles"]))
+    for tile in layout["tiles"]:
         out += struct.pack(">bh", tile["kind"], tile["image"])
         if tile["kind"] == 1:
             out += struct.pack(">4h", *tile["grid"])
         else:
             out += struct.pack(">h", len(tile["clips"])) + b"".join(rect(c) for c in tile["clips"])
-    out += struct.pack(">h", len(spec["frames"]))
-    for frame in spec["frames"]:
+    out += struct.pack(">h", len(layout["frames"]))
+    for frame in layout["frames"]:
         out += struct.pack(">i", frame["id"]) + rect(frame["bounds"])
         out += struct.pack(">h", len(frame["elements"]))
         for e in frame["elements"]:
             out += struct.pack(">bihhbhh", e.get("tag", 1), e["value"], e["tile"], e["clip"], e["flag"], e["x"],
                                e["y"])
         out += struct.pack(">h", len(frame["collisions"])) + b"".join(rect(c) for c in frame["collisions"])
-    out += struct.pack(">h", len(spec["actions"]))
-    for action in spec["actions"]:
+    out += struct.pack(">h", len(layout["actions"]))
+    for action in layout["actions"]:
         mode = action["mode"]
         out += text8(action["name"]) + struct.pack(">b", mode) + rect(action["rect"])
         out += struct.pack(">hh", action["transform"], len(action["entries"]))
@@ -66,32 +66,32 @@ def write(spec):
             for key, x, y in action["keys"]:
                 out += struct.pack(">h", len(key)) + key + struct.pack(">ii", x, y)
     if version == 14:
-        out += rect(spec["file_bounds"])
-    return out + spec.get("trailer", b"")
+        out += rect(layout["file_bounds"])
+    return out + layout.get("trailer", b"")
 
 
-def expect(spec):
+def expect(layout):
     """What the reader must make of a description that loads."""
-    version = spec["version"]
-    lines = ["result 0", "trailer %d" % (spec.get("trailer", b"")[:8] == b"\x01" + b"\0" * 7)]
-    lines.append("bounds %d %d %d %d" % tuple(spec["file_bounds"] if version == 14 else (0, 0, 0, 0)))
-    for image in spec["images"]:
+    version = layout["version"]
+    lines = ["result 0", "trailer %d" % (layout.get("trailer", b"")[:8] == b"\x01" + b"\0" * 7)]
+    lines.append("bounds %d %d %d %d" % tuple(layout["file_bounds"] if version == 14 else (0, 0, 0, 0)))
+    for image in layout["images"]:
         lines.append("image %d %d %d %s" % (image["id"], image["a"], image["b"], image["name"].hex()))
-    for tile in spec["tiles"]:
-        index = next(i for i, image in enumerate(spec["images"]) if image["id"] == tile["image"])
+    for tile in layout["tiles"]:
+        index = next(i for i, image in enumerate(layout["images"]) if image["id"] == tile["image"])
         if tile["kind"] == 1:
             grid = tile["grid"]
             lines.append("tile 1 %d %d grid %d %d %d %d count %d" % (tile["image"], index, *grid, grid[2] * grid[3]))
         else:
             lines.append("tile 2 %d %d count %d" % (tile["image"], index, len(tile["clips"])))
             lines += ["clip %d %d %d %d" % tuple(c) for c in tile["clips"]]
-    for frame in spec["frames"]:
+    for frame in layout["frames"]:
         lines.append("frame %d %d %d %d %d" % (frame["id"], *frame["bounds"]))
         for e in frame["elements"]:
             lines.append("element %d %d %d %d %d %d" % (e["value"], e["x"], e["y"], e["flag"], e["tile"], e["clip"]))
         lines += ["collision %d %d %d %d" % tuple(c) for c in frame["collisions"]]
     index = {}
-    for i, action in enumerate(spec["actions"]):
+    for i, action in enumerate(layout["actions"]):
         bounds = action["bounds"] if version == 14 else (0, 0, 0, 0)
         lines.append("action %s %d rect %d %d %d %d bounds %d %d %d %d" %
                      (action["name"].hex(), action["transform"], *action["rect"], *bounds))
@@ -213,15 +213,15 @@ def main(argv):
     seeds_only = argv[1:2] == ["--seeds"]
     folder = argv[-1]
     os.makedirs(folder, exist_ok=True)
-    entries = [(name, write(spec), result, spec) for name, spec, result in cases()]
+    entries = [(name, write(layout), result, layout) for name, layout, result in cases()]
     entries += [(name, data, result, None) for name, data, result in raw_cases()]
-    for name, data, result, spec in entries:
+    for name, data, result, layout in entries:
         with open(os.path.join(folder, name + ".spx"), "wb") as f:
             f.write(data)
         if seeds_only:
             continue
         with open(os.path.join(folder, name + ".expect"), "w") as f:
-            f.write(expect(spec) if result is None else "result %d\n" % result)
+            f.write(expect(layout) if result is None else "result %d\n" % result)
     return 0
 
 
