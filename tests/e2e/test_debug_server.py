@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A script package starts the debug web server with a request handler; a client on
 127.0.0.1:13140 gets the handler's answers byte for byte, the registry dump, the busy answer,
-an empty answer, and after the handler is removed the files of the writable folder only."""
+an empty answer, and after the handler is removed the files of the writable folder only, as
+they are (no program runs, no include is followed)."""
 import os
 import plistlib
 import shutil
@@ -124,6 +125,22 @@ class DebugServer(unittest.TestCase):
             self.assertTrue(served.endswith(b"\r\n\r\nserved file"), served)
             for escape in ("/link/secret.txt", "/../outside/secret.txt", "/%2e%2e/outside/secret.txt"):
                 self.assertNotIn(b"secret", fetch(escape), escape)
+
+            # Files are sent as they are: a downloaded program does not run, an include is
+            # not followed.
+            marker = os.path.join(self.outside, "ran")
+            program = os.path.join(self.documents, "run.cgi")
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\ntouch %s\necho Content-Type: text/plain\necho\necho ran\n" % marker)
+            os.chmod(program, 0o755)
+            with open(os.path.join(self.documents, "page.shtml"), "w") as f:
+                f.write('<!--#include file="served.txt" -->')
+            answer = fetch("/run.cgi")
+            self.assertIn(b"touch " + marker.encode(), answer)
+            self.assertFalse(os.path.exists(marker))
+            answer = fetch("/page.shtml")
+            self.assertIn(b'<!--#include file="served.txt" -->', answer)
+            self.assertNotIn(b"served file", answer)
 
             with open(os.path.join(self.documents, "quit.txt"), "w") as f:
                 f.write("quit")

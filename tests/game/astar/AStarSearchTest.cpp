@@ -12,19 +12,6 @@ using namespace astartest;
 
 namespace {
 
-// "x,y" per point, "x,y*" for a point reached by a pass link, space separated.
-std::string text(const gx::Vector<AStarPath*>& path) {
-    std::string out;
-    for (const AStarPath* point : path) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(point->getCellX()) + "," + std::to_string(point->getCellY());
-        if (point->isPass())
-            out += '*';
-    }
-    return out;
-}
-
 const std::vector<std::string> kWall = {
     ".......", //
     "...#...", //
@@ -62,46 +49,46 @@ TEST(AStarSearch, CellQueries) {
     };
     for (const Case& c : cases) {
         auto grid = drawnGrid(c.map);
-        EXPECT_EQ(text(grid->findPath(c.x1, c.y1, c.x2, c.y2, c.type)), c.path) << c.name;
+        EXPECT_EQ(pathText(grid->findPath(c.x1, c.y1, c.x2, c.y2, c.type)), c.path) << c.name;
     }
 }
 
 TEST(AStarSearch, PassLinkBehindAWall) {
     auto grid = drawnGrid({"..........", "....#.....", "....#.....", "....#.....", "....#....."});
     // Without the link the path goes round the top of the wall.
-    EXPECT_EQ(text(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
+    EXPECT_EQ(pathText(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
     grid->addPass(2, 2, gx::Vec2(8, 2));
-    EXPECT_EQ(text(grid->findPath(1, 2, 9, 2)), "2,2 8,2* 9,2");
+    EXPECT_EQ(pathText(grid->findPath(1, 2, 9, 2)), "2,2 8,2* 9,2");
     grid->removePass(2, 2);
-    EXPECT_EQ(text(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
+    EXPECT_EQ(pathText(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
     // A target outside the grid is not followed.
     grid->addPass(2, 2, gx::Vec2(40, 2));
-    EXPECT_EQ(text(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
+    EXPECT_EQ(pathText(grid->findPath(1, 2, 9, 2)), "4,0 9,2");
 }
 
 TEST(AStarSearch, BlockAndUnblock) {
     auto grid = drawnGrid({".....", ".....", "....."});
     grid->addBlock(2, 1);
-    const std::string around = text(grid->findPath(0, 1, 4, 1));
+    const std::string around = pathText(grid->findPath(0, 1, 4, 1));
     EXPECT_NE(around, "4,1");
     EXPECT_NE(around, "");
     grid->removeBlock(2, 1);
-    EXPECT_EQ(text(grid->findPath(0, 1, 4, 1)), "4,1");
+    EXPECT_EQ(pathText(grid->findPath(0, 1, 4, 1)), "4,1");
     // Blocking a whole column cuts the grid in two, then opening one cell joins it again.
     for (int y = 0; y < 3; ++y)
         grid->addBlock(2, y);
-    EXPECT_EQ(text(grid->findPath(0, 1, 4, 1)), "");
+    EXPECT_EQ(pathText(grid->findPath(0, 1, 4, 1)), "");
     grid->removeBlock(2, 0);
-    EXPECT_EQ(text(grid->findPath(0, 1, 4, 1)), "2,0 4,1");
+    EXPECT_EQ(pathText(grid->findPath(0, 1, 4, 1)), "2,0 4,1");
 }
 
 TEST(AStarSearch, PixelQueries) {
     // 10 x 10 pixel cells, 5 rows: pixel y 50 is the top of row 0.
     auto grid = drawnGrid(kWall);
-    EXPECT_EQ(text(grid->findPathPixel(11, 21, 18, 29)), "") << "one cell";
-    EXPECT_EQ(text(grid->findPathPixel(-1, 25, 55, 25)), "") << "negative pixel";
-    EXPECT_EQ(text(grid->findPathPixel(15, 25, 15, 45)), "1,0") << "open line";
-    EXPECT_EQ(text(grid->findPathPixel(15, 25, 55, 25)), "2,4 4,4 5,2");
+    EXPECT_EQ(pathText(grid->findPathPixel(11, 21, 18, 29)), "") << "one cell";
+    EXPECT_EQ(pathText(grid->findPathPixel(-1, 25, 55, 25)), "") << "negative pixel";
+    EXPECT_EQ(pathText(grid->findPathPixel(15, 25, 15, 45)), "1,0") << "open line";
+    EXPECT_EQ(pathText(grid->findPathPixel(15, 25, 55, 25)), "2,4 4,4 5,2");
     EXPECT_FALSE(grid->isLineBlockedPixel(15, 25, 15, 45, 1));
     EXPECT_TRUE(grid->isLineBlockedPixel(15, 25, 55, 25, 1));
     EXPECT_FALSE(grid->isLineBlockedPixel(-1e30f, 5, 1e30f, 5, 1));

@@ -17,6 +17,7 @@
 #include "base/RefPtr.h"
 #include "game/astar/AStarGrid.h"
 #include "game/astar/AStarMapInfo.h"
+#include "game/astar/AStarPath.h"
 
 namespace astartest {
 
@@ -100,6 +101,19 @@ inline AStarMapInfo drawnMap(const std::vector<std::string>& rows, int32_t mapId
 
 inline gx::RefPtr<AStarGrid> drawnGrid(const std::vector<std::string>& rows) {
     return gx::RefPtr<AStarGrid>::adopt(new AStarGrid(drawnMap(rows)));
+}
+
+// "x,y" per point, "x,y*" for a point reached by a pass link, space separated.
+inline std::string pathText(const gx::Vector<AStarPath*>& path) {
+    std::string out;
+    for (const AStarPath* point : path) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(point->getCellX()) + "," + std::to_string(point->getCellY());
+        if (point->isPass())
+            out += '*';
+    }
+    return out;
 }
 
 } // namespace astartest

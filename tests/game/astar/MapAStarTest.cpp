@@ -1,4 +1,6 @@
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -8,7 +10,11 @@
 #include "AStarTestSupport.h"
 #include "director/Director.h"
 #include "game/astar/AStarGrid.h"
+#include "engine/io/ZipTestSupport.h"
+#include "event/EventDispatcher.h"
 #include "game/astar/MapAStar.h"
+#include "io/FileUtils.h"
+#include "io/ResourceManager.h"
 #include "scheduler/Scheduler.h"
 
 using namespace astartest;
@@ -122,4 +128,49 @@ TEST_F(MapAStarTest, LoadsQueuedAtDestructionCompleteIntoNothing) {
     pumpUntil([] { return false; }, 10);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(fresh->getCachedCount(), 1u);
+}
+
+// Listed files that are not on the device yet: each request waits for its own file, however
+// many wait at once, and completes when that file is announced.
+TEST_F(MapAStarTest, RequestsForMissingFilesCompleteWhenTheirFilesArrive) {
+    const std::string folder = gametest::root() + "/lists";
+    ziptest::writeFile(folder + "/list.in", "late-a.bin,0,0\nlate-b.bin,0,0\n");
+    ASSERT_TRUE(ziptest::runTool("reslist", {"gamefiles", folder + "/list.in", folder + "/game.list"}));
+    gx::ResourceManager* resources = gx::ResourceManager::getInstance();
+    resources->updateGameFileList(folder + "/game.list");
+    std::vector<std::string> requested;
+    resources->addDownloadResEventHandler([&](const std::string& name) { requested.push_back(name); });
+    gx::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    gx::FileUtils::getInstance()->addSearchPath(folder + "/", true); // where downloads land here
+
+    MapAStar* registry = MapAStar::getInstance();
+    std::vector<std::string> done;
+    auto record = [&](const char* name) {
+        return [&done, name](AStarGrid* grid) {
+            done.push_back(std::string(name) + (grid ? " grid" : " none"));
+        };
+    };
+    registry->getAStarAsync(1, "late-a.bin", record("a"));
+    registry->getAStarAsync(2, "late-b.bin", record("b"));
+    registry->getAStarAsync(1, "late-a.bin", record("a again"));
+    registry->getAStarAsync(3, "unlisted.bin", record("unlisted"));
+    EXPECT_EQ(done, (std::vector<std::string>{"unlisted none"})) << "an unlisted file completes at once";
+    EXPECT_EQ(requested, (std::vector<std::string>{"late-a.bin", "late-b.bin"}));
+
+    auto arrive = [&](const std::string& name, int id) {
+        std::ifstream map(file(id), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        gametest::writeBytes(folder + "/" + gx::FileUtils::getInstance()->getNewFilename(name), bytes);
+        gx::FileUtils::getInstance()->purgeCachedEntries();
+        resources->finishMissingRes(name);
+    };
+    arrive("late-b.bin", 2);
+    ASSERT_TRUE(pumpUntil([&] { return done.size() == 2; }));
+    EXPECT_EQ(done.back(), "b grid");
+    arrive("late-a.bin", 1);
+    ASSERT_TRUE(pumpUntil([&] { return done.size() == 4; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"unlisted none", "b grid", "a grid", "a again grid"}));
+
+    resources->updateGameFileList(folder + "/missing.list"); // no list for the later tests
+    gx::ResourceManager::destroyInstance();
 }
