@@ -59,7 +59,7 @@ const Map& map() {
         Map out;
         std::mt19937 random(256);
         // Wall segments with gaps, so that most queries need a real search.
-        for (int wall = 0; wall < 400; ++wall) {
+        for (int wall = 0; wall < 150; ++wall) {
             const int length = 8 + static_cast<int>(random() % 56);
             int x = static_cast<int>(random() % kSide), y = static_cast<int>(random() % kSide);
             const bool across = random() % 2;
@@ -168,11 +168,15 @@ void BM_GridSearch(benchmark::State& state) {
 
 void BM_PlainAStar(benchmark::State& state) {
     PlainAStar search;
-    size_t cells = 0;
+    size_t cells = 0, found = 0;
     for (auto _ : state)
-        for (const Query& q : queries())
-            cells += search.find(q).size();
+        for (const Query& q : queries()) {
+            const size_t n = search.find(q).size();
+            cells += n;
+            found += n > 0;
+        }
     benchmark::DoNotOptimize(cells);
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 

@@ -152,7 +152,7 @@ void AStarGrid::clearPath() {
 }
 
 gx::Vector<AStarPath*> AStarGrid::pathCopy() const {
-    gx::Vector<AStarPath*> copy;
+    gx::Vector<AStarPath*> copy(static_cast<ssize_t>(_path.size()));
     for (AStarPath* point : _path)
         copy.pushBack(point);
     return copy;
