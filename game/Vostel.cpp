@@ -25,6 +25,7 @@
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
 #include "scripting/LuaAudioEngine.h"
+#include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaSimpleAudioEngine.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
@@ -183,6 +184,7 @@ void registerScriptModules(lua_State* L) {
     luaopen_preload_extensions(L);
     gx::registerNetworkModule(L);
     gx::registerAudioEngineManualBindings(L);
+    gx::LuaTMXBindings::registerExperimentalFunctions(L);
 }
 
 void registerKelScriptModules(lua_State* L) {

@@ -8,6 +8,7 @@
 #include "base/Ref.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptValueConversions.h"
+#include "tilemaps/FastTMXLayer.h"
 #include "tilemaps/TMXLayer.h"
 #include "tilemaps/TMXTiledMap.h"
 
@@ -20,9 +21,9 @@ template <class T> T* receiver(lua_State* L) {
 }
 
 // Position [, flags]: the gid without its flags, then the flags (0 without the second
-// argument); nothing when an argument does not convert.
-int getTileGIDAt(lua_State* L) {
-    auto* layer = receiver<TMXLayer>(L);
+// argument); nothing when an argument does not convert. For the classic and the fast layer.
+template <class Layer> int getTileGIDAt(lua_State* L) {
+    auto* layer = receiver<Layer>(L);
     if (!layer)
         return 0;
     Vec2 position;
@@ -87,12 +88,18 @@ int getPropertiesForGID(lua_State* L) {
 constexpr std::uint32_t kOneOrTwo = 0b110;
 
 const LuaFunction kLayerFunctions[] = {
-    LuaFunction("getTileGIDAt", getTileGIDAt)
+    LuaFunction("getTileGIDAt", getTileGIDAt<TMXLayer>)
         .object("cobj", "lua_gx_TMXLayer_getTileGIDAt")
         .counts(kOneOrTwo, 1, "gx.TMXLayer:getTileGIDAt", LuaCountText::N2),
     LuaFunction("setTiles", setTiles)
         .object("cobj", "lua_gx_TMXLayer_setTiles")
         .count(1, "gx.TMXLayer:setTiles", LuaCountText::N2),
+};
+
+const LuaFunction kFastLayerFunctions[] = {
+    LuaFunction("getTileGIDAt", getTileGIDAt<experimental::TMXLayer>)
+        .object("cobj", "lua_gx_experimental_TMXLayer_getTileGIDAt")
+        .counts(kOneOrTwo, 1, "gxexp.TMXLayer:getTileGIDAt", LuaCountText::N2),
 };
 
 const LuaFunction kMapFunctions[] = {
@@ -106,6 +113,10 @@ const LuaFunction kMapFunctions[] = {
 void LuaTMXBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.TMXLayer", kLayerFunctions);
     LuaBinding::registerInClass(L, "gx.TMXTiledMap", kMapFunctions);
+}
+
+void LuaTMXBindings::registerExperimentalFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gxexp.TMXLayer", kFastLayerFunctions);
 }
 
 } // namespace gx

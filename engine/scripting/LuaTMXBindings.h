@@ -11,6 +11,8 @@ public:
     // Into the generated "gx.TMXLayer" and "gx.TMXTiledMap" class tables; skipped where
     // there is none.
     static void registerFunctions(lua_State* L);
+    // Into "gxexp.TMXLayer", once the experimental module is registered.
+    static void registerExperimentalFunctions(lua_State* L);
 };
 
 } // namespace gx

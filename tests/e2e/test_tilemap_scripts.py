@@ -74,6 +74,7 @@ class TilemapScroll(unittest.TestCase):
             "fast map <FastTMXTiledMap | Tag = -1, Layers = 2 10 meadow",
             "ground <FastTMXLayer | tag = 0, size = 32,32> first",
             "ground 2,0 64 288",
+            "ground gids 8 3 0",
             "tga 128 96 1",
             "tga after setTile 6",
             "parallax children 2",

@@ -22,6 +22,8 @@ local sprite = ground:getTileAt({x = 2, y = 0})
 local at = ground:getPositionAt({x = 2, y = 0})
 sprite:setPosition({x = at.x, y = at.y + 16})
 log("ground 2,0", at.x, at.y)
+-- A fetched cell keeps its gid and flags.
+log("ground gids", ground:getTileGIDAt({x = 0, y = 0}), ground:getTileGIDAt({x = 2, y = 0}, 0))
 
 local atlas = gx.TileMapAtlas:create("tiles.png", "map.tga", 32, 32)
 local tile = atlas:getTileAt({x = 2, y = 0})
