@@ -23,6 +23,10 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// The replacements below pair malloc with free; inlined into callers, GCC sees a new
+// matched with free and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))

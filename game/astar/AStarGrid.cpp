@@ -64,7 +64,7 @@ const AStarCellData* AStarGrid::getCellData(int32_t x, int32_t y) const {
 namespace {
 
 bool linksLeadTo(const AStarNode* from, const AStarNode* to) {
-    for (const astar::Link* link : from->links)
+    for (const astar::Link* link = from->linksBegin(); link != from->linksEnd(); ++link)
         if (link->node == to)
             return true;
     return false;
@@ -78,7 +78,7 @@ void AStarGrid::addBlock(int32_t x, int32_t y) {
     AStarNode* node = nodeAt(x, y);
     if (node->linksBuilt) {
         // Neighbours that would still step onto the cell build their links again.
-        for (const astar::Link* link : node->links) {
+        for (const astar::Link* link = node->linksBegin(); link != node->linksEnd(); ++link) {
             AStarNode* neighbour = link->node;
             if (neighbour->linksBuilt && linksLeadTo(neighbour, node))
                 neighbour->linksBuilt = false;

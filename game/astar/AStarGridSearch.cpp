@@ -32,10 +32,7 @@ int64_t truncated(float value) {
 // ---- links and search ----
 
 void AStarGrid::addLink(AStarNode* from, AStarNode* to, float cost) {
-    astar::Link* link = astar::ObjectPool<astar::Link>::getInstance().get();
-    link->node = to;
-    link->cost = cost;
-    from->links.push_back(link);
+    from->links[from->linkCount++] = astar::Link{to, cost};
 }
 
 void AStarGrid::buildLinks(AStarNode* node, astar::CrossType type) {
@@ -114,7 +111,7 @@ bool AStarGrid::search() {
     _start->searchId = _searchCounter;
     while (node != _goal) {
         buildLinks(node, _crossType);
-        for (const astar::Link* link : node->links) {
+        for (const astar::Link* link = node->linksBegin(); link != node->linksEnd(); ++link) {
             AStarNode* n = link->node;
             const float g = node->g + link->cost;
             const float h = estimate(n);

@@ -1,20 +1,8 @@
 #include "game/astar/AStarNode.h"
 
-#include "game/astar/Link.h"
-#include "game/astar/ObjectPool.h"
-
 AStarNode::AStarNode() = default;
 
-AStarNode::~AStarNode() {
-    releaseLinks();
-}
-
-void AStarNode::releaseLinks() {
-    auto& pool = astar::ObjectPool<astar::Link>::getInstance();
-    for (astar::Link* link : links)
-        pool.put(link);
-    links.clear();
-}
+AStarNode::~AStarNode() = default;
 
 void AStarNode::reset() {
     x = y = 0;

@@ -2,14 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "base/Ref.h"
 #include "game/astar/AStarCellData.h"
-
-namespace astar {
-class Link;
-}
+#include "game/astar/Link.h"
 
 // One cell of a grid with the search's fields. Search fields are never cleared between
 // searches: searchId tells a stale node from one the running search reached.
@@ -18,9 +14,11 @@ public:
     AStarNode();
     ~AStarNode() override;
 
-    // Back to the pooled state; the links go back to their pool.
+    // Back to the pooled state.
     void reset();
-    void releaseLinks();
+    void releaseLinks() { linkCount = 0; }
+    const astar::Link* linksBegin() const { return links; }
+    const astar::Link* linksEnd() const { return links + linkCount; }
     bool hasPassTarget() const { return passTargetX >= 0.0f && passTargetY >= 0.0f; }
 
     int16_t x = 0;
@@ -36,5 +34,8 @@ public:
     bool blocked = false;
     float passTargetX = -1.0f;
     float passTargetY = -1.0f;
-    std::vector<astar::Link*> links;
+    // At most the eight neighbours and one pass link.
+    static constexpr int kMaxLinks = 9;
+    astar::Link links[kMaxLinks];
+    uint8_t linkCount = 0;
 };
