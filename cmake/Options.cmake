@@ -30,6 +30,9 @@ add_compile_options(-Wall -Wextra -Werror "-ffile-prefix-map=${PROJECT_SOURCE_DI
 if(VOSTEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Some seventy programs each carry the whole engine: with compressed debug information
+  # and without position-independent relocations a test tree takes a third less disk.
+  add_link_options(-Wl,--compress-debug-sections=zlib -no-pie)
 endif()
 if(VOSTEL_FUZZ)
   # Everything gets the coverage hooks libFuzzer steers by; only the targets link its main.
