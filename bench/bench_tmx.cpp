@@ -87,20 +87,28 @@ std::string mapText(int layers, int band = 0) {
     return out.str();
 }
 
+struct FrameTimes {
+    std::vector<double> whole;  // the step and its completion
+    std::vector<double> submit; // the step alone: the main thread's work before the rasterizer's
+};
+
 // Frame times of the scene with `map` while the camera scrolls one tile a frame.
-std::vector<double> runFrames(gx::Scene* scene, gx::Node* map) {
+FrameTimes runFrames(gx::Scene* scene, gx::Node* map) {
     gx::Director* director = gx::Director::getInstance();
     scene->addChild(map);
     gx::Camera* camera = gx::Camera::getDefaultCamera();
-    std::vector<double> times;
+    FrameTimes times;
     for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
         const int step = frame % 200;
         camera->setPosition(float(step * kTile), float(step * kTile / 2));
         const Clock::time_point start = Clock::now();
         director->mainLoop(kDt);
+        const double submitted = millisecondsSince(start);
         glFinish();
-        if (frame >= kWarmUp)
-            times.push_back(millisecondsSince(start));
+        if (frame >= kWarmUp) {
+            times.whole.push_back(millisecondsSince(start));
+            times.submit.push_back(submitted);
+        }
     }
     map->removeFromParent();
     camera->setPosition(0, 0);
@@ -216,9 +224,9 @@ int main() {
     director->mainLoop(kDt);
 
     // The frame of the scene without a map: clearing, the camera and completing the frame.
-    const double empty = median(runFrames(scene, gx::Node::create()));
-    const double fast =
-        median(runFrames(scene, gx::experimental::TMXTiledMap::createWithXML(mapText(1), kTiles)));
+    const FrameTimes emptyTimes = runFrames(scene, gx::Node::create());
+    const FrameTimes fastTimes =
+        runFrames(scene, gx::experimental::TMXTiledMap::createWithXML(mapText(1), kTiles));
     // A sprite batch holds at most 16,384 quads and grows past that by half: the classic side
     // is eight maps of 32 rows.
     gx::Node* bands = gx::Node::create();
@@ -227,7 +235,11 @@ int main() {
         map->setPosition(0, float((7 - band) * (kSide / 8) * kTile));
         bands->addChild(map);
     }
-    const double classic = median(runFrames(scene, bands));
+    const FrameTimes classicTimes = runFrames(scene, bands);
+    const double empty = median(emptyTimes.whole), fast = median(fastTimes.whole),
+                 classic = median(classicTimes.whole);
+    const double emptySubmit = median(emptyTimes.submit), fastSubmit = median(fastTimes.submit),
+                 classicSubmit = median(classicTimes.submit);
     double layerCull = 0, plainCull = 0;
     long long quads = 0;
     // The layer culls through the running scene's default camera, as it does in a frame.
@@ -240,6 +252,10 @@ int main() {
     std::printf("%-34s %10.3f %10.3f %8.2f\n", "  less an empty frame", fast - empty, classic - empty,
                 (fast - empty) / (classic - empty));
     std::printf("%-34s %10.3f\n", "empty frame ms", empty);
+    // With a software rasterizer both maps spend most of a frame filling the same pixels;
+    // the main thread's share shows what the fast map saves.
+    std::printf("%-34s %10.3f %10.3f %8.2f\n", "main-thread ms less an empty one", fastSubmit - emptySubmit,
+                classicSubmit - emptySubmit, (fastSubmit - emptySubmit) / (classicSubmit - emptySubmit));
     std::printf("%-34s %10.1f %10.1f %8.2f\n", "cull+indices us: layer / plain", layerCull, plainCull,
                 layerCull / plainCull);
     std::printf("quads in view per frame: %lld (targets: frame ratio <= 0.25, culling ratio <= 1.5)\n",
