@@ -26,6 +26,7 @@
 #include "nxf/memory/CAllocator.h"
 #include "scripting/LuaAudioEngine.h"
 #include "scripting/LuaSimpleAudioEngine.h"
+#include "scripting/LuaUiManualBindings.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
@@ -182,6 +183,7 @@ void registerScriptModules(lua_State* L) {
     // The network module starts with the preload entries.
     luaopen_preload_extensions(L);
     gx::registerNetworkModule(L);
+    gx::registerUiManualBindings(L);
     gx::registerAudioEngineManualBindings(L);
 }
 
