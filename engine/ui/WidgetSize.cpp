@@ -123,7 +123,8 @@ void Widget::setPosition(const Vec2& position) {
                 _positionPercent = Vec2(position.x / parentSize.width, position.y / parentSize.height);
         }
     }
-    ProtectedNode::setPosition(position);
+    // The node's float form: its vector form calls back into this one.
+    ProtectedNode::setPosition(position.x, position.y);
 }
 
 void Widget::setPosition(float x, float y) {
