@@ -27,6 +27,7 @@
 #include "scripting/LuaAudioEngine.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaSimpleAudioEngine.h"
+#include "scripting/LuaUiManualBindings.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
@@ -183,6 +184,7 @@ void registerScriptModules(lua_State* L) {
     // The network module starts with the preload entries.
     luaopen_preload_extensions(L);
     gx::registerNetworkModule(L);
+    gx::registerUiManualBindings(L);
     gx::registerAudioEngineManualBindings(L);
     gx::LuaTMXBindings::registerExperimentalFunctions(L);
 }

@@ -1,0 +1,183 @@
+#include "scripting/LuaUiManualBindings.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <memory>
+
+#include "base/ScriptEngineHolder.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/generated/GxuiBindings.h"
+#include "ui/LayoutParameter.h"
+#include "ui/Widget.h"
+
+namespace gx {
+
+namespace {
+
+using ui::LayoutParameter;
+using ui::Margin;
+using ui::Widget;
+
+const char* const kWidgetType = "gxui.Widget";
+const char* const kLayoutParameterType = "gxui.LayoutParameter";
+
+// A script function kept for a native callback: released when the last copy of the
+// callback goes, that is when the widget replaces the callback or dies.
+class ScriptFunctionHold {
+public:
+    explicit ScriptFunctionHold(int handler) : _handler(handler) {}
+    ~ScriptFunctionHold() {
+        if (_handler == 0)
+            return;
+        if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_handler);
+    }
+    ScriptFunctionHold(const ScriptFunctionHold&) = delete;
+    ScriptFunctionHold& operator=(const ScriptFunctionHold&) = delete;
+
+    int handler() const { return _handler; }
+
+private:
+    int _handler;
+};
+
+// The stack of the running script engine, or null when there is none.
+LuaStack* widgetScriptStack() {
+    if (!LuaEngine::hasInstance())
+        return nullptr;
+    LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+    return stack != nullptr && stack->getLuaState() != nullptr ? stack : nullptr;
+}
+
+// Calls the script function with the sender (as its most derived script type) and, when
+// given, the event number; the stack is empty afterwards.
+void callWidgetListener(int handler, Ref* sender, const int* event) {
+    LuaStack* stack = widgetScriptStack();
+    if (handler == 0 || stack == nullptr)
+        return;
+    stack->pushObject(sender, "gx.Ref");
+    if (event != nullptr)
+        stack->pushInt(*event);
+    stack->executeFunctionByHandler(handler, event != nullptr ? 2 : 1);
+    stack->clean();
+}
+
+// The object at position 1 as the class; a live object of another class raises the
+// argument-type text.
+template <class T> T* selfOfType(lua_State* L, const char* type, const char* bindingName) {
+    if (!LuaBinding::isOfType(L, 1, type)) {
+        tolua_Error error{};
+        tolua_isusertype(L, 1, type, 0, &error);
+        bindingArgumentError(L, bindingName, &error);
+        return nullptr;
+    }
+    return detail::objectFromBox<T>(LuaBinding::toObject(L, 1));
+}
+
+int wrongCount(lua_State* L, const char* text, int expected) {
+    return luaL_error(L, text, lua_gettop(L) - 1, expected);
+}
+
+int addTouchEventListener(lua_State* L) {
+    auto* widget = selfOfType<Widget>(L, kWidgetType, "lua_gx_Widget_addTouchEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(L,
+                          "'addTouchEventListener' function of Widget has wrong number of arguments: %d, was "
+                          "expecting %d\n",
+                          1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    widget->addTouchEventListener([hold](Ref* sender, Widget::TouchEventType type) {
+        const int event = static_cast<int>(type);
+        callWidgetListener(hold->handler(), sender, &event);
+    });
+    return 0;
+}
+
+int addClickEventListener(lua_State* L) {
+    auto* widget = selfOfType<Widget>(L, kWidgetType, "lua_gx_Widget_addClickEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(L,
+                          "'addClickEventListener' function of Widget has wrong number of arguments: %d, was "
+                          "expecting %d\n",
+                          1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    widget->addClickEventListener(
+        [hold](Ref* sender) { callWidgetListener(hold->handler(), sender, nullptr); });
+    return 0;
+}
+
+// A field of the margin table read with metatables honoured: absent or nil is 0, anything
+// else goes through the runtime's number conversion.
+float marginField(lua_State* L, const char* key) {
+    lua_getfield(L, 2, key);
+    const float value = lua_isnil(L, -1) ? 0.0f : static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+int setMargin(lua_State* L) {
+    auto* parameter =
+        selfOfType<LayoutParameter>(L, kLayoutParameterType, "lua_gx_LayoutParameter_setMargin");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    // Read before anything changes: indexing a value that is not a table raises the
+    // runtime's own error.
+    const float left = marginField(L, "left");
+    const float top = marginField(L, "top");
+    const float right = marginField(L, "right");
+    const float bottom = marginField(L, "bottom");
+    parameter->setMargin(Margin(left, top, right, bottom));
+    return 0;
+}
+
+int getMargin(lua_State* L) {
+    auto* parameter =
+        selfOfType<LayoutParameter>(L, kLayoutParameterType, "lua_gx_LayoutParameter_getMargin");
+    if (lua_gettop(L) - 1 != 0)
+        return wrongCount(
+            L,
+            "'getMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n",
+            0);
+    const Margin& margin = parameter->getMargin();
+    lua_newtable(L);
+    const std::pair<const char*, float> fields[] = {
+        {"left", margin.left}, {"top", margin.top}, {"right", margin.right}, {"bottom", margin.bottom}};
+    for (const auto& field : fields) {
+        lua_pushnumber(L, field.second);
+        lua_setfield(L, -2, field.first);
+    }
+    return 1;
+}
+
+} // namespace
+
+int registerUiManualBindings(lua_State* L) {
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_all_gxui(L);
+        static const LuaFunction widgetFunctions[] = {
+            LuaFunction("addTouchEventListener", addTouchEventListener)
+                .object("self", "lua_gx_Widget_addTouchEventListener", true),
+            LuaFunction("addClickEventListener", addClickEventListener)
+                .object("self", "lua_gx_Widget_addClickEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kWidgetType, widgetFunctions);
+        static const LuaFunction layoutParameterFunctions[] = {
+            LuaFunction("setMargin", setMargin).object("self", "lua_gx_LayoutParameter_setMargin", true),
+            LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),
+        };
+        LuaBinding::registerInClass(L, kLayoutParameterType, layoutParameterFunctions);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+} // namespace gx
