@@ -1,0 +1,208 @@
+#include "game/fx/KeyFrameCurve.h"
+
+#include <cmath>
+
+#include "base/Log.h"
+
+namespace gx {
+namespace fx {
+
+namespace {
+
+constexpr float kThird = 0.33333334f;
+
+float cubeRoot(float y) {
+    return y >= 0.0f ? std::pow(y, kThird) : -std::pow(-y, kThird);
+}
+
+// Cut toward zero to three decimals.
+float millis(float t) {
+    return std::trunc(t * 1000.0f) / 1000.0f;
+}
+
+bool inUnit(float t) {
+    return t >= 0.0f && t <= 1.0f;
+}
+
+// The curve parameter t with a·t³ + b·t² + c·t + d = 0 (motion curves, all in single
+// precision); `previous` when the three-root case has none in [0, 1].
+float solveMotion(float a, float b, float c, float d, float previous) {
+    if (a == 0.0f) {
+        // No cubic term: the quadratic or linear equation it is.
+        if (b != 0.0f) {
+            const float disc = c * c - 4.0f * b * d;
+            if (disc >= 0.0f) {
+                const float root = std::sqrt(disc);
+                const float t1 = (-c + root) / (2.0f * b), t2 = (-c - root) / (2.0f * b);
+                if (inUnit(t1))
+                    return t1;
+                if (inUnit(t2))
+                    return t2;
+            }
+            return previous;
+        }
+        return c != 0.0f ? -d / c : previous;
+    }
+    const float A = b * b - 3.0f * a * c;
+    const float B = b * c - 9.0f * a * d;
+    const float C = c * c - 3.0f * b * d;
+    const float delta = B * B - 4.0f * A * C;
+    if (delta >= 0.0f) {
+        const float V = std::trunc(b * A - 1.5f * a * B);
+        const float W = std::trunc(1.5f * a * std::sqrt(delta));
+        return (-b - cubeRoot(V + W) - cubeRoot(V - W)) / (3.0f * a);
+    }
+    const float theta = std::acos((2.0f * A * b - 3.0f * a * B) / (2.0f * std::pow(A, 1.5f)));
+    const float rootA = std::sqrt(A);
+    const float cosine = std::cos(theta / 3.0f), sine = std::sin(theta / 3.0f);
+    const float t1 = millis((-b - 2.0f * rootA * cosine) / (3.0f * a));
+    const float t2 = millis((-b + rootA * (cosine + 1.7320508f * sine)) / (3.0f * a));
+    const float t3 = millis((-b + rootA * (cosine - 1.7320508f * sine)) / (3.0f * a));
+    if (inUnit(t1))
+        return t1;
+    if (inUnit(t2))
+        return t2;
+    if (inUnit(t3))
+        return t3;
+    log("erorr: %f, %f, %f", t1, t2, t3);
+    return previous;
+}
+
+} // namespace
+
+std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame) {
+    // One spare slot past the end takes a key at lastFrame + 1; it is dropped at the end.
+    std::vector<float> v(static_cast<size_t>(lastFrame) + 2, 0.0f);
+    const int32_t size = static_cast<int32_t>(v.size());
+    if (keys.empty()) {
+        v.pop_back();
+        return v;
+    }
+    const CurveKey& first = keys[0];
+    if (first.index >= 0)
+        for (int32_t f = 0; f <= first.index && f < size; ++f)
+            v[f] = first.value;
+    float handleX = first.lineTween ? first.index : first.index + first.rx;
+    float handleY = first.lineTween ? first.value : first.value + first.ry;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        const CurveKey& p = keys[k - 1];
+        const CurveKey& key = keys[k];
+        const int32_t x0 = p.index, x3 = key.index;
+        if (x3 > x0 && x0 >= 0 && x3 < size) {
+            if (key.lineTween || p.lineTween) {
+                const float step = (key.value - p.value) / static_cast<float>(x3 - x0);
+                for (int32_t f = x0 + 1; f <= x3; ++f)
+                    v[f] = v[f - 1] + step;
+            } else {
+                const float p0x = static_cast<float>(x0), p0y = p.value;
+                const float p2x = static_cast<float>(x3) + key.lx, p2y = key.value + key.ly;
+                const float p3x = static_cast<float>(x3), p3y = key.value;
+                const float c = 3.0f * (handleX - p0x);
+                const float b = 3.0f * (p2x - handleX) - c;
+                const float a = p3x - p0x - c - b;
+                const float f1 = 3.0f * (handleY - p0y);
+                const float g = 3.0f * (p2y - handleY) - f1;
+                const float h = p3y - p0y - f1 - g;
+                float t = 0.0f;
+                for (int32_t f = x0 + 1; f <= x3; ++f) {
+                    t = solveMotion(a, b, c, p0x - static_cast<float>(f), t);
+                    v[f] = p0y + f1 * t + g * t * t + h * t * t * t;
+                }
+            }
+        }
+        handleX = key.lineTween ? key.index : key.index + key.rx;
+        handleY = key.lineTween ? key.value : key.value + key.ry;
+    }
+    const int32_t last = keys.back().index;
+    if (last >= 0 && last < size)
+        for (int32_t f = last + 1; f < size; ++f)
+            v[f] = v[last];
+    v.pop_back();
+    return v;
+}
+
+std::map<int32_t, float> bakeShakeTrack(const std::vector<CurveKey>& keys) {
+    std::map<int32_t, float> track;
+    if (keys.empty())
+        return track;
+    const CurveKey& first = keys[0];
+    track[first.index] = first.value;
+    float hx = first.lineTween ? first.index : first.index + first.rx;
+    float hy = first.lineTween ? first.value : first.value + first.ry;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        const CurveKey& p = keys[k - 1];
+        const CurveKey& key = keys[k];
+        const int32_t a = p.index, bIndex = key.index;
+        const float y0 = p.value, y3 = key.value;
+        if (key.lineTween) {
+            for (int32_t f = a + 1; f <= bIndex; ++f)
+                track[f] = track[f - 1] + (y3 - y0) / static_cast<float>(bIndex - a);
+            hx = static_cast<float>(bIndex);
+            hy = y3;
+            continue;
+        }
+        const float fa = static_cast<float>(a), fb = static_cast<float>(bIndex);
+        const float a1 = 3.0f * (hx - fa);
+        const float a2 = 3.0f * ((fb + key.lx) - hx) - a1;
+        const float a3 = (fb - fa) - a1 - a2;
+        const float b1 = 3.0f * (hy - y0);
+        const float b2 = 3.0f * ((y3 + key.ly) - hy) - b1;
+        const float b3 = (y3 - y0) - b1 - b2;
+        const float A = 3.0f * a3;
+        const float D0 = a2 * a2 - a1 * A;
+        const double P = std::pow(static_cast<double>(D0), 1.5);
+        const float s = std::sqrt(D0);
+        float tp = 0.0f;
+        for (int32_t f = a + 1; f <= bIndex; ++f) {
+            const float d = fa - static_cast<float>(f);
+            float t = tp;
+            if (A == 0.0f) {
+                // No cubic term: a2·t² + a1·t + d = 0.
+                if (a2 != 0.0f) {
+                    const float disc = a1 * a1 - 4.0f * a2 * d;
+                    if (disc >= 0.0f) {
+                        const float root = std::sqrt(disc);
+                        const float t1 = (-a1 + root) / (2.0f * a2), t2 = (-a1 - root) / (2.0f * a2);
+                        t = inUnit(t1) ? t1 : inUnit(t2) ? t2 : tp;
+                    }
+                } else if (a1 != 0.0f) {
+                    t = -d / a1;
+                }
+            } else {
+                const double Q = static_cast<double>(a1 * a2) - 9.0 * static_cast<double>(a3 * d);
+                const double delta =
+                    Q * Q - 4.0 * static_cast<double>(D0) * static_cast<double>(a1 * a1 - 3.0f * a2 * d);
+                if (delta >= 0.0) {
+                    const float u = static_cast<float>(std::trunc(a2 * D0 - 1.5 * a3 * Q));
+                    const float w = static_cast<float>(std::trunc(1.5f * a3 * std::sqrt(delta)));
+                    t = (-a2 - cubeRoot(u + w) - cubeRoot(u - w)) / A;
+                } else {
+                    const float theta = static_cast<float>(std::acos((2.0 * D0 * a2 - Q * A) / (2.0 * P)));
+                    const float c = std::cos(theta / 3.0f);
+                    const float t1 = millis((-a2 - 2.0f * s * c) / A);
+                    const float m = s * c - a2;
+                    const float kk = s * std::sin(theta / 3.0f) * 1.7320508f;
+                    const float t2 = millis((m + kk) / A);
+                    const float t3 = millis((m - kk) / A);
+                    if (inUnit(t1))
+                        t = t1;
+                    else if (inUnit(t2))
+                        t = t2;
+                    else if (inUnit(t3))
+                        t = t3;
+                    else
+                        log("erorr: %f, %f, %f", t1, t2, t3);
+                }
+            }
+            track[f] = y0 + b1 * t + b2 * t * t + b3 * t * t * t;
+            tp = t;
+        }
+        hx = fb + key.rx;
+        hy = y3 + key.ry;
+    }
+    track[keys.back().index + 1] = 0.0f;
+    return track;
+}
+
+} // namespace fx
+} // namespace gx
