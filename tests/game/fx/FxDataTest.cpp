@@ -2,6 +2,7 @@
 // refusals and the archetype cache. The numbers the loaders bake are checked against an
 // independent reading by check_fx.py.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,11 @@ TEST_F(FxDataTest, CachePerModeAndModelFiles) {
     EXPECT_EQ(particle->particle, nullptr) << "parse only";
     EXPECT_FALSE(particle->material.uvRoll);
     EXPECT_EQ(parsed->layers[4]->scale.x, 1.0f) << "independent scale ignores the scale entries";
+    const LayerArchetype& root = *parsed->layers[0];
+    EXPECT_EQ(root.position.x, 6.0f) << "a later entry wins";
+    EXPECT_EQ(root.position.z, -3.0f);
+    EXPECT_EQ(root.scale.x, 0.05f);
+    EXPECT_EQ(root.rotation.y, -30.0f);
     EXPECT_EQ(parsed->layers[1]->scale.x, 0.0f) << "no base attributes";
     EXPECT_TRUE(parsed->layers[1]->visibility.empty());
 
@@ -354,4 +360,28 @@ TEST(FxParticleWords, MixerPiecesAndDecimals) {
         EXPECT_EQ(parseDecimal(c.text, out), c.parsed) << c.text;
         EXPECT_EQ(out, c.value) << c.text;
     }
+}
+
+// In a fresh process (the constants are process-wide): a constants file that fails to parse
+// is read again at the next load, and the words it then gives take effect.
+TEST(FxConstantsDeathTest, AFailedFileIsReadAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TempFolder folder;
+            gx::FileUtils* files = gx::FileUtils::getInstance();
+            files->setSearchPaths({folder.slashed()});
+            files->createDirectory(folder / "EffectSystem/Common");
+            files->writeStringToFile("{\"BLEND_ALPHA3\": ",
+                                     folder / "EffectSystem/Common/EffectVunConst.json");
+            EffectConstants::load();
+            const bool failedFirst =
+                !EffectConstants::isLoaded() && EffectConstants::lookup("BLEND_ALPHA3").empty();
+            files->writeStringToFile("{\"BLEND_ALPHA3\": \"soft\"}",
+                                     folder / "EffectSystem/Common/EffectVunConst.json");
+            files->purgeCachedEntries();
+            EffectConstants::load();
+            std::exit(failedFirst && EffectConstants::lookup("BLEND_ALPHA3") == "soft" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
