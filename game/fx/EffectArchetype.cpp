@@ -15,17 +15,6 @@ namespace fx {
 
 namespace {
 
-bool readCurveKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame) {
-    FxJson json(object);
-    if (!json.integer("index", key.index, true) || !json.number("attributes", key.value, true) ||
-        !json.boolean("isLineTween", key.lineTween, true))
-        return false;
-    if (key.index < 0 || key.index > maxKeyFrame + 1)
-        return json.reject("index");
-    return key.lineTween || (json.number("RX", key.rx, true) && json.number("RY", key.ry, true) &&
-                             json.number("LX", key.lx, true) && json.number("LY", key.ly, true));
-}
-
 bool readShake(EffectArchetype& archetype, const rapidjson::Value& shake) {
     FxJson json(shake);
     if (!json.boolean("blur", archetype.shakeBlur, true) ||
@@ -70,6 +59,11 @@ bool readVisibility(std::vector<bool>& bits, const rapidjson::Value& frameBlock,
     }
     bits.push_back(state);
     return true;
+}
+
+// The layer's "layerSpecialAttribute" object; null (recorded) when absent or not an object.
+const rapidjson::Value* specialAttributes(const rapidjson::Value& parentLayer) {
+    return FxJson(parentLayer).object("layerSpecialAttribute", true);
 }
 
 } // namespace
@@ -123,8 +117,7 @@ bool LayerArchetype::readBase(const rapidjson::Value& parentLayer, int32_t maxKe
 }
 
 bool ModelLayerArchetype::read(const rapidjson::Value& parentLayer, int loadMode) {
-    FxJson json(parentLayer);
-    const rapidjson::Value* special = json.object("layerSpecialAttribute", true);
+    const rapidjson::Value* special = specialAttributes(parentLayer);
     if (special == nullptr)
         return false;
     FxJson attributes(*special);
@@ -149,8 +142,7 @@ bool ModelLayerArchetype::read(const rapidjson::Value& parentLayer, int loadMode
 bool GeometryLayerArchetype::read(const rapidjson::Value& parentLayer) {
     if (!material.readFromJson(parentLayer))
         return false;
-    FxJson json(parentLayer);
-    const rapidjson::Value* special = json.object("layerSpecialAttribute", true);
+    const rapidjson::Value* special = specialAttributes(parentLayer);
     if (special == nullptr)
         return false;
     FxJson attributes(*special);
@@ -184,8 +176,7 @@ bool GeometryLayerArchetype::read(const rapidjson::Value& parentLayer) {
 bool ParticleLayerArchetype::read(const rapidjson::Value& parentLayer, int loadMode) {
     if (!material.readFromJson(parentLayer))
         return false;
-    FxJson json(parentLayer);
-    const rapidjson::Value* special = json.object("layerSpecialAttribute", true);
+    const rapidjson::Value* special = specialAttributes(parentLayer);
     if (special == nullptr)
         return false;
     FxJson attributes(*special);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <rapidjson/document.h>
+
 #include "base/Log.h"
+#include "game/fx/FxJson.h"
 
 namespace gx {
 namespace fx {
@@ -69,6 +72,17 @@ float solveMotion(float a, float b, float c, float d, float previous) {
 }
 
 } // namespace
+
+bool readCurveKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame) {
+    FxJson json(object);
+    if (!json.integer("index", key.index, true) || !json.number("attributes", key.value, true) ||
+        !json.boolean("isLineTween", key.lineTween, true))
+        return false;
+    if (key.index < 0 || key.index > maxKeyFrame + 1)
+        return json.reject("index");
+    return key.lineTween || (json.number("RX", key.rx, true) && json.number("RY", key.ry, true) &&
+                             json.number("LX", key.lx, true) && json.number("LY", key.ly, true));
+}
 
 std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame) {
     // One spare slot past the end takes a key at lastFrame + 1; it is dropped at the end.

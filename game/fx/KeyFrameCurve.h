@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 namespace gx {
 namespace fx {
 
@@ -19,6 +21,10 @@ struct CurveKey {
     // Handle offsets from the key in frames and value units; read only when not a line tween.
     float rx = 0.0f, ry = 0.0f, lx = 0.0f, ly = 0.0f;
 };
+
+// A key frame object: "index", "attributes", "isLineTween" and, for a curve key, the
+// handles. False for a missing or mistyped key or an index outside 0 .. maxKeyFrame + 1.
+bool readCurveKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame);
 
 // One value per frame 0 .. lastFrame. Keys are expected in rising order with indices in
 // 0 .. lastFrame + 1; nothing is written outside the values.

@@ -22,19 +22,6 @@ const char* const kMotionNames[] = {"X",         "Y",         "Z",           "Ro
                                     "UpRadius",  "DownRadius"};
 constexpr int32_t kMotionKinds = sizeof kMotionNames / sizeof kMotionNames[0];
 
-bool readKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame) {
-    FxJson json(object);
-    if (!json.integer("index", key.index, true) || !json.number("attributes", key.value, true) ||
-        !json.boolean("isLineTween", key.lineTween, true))
-        return false;
-    if (key.index < 0 || key.index > maxKeyFrame + 1)
-        return json.reject("index");
-    if (!key.lineTween && (!json.number("RX", key.rx, true) || !json.number("RY", key.ry, true) ||
-                           !json.number("LX", key.lx, true) || !json.number("LY", key.ly, true)))
-        return false;
-    return true;
-}
-
 } // namespace
 
 int32_t motionTypeFromName(const char* name) {
@@ -69,7 +56,7 @@ bool loadMotionArchetypes(std::vector<MotionArchetype>& motions, const rapidjson
             return frames.reject("keyFrames");
         std::vector<CurveKey> keys(list->Size());
         for (rapidjson::SizeType k = 0; k < list->Size(); ++k)
-            if (!readKey((*list)[k], keys[k], maxKeyFrame))
+            if (!readCurveKey((*list)[k], keys[k], maxKeyFrame))
                 return false;
         motions[i].values = bakeMotionCurve(keys, maxKeyFrame);
         motions[i].lastKeyFrame = keys.back().index;

@@ -83,8 +83,10 @@ private:
     FxJson _json;
 };
 
-// Colour values: position in the top byte, then red, green, blue.
-bool readColourMixer(Reader& reader, const char* key, std::map<float, Vec4>& out) {
+// A mixer list: values joined by semicolons, each decoded into (position, value); a piece
+// that does not parse counts as 0. The smallest position's value also starts the gradient.
+template <class Value, class Decode>
+bool readMixer(Reader& reader, const char* key, std::map<float, Value>& out, Decode decode) {
     std::string text;
     if (!reader.word(key, text, true))
         return false;
@@ -92,29 +94,28 @@ bool readColourMixer(Reader& reader, const char* key, std::map<float, Vec4>& out
         int64_t parsed = 0;
         parseDecimal(piece, parsed);
         const uint32_t v = static_cast<uint32_t>(parsed);
-        out[static_cast<float>((v >> 24) & 255) / 255.0f] =
-            Vec4(static_cast<float>((v >> 16) & 255) / 255.0f, static_cast<float>((v >> 8) & 255) / 255.0f,
-                 static_cast<float>(v & 255) / 255.0f, 1.0f);
+        out[static_cast<float>((v >> decode.positionShift) & 255) / 255.0f] = decode(v);
     }
     if (!out.empty() && out.begin()->first != 0.0f)
         out[0.0f] = out.begin()->second;
     return true;
 }
 
-bool readAlphaMixer(Reader& reader, const char* key, std::map<float, float>& out) {
-    std::string text;
-    if (!reader.word(key, text, true))
-        return false;
-    for (const std::string& piece : splitMixerList(text)) {
-        int64_t parsed = 0;
-        parseDecimal(piece, parsed);
-        const uint32_t v = static_cast<uint32_t>(parsed);
-        out[static_cast<float>((v >> 8) & 255) / 255.0f] = static_cast<float>(v & 255) / 255.0f;
-    }
-    if (!out.empty() && out.begin()->first != 0.0f)
-        out[0.0f] = out.begin()->second;
-    return true;
+float channel(uint32_t v, int shift) {
+    return static_cast<float>((v >> shift) & 255) / 255.0f;
 }
+
+// Colour values: position in the top byte, then red, green, blue.
+struct ColourValue {
+    int positionShift = 24;
+    Vec4 operator()(uint32_t v) const { return Vec4(channel(v, 16), channel(v, 8), channel(v, 0), 1.0f); }
+};
+
+// Alpha values: position, then alpha, in the low two bytes.
+struct AlphaValue {
+    int positionShift = 8;
+    float operator()(uint32_t v) const { return channel(v, 0); }
+};
 
 } // namespace
 
@@ -326,8 +327,8 @@ bool ParticleArchetype::readFromJson(const rapidjson::Value& root, bool fullLoad
             return false;
         const int mixers = equalsWord(word, "useColorType0") ? 1 : 2;
         colourMixers.resize(static_cast<size_t>(mixers));
-        if (!readColourMixer(r, "useColorMixer", colourMixers[0]) ||
-            (mixers == 2 && !readColourMixer(r, "useColorMixer2", colourMixers[1])))
+        if (!readMixer(r, "useColorMixer", colourMixers[0], ColourValue()) ||
+            (mixers == 2 && !readMixer(r, "useColorMixer2", colourMixers[1], ColourValue())))
             return false;
     }
     if (useAlphaAnimation) {
@@ -335,8 +336,8 @@ bool ParticleArchetype::readFromJson(const rapidjson::Value& root, bool fullLoad
             return false;
         const int mixers = equalsWord(word, "useColorType0") ? 1 : 2;
         alphaMixers.resize(static_cast<size_t>(mixers));
-        if (!readAlphaMixer(r, "useAlphaMixer", alphaMixers[0]) ||
-            (mixers == 2 && !readAlphaMixer(r, "useAlphaMixer2", alphaMixers[1])))
+        if (!readMixer(r, "useAlphaMixer", alphaMixers[0], AlphaValue()) ||
+            (mixers == 2 && !readMixer(r, "useAlphaMixer2", alphaMixers[1], AlphaValue())))
             return false;
     }
 
