@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
     host::Application application(config);
     host::UserSystemStub::registerClass();
 
+    // Runs that count frames repeat themselves, particles included; others differ each time.
+    std::srand(options.frames >= 0 ? 20261215u : static_cast<unsigned>(std::time(nullptr)));
     AppController controller(options.trace);
     controller.setRequestedSamples(options.samples);
     if (!application.launch(controller))

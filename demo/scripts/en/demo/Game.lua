@@ -6,10 +6,13 @@ local PlayScene = require "demo.PlayScene"
 
 local Game = {}
 
-local function show(scene)
+-- Scenes change through a transition of `seconds`; input waits until it is over.
+local TRANSITION_SECONDS = 0.4
+
+local function show(scene, transition)
     local director = gx.Director:getInstance()
     if director:getRunningScene() then
-        director:replaceScene(scene)
+        director:replaceScene(transition and transition:create(TRANSITION_SECONDS, scene) or scene)
     else
         director:runWithScene(scene)
     end
@@ -17,12 +20,12 @@ end
 
 function Game.showTitle()
     gx.Director:getInstance():setDisplayStats(false)
-    show(TitleScene.create(Game))
+    show(TitleScene.create(Game), gx.TransitionSlideInL)
     Util.log("title shown")
 end
 
 function Game.showPlay()
-    show(PlayScene.create(Game))
+    show(PlayScene.create(Game), gx.TransitionFade)
     gx.Director:getInstance():setDisplayStats(true)
     Util.log("play shown")
 end

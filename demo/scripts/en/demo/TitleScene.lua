@@ -1,4 +1,5 @@
--- The title: a starry gradient, the name in the bitmap font springing in and floating,
+-- The title: a starry gradient, a glowing galaxy behind the name in the bitmap font
+-- springing in and floating,
 -- greetings in Latin and Chinese TrueType text, and the menu.
 local Util = require "demo.Util"
 local StatusLine = require "demo.StatusLine"
@@ -51,6 +52,10 @@ function TitleScene.create(game)
     local scene = gx.Scene:create()
     scene:addChild(gx.LayerGradient:create(Util.rgba(16, 20, 60), Util.rgba(96, 36, 120)))
     scene:addChild(sky())
+    -- A galaxy glows behind the name.
+    local glow = gx.ParticleGalaxy:createWithTotalParticles(160)
+    glow:setPosition(Util.width / 2, 500)
+    scene:addChild(glow)
     scene:addChild(title())
 
     local latin = Util.label("A small game in Lua on the gx engine", Util.latinFont, 26,
