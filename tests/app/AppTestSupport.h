@@ -10,6 +10,7 @@
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/stubs/UserSystemStub.h"
+#include "game/services/UserSystemManager.h"
 
 // A launched shell: the host application headless with a fixed frame delta, the
 // game's application object and the platform delegate, with or without the
@@ -20,6 +21,7 @@ protected:
 
     void SetUp() override {
         host::ClassRegistry::shared().remove(host::UserSystemStub::kClassName);
+        UserSystemManager::destroyInstance();
         if (_withUserSystem)
             host::UserSystemStub::registerClass();
         host::ChannelSdk::defaultInstance().clearCalls();
@@ -33,10 +35,17 @@ protected:
     }
 
     void TearDown() override {
-        // Everything that observes the host goes before it.
+        // Everything that observes the host goes before it; the next launch makes a new
+        // user system from the class registered then.
+        UserSystemManager::destroyInstance();
         destroyDirector();
         app.reset();
         host::Screen::main().reset();
+    }
+
+    // The recording implementation the shell forwards to, or null.
+    host::UserSystemStub* userSystem() {
+        return dynamic_cast<host::UserSystemStub*>(controller.userSystem());
     }
 
     const std::vector<host::ChannelSdk::Call>& sdkCalls() {
