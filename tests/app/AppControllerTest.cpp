@@ -37,7 +37,7 @@ protected:
 
 class ShellWithoutUserSystem : public ShellFixture {
 protected:
-    ShellWithoutUserSystem() : ShellFixture(false) {}
+    ShellWithoutUserSystem() : ShellFixture(UserSystemClass::None) {}
 };
 
 using Strings = std::vector<std::string>;
