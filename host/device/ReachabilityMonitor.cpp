@@ -100,16 +100,6 @@ void ReachabilityMonitor::setCallback(Callback callback) {
     _callback = std::move(callback);
 }
 
-std::optional<ReachabilityMonitor::Status> ReachabilityMonitor::statusForWord(const std::string& word) {
-    if (word == "wifi")
-        return ReachableViaWiFi;
-    if (word == "cellular")
-        return ReachableViaWWAN;
-    if (word == "offline")
-        return NotReachable;
-    return std::nullopt;
-}
-
 ReachabilityMonitor::Status ReachabilityMonitor::statusOf(const std::vector<Interface>& interfaces) {
     Status status = NotReachable;
     for (const Interface& interface : interfaces) {

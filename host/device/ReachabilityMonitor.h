@@ -33,8 +33,6 @@ public:
     bool isStarted() const { return _started; }
 
     Status status() const;
-    // Parses "wifi", "cellular" or "offline".
-    static std::optional<Status> statusForWord(const std::string& word);
     // Injects a state; the callback hears it when it differs from the last one reported.
     void simulate(Status status);
     // Back to the system's answer (tests).

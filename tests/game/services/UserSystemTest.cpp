@@ -12,6 +12,7 @@
 #include "game/services/UserSystemImpl.h"
 #include "game/services/UserSystemManager.h"
 #include "host/app/Alerts.h"
+#include "host/app/Application.h"
 #include "host/app/NotificationCenter.h"
 #include "host/storage/Settings.h"
 #include "host/stubs/ChannelSdk.h"
@@ -305,6 +306,27 @@ TEST_F(UserSystemTest, BindingsCheckTheirArguments) {
     run("local m = UserSystemManager:getInstance()\n"
         "assert(m:getAppID() == '0' and m:getAppKey() == '' and m:getChannelId() == 'ch-9')\n"
         "assert(m:isInited() == false and m:hasUserCenter() == false)");
+}
+
+TEST_F(UserSystemTest, UrlsOpenThroughThePlatformWithOrWithoutAnImplementation) {
+    host::ApplicationConfig config;
+    config.headless = true;
+    host::Application application(config, center);
+    manager->openURL("https://example.com/help");
+    manager->update("file:///etc/passwd");
+    // Recorded both, opened neither: runs under test launch nothing, and only web URLs open.
+    EXPECT_EQ(application.openedURLs(), (Strings{"https://example.com/help", "file:///etc/passwd"}));
+    EXPECT_FALSE(host::UrlOpener::isOpenable("file:///etc/passwd"));
+
+    UserSystemManager::destroyInstance();
+    host::ClassRegistry::shared().remove(host::UserSystem::kClassName);
+    manager = UserSystemManager::getInstance();
+    EXPECT_EQ(manager->getImpl(), nullptr);
+    manager->openURL("https://example.com/without");
+    manager->login();
+    EXPECT_FALSE(manager->isInited());
+    EXPECT_EQ(manager->getChannelId(), "");
+    EXPECT_EQ(application.openedURLs().back(), "https://example.com/without");
 }
 
 TEST_F(UserSystemTest, NoSecretReachesTheLog) {
