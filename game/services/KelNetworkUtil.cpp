@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "host/device/ReachabilityMonitor.h"
 
 namespace {
@@ -35,12 +36,17 @@ KelNetworkUtil::KelNetworkUtil() {
     // the main thread's queue. The object lives for the whole process.
     host::ReachabilityMonitor::shared().setCallback([this](host::ReachabilityMonitor::Status status) {
         const int number = statusNumber(status);
-        if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-            scheduler->performFunctionInMainThread([this, number] { statusChanged(number); });
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (_queue)
+            _queue->push([this, number] { statusChanged(number); });
     });
 }
 
 void KelNetworkUtil::startMonitoring() {
+    if (gx::Scheduler* scheduler = gx::Scheduler::getMain()) {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _queue = scheduler->getFunctionQueue();
+    }
     std::string reason;
     if (!host::ReachabilityMonitor::shared().start(&reason))
         gx::log("network status: changes are not watched: %s", reason.c_str());

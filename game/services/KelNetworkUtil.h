@@ -1,6 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
+
+namespace gx {
+class SchedulerFunctionQueue;
+} // namespace gx
 
 // The network reachability status for the scripts: 0 not reachable (or unknown), 1 WiFi,
 // 2 cellular, and one listener told of each change on the main thread. One object for the
@@ -12,6 +18,7 @@ public:
     // Creating it installs the status-change callback on the reachability monitor.
     static KelNetworkUtil* getInstance();
 
+    // Main thread: changes reach the listener through the running scheduler's queue.
     void startMonitoring();
     void stopMonitoring();
     int getNetworkStatus();
@@ -28,4 +35,7 @@ private:
     void statusChanged(int status);
 
     Listener _listener;
+    // Taken on the main thread, pushed to from the monitor's thread.
+    std::mutex _queueMutex;
+    std::shared_ptr<gx::SchedulerFunctionQueue> _queue;
 };
