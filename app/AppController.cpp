@@ -7,10 +7,14 @@
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
+#include "game/services/KelDeviceStatusListener.h"
+#include "game/services/UserSystemBase.h"
+#include "game/services/UserSystemManager.h"
 #include "host/app/Application.h"
 #include "host/stubs/ChannelSdk.h"
 #include "host/app/NotificationCenter.h"
 #include "host/surface/Surface.h"
+#include "host/stubs/UserSystem.h"
 #include "host/stubs/UserSystemStub.h"
 #include "io/FileUtils.h"
 #include "platform/Application.h"
@@ -55,6 +59,14 @@ bool boolValue(const host::NotificationValue& object) {
 AppController::AppController(bool trace) : _sdk(host::ChannelSdk::defaultInstance()), _trace(trace) {
     _sdk.setEcho(trace);
     host::UserSystemStub::setEcho(trace);
+    UserSystemBase::setEcho(trace);
+    _orientationReport = [](int orientation) {
+        KelDeviceStatusListener::getInstance()->setScreenOrientation(orientation);
+    };
+}
+
+host::UserSystem* AppController::userSystem() const {
+    return UserSystemManager::getInstance()->getImpl();
 }
 
 AppController::~AppController() {
@@ -112,15 +124,15 @@ bool AppController::didFinishLaunching(host::Application& application) {
     if (_trace)
         gx::log("launch: observers");
 
-    // The implementation starts the channel SDK itself.
-    _userSystem =
-        host::ClassRegistry::shared().createAs<host::UserSystemStub>(host::UserSystemStub::kClassName);
-    if (_userSystem) {
-        _userSystem->applicationDidFinishLaunching();
-        _userSystem->setup(_viewController.get());
+    // The manager makes the implementation by its class name; the implementation starts
+    // the channel SDK itself.
+    host::UserSystem* userSystem = this->userSystem();
+    if (userSystem) {
+        userSystem->applicationDidFinishLaunching();
+        userSystem->setup(_viewController.get());
     }
     if (_trace)
-        gx::log("launch: user system %s", _userSystem ? host::UserSystemStub::kClassName : "absent");
+        gx::log("launch: user system %s", userSystem ? host::UserSystem::kClassName : "absent");
 
     gx::Director::getInstance()->setOpenGLView(gx::GLViewImpl::createWithEAGLView(eaglView));
     if (_trace) {
@@ -157,16 +169,16 @@ void AppController::willResignActive() {
     _sdk.applicationWillResignActive();
     dispatchCustomEvent(kWillResignActive);
     dispatchLifecycleChanged(kLifecycleWillResignActive);
-    if (_userSystem)
-        _userSystem->applicationWillResignActive();
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->applicationWillResignActive();
 }
 
 void AppController::didBecomeActive() {
     _sdk.applicationDidBecomeActive();
     dispatchCustomEvent(kDidBecomeActive);
     dispatchLifecycleChanged(kLifecycleDidBecomeActive);
-    if (_userSystem)
-        _userSystem->applicationDidBecomeActive();
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->applicationDidBecomeActive();
 }
 
 void AppController::didEnterBackground() {
@@ -174,8 +186,8 @@ void AppController::didEnterBackground() {
     if (gx::Application* app = gx::Application::getInstance())
         app->applicationDidEnterBackground();
     dispatchLifecycleChanged(kLifecycleDidEnterBackground);
-    if (_userSystem)
-        _userSystem->applicationDidEnterBackground();
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->applicationDidEnterBackground();
 }
 
 void AppController::willEnterForeground() {
@@ -183,14 +195,14 @@ void AppController::willEnterForeground() {
     if (gx::Application* app = gx::Application::getInstance())
         app->applicationWillEnterForeground();
     dispatchLifecycleChanged(kLifecycleWillEnterForeground);
-    if (_userSystem)
-        _userSystem->applicationWillEnterForeground();
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->applicationWillEnterForeground();
 }
 
 void AppController::willTerminate() {
     _sdk.applicationWillTerminate();
-    if (_userSystem)
-        _userSystem->applicationWillTerminate();
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->applicationWillTerminate();
 }
 
 void AppController::didReceiveMemoryWarning() {
@@ -199,35 +211,39 @@ void AppController::didReceiveMemoryWarning() {
 
 bool AppController::openURL(const std::string& url) {
     _sdk.openURL(url);
-    return _userSystem ? _userSystem->openURL(url) : true;
+    host::UserSystem* userSystem = this->userSystem();
+    return userSystem ? userSystem->openURL(url) : true;
 }
 
 bool AppController::openURL(const std::string& url, const std::string& sourceApplication,
                             const std::string& annotation) {
     _sdk.openURL(url, sourceApplication, annotation);
-    return _userSystem ? _userSystem->openURL(url, sourceApplication, annotation) : true;
+    host::UserSystem* userSystem = this->userSystem();
+    return userSystem ? userSystem->openURL(url, sourceApplication, annotation) : true;
 }
 
 bool AppController::handleOpenURL(const std::string& url) {
     _sdk.handleOpenURL(url);
-    return _userSystem ? _userSystem->handleOpenURL(url) : true;
+    host::UserSystem* userSystem = this->userSystem();
+    return userSystem ? userSystem->handleOpenURL(url) : true;
 }
 
 bool AppController::continueUserActivity(const std::string& activityType, const std::string& /*webpageURL*/) {
     _sdk.continueUserActivity(activityType);
-    return _userSystem ? _userSystem->continueUserActivity(activityType) : true;
+    host::UserSystem* userSystem = this->userSystem();
+    return userSystem ? userSystem->continueUserActivity(activityType) : true;
 }
 
 void AppController::didRegisterForRemoteNotifications(const std::string& deviceToken) {
     _sdk.didRegisterForRemoteNotifications(deviceToken);
-    if (_userSystem)
-        _userSystem->didRegisterForRemoteNotifications(deviceToken);
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->didRegisterForRemoteNotifications(deviceToken);
 }
 
 void AppController::didFailToRegisterForRemoteNotifications(const std::string& error) {
     _sdk.didFailToRegisterForRemoteNotifications(error);
-    if (_userSystem)
-        _userSystem->didFailToRegisterForRemoteNotifications(error);
+    if (host::UserSystem* userSystem = this->userSystem())
+        userSystem->didFailToRegisterForRemoteNotifications(error);
 }
 
 void AppController::didReceiveRemoteNotification(const std::string& payload) {
@@ -243,5 +259,6 @@ int AppController::supportedInterfaceOrientationsForWindow() {
     _sdk.supportedInterfaceOrientations();
     if (_needPortraitInterfaceOrientation)
         return kLandscapeAndPortrait;
-    return _userSystem ? _userSystem->supportedInterfaceOrientations() : kLandscape;
+    host::UserSystem* userSystem = this->userSystem();
+    return userSystem ? userSystem->supportedInterfaceOrientations() : kLandscape;
 }

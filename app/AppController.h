@@ -10,7 +10,7 @@
 namespace host {
 class ChannelSdk;
 class NotificationCenter;
-class UserSystemStub;
+class UserSystem;
 } // namespace host
 
 class RootViewController;
@@ -18,7 +18,7 @@ class RootViewController;
 // The platform application delegate: creates the window, the GL view and the user
 // system at launch, starts the application object, and turns every life-cycle call into
 // calls on the channel aggregation SDK (first), custom engine events and the Director,
-// and the user-system implementation (last).
+// and the user-system implementation that the user-system manager made (last).
 class AppController : public host::ApplicationDelegate {
 public:
     // Orientation masks.
@@ -50,7 +50,7 @@ public:
     void didReceiveRemoteNotification(const std::string& payload) override;
 
     // Where the interface orientation is reported, at launch and whenever the status bar
-    // turns (the device-status service installs itself here).
+    // turns: the device-status listener unless replaced.
     using ScreenOrientationReport = std::function<void(int orientation)>;
     void setScreenOrientationReport(ScreenOrientationReport report) {
         _orientationReport = std::move(report);
@@ -71,7 +71,7 @@ public:
     void setRequestedSamples(int samples) { _requestedSamples = samples; }
     RootViewController* viewController() const { return _viewController.get(); }
     // The user-system implementation, or null when the class is not there.
-    host::UserSystemStub* userSystem() const { return _userSystem.get(); }
+    host::UserSystem* userSystem() const;
 
 private:
     AppController(const AppController&) = delete;
@@ -83,7 +83,6 @@ private:
     host::NotificationCenter* _center = nullptr;
     gx::Rect _window;
     std::unique_ptr<RootViewController> _viewController;
-    std::unique_ptr<host::UserSystemStub> _userSystem;
     ScreenOrientationReport _orientationReport;
     bool _needPortraitInterfaceOrientation = false;
     bool _trace;

@@ -131,7 +131,8 @@ bool parseEvent(const char* text, InjectedInput& out) {
 
 const char* CommandLine::usage() {
     return "usage: vostel [--headless] [--frames N [--dt SECONDS] | --seconds SECONDS]\n"
-           "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn]\n"
+           "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn,\n"
+           "                                    wifi,cellular,offline,orientation:N]\n"
            "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
            "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--samples N]\n"
            "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
@@ -139,7 +140,8 @@ const char* CommandLine::usage() {
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
            "  --screenshot  write the last frame to a PNG file when the run ends\n"
-           "  --simulate    deliver these life-cycle calls, one per frame\n"
+           "  --simulate    deliver these life-cycle calls, network states and status-bar orientations,\n"
+           "                one per frame\n"
            "  --tap         touch down at X,Y (window pixels, origin top left) before frame FRAME\n"
            "                (counted from 0) and lift before the next frame; may be repeated\n"
            "  --drag        touch down at X1,Y1 before frame FRAME, move to X2,Y2 over the next 8 frames\n"

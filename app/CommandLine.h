@@ -36,7 +36,7 @@ struct CommandLine {
     // Where the last frame is written as PNG when the run ends.
     std::string screenshot;
     // Life-cycle calls delivered one per frame from the first frame on.
-    std::vector<host::LifecycleCall> simulate;
+    std::vector<host::SimulatedCall> simulate;
     // Taps, drags, keys, typed text, soft restarts and memory warnings in the order of
     // their frames.
     std::vector<InjectedInput> inject;

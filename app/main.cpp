@@ -20,7 +20,8 @@
 #include "host/storage/Paths.h"
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"
-#include "host/stubs/UserSystemStub.h"
+#include "game/services/UserSystemImpl.h"
+#include "host/stubs/ChannelSdk.h"
 
 // The one application object, built before main runs and destroyed at process exit.
 static AppDelegate s_sharedApplication;
@@ -97,7 +98,12 @@ int main(int argc, char** argv) {
     // A desktop screen: one pixel per point, so the window is 960 by 640 pixels.
     host::Screen::main().setScale(1.0);
     host::Application application(config);
-    host::UserSystemStub::registerClass();
+    UserSystemImpl::registerClass();
+    // A headless run answers the channel SDK's calls from the environment's script.
+    if (!host::ChannelSdk::defaultInstance().loadAnswersFromEnvironment(&error)) {
+        std::fprintf(stderr, "vostel: %s: %s\n", host::ChannelSdk::kAnswersVariable, error.c_str());
+        return 2;
+    }
 
     // Runs that count frames repeat themselves, particles included; others differ each time.
     std::srand(options.frames >= 0 ? 20261215u : static_cast<unsigned>(std::time(nullptr)));

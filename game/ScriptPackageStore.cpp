@@ -16,6 +16,7 @@
 #include "game/PackageSignature.h"
 #include "game/Serializestream.h"
 #include "game/Vostel.h"
+#include "game/services/KelDeviceUtil.h"
 #include "host/storage/Bundle.h"
 #include "scripting/LuaLoader.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 ScriptPackageStore* s_store = nullptr;
 
-// Every device of the platform takes the 64-bit packages.
+// What a 64-bit device's package names end with (every device of the platform is one).
 const char* const kDeviceSuffix = "_arm64";
 constexpr int kUpdatePackages = 9;
 
@@ -57,7 +58,8 @@ void ScriptPackageStore::destroyInstance() {
 }
 
 ScriptPackageStore::ScriptPackageStore()
-    : _updatePath(Vostel::getInstance()->getUpdatePath()), _suffix(kDeviceSuffix) {
+    : _updatePath(Vostel::getInstance()->getUpdatePath()),
+      _suffix(KelDeviceUtil::isArm64Device() ? kDeviceSuffix : "") {
     _package0Name = "Pelvarn0" + _suffix;
     _packageSName = "PelvarnS" + _suffix;
     _updatePackagePrefix = "PelvarnU";

@@ -15,10 +15,14 @@
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
 #include "game/astar/MapAStar.h"
+#include "game/services/KelDeviceStatusListener.h"
+#include "game/services/KelNetworkUtil.h"
+#include "game/services/KelUserSystemManualBindings.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/services/TamHttpClient.h"
 #include "game/services/TamHttpServer.h"
 #include "game/services/TamEngineUtil.h"
+#include "game/services/UserSystemManager.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
@@ -86,6 +90,10 @@ int Vostel::run() {
 
     startRMINetwork();
     gx::network::HttpClient::getInstance();
+    UserSystemManager::getInstance();
+    KelNetworkUtil* network = KelNetworkUtil::getInstance();
+    network->startMonitoring();
+    KelDeviceStatusListener::getInstance()->init();
 
     if (!checkAppVersion())
         return 0;
@@ -125,6 +133,9 @@ void Vostel::purgeGame() {
     gx::ResourceManager::destroyInstance();
     MapAStar::destroyInstance();
     stopRMINetwork();
+    KelNetworkUtil::getInstance()->stopMonitoring();
+    KelNetworkUtil::getInstance()->removeNetworkStatusEventListener();
+    KelDeviceStatusListener::getInstance()->clear();
     // Sounds of the old game must not play on into the new one.
     gx::experimental::AudioEngine::end();
 }
@@ -198,6 +209,7 @@ void registerKelScriptModules(lua_State* L) {
     VostelBinding::registerModule(L);
     RmiBinding::registerModule(L);
     gx::register_all_usersystem(L);
+    registerKelUserSystemManualBindings(L);
     gx::register_all_spx(L);
     // The module is the global "cjson" and what require gives, without a system module.
     luaopen_cjson(L);

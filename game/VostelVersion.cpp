@@ -8,14 +8,10 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "game/ScriptPackageStore.h"
+#include "game/services/KelDeviceUtil.h"
 #include "host/storage/Bundle.h"
 
 namespace {
-
-// Storage is always there on this platform.
-bool checkExternalStorage() {
-    return true;
-}
 
 std::string storedVersion(gx::FileUtils* files, const std::string& path) {
     const std::string text = files->getStringFromFile(path);
@@ -38,7 +34,7 @@ std::string storedVersion(gx::FileUtils* files, const std::string& path) {
 } // namespace
 
 bool Vostel::checkAppVersion() {
-    if (!checkExternalStorage())
+    if (!KelDeviceUtil::checkExternalStorage())
         return false;
     gx::FileUtils* files = gx::FileUtils::getInstance();
     if (!files->isDirectoryExist(_updatePath))

@@ -42,6 +42,17 @@
 #define GX_SCRIPT_PACKAGE_PUBLIC_KEY "bqAZatYR4Nbg6fSGvsucplbuNiCTzL4pW0c+yDoBKZU="
 #endif
 
+// ---- Channel aggregation SDK ----
+// The product key (8 decimal digits) and product code (32 decimal digits) the SDK's
+// operator issues for the game. Empty by default; the settings keys "ChannelProductKey"
+// and "ChannelProductCode" override them.
+#ifndef GX_CHANNEL_PRODUCT_KEY
+#define GX_CHANNEL_PRODUCT_KEY ""
+#endif
+#ifndef GX_CHANNEL_PRODUCT_CODE
+#define GX_CHANNEL_PRODUCT_CODE ""
+#endif
+
 namespace gx {
 namespace keys {
 
@@ -54,6 +65,9 @@ inline constexpr unsigned int kGxzpKey[4] = {GX_GXZP_KEY};
 
 inline constexpr const char* kScriptPackageKey = GX_SCRIPT_PACKAGE_KEY;
 inline constexpr const char* kScriptPackagePublicKey = GX_SCRIPT_PACKAGE_PUBLIC_KEY;
+
+inline constexpr const char* kChannelProductKey = GX_CHANNEL_PRODUCT_KEY;
+inline constexpr const char* kChannelProductCode = GX_CHANNEL_PRODUCT_CODE;
 
 } // namespace keys
 } // namespace gx

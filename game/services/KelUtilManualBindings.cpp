@@ -17,6 +17,8 @@
 #include "scripting/ScriptValueConversions.h"
 #include "game/astar/AStarBindings.h"
 #include "game/services/FormText.h"
+#include "game/services/KelDeviceStatusListener.h"
+#include "game/services/KelNetworkUtil.h"
 #include "game/services/LegacyScriptCipher.h"
 #include "game/services/MD5Task.h"
 #include "game/services/TamEngineUtil.h"
@@ -306,6 +308,62 @@ int lua_kel_util_TamHttpServer_registerRequestScript(lua_State* L) {
     return 0;
 }
 
+// Calls the handler with the number, or with nothing.
+void callWithNumber(int handler, const int* number) {
+    if (handler == 0 || !gx::LuaEngine::hasInstance())
+        return;
+    gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
+    if (number != nullptr)
+        stack->pushInt(*number);
+    stack->executeFunctionByHandler(handler, number != nullptr ? 1 : 0);
+}
+
+int lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener(lua_State* L) {
+    auto* network = gx::luaval_to_self<KelNetworkUtil>(
+        L, "KelNetworkUtil", "lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener");
+    const int handler = handlerAt(L, 2);
+    // The network object lives for the whole process: the id is kept for the script state.
+    network->addNetworkStatusEventListener([handler](int status) { callWithNumber(handler, &status); });
+    return 0;
+}
+
+KelDeviceStatusListener* deviceStatusSelf(lua_State* L, const char* binding) {
+    return gx::luaval_to_self<KelDeviceStatusListener>(L, "KelDeviceStatusListener", binding);
+}
+
+// The id is released with the listener's handlers.
+void tieHandler(KelDeviceStatusListener* listener, int handler) {
+    gx::ScriptHandlerMgr::getInstance()->addCustomHandler(listener, handler);
+}
+
+int lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener(lua_State* L) {
+    KelDeviceStatusListener* listener =
+        deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener");
+    const int handler = handlerAt(L, 2);
+    listener->addScreenOrientationEventListener(
+        [handler](int orientation) { callWithNumber(handler, &orientation); });
+    tieHandler(listener, handler);
+    return 0;
+}
+
+int lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener(lua_State* L) {
+    KelDeviceStatusListener* listener =
+        deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener");
+    const int handler = handlerAt(L, 2);
+    listener->addReceiveMemoryWarningEventListener([handler] { callWithNumber(handler, nullptr); });
+    tieHandler(listener, handler);
+    return 0;
+}
+
+int lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener(lua_State* L) {
+    KelDeviceStatusListener* listener =
+        deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener");
+    const int handler = handlerAt(L, 2);
+    listener->addLifecycleEventListener([handler](int lifecycle) { callWithNumber(handler, &lifecycle); });
+    tieHandler(listener, handler);
+    return 0;
+}
+
 // Accepted counts of arguments after the class table: from `low` to `high`.
 constexpr std::uint32_t range(int low, int high) {
     return ((std::uint32_t{1} << (high + 1)) - 1) & ~((std::uint32_t{1} << low) - 1);
@@ -368,6 +426,26 @@ const LuaFunction kTamHttpServer[] = {
         .count(1, "TamHttpServer:registerRequestScript", LuaCountText::Silent),
 };
 
+const LuaFunction kKelNetworkUtil[] = {
+    LuaFunction("addNetworkStatusEventListener", lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener)
+        .object("cobj", "lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener")
+        .count(1, "KelNetworkUtil:addNetworkStatusEventListener", LuaCountText::N3),
+};
+
+const LuaFunction kKelDeviceStatusListener[] = {
+    LuaFunction("addScreenOrientationEventListener",
+                lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener)
+        .object("cobj", "lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener")
+        .count(1, "KelDeviceStatusListener:addScreenOrientationEventListener", LuaCountText::Silent),
+    LuaFunction("addReceiveMemoryWarningEventListener",
+                lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener)
+        .object("cobj", "lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener")
+        .count(1, "KelDeviceStatusListener:addReceiveMemoryWarningEventListener", LuaCountText::Silent),
+    LuaFunction("addLifecycleEventListener", lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener)
+        .object("cobj", "lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener")
+        .count(1, "KelDeviceStatusListener:addLifecycleEventListener", LuaCountText::Silent),
+};
+
 } // namespace
 
 void registerKelUtilManualBindings(lua_State* L) {
@@ -376,6 +454,8 @@ void registerKelUtilManualBindings(lua_State* L) {
     gx::LuaBinding::registerInClass(L, "gx.ResourceManager", kResourceManager);
     gx::LuaBinding::registerInClass(L, "MD5Task", kMD5Task);
     gx::LuaBinding::registerInClass(L, "gx.Sprite", kSprite);
+    gx::LuaBinding::registerInClass(L, "KelNetworkUtil", kKelNetworkUtil);
+    gx::LuaBinding::registerInClass(L, "KelDeviceStatusListener", kKelDeviceStatusListener);
     registerAStarManualBindings(L);
     gx::LuaBinding::registerInClass(L, "TamEngineUtil", kTamEngineUtil);
     gx::LuaBinding::registerInClass(L, "TamHttpServer", kTamHttpServer);

@@ -6,6 +6,8 @@ struct lua_State;
 // the request operations of "TamHttpClient", the script globals "millisecondNow",
 // "TamMD5", "TamAesEncrypt", "TamAesEncrypt2" and "TamFileMD5", "MD5Task:fileMD5Asyn",
 // "gx.ResourceManager:addDownloadResEventHandler", "gx.Sprite:registerUpdateEndHandle",
-// "TamEngineUtil:registerInvokeInfoHandler" and "TamHttpServer:registerRequestScript".
+// "TamEngineUtil:registerInvokeInfoHandler", "TamHttpServer:registerRequestScript",
+// "KelNetworkUtil:addNetworkStatusEventListener" and the three listeners of
+// "KelDeviceStatusListener".
 // A class whose table is missing is skipped.
 void registerKelUtilManualBindings(lua_State* L);

@@ -16,7 +16,7 @@
 
 namespace {
 
-TamEngineUtil* instance = nullptr;
+TamEngineUtil* s_engineUtil = nullptr;
 
 char16_t folded(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
@@ -59,14 +59,14 @@ bool writeBytes(const std::string& path, const std::string& bytes, const char* m
 } // namespace
 
 TamEngineUtil* TamEngineUtil::getInstance() {
-    if (instance == nullptr)
-        instance = new (std::nothrow) TamEngineUtil();
-    return instance;
+    if (s_engineUtil == nullptr)
+        s_engineUtil = new (std::nothrow) TamEngineUtil();
+    return s_engineUtil;
 }
 
 void TamEngineUtil::destroyInstance() {
-    TamEngineUtil* util = instance;
-    instance = nullptr;
+    TamEngineUtil* util = s_engineUtil;
+    s_engineUtil = nullptr;
     if (util != nullptr)
         util->release();
 }

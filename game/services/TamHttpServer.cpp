@@ -36,7 +36,7 @@ const char kPorts[] = "13140,13141,13142,13143,13144,13145,13146";
 const char kDefaultBindAddress[] = "127.0.0.1";
 const char kRegistryQuery[] = "compare_gx_object";
 
-TamHttpServer* instance = nullptr;
+TamHttpServer* s_httpServer = nullptr;
 
 // The first IPv4 address of the name as dotted text, or empty text.
 std::string firstIPv4(const char* name) {
@@ -231,17 +231,17 @@ std::string freePorts(const std::string& address, const std::string& ports) {
 } // namespace
 
 TamHttpServer* TamHttpServer::getInstance() {
-    if (instance == nullptr) {
-        instance = new (std::nothrow) TamHttpServer();
-        if (instance != nullptr)
-            instance->init();
+    if (s_httpServer == nullptr) {
+        s_httpServer = new (std::nothrow) TamHttpServer();
+        if (s_httpServer != nullptr)
+            s_httpServer->init();
     }
-    return instance;
+    return s_httpServer;
 }
 
 void TamHttpServer::destroyInstance() {
-    TamHttpServer* server = instance;
-    instance = nullptr;
+    TamHttpServer* server = s_httpServer;
+    s_httpServer = nullptr;
     if (server == nullptr)
         return;
     // A script may still hold the object: the server stops here whatever its count.

@@ -2,6 +2,7 @@
 
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
+#include "host/device/ReachabilityMonitor.h"
 #include "host/device/Screen.h"
 #include "host/device/SystemLog.h"
 #include "host/surface/SurfaceListener.h"
@@ -105,7 +106,7 @@ void Application::tickOnce() {
     if (_surface)
         _surface->pollEvents();
     if (!_queued.empty()) {
-        LifecycleCall call = _queued.front();
+        SimulatedCall call = _queued.front();
         _queued.pop_front();
         simulate(call);
     }
@@ -162,10 +163,10 @@ void Application::choosePacing() {
     }
 }
 
-void Application::simulate(LifecycleCall call) {
+void Application::simulate(SimulatedCall simulated) {
     if (_state == State::NotRunning)
         return;
-    switch (call) {
+    switch (simulated.call) {
     case LifecycleCall::WillResignActive:
         if (_state == State::Active)
             resignActive();
@@ -192,10 +193,22 @@ void Application::simulate(LifecycleCall call) {
         _delegate->didReceiveMemoryWarning();
         notify(kAppDidReceiveMemoryWarningNotification);
         break;
+    case LifecycleCall::NetworkWiFi:
+        ReachabilityMonitor::shared().simulate(ReachabilityMonitor::ReachableViaWiFi);
+        break;
+    case LifecycleCall::NetworkCellular:
+        ReachabilityMonitor::shared().simulate(ReachabilityMonitor::ReachableViaWWAN);
+        break;
+    case LifecycleCall::NetworkOffline:
+        ReachabilityMonitor::shared().simulate(ReachabilityMonitor::NotReachable);
+        break;
+    case LifecycleCall::StatusBarOrientation:
+        simulateStatusBarOrientation(simulated.value);
+        break;
     }
 }
 
-void Application::queueLifecycle(const std::vector<LifecycleCall>& calls) {
+void Application::queueLifecycle(const std::vector<SimulatedCall>& calls) {
     _queued.insert(_queued.end(), calls.begin(), calls.end());
 }
 

@@ -36,7 +36,7 @@ struct ApplicationConfig {
     int frames = -1;                     // 0 or more: a deterministic run of exactly this many ticks
     double dt = 1.0 / 60.0;              // delta time of every deterministic frame
     bool launchURLs = false;             // hand http/https URLs to xdg-open (off for tests)
-    std::vector<LifecycleCall> simulate; // delivered one per tick from the first tick on
+    std::vector<SimulatedCall> simulate; // delivered one per tick from the first tick on
 };
 
 // The running application: owns the surface, the frame clock and the input
@@ -85,10 +85,11 @@ public:
     const ApplicationConfig& config() const { return _config; }
 
     State state() const { return _state; }
-    // Delivers a call now, through the state rules above.
-    void simulate(LifecycleCall call);
+    // Delivers a call now, through the state rules above; a network state goes to the
+    // reachability monitor, an orientation to the status bar.
+    void simulate(SimulatedCall call);
     // Queues calls for delivery one per tick.
-    void queueLifecycle(const std::vector<LifecycleCall>& calls);
+    void queueLifecycle(const std::vector<SimulatedCall>& calls);
     // Another program asks us to open a URL, in one of the platform's forms, or hands over
     // a user activity: the delegate answers (false without one).
     bool simulateOpenURL(const std::string& url);
@@ -131,7 +132,7 @@ private:
     TouchInput _touch;
     TextInput _text;
     UrlOpener _urls;
-    std::deque<LifecycleCall> _queued;
+    std::deque<SimulatedCall> _queued;
     bool _quitRequested = false;
     std::uint64_t _ticks = 0;
 };

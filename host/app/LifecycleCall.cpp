@@ -12,10 +12,30 @@ struct Word {
 };
 
 const Word kWords[] = {
-    {"resign", LifecycleCall::WillResignActive},       {"active", LifecycleCall::DidBecomeActive},
-    {"background", LifecycleCall::DidEnterBackground}, {"foreground", LifecycleCall::WillEnterForeground},
+    {"resign", LifecycleCall::WillResignActive},
+    {"active", LifecycleCall::DidBecomeActive},
+    {"background", LifecycleCall::DidEnterBackground},
+    {"foreground", LifecycleCall::WillEnterForeground},
     {"memwarn", LifecycleCall::MemoryWarning},
+    {"wifi", LifecycleCall::NetworkWiFi},
+    {"cellular", LifecycleCall::NetworkCellular},
+    {"offline", LifecycleCall::NetworkOffline},
+    {"orientation", LifecycleCall::StatusBarOrientation},
 };
+
+const char* const kOrientationPrefix = "orientation:";
+
+// The N of "orientation:N": an optional minus and up to nine digits.
+bool readOrientation(const std::string& text, int& out) {
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (text.size() <= i || text.size() - i > 9)
+        return false;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+    out = std::stoi(text);
+    return true;
+}
 
 std::string trimmed(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t");
@@ -35,10 +55,10 @@ const char* lifecycleCallWord(LifecycleCall call) {
     return "";
 }
 
-bool parseSimulateList(const std::string& text, std::vector<LifecycleCall>& calls, std::string* reason) {
+bool parseSimulateList(const std::string& text, std::vector<SimulatedCall>& calls, std::string* reason) {
     if (trimmed(text).empty())
         return fail(reason, "empty life-cycle list");
-    std::vector<LifecycleCall> parsed;
+    std::vector<SimulatedCall> parsed;
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
@@ -46,15 +66,23 @@ bool parseSimulateList(const std::string& text, std::vector<LifecycleCall>& call
             trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty())
             return fail(reason, "empty item in life-cycle list");
-        const Word* match = nullptr;
-        for (const Word& w : kWords) {
-            if (item == w.word)
-                match = &w;
+        if (item.compare(0, std::string(kOrientationPrefix).size(), kOrientationPrefix) == 0) {
+            int orientation = 0;
+            if (!readOrientation(item.substr(std::string(kOrientationPrefix).size()), orientation))
+                return fail(reason, "orientation is not a number in \"" + item + "\"");
+            parsed.emplace_back(LifecycleCall::StatusBarOrientation, orientation);
+        } else {
+            const Word* match = nullptr;
+            for (const Word& w : kWords) {
+                if (item == w.word && w.call != LifecycleCall::StatusBarOrientation)
+                    match = &w;
+            }
+            if (!match)
+                return fail(reason, "unknown life-cycle call \"" + item +
+                                        "\" (expected resign, active, background, foreground, memwarn, wifi, "
+                                        "cellular, offline or orientation:N)");
+            parsed.emplace_back(match->call);
         }
-        if (!match)
-            return fail(reason, "unknown life-cycle call \"" + item +
-                                    "\" (expected resign, active, background, foreground or memwarn)");
-        parsed.push_back(match->call);
         if (comma == std::string::npos)
             break;
         start = comma + 1;

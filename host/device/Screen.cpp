@@ -47,8 +47,20 @@ void Screen::setStatusBarOrientation(int orientation) {
     _orientation = orientation;
 }
 
+float Screen::brightness() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _brightness;
+}
+
+void Screen::setBrightness(float brightness) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    // NaN reads as the darkest.
+    _brightness = brightness > 1.0f ? 1.0f : (brightness >= 0.0f ? brightness : 0.0f);
+}
+
 void Screen::reset() {
     std::lock_guard<std::mutex> lock(_mutex);
+    _brightness = 1.0f;
     _scale = 2.0;
     _idiom = kIdiomPhone;
     _model = "iPhone";

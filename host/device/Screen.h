@@ -41,6 +41,15 @@ public:
     int statusBarOrientation() const;
     void setStatusBarOrientation(int orientation);
 
+    // The device as held: a desktop has no motion sensor, so it is held as the status bar
+    // shows (the device's landscape left is the interface's landscape right, and both are 3).
+    int deviceOrientation() const { return statusBarOrientation(); }
+
+    // The screen's brightness from 0 to 1 (kept here: the display's own is not ours to set).
+    float brightness() const;
+    // Clamped to 0 to 1.
+    void setBrightness(float brightness);
+
     // Back to the defaults above.
     void reset();
 
@@ -50,6 +59,7 @@ private:
     std::optional<int> _idiom = kIdiomPhone;
     std::string _model = "iPhone";
     int _orientation = kOrientationLandscapeRight;
+    float _brightness = 1.0f;
 };
 
 } // namespace host

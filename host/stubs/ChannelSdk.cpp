@@ -1,12 +1,84 @@
 #include "host/stubs/ChannelSdk.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/app/Failure.h"
+#include "host/app/NotificationCenter.h"
 #include "host/device/SystemLog.h"
 
 namespace host {
 
+namespace {
+
+bool readCode(const std::string& text, int& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < -2147483647L - 1 || value > 2147483647L)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
 ChannelSdk& ChannelSdk::defaultInstance() {
     static ChannelSdk instance;
     return instance;
+}
+
+bool ChannelSdk::parseAnswers(const std::string& text, Answers& answers, std::string* reason) {
+    Answers parsed = answers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        if (item.empty())
+            continue;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            return fail(reason, "channel answer without '=': " + item);
+        const std::string key = item.substr(0, equals);
+        const std::string value = item.substr(equals + 1);
+        int* code = nullptr;
+        if (key == "init")
+            code = &parsed.initError;
+        else if (key == "login")
+            code = &parsed.loginError;
+        else if (key == "logout")
+            code = &parsed.logoutError;
+        else if (key == "pay")
+            code = &parsed.payError;
+        else if (key == "channel")
+            code = &parsed.channelType;
+        else if (key == "orientations")
+            code = &parsed.orientations;
+        else if (key == "token")
+            parsed.userToken = value;
+        else if (key == "uid")
+            parsed.userId = value;
+        else if (key == "order")
+            parsed.orderId = value;
+        else
+            return fail(reason, "unknown channel answer \"" + key + "\"");
+        if (code && !readCode(value, *code))
+            return fail(reason, "channel answer " + key + " is not a number");
+    }
+    answers = parsed;
+    return true;
+}
+
+bool ChannelSdk::loadAnswersFromEnvironment(std::string* reason) {
+    const char* text = std::getenv(kAnswersVariable);
+    if (text == nullptr)
+        return true;
+    return parseAnswers(text, _answers, reason);
 }
 
 void ChannelSdk::record(const char* selector, const std::string& argument) {
@@ -14,6 +86,80 @@ void ChannelSdk::record(const char* selector, const std::string& argument) {
     if (_echo)
         SystemLog::write(
             ("channel sdk: " + std::string(selector) + (argument.empty() ? "" : " " + argument)).c_str());
+}
+
+int ChannelSdk::count(const std::string& selector) const {
+    int n = 0;
+    for (const Call& call : _calls)
+        n += call.selector == selector ? 1 : 0;
+    return n;
+}
+
+void ChannelSdk::clearCalls() {
+    _calls.clear();
+    _payments.clear();
+    _roleReports.clear();
+    _userId.clear();
+    _initConfig = InitConfig();
+}
+
+void ChannelSdk::post(const char* name, int error,
+                      const std::vector<std::pair<const char*, std::string>>& info) {
+    Notification notification{name, {}, {}};
+    notification.userInfo["error"] = static_cast<long long>(error);
+    for (const auto& entry : info)
+        notification.userInfo[entry.first] = entry.second;
+    notificationCenter().post(notification);
+}
+
+NotificationCenter& ChannelSdk::notificationCenter() {
+    return _center ? *_center : NotificationCenter::defaultCenter();
+}
+
+void ChannelSdk::initWithConfig(const InitConfig& config) {
+    // The product key and code are the operator's secrets: kept, never logged.
+    record("initWithConfig:application:didFinishLaunchingWithOptions:");
+    _initConfig = config;
+    post(kInitResultNotification, _answers.initError, {});
+}
+
+void ChannelSdk::login() {
+    record("login");
+    if (_answers.loginError == 0) {
+        _userId = _answers.userId;
+        post(kLoginResultNotification, 0, {{"user_token", _answers.userToken}, {"user_id", _answers.userId}});
+    } else {
+        post(kLoginResultNotification, _answers.loginError, {});
+    }
+}
+
+void ChannelSdk::logout() {
+    record("logout");
+    if (_answers.logoutError == 0)
+        _userId.clear();
+    post(kLogoutResultNotification, _answers.logoutError, {});
+}
+
+void ChannelSdk::payOrderInfo(const PayOrder& order, const RoleInfo& role) {
+    record("payOrderInfo:roleInfo:");
+    _payments.emplace_back(order, role);
+    post(kPayResultNotification, _answers.payError,
+         {{"orderId", _answers.orderId}, {"cpOrderId", order.cpOrderId}});
+}
+
+void ChannelSdk::updateRoleInfo(const RoleInfo& role, bool isCreate) {
+    record("updateRoleInfoWith:isCreate:");
+    _roleReports.push_back(RoleReport{role, isCreate});
+}
+
+int ChannelSdk::channelType() {
+    record("channelType");
+    return _answers.channelType;
+}
+
+std::string ChannelSdk::currentUserId() {
+    record("currentUserId");
+    return _userId;
 }
 
 void ChannelSdk::applicationWillResignActive() {
@@ -71,7 +217,7 @@ void ChannelSdk::didReceiveRemoteNotification(const std::string& payload) {
 
 int ChannelSdk::supportedInterfaceOrientations() {
     record("application:supportedInterfaceOrientationsForWindow:");
-    return 0;
+    return _answers.orientations;
 }
 
 } // namespace host

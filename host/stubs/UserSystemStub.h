@@ -3,39 +3,37 @@
 #include <string>
 #include <vector>
 
-#include "host/app/ClassRegistry.h"
+#include "host/stubs/UserSystem.h"
 
 namespace host {
 
-// Stand-in for the user-system implementation, the platform class that the game makes
-// by its class name "UserSystemImpl" and that starts the channel aggregation SDK. The
-// shell forwards its application-delegate calls to it last. It records every call by
-// its selector name, in order, and answers as the phone's implementation usually does.
-class UserSystemStub : public Object {
+// A recording user-system implementation for host and shell tests, registered under the
+// same class name as the game's. It records every call by its selector name, in order,
+// and answers as the phone's implementation usually does.
+class UserSystemStub : public UserSystem {
 public:
-    static constexpr const char* kClassName = "UserSystemImpl";
-
     // Makes the class known by its name; false when the name is taken already.
     static bool registerClass();
     // Writes each call of every instance to the system log too, for traced runs.
     static void setEcho(bool echo);
 
-    bool applicationDidFinishLaunching();
+    bool applicationDidFinishLaunching() override;
     // The controller the account screens are presented from.
-    void setup(const void* viewController);
-    void applicationWillResignActive();
-    void applicationDidBecomeActive();
-    void applicationDidEnterBackground();
-    void applicationWillEnterForeground();
-    void applicationWillTerminate();
+    void setup(const void* viewController) override;
+    void applicationWillResignActive() override;
+    void applicationDidBecomeActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationWillTerminate() override;
     // Accepts every URL and user activity.
-    bool openURL(const std::string& url);
-    bool openURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation);
-    bool handleOpenURL(const std::string& url);
-    bool continueUserActivity(const std::string& activityType);
-    void didRegisterForRemoteNotifications(const std::string& deviceToken);
-    void didFailToRegisterForRemoteNotifications(const std::string& error);
-    int supportedInterfaceOrientations();
+    bool openURL(const std::string& url) override;
+    bool openURL(const std::string& url, const std::string& sourceApplication,
+                 const std::string& annotation) override;
+    bool handleOpenURL(const std::string& url) override;
+    bool continueUserActivity(const std::string& activityType) override;
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const std::string& error) override;
+    int supportedInterfaceOrientations() override;
 
     void setSupportedInterfaceOrientations(int mask) { _orientations = mask; }
     const void* viewController() const { return _viewController; }

@@ -25,8 +25,7 @@ protected:
                     text += " " + std::to_string(*static_cast<int*>(event->getUserData()));
                 events.push_back(text);
                 sdkSeen.push_back(sdkCalls().size());
-                userSystemSeen.push_back(controller.userSystem() ? controller.userSystem()->calls().size()
-                                                                 : 0);
+                userSystemSeen.push_back(userSystem() ? userSystem()->calls().size() : 0);
             });
         }
     }
@@ -38,7 +37,7 @@ protected:
 
 class ShellWithoutUserSystem : public ShellFixture {
 protected:
-    ShellWithoutUserSystem() : ShellFixture(false) {}
+    ShellWithoutUserSystem() : ShellFixture(UserSystemClass::None) {}
 };
 
 using Strings = std::vector<std::string>;
@@ -58,11 +57,11 @@ TEST_F(Shell, LaunchGivesTheDirectorTheViewStartsTheGameAndTheFrameLoop) {
     EXPECT_FALSE(gx::FileUtils::getInstance()->isPopupNotify());
     EXPECT_TRUE(host::IdleTimer::isDisabled()) << "the screen stays on while the game shows";
 
-    ASSERT_NE(controller.userSystem(), nullptr);
+    ASSERT_NE(userSystem(), nullptr);
     EXPECT_EQ(
-        controller.userSystem()->calls(),
+        userSystem()->calls(),
         (Strings{"application:didFinishLaunchingWithOptions:", "setup:", "applicationDidBecomeActive:"}));
-    EXPECT_EQ(controller.userSystem()->viewController(), controller.viewController());
+    EXPECT_EQ(userSystem()->viewController(), controller.viewController());
 
     EXPECT_EQ(app->step(3), 3);
     EXPECT_EQ(director->getTotalFrames(), 3u);
@@ -76,7 +75,7 @@ TEST_F(Shell, LaunchGivesTheDirectorTheViewStartsTheGameAndTheFrameLoop) {
 TEST_F(Shell, LifeCycleCallsReachTheSdkThenTheEventsThenTheUserSystem) {
     recordLifecycleEvents();
     size_t sdkBefore = sdkCalls().size();
-    size_t userBefore = controller.userSystem()->calls().size();
+    size_t userBefore = userSystem()->calls().size();
     app->simulate(host::LifecycleCall::WillResignActive);
     app->simulate(host::LifecycleCall::DidBecomeActive);
     app->simulate(host::LifecycleCall::DidEnterBackground); // resigns first
@@ -95,7 +94,7 @@ TEST_F(Shell, LifeCycleCallsReachTheSdkThenTheEventsThenTheUserSystem) {
         EXPECT_EQ(sdkSeen[i], sdkBefore + callOfEvent[i]) << events[i];
         EXPECT_EQ(userSystemSeen[i], userBefore + callOfEvent[i] - 1) << events[i];
     }
-    const std::vector<std::string>& userCalls = controller.userSystem()->calls();
+    const std::vector<std::string>& userCalls = userSystem()->calls();
     EXPECT_EQ(Strings(userCalls.begin() + static_cast<long>(userBefore), userCalls.end()),
               (Strings{"applicationWillResignActive:", "applicationDidBecomeActive:",
                        "applicationWillResignActive:", "applicationDidEnterBackground:",
@@ -105,11 +104,11 @@ TEST_F(Shell, LifeCycleCallsReachTheSdkThenTheEventsThenTheUserSystem) {
 TEST_F(Shell, MemoryWarningIsOnlyACustomEvent) {
     recordLifecycleEvents();
     size_t sdkBefore = sdkCalls().size();
-    size_t userBefore = controller.userSystem()->calls().size();
+    size_t userBefore = userSystem()->calls().size();
     app->simulate(host::LifecycleCall::MemoryWarning);
     EXPECT_EQ(events, (Strings{"DEVICE_RECEIVE_MEMORY_WARNING"}));
     EXPECT_EQ(sdkCalls().size(), sdkBefore);
-    EXPECT_EQ(controller.userSystem()->calls().size(), userBefore);
+    EXPECT_EQ(userSystem()->calls().size(), userBefore);
 }
 
 TEST_F(Shell, TerminationIsForwardedWithoutEvents) {
@@ -117,14 +116,14 @@ TEST_F(Shell, TerminationIsForwardedWithoutEvents) {
     app->terminate();
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(sdkCalls().back().selector, "applicationWillTerminate:");
-    EXPECT_EQ(controller.userSystem()->calls().back(), "applicationWillTerminate:");
+    EXPECT_EQ(userSystem()->calls().back(), "applicationWillTerminate:");
 }
 
 TEST_F(Shell, OpenedUrlsGoToTheSdkAndTheUserSystemAnswers) {
     EXPECT_TRUE(app->simulateOpenURL("vostel://pay?order=1"));
     EXPECT_EQ(sdkCalls().back().selector, "openURL:application:options:");
     EXPECT_EQ(sdkCalls().back().argument, "vostel://pay?order=1");
-    EXPECT_EQ(controller.userSystem()->calls().back(), "application:openURL:options: vostel://pay?order=1");
+    EXPECT_EQ(userSystem()->calls().back(), "application:openURL:options: vostel://pay?order=1");
 
     // The other way, from the game: the host records every request and opens only web URLs.
     EXPECT_TRUE(application.openURL("https://example.com/help"));
@@ -141,7 +140,7 @@ TEST_F(ShellWithoutUserSystem, MissingUserSystemIsNormal) {
 }
 
 TEST_F(Shell, PortraitIsAllowedOnlyWhileThePhotoPickerAsksForIt) {
-    controller.userSystem()->setSupportedInterfaceOrientations(30);
+    userSystem()->setSupportedInterfaceOrientations(30);
     EXPECT_EQ(controller.supportedInterfaceOrientationsForWindow(), 30);
 
     host::Notification notification{"US_APP_CHANGE_SUPPORT_ORIENTATION", true, {}};
@@ -173,11 +172,11 @@ TEST_F(Shell, EveryUrlFormAndUserActivityGoesToTheSdkThenTheUserSystem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sdkSelector);
-        const size_t before = controller.userSystem()->calls().size();
+        const size_t before = userSystem()->calls().size();
         EXPECT_TRUE(c.deliver());
         EXPECT_EQ(sdkCalls().back().selector, c.sdkSelector);
-        ASSERT_EQ(controller.userSystem()->calls().size(), before + 1);
-        EXPECT_EQ(controller.userSystem()->calls().back(), c.userSystemCall);
+        ASSERT_EQ(userSystem()->calls().size(), before + 1);
+        EXPECT_EQ(userSystem()->calls().back(), c.userSystemCall);
     }
 }
 
@@ -185,18 +184,18 @@ TEST_F(Shell, RemoteNotificationRegistrationReachesBothDeliveryOnlyTheSdk) {
     app->simulateRemoteNotificationRegistration("0a1b2c");
     EXPECT_EQ(sdkCalls().back().selector, "application:didRegisterForRemoteNotificationsWithDeviceToken:");
     EXPECT_EQ(sdkCalls().back().argument, "0a1b2c");
-    EXPECT_EQ(controller.userSystem()->calls().back(),
+    EXPECT_EQ(userSystem()->calls().back(),
               "application:didRegisterForRemoteNotificationsWithDeviceToken: 0a1b2c");
 
     app->simulateRemoteNotificationRegistrationFailure("no network");
     EXPECT_EQ(sdkCalls().back().selector, "application:didFailToRegisterForRemoteNotificationsWithError:");
-    EXPECT_EQ(controller.userSystem()->calls().back(),
+    EXPECT_EQ(userSystem()->calls().back(),
               "application:didFailToRegisterForRemoteNotificationsWithError: no network");
 
-    const size_t userSystemCalls = controller.userSystem()->calls().size();
+    const size_t userSystemCalls = userSystem()->calls().size();
     app->simulateRemoteNotification("{\"aps\":{\"alert\":\"hi\"}}");
     EXPECT_EQ(sdkCalls().back().selector, "application:didReceiveRemoteNotification:");
-    EXPECT_EQ(controller.userSystem()->calls().size(), userSystemCalls) << "a delivery is the SDK's alone";
+    EXPECT_EQ(userSystem()->calls().size(), userSystemCalls) << "a delivery is the SDK's alone";
 }
 
 TEST_F(ShellWithoutUserSystem, UrlFormsAnswerYesWithoutAUserSystem) {

@@ -10,18 +10,26 @@
 #include "host/app/NotificationCenter.h"
 #include "host/device/Screen.h"
 #include "host/stubs/UserSystemStub.h"
+#include "game/services/UserSystemImpl.h"
+#include "game/services/UserSystemManager.h"
 
 // A launched shell: the host application headless with a fixed frame delta, the
-// game's application object and the platform delegate, with or without the
-// user-system class.
+// game's application object and the platform delegate, with the recording user-system
+// class, the game's own on the channel SDK stand-in, or none.
 class ShellFixture : public ::testing::Test {
 protected:
-    explicit ShellFixture(bool withUserSystem = true) : _withUserSystem(withUserSystem) {}
+    enum class UserSystemClass { Recording, Channel, None };
+
+    explicit ShellFixture(UserSystemClass userSystemClass = UserSystemClass::Recording)
+        : _userSystemClass(userSystemClass) {}
 
     void SetUp() override {
         host::ClassRegistry::shared().remove(host::UserSystemStub::kClassName);
-        if (_withUserSystem)
+        UserSystemManager::destroyInstance();
+        if (_userSystemClass == UserSystemClass::Recording)
             host::UserSystemStub::registerClass();
+        else if (_userSystemClass == UserSystemClass::Channel)
+            UserSystemImpl::registerClass();
         host::ChannelSdk::defaultInstance().clearCalls();
         host::Screen::main().setScale(1.0); // as a run on the desktop does
         host::ApplicationConfig config;
@@ -33,17 +41,25 @@ protected:
     }
 
     void TearDown() override {
-        // Everything that observes the host goes before it.
+        // Everything that observes the host goes before it; the next launch makes a new
+        // user system from the class registered then.
+        UserSystemManager::destroyInstance();
         destroyDirector();
         app.reset();
         host::Screen::main().reset();
+        host::ClassRegistry::shared().remove(host::UserSystem::kClassName);
+    }
+
+    // The recording implementation the shell forwards to, or null.
+    host::UserSystemStub* userSystem() {
+        return dynamic_cast<host::UserSystemStub*>(controller.userSystem());
     }
 
     const std::vector<host::ChannelSdk::Call>& sdkCalls() {
         return host::ChannelSdk::defaultInstance().calls();
     }
 
-    bool _withUserSystem;
+    UserSystemClass _userSystemClass;
     ScopedDataRoot dataRoot;
     host::NotificationCenter center;
     AppDelegate application;

@@ -25,7 +25,7 @@ TEST(CommandLine, DeterministicHeadlessRunWithScreenshotAndSimulatedCalls) {
     EXPECT_EQ(options.frames, 120);
     EXPECT_DOUBLE_EQ(options.dt, 0.016667);
     EXPECT_EQ(options.screenshot, "out/a.png");
-    EXPECT_EQ(options.simulate, (std::vector<host::LifecycleCall>{host::LifecycleCall::WillResignActive,
+    EXPECT_EQ(options.simulate, (std::vector<host::SimulatedCall>{host::LifecycleCall::WillResignActive,
                                                                   host::LifecycleCall::DidBecomeActive,
                                                                   host::LifecycleCall::MemoryWarning}));
     EXPECT_EQ(options.samples, 0);

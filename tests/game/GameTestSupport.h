@@ -42,7 +42,11 @@ inline const std::string& root() {
         fs::create_directories(folder + "/bundle");
         std::ofstream(folder + "/bundle/Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleShortVersionString</key><string>2.0</string></dict></plist>\n";
+               "<key>CFBundleShortVersionString</key><string>2.0</string>"
+               "<key>CFBundleIdentifier</key><string>com.example.game</string>"
+               "<key>CFBundleName</key><string>游戏</string><key>CFBundleVersion</key><string>1066</string>"
+               "<key>UIFileSharingEnabled</key><true/><key>ChannelId</key><string>ch-9</string>"
+               "<key>ServerZone</key><integer>17</integer></dict></plist>\n";
         return folder;
     }();
     return path;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "host/app/Failure.h"
+#include "host/device/Pasteboard.h"
 #include "host/surface/SurfaceListener.h"
 
 namespace host {
@@ -94,11 +95,19 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
     glfwSetCursorPosCallback(_window, onCursor);
     glfwSetCharCallback(_window, onChar);
     glfwSetKeyCallback(_window, onKey);
+    GLFWwindow* window = _window;
+    Pasteboard::general().setSystemClipboard(
+        [window] {
+            const char* text = glfwGetClipboardString(window);
+            return std::string(text ? text : "");
+        },
+        [window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
     return true;
 }
 
 WindowSurface::~WindowSurface() {
     if (_window) {
+        Pasteboard::general().setSystemClipboard(nullptr, nullptr);
         glfwMakeContextCurrent(_window);
         _target.destroy();
         glfwMakeContextCurrent(nullptr);

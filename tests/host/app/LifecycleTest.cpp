@@ -126,19 +126,34 @@ TEST(LifecycleInjection, OpenUrlFromOutsideReachesTheDelegate) {
 }
 
 TEST(LifecycleSimulateList, ParsesWordsAndRejectsMistakes) {
-    std::vector<LifecycleCall> calls;
+    std::vector<host::SimulatedCall> calls;
     std::string error;
-    ASSERT_TRUE(host::parseSimulateList(" resign , active,memwarn ", calls, &error));
-    EXPECT_EQ(calls,
-              (std::vector<LifecycleCall>{LifecycleCall::WillResignActive, LifecycleCall::DidBecomeActive,
-                                          LifecycleCall::MemoryWarning}));
-    for (LifecycleCall call : calls)
-        EXPECT_STRNE(host::lifecycleCallWord(call), "");
+    ASSERT_TRUE(host::parseSimulateList(" resign , active,memwarn, wifi,cellular,offline,orientation:4",
+                                        calls, &error));
+    EXPECT_EQ(calls, (std::vector<host::SimulatedCall>{LifecycleCall::WillResignActive,
+                                                       LifecycleCall::DidBecomeActive,
+                                                       LifecycleCall::MemoryWarning,
+                                                       LifecycleCall::NetworkWiFi,
+                                                       LifecycleCall::NetworkCellular,
+                                                       LifecycleCall::NetworkOffline,
+                                                       {LifecycleCall::StatusBarOrientation, 4}}));
+    for (const host::SimulatedCall& call : calls)
+        EXPECT_STRNE(host::lifecycleCallWord(call.call), "");
 
-    const char* bad[] = {"",       "  ",    "resign,",          ",active", "resign,,active",
-                         "Resign", "sleep", "active;background"};
+    const char* bad[] = {"",
+                         "  ",
+                         "resign,",
+                         ",active",
+                         "resign,,active",
+                         "Resign",
+                         "sleep",
+                         "active;background",
+                         "orientation",
+                         "orientation:",
+                         "orientation:x",
+                         "orientation:12345678901"};
     for (const char* text : bad) {
-        std::vector<LifecycleCall> untouched{LifecycleCall::MemoryWarning};
+        std::vector<host::SimulatedCall> untouched{LifecycleCall::MemoryWarning};
         error.clear();
         EXPECT_FALSE(host::parseSimulateList(text, untouched, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;

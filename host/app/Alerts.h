@@ -1,0 +1,30 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// System alerts: a title, a message and one button. There is no alert view to show them
+// in, so each is recorded and its title and message written to the system log.
+class Alerts {
+public:
+    struct Alert {
+        std::string title;
+        std::string message;
+        std::string button;
+    };
+
+    static Alerts& shared();
+
+    void show(const std::string& title, const std::string& message, const std::string& button);
+    std::vector<Alert> shown() const;
+    void clear();
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<Alert> _shown;
+};
+
+} // namespace host
