@@ -67,6 +67,9 @@ public:
     // Updates closer together than this many milliseconds are skipped.
     virtual void setUpdateInterval(unsigned int milliseconds);
     virtual unsigned int getUpdateInterval() const { return _updateInterval; }
+    // The Layer's own single-touch listener, whose callbacks are this sprite's; scripts reach
+    // this one rather than the script layer's touch functions, which would bypass them.
+    void setTouchEnabled(bool enabled) { gx::Layer::setTouchEnabled(enabled); }
     // The touch area while no frame is shown.
     void setTouchSize(const gx::Size& size) { _touchSize = size; }
     virtual bool getChangeAction() const { return _changeAction; }
