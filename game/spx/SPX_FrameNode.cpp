@@ -78,17 +78,25 @@ void SPX_FrameNode::showFrame(const SPX_Frame* frame, SPX_Sprite* owner) {
         gx::Sprite* sprite = i < present ? _tileSprites[i] : nullptr;
         if (sprite != nullptr) {
             sprite->setVisible(true);
-            sprite->setTexture(layout.imagePath);
+            // Most frames cut the same image: a texture lookup by path costs far more than
+            // the rectangle.
+            if (_slotImages[i] != layout.imagePath) {
+                sprite->setTexture(layout.imagePath);
+                _slotImages[i] = layout.imagePath;
+            }
             sprite->setTextureRect(layout.clip);
         } else {
             // Slots line up with the elements: a skipped element keeps an empty slot, which a
             // later frame with a tile there fills.
-            while (_tileSprites.size() <= i)
+            while (_tileSprites.size() <= i) {
                 _tileSprites.push_back(nullptr);
+                _slotImages.emplace_back();
+            }
             sprite = gx::Sprite::create(layout.imagePath, layout.clip);
             if (sprite == nullptr)
                 continue;
             _tileSprites[i] = sprite;
+            _slotImages[i] = layout.imagePath;
             addChild(sprite);
         }
         applyEffects(sprite);

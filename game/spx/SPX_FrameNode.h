@@ -68,6 +68,8 @@ private:
 
     // Children of this node as well; a null slot stands for a sprite that could not be made.
     std::vector<gx::Sprite*> _tileSprites;
+    // The image each slot's sprite shows.
+    std::vector<std::string> _slotImages;
     // The owner holds this node; a back pointer only.
     SPX_Sprite* _owner = nullptr;
     const SPX_Frame* _frame = nullptr;

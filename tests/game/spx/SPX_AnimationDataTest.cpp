@@ -126,8 +126,9 @@ TEST_F(SPX_AnimationDataTest, AMissingNameGivesFiveAndTheIndexAnswersMinusOne) {
 }
 
 TEST_F(SPX_AnimationDataTest, TheCacheKeepsLoadedSetsAndPurgesTheIdleOnes) {
+    SPX_AnimationData* const emptyBefore = SPX_DataCache::findData(""); // other tests may have made it
     EXPECT_EQ(SPX_DataCache::getData(""), nullptr);
-    EXPECT_EQ(SPX_DataCache::findData(""), nullptr);
+    EXPECT_EQ(SPX_DataCache::findData(""), emptyBefore) << "an empty name creates nothing";
     EXPECT_EQ(SPX_DataCache::getData(path("bad_magic")), nullptr);
     EXPECT_EQ(SPX_DataCache::findData(path("bad_magic")), nullptr);
 
