@@ -257,6 +257,12 @@ TEST_F(SPX_SpriteTest, LoadedHandlersFireAtTheSecondVisitAfterShowing) {
 TEST_F(SPX_SpriteTest, AsynchronousLoadingKeepsTheOldSetUntilTheImagesAreIn) {
     SPX_Sprite* first = SPX_DataCache::createSprite(folder / "hero.spx");
     SPX_Sprite* second = SPX_DataCache::createSprite(folder / "hero_copy.spx");
+    // One that goes while it waits hears nothing afterwards.
+    SPX_Sprite* gone = SPX_DataCache::createSprite(folder / "hero.spx");
+    EXPECT_TRUE(gone->isWaitingForImages());
+    first->retain();
+    second->retain();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_TRUE(first->isWaitingForImages());
     EXPECT_TRUE(second->isWaitingForImages());
     EXPECT_EQ(first->getSource(), "");
@@ -267,6 +273,8 @@ TEST_F(SPX_SpriteTest, AsynchronousLoadingKeepsTheOldSetUntilTheImagesAreIn) {
     EXPECT_EQ(first->getSource(), folder / "hero.spx");
     EXPECT_EQ(second->getSource(), folder / "hero_copy.spx");
     EXPECT_EQ(first->getActionName(-1), "t0");
+    first->release();
+    second->release();
 }
 
 TEST_F(SPX_SpriteTest, PurgingKeepsTheEmptySetAndTheSetsInUse) {
