@@ -23,6 +23,7 @@
 #include "game/services/TamHttpServer.h"
 #include "game/services/TamEngineUtil.h"
 #include "game/services/UserSystemManager.h"
+#include "game/spx/KelSpxManualBindings.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
 #include "network/HttpClient.h"
@@ -211,6 +212,7 @@ void registerKelScriptModules(lua_State* L) {
     gx::register_all_usersystem(L);
     registerKelUserSystemManualBindings(L);
     gx::register_all_spx(L);
+    registerKelSpxManualBindings(L);
     // The module is the global "cjson" and what require gives, without a system module.
     luaopen_cjson(L);
     lua_pushvalue(L, -1);

@@ -78,6 +78,9 @@ public:
     void drawScene();
     // Wall-clock milliseconds of the last pass, wrapped into a signed 32-bit int.
     int getMainLoopTime() const;
+    // What getMainLoopTime answers until the next pass, for code that steps the scheduler
+    // without the main loop (tests and tools driving a clock of their own).
+    static void setMainLoopTime(int milliseconds);
     // A frame-skip advisor for optional work: true every other call, two calls out of
     // three once the frame rate stayed below 30 for 60 calls.
     bool checkSkipRender();

@@ -54,6 +54,10 @@ int Director::getMainLoopTime() const {
     return s_mainLoopTime;
 }
 
+void Director::setMainLoopTime(int milliseconds) {
+    s_mainLoopTime = milliseconds;
+}
+
 void Director::calculateDeltaTime() {
     if (_nextDeltaTimeZero) {
         _deltaTime = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "game/spx/SPX_AnimationData.h"
+#include "game/spx/SPX_Sprite.h"
 
 std::map<std::string, std::unique_ptr<SPX_AnimationData>>& SPX_DataCache::entries() {
     static std::map<std::string, std::unique_ptr<SPX_AnimationData>> cached;
@@ -26,23 +27,23 @@ SPX_AnimationData* SPX_DataCache::getData(const std::string& fileName) {
     return loaded;
 }
 
-std::pair<float, float> SPX_DataCache::getActionKeyPoint(const std::string& fileName, const std::string& key,
-                                                         const char* actionName) {
+gx::Vec2 SPX_DataCache::getActionKeyPoint(const std::string& fileName, const std::string& key,
+                                          const char* actionName) {
     SPX_AnimationData* data = getData(fileName);
     if (data == nullptr) {
         gx::log("load file: %s failed!", fileName.c_str());
-        return {0.0f, 0.0f};
+        return gx::Vec2(0, 0);
     }
     int index = 0;
     if (actionName != nullptr)
         index = data->getActionIndex(actionName);
     if (index < 0 || static_cast<size_t>(index) >= data->actions.size())
-        return {0.0f, 0.0f};
+        return gx::Vec2(0, 0);
     const auto& points = data->actions[static_cast<size_t>(index)].keyPoints;
     const auto found = points.find(key);
     if (found == points.end())
-        return {0.0f, 0.0f};
-    return {static_cast<float>(found->second.first), static_cast<float>(found->second.second)};
+        return gx::Vec2(0, 0);
+    return gx::Vec2(static_cast<float>(found->second.first), static_cast<float>(found->second.second));
 }
 
 void SPX_DataCache::purgeIdleData() {
@@ -63,4 +64,21 @@ SPX_AnimationData* SPX_DataCache::getEmptyData() {
         slot->purgeable = false;
     }
     return slot.get();
+}
+
+SPX_Sprite* SPX_DataCache::createSprite() {
+    SPX_AnimationData* empty = getEmptyData();
+    empty->purgeable = false;
+    empty->imagesLoaded = true;
+    SPX_Sprite* sprite = SPX_Sprite::create();
+    if (sprite != nullptr)
+        sprite->setAnimationData(empty);
+    return sprite;
+}
+
+SPX_Sprite* SPX_DataCache::createSprite(const std::string& fileName, bool async) {
+    SPX_Sprite* sprite = createSprite();
+    if (sprite != nullptr)
+        sprite->loadSource(fileName, async);
+    return sprite;
 }

@@ -1,8 +1,10 @@
 // SPX animation files: the reader stays inside the data whatever it holds, a loaded set's
 // action index names its actions, and every entry of every action can be walked to the clips
-// its frame shows, with each index from the file checked before use.
+// its frame shows through the frame node's layout, with each index from the file checked
+// before use.
 
 #include "game/spx/SPX_AnimationData.h"
+#include "game/spx/SPX_FrameNode.h"
 #include "game/spx/SPX_TileElement.h"
 
 #include <cstdint>
@@ -27,16 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue;
             for (const auto& element : set.frames[static_cast<size_t>(entry.frameIndex)].elements) {
                 const auto& tile = static_cast<const SPX_TileElement&>(*element);
-                if (tile.tileIndex < 0 || static_cast<size_t>(tile.tileIndex) >= set.tiles.size())
+                if (tile.tileIndex >= 0 && static_cast<size_t>(tile.tileIndex) < set.tiles.size()) {
+                    const int image = set.tiles[static_cast<size_t>(tile.tileIndex)].imageIndex;
+                    if (image < 0 || static_cast<size_t>(image) >= set.images.size())
+                        std::abort();
+                }
+                // The frame node's layout, without GL.
+                SPX_ElementLayout layout;
+                if (!SPX_FrameNode::layoutElement(set, *element, &layout))
                     continue;
-                const SPX_RecordList& list = set.tiles[static_cast<size_t>(tile.tileIndex)];
-                if (list.imageIndex < 0 || static_cast<size_t>(list.imageIndex) >= set.images.size())
+                if (layout.clip.size.width < 0 || layout.clip.size.height < 0)
                     std::abort();
-                if (list.kind != 2 || tile.clipIndex < 0 ||
-                    static_cast<size_t>(tile.clipIndex) >= list.clips.size())
-                    continue;
-                const SPX_Rect& clip = list.clips[static_cast<size_t>(tile.clipIndex)];
-                area += clip.width() * clip.height();
+                area += layout.clip.size.width * layout.clip.size.height;
             }
         }
     }

@@ -7,6 +7,8 @@
                                      shared image ids, both trailer forms, and one broken file
                                      for each result code the reader gives
     spx_writer.py --seeds OUTDIR     writes only the .spx files (the fuzz corpus seeds)
+    spx_writer.py --sprites OUTDIR   writes the files the player's tests show: hero.spx and
+                                     hero_copy.spx over tiles.png (see sprite_layout)
 
 An .expect file is "result N" and, for a file that loads, the records in the text form that
 the reader's test prints: one line per record, numbers in decimal, texts in hex.
@@ -15,6 +17,7 @@ All values are big-endian; counts are signed 16-bit.
 import os
 import struct
 import sys
+import zlib
 
 MAGIC = 0x53505833
 
@@ -209,12 +212,79 @@ def raw_cases():
     ]
 
 
+def sprite_layout():
+    """Three 16 x 16 clips of tiles.png (red, green, blue, each with a white top-left corner,
+    so flips and turns show). Frame 0 is an L of three clips, frame 1 two clips side by side,
+    frame 2 three clips in a column; frame 0 is hit only on its left column. Actions "t0" to
+    "t7" play frames 0, 1, 2 for 100 ms each under transform codes 0 to 7; "walk" plays the
+    same untransformed and has the key point "head"; "still" has no entries."""
+    frames = [
+        {"id": 1, "bounds": (-16, -32, 16, 0), "collisions": [(-16, -32, 0, 0)],
+         "elements": [{"value": 0, "tile": 0, "clip": 0, "flag": 0, "x": -16, "y": -32},
+                      {"value": 0, "tile": 0, "clip": 1, "flag": 0, "x": 0, "y": -32},
+                      {"value": 0, "tile": 0, "clip": 2, "flag": 0, "x": -16, "y": -16}]},
+        {"id": 2, "bounds": (-16, -16, 16, 0), "collisions": [],
+         "elements": [{"value": 0, "tile": 0, "clip": 2, "flag": 0, "x": -16, "y": -16},
+                      {"value": 0, "tile": 0, "clip": 1, "flag": 0, "x": 0, "y": -16}]},
+        {"id": 3, "bounds": (-8, -48, 8, 0), "collisions": [(-8, -48, 8, 0)],
+         "elements": [{"value": 0, "tile": 0, "clip": 1, "flag": 0, "x": -8, "y": -48},
+                      {"value": 0, "tile": 0, "clip": 2, "flag": 0, "x": -8, "y": -32},
+                      {"value": 0, "tile": 0, "clip": 0, "flag": 0, "x": -8, "y": -16}]},
+    ]
+    entries = [(0, 100), (1, 100), (2, 100)]
+    actions = [{"name": b"t%d" % code, "mode": 1, "rect": (0, 0, 0, 0), "transform": code, "entries": entries,
+                "bounds": (-16, -32, 16, 0), "keys": []} for code in range(8)]
+    actions.append({"name": b"walk", "mode": 1, "rect": (0, 0, 0, 0), "transform": 0, "entries": entries,
+                    "bounds": (-16, -32, 16, 0), "keys": [(b"head", 2, -30)]})
+    actions.append({"name": b"still", "mode": 1, "rect": (0, 0, 0, 0), "transform": 0, "entries": [],
+                    "bounds": (0, 0, 0, 0), "keys": []})
+    return {
+        "version": 14,
+        "images": [{"id": 1, "a": 0, "b": 0, "name": b"tiles.png"}],
+        "tiles": [{"kind": 2, "image": 1, "clips": [(0, 0, 16, 16), (16, 0, 32, 16), (32, 0, 48, 16)]}],
+        "frames": frames,
+        "actions": actions,
+        "file_bounds": (-16, -32, 16, 0),
+    }
+
+
+def tiles_png():
+    """48 x 16 RGBA: red, green and blue squares, each with a white 4 x 4 top-left corner."""
+    colours = [(220, 40, 40), (40, 200, 60), (50, 80, 230)]
+    rows = b""
+    for y in range(16):
+        row = b"\0"
+        for x in range(48):
+            colour = (255, 255, 255) if x % 16 < 4 and y < 4 else colours[x // 16]
+            row += bytes(colour) + b"\xff"
+        rows += row
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 48, 16, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write_sprites(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name in ("hero.spx", "hero_copy.spx"):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(write(sprite_layout()))
+    with open(os.path.join(folder, "tiles.png"), "wb") as f:
+        f.write(tiles_png())
+
+
 def main(argv):
+    if argv[1:2] == ["--sprites"]:
+        write_sprites(argv[-1])
+        return 0
     seeds_only = argv[1:2] == ["--seeds"]
     folder = argv[-1]
     os.makedirs(folder, exist_ok=True)
     entries = [(name, write(layout), result, layout) for name, layout, result in cases()]
     entries += [(name, data, result, None) for name, data, result in raw_cases()]
+    entries.append(("sprite", write(sprite_layout()), None, sprite_layout()))
     for name, data, result, layout in entries:
         with open(os.path.join(folder, name + ".spx"), "wb") as f:
             f.write(data)

@@ -126,8 +126,9 @@ TEST_F(SPX_AnimationDataTest, AMissingNameGivesFiveAndTheIndexAnswersMinusOne) {
 }
 
 TEST_F(SPX_AnimationDataTest, TheCacheKeepsLoadedSetsAndPurgesTheIdleOnes) {
+    SPX_AnimationData* const emptyBefore = SPX_DataCache::findData(""); // other tests may have made it
     EXPECT_EQ(SPX_DataCache::getData(""), nullptr);
-    EXPECT_EQ(SPX_DataCache::findData(""), nullptr);
+    EXPECT_EQ(SPX_DataCache::findData(""), emptyBefore) << "an empty name creates nothing";
     EXPECT_EQ(SPX_DataCache::getData(path("bad_magic")), nullptr);
     EXPECT_EQ(SPX_DataCache::findData(path("bad_magic")), nullptr);
 
@@ -149,13 +150,17 @@ TEST_F(SPX_AnimationDataTest, TheCacheKeepsLoadedSetsAndPurgesTheIdleOnes) {
 
 TEST_F(SPX_AnimationDataTest, KeyPointsComeFromTheNamedOrTheFirstAction) {
     using Point = std::pair<float, float>;
+    const auto keyPoint = [](const std::string& file, const std::string& key, const char* action = nullptr) {
+        const gx::Vec2 point = SPX_DataCache::getActionKeyPoint(file, key, action);
+        return Point(point.x, point.y);
+    };
     const std::string file = path("v14_duplicates");
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(file, "head"), Point(11, 12));
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(file, "foot", "walk"), Point(1, 2));
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(file, "hand", std::string(127, 'n').c_str()), Point(0, 0));
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(file, "head", "run"), Point(0, 0));
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(folder / "absent.spx", "head"), Point(0, 0));
-    EXPECT_EQ(SPX_DataCache::getActionKeyPoint(path("empty"), "head"), Point(0, 0));
+    EXPECT_EQ(keyPoint(file, "head"), Point(11, 12));
+    EXPECT_EQ(keyPoint(file, "foot", "walk"), Point(1, 2));
+    EXPECT_EQ(keyPoint(file, "hand", std::string(127, 'n').c_str()), Point(0, 0));
+    EXPECT_EQ(keyPoint(file, "head", "run"), Point(0, 0));
+    EXPECT_EQ(keyPoint(folder / "absent.spx", "head"), Point(0, 0));
+    EXPECT_EQ(keyPoint(path("empty"), "head"), Point(0, 0));
 }
 
 } // namespace
