@@ -4,9 +4,6 @@
 
 #include "3d/Bundle3D.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "3d/Animation3DData.h"
 #include "3d/MaterialData.h"
 #include "3d/MeshData.h"
@@ -15,6 +12,9 @@
 #include "3d/SkinData.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace gx {
 

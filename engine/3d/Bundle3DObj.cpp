@@ -5,17 +5,17 @@
 
 #include "3d/Bundle3D.h"
 
-#include <tiny_obj_loader.h>
-
-#include <map>
-#include <sstream>
-#include <tuple>
-
 #include "3d/MaterialData.h"
 #include "3d/MeshData.h"
 #include "3d/NodeData.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+
+#include <tiny_obj_loader.h>
+
+#include <map>
+#include <sstream>
+#include <tuple>
 
 namespace gx {
 

@@ -18,6 +18,7 @@
 #include "3d/Animation3DData.h"
 #include "3d/MaterialData.h"
 #include "3d/MeshData.h"
+#include "3d/ModelNameTables.h"
 #include "3d/NodeData.h"
 #include "3d/SkinData.h"
 #include "TestPaths.h"
@@ -269,9 +270,11 @@ TEST_F(Bundle3DTest, ObjShapesBecomeMeshesWithPartsByMaterial) {
                                   "usemtl first\nf 2/2/1 4/4/1 3/3/1\n"
                                   "usemtl second\nf 3/3/1 2/2/1 1/1/1\n"
                                   "o right\n"
-                                  "usemtl unknown\nf 1/1/1 3/3/1 4/4/1\n"
                                   "usemtl first\nf 4/4/1 2/2/1 1/1/1 3/3/1\n"
-                                  "usemtl second\nf 1/1/1 2/2/1 4/4/1\n");
+                                  "usemtl second\nf 1/1/1 2/2/1 4/4/1\n"
+                                  "o loose\n"
+                                  "usemtl first\nf 1 2 3\n"
+                                  "usemtl unknown\nf 1 3 4\n");
     gx::MeshDatas meshes;
     gx::MaterialDatas materials;
     gx::NodeDatas nodes;
@@ -283,8 +286,7 @@ TEST_F(Bundle3DTest, ObjShapesBecomeMeshesWithPartsByMaterial) {
     EXPECT_EQ(materials.materials[1].id, "2");
     EXPECT_EQ(materials.materials[1].textures[0].fileName, "");
 
-    ASSERT_EQ(meshes.meshDatas.size(), 2u);
-    ASSERT_EQ(nodes.nodes.size(), 2u);
+    ASSERT_EQ(nodes.nodes.size(), 3u);
     const gx::MeshData& left = *meshes.meshDatas[0];
     EXPECT_EQ(left.partIds, (std::vector<std::string>{"1", "2"}));
     ASSERT_EQ(left.attributes.size(), 3u);
@@ -299,18 +301,25 @@ TEST_F(Bundle3DTest, ObjShapesBecomeMeshesWithPartsByMaterial) {
     EXPECT_EQ(nodes.nodes[0]->modelParts[0]->materialId, "1");
     EXPECT_EQ(nodes.nodes[0]->modelParts[1]->materialId, "2");
 
-    // The group without a material comes first; the quad is cut into two triangles.
+    // Part ids count on through the file; the quad is cut into two triangles.
+    ASSERT_EQ(meshes.meshDatas.size(), 3u);
     const gx::MeshData& right = *meshes.meshDatas[1];
-    EXPECT_EQ(right.partIds, (std::vector<std::string>{"3", "4", "5"}));
-    EXPECT_EQ(right.partIndices[0].size(), 3u);
-    EXPECT_EQ(right.partIndices[1].size(), 6u);
-    const auto& rightParts = nodes.nodes[1]->modelParts;
-    EXPECT_EQ(rightParts[0]->materialId, "");
-    EXPECT_EQ(rightParts[0]->meshPartId, "3");
-    EXPECT_EQ(rightParts[1]->materialId, "1");
-    EXPECT_EQ(rightParts[2]->materialId, "2");
-    ASSERT_EQ(right.partBoxes.size(), 3u);
-    EXPECT_EQ(boxText(right.partBoxes[0]), "0 0 0 1 1 0");
+    EXPECT_EQ(right.partIds, (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(right.partIndices[0].size(), 6u);
+    EXPECT_EQ(right.partIndices[1].size(), 3u);
+    EXPECT_EQ(nodes.nodes[1]->modelParts[0]->materialId, "1");
+    EXPECT_EQ(nodes.nodes[1]->modelParts[1]->materialId, "2");
+    // The group without a material comes first, with an empty material id.
+    const gx::MeshData& loose = *meshes.meshDatas[2];
+    EXPECT_EQ(loose.partIds, (std::vector<std::string>{"5", "6"}));
+    ASSERT_EQ(loose.attributes.size(), 1u);
+    EXPECT_EQ(loose.partIndices[0], (std::vector<unsigned short>{0, 2, 3}));
+    const auto& looseParts = nodes.nodes[2]->modelParts;
+    EXPECT_EQ(looseParts[0]->materialId, "");
+    EXPECT_EQ(looseParts[0]->meshPartId, "5");
+    EXPECT_EQ(looseParts[1]->materialId, "1");
+    ASSERT_EQ(loose.partBoxes.size(), 2u);
+    EXPECT_EQ(boxText(loose.partBoxes[0]), "0 0 0 1 1 0");
 
     writeFile(folder / "bare.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     ASSERT_TRUE(gx::Bundle3D::loadObjFile(meshes, materials, nodes, folder / "bare.obj"));
@@ -344,6 +353,19 @@ TEST_F(Bundle3DTest, TheTriangleListHoldsThreePointsATriangle) {
     EXPECT_TRUE(gx::Bundle3D::getTrianglesList(folder / "bad_magic.c3b").empty());
     // The binary cube: 12 triangles and a strip of 2.
     EXPECT_EQ(gx::Bundle3D::getTrianglesList(folder / "binary_07.c3b").size(), 42u);
+}
+
+TEST(ModelNameTablesTest, NamesAreExactAndUnknownOnesGiveTheMarks) {
+    EXPECT_EQ(gx::ModelNameTables::vertexAttribFromName("VERTEX_ATTRIB_NORMAL"), 6);
+    EXPECT_EQ(gx::ModelNameTables::vertexAttribFromName("VERTEX_ATTRIB_BINORMAL"), 10);
+    EXPECT_EQ(gx::ModelNameTables::vertexAttribFromName("VERTEX_ATTRIB_SIZE"), -1);
+    EXPECT_EQ(gx::ModelNameTables::glTypeFromName("GL_UNSIGNED_SHORT"), 0x1403u);
+    EXPECT_EQ(gx::ModelNameTables::glTypeFromName("CLAMP"), 0x812Fu);
+    EXPECT_EQ(gx::ModelNameTables::glTypeFromName("GL_HALF_FLOAT"), 0u);
+    EXPECT_EQ(gx::ModelNameTables::glTypeFromName("gl_float"), 0u);
+    EXPECT_EQ(gx::ModelNameTables::glTypeFromName(std::string("GL_FLOAT\0", 9)), 0u);
+    EXPECT_EQ(gx::ModelNameTables::textureUsageFromName("REFLECTION"), 10);
+    EXPECT_EQ(gx::ModelNameTables::textureUsageFromName("diffuse"), 0);
 }
 
 TEST(ModelNameTablesTest, RecordsLookUpByName) {
