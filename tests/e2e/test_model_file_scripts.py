@@ -55,6 +55,7 @@ class ModelFileScripts(unittest.TestCase):
             "not a path false invalid arguments in function 'lua_gx_3d_Bundle3D_getTrianglesList'",
             "load c3b true",
             "load c3t true",
+            "load obj false",
             "load absent false",
         ], result.stdout)
 

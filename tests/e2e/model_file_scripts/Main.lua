@@ -22,6 +22,8 @@ log("not a path", pcall(gx.Bundle3D.getTrianglesList, gx.Bundle3D, {}))
 local bundle = gx.Bundle3D:createBundle()
 log("load c3b", bundle:load("model.c3b"))
 log("load c3t", bundle:load("model.c3t"))
+-- OBJ files are read only through the triangle list (and the 3D node); load takes them as binary.
+log("load obj", bundle:load("model.obj"))
 bundle:setModelRelativePath("models/hero.c3b")
 bundle:clear()
 log("load absent", bundle:load("absent.c3b"))
