@@ -4,19 +4,12 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "renderer/MeshVertexAttrib.h"
 
 namespace gx {
 
 class VertexBuffer;
 class VertexData;
-
-// One attribute of a mesh vertex, in vertex order.
-struct MeshVertexAttrib {
-    int size = 0;         // components
-    unsigned type = 0;    // GL type of a component
-    int vertexAttrib = 0; // the vertex attribute location it feeds
-    int attribSizeBytes = 0;
-};
 
 // A mesh's vertex buffer with its attribute layout, fed as vertex streams in that layout.
 class MeshVertexData : public Ref {

@@ -28,6 +28,7 @@
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
 #include "scripting/LuaTMXBindings.h"
+#include "scripting/Lua3DBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaParticleBindings.h"
@@ -178,6 +179,7 @@ bool LuaStack::init() {
     LuaEngineAdditionBindings::registerFunctions(_luaState);
     LuaTextureCacheBindings::registerFunctions(_luaState);
     LuaTMXBindings::registerFunctions(_luaState);
+    Lua3DBindings::registerFunctions(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 

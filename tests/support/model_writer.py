@@ -1,0 +1,755 @@
+#!/usr/bin/python3
+"""Writes 3D model files (binary, JSON and OBJ) from small models of its own, independently
+of the engine's model reader.
+
+    model_writer.py OUTDIR           writes OUTDIR/<case>.<c3b|c3t> and OUTDIR/<case>.expect
+                                     for every case below
+    model_writer.py --seeds OUTDIR   writes only the model files (the fuzz corpus seeds)
+    model_writer.py --big N STEM     writes STEM.c3b and STEM.c3t, one model of N triangles in
+                                     both formats (the benchmark's)
+
+The models: a cube of two parts and two materials, a two-bone skinned strip with its skin
+(root "armature", bones "bone0" and "bone1"), and two animations ("walk", "run") whose keys
+take every combination of rotation, scale and translation. Binary files are written in every
+layout ("0.1" to "0.7" and "1.2"), JSON files with the array version and "0.2", "0.6", "0.7".
+
+An .expect file is the records in the text form the reader's test prints: every read in
+the order load, meshes, materials, nodes, skin, then one line per requested animation id.
+Numbers print as C's "%g", names in brackets, texture files below the output folder as "$/".
+"""
+import json
+import struct
+import sys
+
+FLOAT = 0x1406
+REPEAT = 0x2901
+CLAMP = 0x812F
+IDENTITY = [1.0 if i % 5 == 0 else 0.0 for i in range(16)]
+
+
+def g(x):
+    return "%g" % x
+
+
+def floats32(values):
+    """Values as single-precision floats, as a reader holds them."""
+    return [struct.unpack("<f", struct.pack("<f", v))[0] for v in values]
+
+
+def translation(x, y, z, scale=1.0):
+    m = [scale if i % 5 == 0 else 0.0 for i in range(16)]
+    m[15] = 1.0
+    m[12], m[13], m[14] = x, y, z
+    return m
+
+
+# ---------------------------------------------------------------------------- the models
+
+CUBE_CORNERS = [(x, y, z) for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
+
+
+def cube_vertices():
+    """Position, normal (the corner's direction halved) and texture coordinates."""
+    out = []
+    for i, (x, y, z) in enumerate(CUBE_CORNERS):
+        out += [x * 0.5 + 0.25, y * 0.5, z * 0.5, x * 0.5, y * 0.5, z * 0.5, (i & 1) * 1.0, (i >> 1 & 1) * 1.0]
+    return out
+
+
+CUBE_FLOATS = 8
+# Two parts of six triangles each.
+CUBE_PART_A = [0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1]
+CUBE_PART_B = [2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3]
+# The stored box of part B has its minimum above its maximum, as a file may hold it.
+STORED_BOXES = [[-0.25, -0.5, -0.5, 0.75, 0.5, 0.5], [2, 2, 2, -2, -2, -2]]
+
+# Position (3), blend weights (2), blend indices (2): the vertices above regrouped.
+STRIP_VERTICES = [0, 0, 0, 1, 0, 0, 0,
+                  1, 0, 0, 1, 0, 0, 0,
+                  0, 2, 0, 0.5, 0.5, 0, 1,
+                  1, 2, 0, 0.5, 0.5, 0, 1]
+STRIP_FLOATS = 7
+STRIP_INDICES = [0, 1, 2, 1, 3, 2]
+
+CUBE_ATTRIBUTES = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (3, "GL_FLOAT", "VERTEX_ATTRIB_NORMAL"),
+                   (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD")]
+STRIP_ATTRIBUTES = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (2, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_WEIGHT"),
+                    (2, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_INDEX")]
+SLOTS = {"VERTEX_ATTRIB_POSITION": 0, "VERTEX_ATTRIB_NORMAL": 6, "VERTEX_ATTRIB_TEX_COORD": 2,
+         "VERTEX_ATTRIB_BLEND_WEIGHT": 7, "VERTEX_ATTRIB_BLEND_INDEX": 8}
+# Usage codes of the single-mesh layout: position, normal, texture coordinates.
+CUBE_USAGES = [(0, 3), (3, 3), (2, 2)]
+
+USAGES = {"DIFFUSE": 2, "NORMAL": 7, "SPECULAR": 5}
+WRAPS = {"REPEAT": REPEAT, "CLAMP": CLAMP}
+MATERIALS = [
+    {"id": "red", "values": [float(i) for i in range(1, 15)],
+     "textures": [("red_d", "red.png", "DIFFUSE", "REPEAT", "CLAMP")]},
+    {"id": "blue", "values": [i * 0.5 for i in range(14)],
+     "textures": [("blue_d", "blue.png", "DIFFUSE", "CLAMP", "REPEAT"),
+                  ("blue_n", "blue_n.png", "NORMAL", "REPEAT", "REPEAT")]},
+]
+
+POSE0 = translation(0, -1, 0)
+POSE1 = translation(0, -2, 0)
+ROOT = translation(0, 0, 5)
+LINK0 = translation(0, 1, 0)
+LINK1 = translation(0, 1, 0, 2.0)
+
+
+def node(name, transform, parts=(), children=(), flag=0):
+    return {"id": name, "transform": transform, "parts": list(parts), "children": list(children), "flag": flag}
+
+
+def node_tree():
+    """Three top-level nodes; the skeleton flag sits on a grandchild of "armature"."""
+    return [
+        node("cube", translation(1, 2, 3), [("cube_a", "red", []), ("cube_b", "blue", [])],
+             [node("child", translation(0, 1, 0))]),
+        node("strip", translation(4, 0, 0), [("strip_part", "red", [("bone0", POSE0), ("bone1", POSE1)])]),
+        node("armature", ROOT, [], [node("bone0", LINK0, [], [node("bone1", LINK1, flag=1)])]),
+    ]
+
+
+# Key flags 0..7: bit 0 rotation, bit 1 scale, bit 2 translation.
+def keys(flagged):
+    out = []
+    for k in range(8):
+        flags = k if flagged else 7
+        out.append((k * 0.25, flags, [0.0, 0.0, k * 0.1, 1.0], [1.0 + k, 1.0, 1.0], [k * 1.0, -k * 1.0, 0.5]))
+    return out
+
+
+def animations(flagged):
+    return [
+        {"id": "walk", "total": 2.0, "tracks": [("bone0", keys(flagged)), ("bone1", [])]},
+        {"id": "run", "total": 1.0, "tracks": [("bone1", keys(flagged)[2:5])]},
+    ]
+
+
+# ---------------------------------------------------------------------------- binary files
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def fl(values):
+    return struct.pack("<%df" % len(values), *values)
+
+
+def text(s):
+    b = s.encode()
+    return u32(len(b)) + b
+
+
+def binary(version, sections, magic=b"C3B\0", reference_ids=None):
+    """A file of (type, id, body) sections behind the header and reference table."""
+    major, minor = (int(p) for p in version.split("."))
+    head_size = 4 + 2 + 4 + sum(4 + len((reference_ids or {}).get(i, s[1]).encode()) + 8
+                                for i, s in enumerate(sections))
+    table = b""
+    body = b""
+    for i, (kind, ident, data) in enumerate(sections):
+        ident = (reference_ids or {}).get(i, ident)
+        table += text(ident) + u32(kind) + u32(head_size + len(body))
+        body += data
+    return magic + u8(major) + u8(minor) + u32(len(sections)) + table + body
+
+
+def single_mesh_section():
+    out = u32(len(CUBE_USAGES))
+    for usage, count in CUBE_USAGES:
+        out += u32(usage) + u32(count)
+    v = cube_vertices()
+    return out + u32(len(v)) + fl(v) + u32(36) + struct.pack("<36H", *(CUBE_PART_A + CUBE_PART_B))
+
+
+def mesh_record(attributes, vertices, parts, stored_boxes):
+    out = u32(len(attributes))
+    for size, kind, name in attributes:
+        out += u32(size) + text(kind) + text(name)
+    out += u32(len(vertices)) + fl(vertices) + u32(len(parts))
+    for i, (ident, indices) in enumerate(parts):
+        out += text(ident) + u32(len(indices)) + struct.pack("<%dH" % len(indices), *indices)
+        if stored_boxes is not None:
+            out += fl(stored_boxes[i])
+    return out
+
+
+def mesh_section(stored):
+    return u32(2) + mesh_record(CUBE_ATTRIBUTES, cube_vertices(), [("cube_a", CUBE_PART_A), ("cube_b", CUBE_PART_B)],
+                                STORED_BOXES if stored else None) + \
+        mesh_record(STRIP_ATTRIBUTES, STRIP_VERTICES, [("strip_part", STRIP_INDICES)],
+                    [[0, 0, 0, 1, 2, 0]] if stored else None)
+
+
+def material_section(version):
+    if version == "0.1":
+        return text("red.png")
+    if version == "0.2":
+        return u32(2) + text("red.png") + text("blue.png")
+    out = u32(len(MATERIALS))
+    for m in MATERIALS:
+        out += text(m["id"]) + fl(m["values"]) + u32(len(m["textures"]))
+        for ident, name, usage, wrap_s, wrap_t in m["textures"]:
+            out += text(ident) + text(name) + fl([0.0, 0.0, 1.0, 1.0]) + text(usage) + text(wrap_s) + text(wrap_t)
+    return out
+
+
+def skin_section(bones=(("bone0", POSE0), ("bone1", POSE1))):
+    out = text("skin") + fl(IDENTITY) + u32(len(bones))
+    for name, pose in bones:
+        out += text(name) + fl(pose)
+    out += text("armature") + fl(ROOT) + u32(2)
+    out += text("bone0") + text("armature") + fl(LINK0)
+    out += text("bone1") + text("bone0") + fl(LINK1)
+    return out
+
+
+def node_record(n):
+    out = text(n["id"]) + u8(n["flag"]) + fl(n["transform"]) + u32(len(n["parts"]))
+    for mesh_part, material, bones in n["parts"]:
+        out += text(mesh_part) + text(material) + u32(len(bones))
+        for name, pose in bones:
+            out += text(name) + fl(pose)
+        # One UV mapping of two texture indices, which nothing reads.
+        out += u32(1) + u32(2) + u32(0) + u32(1)
+    out += u32(len(n["children"]))
+    for child in n["children"]:
+        out += node_record(child)
+    return out
+
+
+def node_section(nodes):
+    return u32(len(nodes)) + b"".join(node_record(n) for n in nodes)
+
+
+def animation_record(a, flagged):
+    out = text(a["id"]) + fl([a["total"]]) + u32(len(a["tracks"]))
+    for bone, track in a["tracks"]:
+        out += text(bone) + u32(len(track))
+        for time, flags, rotation, scale, move in track:
+            out += fl([time])
+            if flagged:
+                out += u8(flags)
+            if flags & 1:
+                out += fl(rotation)
+            if flags & 2:
+                out += fl(scale)
+            if flags & 4:
+                out += fl(move)
+    return out
+
+
+def animation_sections(version):
+    flagged = version not in ("0.1", "0.2", "0.3")
+    walk, run = animations(flagged)
+    if version in ("0.1", "0.2"):
+        return [(3, "walkanimation", animation_record(walk, flagged))]
+    if version in ("0.3", "0.4"):
+        return [(3, "animations", u32(2) + animation_record(walk, flagged) + animation_record(run, flagged))]
+    return [(3, "walkanimation", animation_record(walk, flagged)), (3, "runanimation", animation_record(run, flagged))]
+
+
+def binary_model(version):
+    sections = []
+    if version in ("0.1", "0.2"):
+        sections.append((34, "mesh", single_mesh_section()))
+    else:
+        sections.append((34, "mesh", mesh_section(version not in ("0.3", "0.4", "0.5"))))
+    sections.append((16, "materials", material_section(version)))
+    if version not in ("0.1", "0.2", "1.2"):
+        sections.append((2, "nodes", node_section(node_tree())))
+    sections.append((36, "skin", skin_section()))
+    sections += animation_sections(version)
+    return binary(version, sections)
+
+
+# ---------------------------------------------------------------------------- JSON files
+
+def json_attributes(attributes):
+    return [{"size": size, "type": kind, "attribute": name} for size, kind, name in attributes]
+
+
+def json_node(n, top=False):
+    out = {"id": n["id"], "transform": n["transform"]}
+    if top and n["id"] == "armature":
+        out["skeleton"] = True
+    if n["parts"]:
+        out["parts"] = [{"meshpartid": p, "materialid": m,
+                         **({"bones": [{"node": b, "transform": pose} for b, pose in bones]} if bones else {})}
+                        for p, m, bones in n["parts"]]
+    if n["children"]:
+        out["children"] = [json_node(c) for c in n["children"]]
+    return out
+
+
+def json_skin(bones=(("bone0", POSE0), ("bone1", POSE1))):
+    return [{"bones": [{"node": name, "bindshape": pose} for name, pose in bones]},
+            {"id": "armature", "tansform": ROOT, "children": [
+                {"id": "bone0", "tansform": LINK0, "children": [{"id": "bone1", "tansform": LINK1}]}]}]
+
+
+def json_animation(a):
+    bones = []
+    for bone, track in a["tracks"]:
+        frames = []
+        for time, flags, rotation, scale, move in track:
+            frame = {"keytime": time}
+            if flags & 4:
+                frame["translation"] = move
+            if flags & 1:
+                frame["rotation"] = rotation
+            if flags & 2:
+                frame["scale"] = scale
+            frames.append(frame)
+        bones.append({"boneId": bone, "keyframes": frames})
+    return {"id": a["id"], "length": a["total"], "bones": bones}
+
+
+def json_model(version):
+    doc = {"version": [0, 1] if version == "1.2" else version}
+    if version in ("1.2", "0.2"):
+        doc["mesh"] = [{"attributes": json_attributes(CUBE_ATTRIBUTES),
+                        "body": [{"vertexsize": len(cube_vertices()), "vertices": cube_vertices(),
+                                  "indexnum": 36, "indices": CUBE_PART_A + CUBE_PART_B}]}]
+        if version == "1.2":
+            doc["material"] = [{"base": [{"filename": "red.png"}]}]
+        else:
+            doc["material"] = [{"textures": "red.png"}, {"textures": "blue.png"}]
+        doc["animation"] = [json_animation(a) for a in animations(True)]
+    else:
+        doc["meshes"] = [
+            {"attributes": json_attributes(CUBE_ATTRIBUTES), "vertices": cube_vertices(), "aabb": [0] * 6,
+             "parts": [{"id": "cube_a", "indices": CUBE_PART_A, "aabb": STORED_BOXES[0]},
+                       {"id": "cube_b", "indices": CUBE_PART_B, "aabb": STORED_BOXES[1]}]},
+            # No mesh "aabb": the part's box is computed.
+            {"attributes": json_attributes(STRIP_ATTRIBUTES), "vertices": STRIP_VERTICES,
+             "parts": [{"id": "strip_part", "indices": STRIP_INDICES, "aabb": [0, 0, 0, 1, 2, 0]}]},
+        ]
+        doc["materials"] = [{"id": m["id"], "textures": [
+            {"id": t[0], "filename": t[1], "type": t[2], "wrapModeU": t[3], "wrapModeV": t[4]} for t in m["textures"]]}
+            for m in MATERIALS]
+        doc["nodes"] = [json_node(n, True) for n in node_tree()]
+        doc["animations"] = [json_animation(a) for a in animations(True)]
+    doc["skin"] = json_skin()
+    return json.dumps(doc, indent=1).encode()
+
+
+# ---------------------------------------------------------------------------- expectations
+
+def name(s):
+    return "[" + s + "]"
+
+
+def numbers(values):
+    return " ".join(g(v) for v in floats32(values))
+
+
+def computed_box(vertices, stride, indices):
+    lo = [99999.0] * 3
+    hi = [-99999.0] * 3
+    for i in indices:
+        p = floats32(vertices[i * stride:i * stride + 3])
+        lo = [min(a, b) for a, b in zip(lo, p)]
+        hi = [max(a, b) for a, b in zip(hi, p)]
+    return lo + hi
+
+
+class Expect:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, *words):
+        self.lines.append(" ".join(str(w) for w in words))
+
+    def mesh(self, floats, attribute_count, index_lists, attributes, vertices, ids, parts, boxes):
+        self.add("mesh", floats, attribute_count, index_lists)
+        for size, kind, slot in attributes:
+            self.add("attribute", size, kind, slot, size * 4)
+        self.add("vertices", numbers(vertices))
+        for ident in ids:
+            self.add("partid", name(ident))
+        for indices, box in zip(parts, boxes):
+            self.add("indices", " ".join(str(i) for i in indices))
+            self.add("box", numbers(box))
+
+    def node(self, level, n):
+        if n is None:
+            self.add("node", level, "null")
+            return
+        self.add("node", level, name(n["id"]), numbers(n["transform"]))
+        for mesh_part, material, bones in n["parts"]:
+            self.add("part", name(mesh_part), name(material))
+            for bone, pose in bones:
+                self.add("bone", name(bone), numbers(pose))
+        for child in n["children"]:
+            self.node(level + 1, child)
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+
+def expect_meshes(e, kind, version):
+    single = version in (("0.1", "0.2") if kind == "binary" else ("1.2", "0.2"))
+    cube = cube_vertices()
+    cube_attributes = [(3, FLOAT, 0), (3, FLOAT, 6), (2, FLOAT, 2)]
+    if single:
+        e.add("meshes", 1, 1)
+        indices = CUBE_PART_A + CUBE_PART_B
+        e.mesh(len(cube), 0 if kind == "binary" else 3, 0, cube_attributes, cube, [], [indices],
+               [computed_box(cube, CUBE_FLOATS, indices)])
+        return
+    e.add("meshes", 1, 2)
+    if kind == "binary":
+        stored = version not in ("0.3", "0.4", "0.5")
+        cube_boxes = STORED_BOXES if stored else [computed_box(cube, CUBE_FLOATS, p) for p in (CUBE_PART_A, CUBE_PART_B)]
+        strip_box = [0, 0, 0, 1, 2, 0] if stored else computed_box(STRIP_VERTICES, STRIP_FLOATS, STRIP_INDICES)
+    else:
+        cube_boxes = STORED_BOXES
+        strip_box = computed_box(STRIP_VERTICES, STRIP_FLOATS, STRIP_INDICES)
+    e.mesh(len(cube), 3, 2, cube_attributes, cube, ["cube_a", "cube_b"], [CUBE_PART_A, CUBE_PART_B], cube_boxes)
+    e.mesh(len(STRIP_VERTICES), 3, 1, [(3, FLOAT, 0), (2, FLOAT, 7), (2, FLOAT, 8)], STRIP_VERTICES, ["strip_part"],
+           [STRIP_INDICES], [strip_box])
+
+
+def expect_materials(e, kind, version):
+    def texture(ident, file, usage, wrap_s, wrap_t):
+        e.add("texture", name(ident), name("$/" + file), usage, wrap_s, wrap_t)
+
+    zero = [0.0] * 14
+    if (kind == "binary" and version == "0.1") or (kind == "json" and version == "1.2"):
+        e.add("materials", 1, 1)
+        e.add("material", name(""), numbers(zero))
+        texture("", "red.png", 2, CLAMP, CLAMP)
+    elif version == "0.2" and kind == "binary":
+        e.add("materials", 1, 2)
+        for file in ("red.png", "blue.png"):
+            e.add("material", name(""), numbers(zero))
+            texture("", file, 2, CLAMP, CLAMP)
+    elif version == "0.2":
+        e.add("materials", 1, 1)
+        e.add("material", name(""), numbers(zero))
+        texture("", "red.png", 2, CLAMP, CLAMP)
+        texture("", "blue.png", 2, CLAMP, CLAMP)
+    else:
+        e.add("materials", 1, 2)
+        for m in MATERIALS:
+            e.add("material", name(m["id"]), numbers(m["values"] if kind == "binary" else zero))
+            for ident, file, usage, wrap_s, wrap_t in m["textures"]:
+                texture(ident if kind == "binary" else "", file, USAGES[usage], WRAPS[wrap_s], WRAPS[wrap_t])
+
+
+def expect_nodes_from_skin(e):
+    e.add("nodes", 1, 1)
+    armature = node("armature", ROOT, [], [node("bone0", LINK0, [], [node("bone1", LINK1)])])
+    e.node(1, armature)
+    e.node(1, node("", IDENTITY, [("", "", [("bone0", POSE0), ("bone1", POSE1)])]))
+
+
+def expect_nodes(e, version, tree=None):
+    if version in ("0.1", "0.2", "1.2"):
+        expect_nodes_from_skin(e)
+        return
+    tree = tree or node_tree()
+    up_to_06 = version in ("0.3", "0.4", "0.5", "0.6")
+
+    def settle(n, single):
+        skinned = any(bones for _, _, bones in n["parts"])
+        out = dict(n)
+        if up_to_06 and (skinned or single):
+            out["transform"] = IDENTITY
+        out["children"] = [settle(c, single) for c in n["children"]]
+        return out
+
+    def marked(n):
+        return n["flag"] or any(marked(c) for c in n["children"])
+
+    single = len(tree) == 1
+    skeleton = [settle(n, single) for n in tree if marked(n)]
+    nodes = [settle(n, single) for n in tree if not marked(n)]
+    e.add("nodes", len(skeleton), len(nodes))
+    for n in skeleton + nodes:
+        e.node(1, n)
+
+
+def expect_skin(e, ok=True):
+    if not ok:
+        e.add("skin", 0)
+        return
+    e.add("skin", 1)
+    e.add("skinbone", name("bone0"))
+    e.add("skinbone", name("bone1"))
+    e.add("nodebone", name("armature"))
+    for pose in (POSE0, POSE1):
+        e.add("pose", numbers(pose))
+    for origin in (LINK0, LINK1):
+        e.add("skinorigin", numbers(origin))
+    e.add("nodeorigin", numbers(ROOT))
+    e.add("children", 0, 1)
+    e.add("children", 2, 0)
+    e.add("root", 2)
+
+
+def expect_animation(e, requested, animation):
+    if animation is None:
+        e.add("animation", name(requested), 0, 0)
+        return
+    e.add("animation", name(requested), 1, g(animation["total"]))
+    tracks = {}
+    for bone, track in animation["tracks"]:
+        tracks.setdefault(bone, []).extend(track)
+    for kind, bit, pick in (("rotation", 1, 2), ("scale", 2, 3), ("translation", 4, 4)):
+        for bone in sorted(tracks):
+            e.add(kind, name(bone))
+            for key in tracks[bone]:
+                if key[1] & bit:
+                    e.add("key", g(key[0]), numbers(key[pick]))
+
+
+def expect_animations(e, kind, version):
+    flagged = kind == "json" or version not in ("0.1", "0.2", "0.3")
+    walk, run = animations(flagged)
+    if kind == "binary" and version in ("0.1", "0.2"):
+        found = {"": walk, "run": None}
+    else:
+        found = {"": walk, "run": run}
+    for requested in ("", "run", "jump"):
+        expect_animation(e, requested, found.get(requested))
+
+
+def expect_model(kind, version):
+    e = Expect()
+    e.add("load", 1)
+    expect_meshes(e, kind, version)
+    expect_materials(e, kind, version)
+    expect_nodes(e, version)
+    expect_skin(e)
+    expect_animations(e, kind, version)
+    return e.text()
+
+
+def failed_load(animation_ids=("",)):
+    e = Expect()
+    e.add("load", 0)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 0)
+    e.add("skin", 0)
+    for requested in animation_ids:
+        e.add("animation", name(requested), 0, 0)
+    return e.text()
+
+
+# ---------------------------------------------------------------------------- edge cases
+
+def edge_cases():
+    """(file name, bytes, expected text) of the edge and hostile cases."""
+    out = []
+    good = binary_model("0.7")
+    out.append(("bad_magic.c3b", b"C3B\x01" + good[4:], failed_load()))
+    out.append(("three_bytes.c3b", b"C3B", failed_load()))
+    out.append(("empty_reference_id.c3b", binary("0.7", [(34, "mesh", mesh_section(True))], reference_ids={0: ""}),
+                failed_load()))
+    # A node section of one top-level node: identity in "0.6", stored transform in "0.7".
+    for version in ("0.6", "0.7"):
+        lone = [node("lone", translation(7, 8, 9), [("cube_a", "red", [])])]
+        e = Expect()
+        e.add("load", 1)
+        e.add("meshes", 0, 0)
+        e.add("materials", 0, 0)
+        expect_nodes(e, version, lone)
+        e.add("skin", 0)
+        e.add("animation", name(""), 0, 0)
+        out.append(("lone_node_%s.c3b" % version.replace(".", ""),
+                    binary(version, [(2, "nodes", node_section(lone))]), e.text()))
+    # The part count missing at the end of the mesh section: one part is read and fails.
+    cut = u32(1) + mesh_record(CUBE_ATTRIBUTES, cube_vertices(), [], None)[:-4]
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 0)
+    e.add("skin", 0)
+    e.add("animation", name(""), 0, 0)
+    missing_parts = e.text()
+    out.append(("missing_part_count.c3b", binary("0.6", [(34, "mesh", cut)]), missing_parts))
+    # Counts beyond the data and indices past the vertices fail the meshes.
+    out.append(("mesh_count_beyond_data.c3b", binary("0.7", [(34, "mesh", u32(0xFFFFFFFF))]), missing_parts))
+    past = u32(1) + mesh_record(CUBE_ATTRIBUTES, cube_vertices(), [("p", [0, 1, 8])], [[0] * 6])
+    out.append(("index_past_vertices.c3b", binary("0.7", [(34, "mesh", past)]), missing_parts))
+    # "0.2" materials of count 3 whose second name is empty: one material.
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 1, 1)
+    e.add("material", name(""), numbers([0.0] * 14))
+    e.add("texture", name(""), name("$/red.png"), 2, CLAMP, CLAMP)
+    e.add("nodes", 0, 1)
+    e.node(1, node("", IDENTITY, [("", "", [])]))
+    e.add("skin", 0)
+    e.add("animation", name(""), 0, 0)
+    out.append(("empty_second_name.c3b",
+                binary("0.2", [(16, "materials", u32(3) + text("red.png") + text("") + text("blue.png"))]), e.text()))
+    # A skin of no bones fails.
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 0)
+    e.add("skin", 0)
+    e.add("animation", name(""), 0, 0)
+    out.append(("no_skin_bones.c3b", binary("0.7", [(36, "skin", skin_section(()))]), e.text()))
+    # Nodes nested 100 deep: the node at level 65 is a null entry, its parent stays.
+    deep = node("level100", IDENTITY)
+    for level in range(99, 0, -1):
+        deep = node("level%d" % level, IDENTITY, [], [deep])
+    kept = node("level64", IDENTITY)
+    kept["children"] = [None]
+    for level in range(63, 0, -1):
+        kept = node("level%d" % level, IDENTITY, [], [kept])
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 1)
+    e.node(1, kept)
+    e.add("skin", 0)
+    e.add("animation", name(""), 0, 0)
+    out.append(("deep_nodes.c3b", binary("0.7", [(2, "nodes", node_section([deep]))]), e.text()))
+    out.append(("deep_nodes.c3t", json.dumps({"version": "0.7", "nodes": [json_node(deep)]}).encode(), e.text()))
+
+    # JSON cases, each a small document beside its expected text.
+    def json_case(file, doc, lines):
+        out.append((file, json.dumps(doc).encode(), "\n".join(lines) + "\n"))
+
+    head = ["load 1"]
+    none_after_meshes = ["materials 0 0", "nodes 0 0", "skin 0", "animation [] 0 0"]
+    json_case("index_70000.c3t", {"version": "0.7", "meshes": [
+        {"attributes": json_attributes(CUBE_ATTRIBUTES[:1]), "vertices": [0.0] * 3,
+         "parts": [{"id": "p", "indices": [70000, 0, 0]}]}]}, head + ["meshes 0 0"] + none_after_meshes)
+    json_case("attributes_wrong_type.c3t", {"version": "0.7", "meshes": [
+        {"attributes": "VERTEX_ATTRIB_POSITION", "vertices": [0.0] * 3, "parts": []}]},
+        head + ["meshes 0 0"] + none_after_meshes)
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 2)
+    e.node(1, node("one", translation(1, 0, 0)))
+    e.node(1, None)
+    e.add("skin", 0)
+    e.add("animation", name(""), 0, 0)
+    json_case("skeleton_number.c3t", {"version": "0.7", "nodes": [
+        {"id": "one", "skeleton": 1, "transform": translation(1, 0, 0)},
+        {"id": 5, "transform": IDENTITY}]}, e.text().splitlines())
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 0)
+    e.add("skin", 0)
+    walk = {"id": "walk", "total": 1.0, "tracks": []}
+    later = {"id": "walk", "total": 3.0, "tracks": []}
+    expect_animation(e, "walk", later)
+    json_case("two_walks.c3t", {"version": "0.7", "animations": [json_animation(walk), json_animation(later)]},
+              e.text().splitlines())
+    e = Expect()
+    e.add("load", 1)
+    e.add("meshes", 0, 0)
+    e.add("materials", 0, 0)
+    e.add("nodes", 0, 0)
+    e.add("skin", 1)
+    e.add("skinbone", name("bone0"))
+    e.add("nodebone", name("armature"))
+    e.add("pose", numbers(POSE0))
+    e.add("pose", numbers(POSE1))
+    e.add("skinorigin", numbers(LINK0))
+    e.add("nodeorigin", numbers(ROOT))
+    e.add("children", 0, 0)
+    e.add("children", 1, 0)
+    e.add("root", 1)
+    e.add("animation", name(""), 0, 0)
+    # bone0 is named twice by the skin, and by the tree once more as a child of itself.
+    skin = [{"bones": [{"node": "bone0", "bindshape": POSE0}, {"node": "bone0", "bindshape": POSE1}]},
+            {"id": "armature", "tansform": ROOT, "children": [
+                {"id": "bone0", "tansform": LINK0, "children": [{"id": "bone0", "tansform": LINK0}]}]}]
+    json_case("bone_twice.c3t", {"version": "0.7", "skin": skin}, e.text().splitlines())
+    out.append(("not_json.c3t", b"{\"version\": ", failed_load()))
+    # A number beyond the float range reads as an infinity.
+    json_case("huge_number.c3t", {"version": "0.7", "nodes": [{"id": "far", "transform": [1e300, 0, 0, 0, 0, -1e300]},
+                                                             {"id": "near", "transform": []}]},
+              head + ["meshes 0 0", "materials 0 0", "nodes 0 2",
+                      "node 1 [far] inf 0 0 0 0 -inf 0 0 0 0 1 0 0 0 0 1", "node 1 [near] " + numbers(IDENTITY),
+                      "skin 0", "animation [] 0 0"])
+    return out
+
+
+# ---------------------------------------------------------------------------- files
+
+def cases():
+    """(file name, bytes, expected text) of every case."""
+    out = []
+    for version in ("0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "1.2"):
+        out.append(("binary_%s.c3b" % version.replace(".", ""), binary_model(version), expect_model("binary", version)))
+    for version in ("1.2", "0.2", "0.6", "0.7"):
+        out.append(("json_%s.c3t" % version.replace(".", ""), json_model(version), expect_model("json", version)))
+    return out + edge_cases()
+
+
+def big_model(triangles):
+    """One mesh of a grid of quads in two parts, two materials and one node: binary and JSON."""
+    side = 1
+    while 2 * side * side < triangles:
+        side += 1
+    columns = side + 1
+    vertices = []
+    for y in range(columns):
+        for x in range(columns):
+            vertices += [float(x), float(y), 0.0, 0.0, 0.0, 1.0, x / side, y / side]
+    indices = []
+    for y in range(side):
+        for x in range(side):
+            a = y * columns + x
+            indices += [a, a + 1, a + columns, a + 1, a + columns + 1, a + columns]
+    indices = indices[:triangles * 3]
+    half = len(indices) // 6 * 3
+    parts = [("first", indices[:half]), ("second", indices[half:])]
+    boxes = [[0, 0, 0, side, side, 0]] * 2
+    grid = node("grid", IDENTITY, [("first", "red", []), ("second", "blue", [])])
+    sections = [(34, "mesh", u32(1) + mesh_record(CUBE_ATTRIBUTES, vertices, parts, boxes)),
+                (16, "materials", material_section("0.7")),
+                (2, "nodes", node_section([grid]))]
+    doc = {"version": "0.7",
+           "meshes": [{"attributes": json_attributes(CUBE_ATTRIBUTES), "vertices": vertices, "aabb": [0] * 6,
+                       "parts": [{"id": p, "indices": i, "aabb": b} for (p, i), b in zip(parts, boxes)]}],
+           "materials": [{"id": m["id"], "textures": [
+               {"id": t[0], "filename": t[1], "type": t[2], "wrapModeU": t[3], "wrapModeV": t[4]}
+               for t in m["textures"]]} for m in MATERIALS],
+           "nodes": [json_node(grid, True)]}
+    return binary("0.7", sections), json.dumps(doc).encode()
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--big":
+        for extension, data in zip((".c3b", ".c3t"), big_model(int(sys.argv[2]))):
+            with open(sys.argv[3] + extension, "wb") as f:
+                f.write(data)
+        return 0
+    seeds = sys.argv[1] == "--seeds"
+    folder = sys.argv[-1]
+    for file, data, expected in cases():
+        with open("%s/%s" % (folder, file), "wb") as f:
+            f.write(data)
+        if not seeds:
+            with open("%s/%s.expect" % (folder, file.rsplit(".", 1)[0]), "w") as f:
+                f.write(expected)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
