@@ -1,3 +1,8 @@
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "2d/LayerColor.h"
 #include "director/Director.h"
 #include "support/GLCallCounter.h"
@@ -158,4 +163,31 @@ TEST_F(LayoutClippingTest, SwitchingTheClippingTypeWhileClipping) {
     EXPECT_EQ(census(readPixels(), 255, 255, 0).colour, 0);
     layout->setClippingEnabled(false);
     layout->removeFromParent();
+}
+
+// One stencil bit a level: the level past the last bit draws unclipped, still inside the
+// levels above it.
+TEST_F(LayoutClippingTest, StencilLayoutsDeeperThanTheStencilBitsDrawUnclipped) {
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    ASSERT_GT(bits, 0);
+    gx::Node* parent = scene;
+    std::vector<Layout*> levels;
+    for (int level = 0; level <= bits; ++level) {
+        const float side = 400.0f - 20.0f * float(level);
+        Layout* layout = Layout::create();
+        layout->setContentSize(Size(side, side));
+        layout->setPosition(level == 0 ? Vec2(100, 100) : Vec2(10, 10));
+        layout->setClippingEnabled(true);
+        parent->addChild(layout);
+        levels.push_back(layout);
+        parent = layout;
+    }
+    flood(levels.back(), gx::Color3B(255, 0, 255));
+    director->drawScene();
+    const Census drawn = census(readPixels(), 255, 0, 255);
+    const float deepest = 400.0f - 20.0f * float(bits - 1);
+    const float corner = 100.0f + 10.0f * float(bits - 1);
+    EXPECT_TRUE(nearRect(drawn.bounds, Rect(corner, corner, deepest, deepest)))
+        << "clipped by the last level with a bit, not by the one below it";
 }

@@ -188,4 +188,13 @@ TEST_F(LayoutComponentTest, HelperSearchesTextAndInsets) {
                                  gx::Rect(15, 10, 1, 40)));
     EXPECT_TRUE(uitest::nearRect(Helper::restrictCapInsetRect(gx::Rect(10, 10, 40, 40), Size(0, 0)),
                                  gx::Rect(0, 0, 0, 0)));
+
+    // The 960 x 640 view shows the design one to one: only the origin moves to the top left.
+    gx::Node* node = gx::Node::create();
+    node->setContentSize(Size(50, 40));
+    node->setPosition(Vec2(100, 100));
+    node->setAnchorPoint(Vec2());
+    node->setScale(2);
+    scene->addChild(node);
+    EXPECT_TRUE(uitest::nearRect(Helper::convertBoundingBoxToScreen(node), gx::Rect(100, 460, 100, 80)));
 }
