@@ -98,6 +98,7 @@ public:
     // The scissor box in world points: this layout's rectangle inside every clipping
     // layout above it; computed when marked dirty, cached otherwise.
     const Rect& getClippingRect();
+    void markClippingRectDirty() { _clippingRectDirty = true; }
 
     // The layout pass: at most once per dirty state.
     virtual void forceDoLayout();

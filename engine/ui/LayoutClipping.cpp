@@ -27,12 +27,23 @@ bool differsFrom(const Rect& a, const Rect& b) {
            std::fabs(a.size.height - b.size.height) >= FLT_EPSILON;
 }
 
+// The cached rectangles below a layout that starts or stops clipping were cut by what was
+// above them before.
+void markClippingRectsDirty(Node* node) {
+    for (Node* child : node->getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child))
+            layout->markClippingRectDirty();
+        markClippingRectsDirty(child);
+    }
+}
+
 } // namespace
 
 void Layout::setClippingEnabled(bool enabled) {
     if (_clippingEnabled == enabled)
         return;
     _clippingEnabled = enabled;
+    markClippingRectsDirty(this);
     if (_clippingType != ClippingType::STENCIL)
         return;
     if (enabled) {

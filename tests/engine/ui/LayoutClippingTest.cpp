@@ -89,9 +89,10 @@ TEST_F(LayoutClippingTest, NestedScissorRectanglesIntersect) {
     EXPECT_TRUE(nearRect(inner->getClippingRect(), Rect(350, 350, 0, 0)));
     EXPECT_EQ(census(readPixels(), 255, 0, 0).colour, 0);
 
-    // A clipping parent that stops clipping is no longer intersected.
-    outer->setClippingEnabled(false);
+    // A clipping parent that stops clipping is no longer intersected, nor kept.
     inner->setPosition(Vec2(-40, -40));
+    director->drawScene();
+    outer->setClippingEnabled(false);
     director->drawScene();
     EXPECT_TRUE(nearRect(inner->getClippingRect(), Rect(10, 10, 100, 100)));
     EXPECT_EQ(census(readPixels(), 255, 0, 0).colour, 100 * 100);
