@@ -23,6 +23,8 @@ class Touch;
 
 namespace ui {
 
+class LayoutComponent;
+
 // The base of every user-interface element: a protected node (subclasses keep their
 // renderer nodes in the protected list) with an enabled / bright / highlighted look shown
 // through three hooks, its own touch listener with an enlargeable hit area, touch phases
@@ -137,12 +139,13 @@ public:
     bool isLayoutComponentEnabled() const { return _layoutComponentEnabled; }
     void setSizeType(SizeType type) { _sizeType = type; }
     SizeType getSizeType() const { return _sizeType; }
+    // With the layout-component flag these go through the widget's layout component.
     virtual void setSizePercent(const Vec2& percent);
-    const Vec2& getSizePercent() const { return _sizePercent; }
+    const Vec2& getSizePercent();
     void setPositionType(PositionType type) { _positionType = type; }
     PositionType getPositionType() const { return _positionType; }
     void setPositionPercent(const Vec2& percent);
-    const Vec2& getPositionPercent() const { return _positionPercent; }
+    const Vec2& getPositionPercent();
     // Both forms keep the position percent in step while running under a widget parent.
     void setPosition(const Vec2& position) override;
     void setPosition(float x, float y) override;
@@ -219,8 +222,13 @@ protected:
     virtual void cloneChildWidgets(Widget* model);
     void copyWidgetProperties(Widget* model);
 
+    // The widget's layout component, added when it has none.
+    LayoutComponent* ensureLayoutComponent();
+
     // The nearest ancestor node that is a widget.
     static Widget* findAncestorWidget(Node* node);
+    // The parameter the widget keeps for the kind, current or not; null when none.
+    static LayoutParameter* storedLayoutParameter(const Widget* widget, LayoutParameter::Type type);
 
     bool _layoutComponentEnabled = false;
     bool _unifySize = false;

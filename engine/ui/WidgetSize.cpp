@@ -1,6 +1,8 @@
 // Widget: sizes and positions relative to the parent, boundaries, flips and layout parameters.
 #include "ui/Widget.h"
 
+#include "ui/LayoutComponent.h"
+
 namespace gx {
 namespace ui {
 
@@ -65,7 +67,18 @@ void Widget::applyRendererSize(const Size& rendererSize) {
         setContentSize(_customSize);
 }
 
+LayoutComponent* Widget::ensureLayoutComponent() {
+    return LayoutComponent::bindLayoutComponent(this);
+}
+
 void Widget::setSizePercent(const Vec2& percent) {
+    if (_layoutComponentEnabled) {
+        LayoutComponent* component = ensureLayoutComponent();
+        component->setUsingPercentContentSize(true);
+        component->setPercentContentSize(percent);
+        component->refreshLayout();
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running && _parent) {
@@ -131,7 +144,28 @@ void Widget::setPosition(float x, float y) {
     setPosition(Vec2(x, y));
 }
 
+const Vec2& Widget::getSizePercent() {
+    if (_layoutComponentEnabled)
+        _sizePercent = ensureLayoutComponent()->getPercentContentSize();
+    return _sizePercent;
+}
+
+const Vec2& Widget::getPositionPercent() {
+    if (_layoutComponentEnabled) {
+        LayoutComponent* component = ensureLayoutComponent();
+        _positionPercent = Vec2(component->getPositionPercentX(), component->getPositionPercentY());
+    }
+    return _positionPercent;
+}
+
 void Widget::setPositionPercent(const Vec2& percent) {
+    if (_layoutComponentEnabled) {
+        LayoutComponent* component = ensureLayoutComponent();
+        component->setPositionPercentX(percent.x);
+        component->setPositionPercentY(percent.y);
+        component->refreshLayout();
+        return;
+    }
     _positionPercent = percent;
     if (!_running)
         return;
@@ -224,6 +258,11 @@ void Widget::setLayoutParameter(LayoutParameter* parameter) {
         return;
     _layoutParameters[parameter->getLayoutType()].reset(parameter);
     _currentLayoutType = parameter->getLayoutType();
+}
+
+LayoutParameter* Widget::storedLayoutParameter(const Widget* widget, LayoutParameter::Type type) {
+    auto it = widget->_layoutParameters.find(type);
+    return it != widget->_layoutParameters.end() ? it->second.get() : nullptr;
 }
 
 LayoutParameter* Widget::getLayoutParameter() const {

@@ -119,6 +119,7 @@ GX_COUNTED_GL(glFramebufferTexture2D,
               (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),
               (target, attachment, textarget, texture, level))
 GX_COUNTED_GL(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+GX_COUNTED_GL(glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 GX_COUNTED_GL(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
               (mode, count, type, indices))
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Counts the calls the program makes to a set of GL ES functions (program use, uniforms,
-// textures, attribute arrays, blending, drawing, buffer uploads) while passing every call on to the real
-// library, so the context still does the work. Linked into a test program, it stands
-// between all of that program's code and libGLESv2. Main thread only.
+// textures, attribute arrays, blending, the scissor box, drawing, buffer uploads) while passing every call on
+// to the real library, so the context still does the work. Linked into a test program, it stands between all
+// of that program's code and libGLESv2. Main thread only.
 
 #include <string>
 

@@ -45,6 +45,8 @@ ALLOWED = [
     ("actions", "director", "Follow and the split tile effects measure by the Director's window size"),
     ("tilemaps", "director", "tile and object positions are divided by the Director's content scale factor"),
     ("particles", "director", "particles load textures through the Director's cache and place effects by its window size"),
+    ("ui", "director", "layouts clip through the Director's matrix stack and GL view; the nine-slice sprite converts points to pixels by its content scale factor"),
+    ("ui", "platform", "scissor clipping and the screen rectangle of a node read the GL view's scissor box, frame and scales"),
     ("transitions", "actions", "a transition animates its two scenes with actions"),
     ("transitions", "director", "a transition takes the Director's running scene, window size and event dispatcher, and hands it the next scene"),
 ]

@@ -18,7 +18,6 @@
 #include "host/input/TouchInput.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
-#include "ui/ClippingContainer.h"
 #include "ui/Widget.h"
 
 namespace uitest {
@@ -73,14 +72,6 @@ protected:
         Widget::handleSizeChanged();
     }
     Widget* createCloneInstance() override { return create(); }
-};
-
-// A widget that clips what it holds, standing in for a clipping layout.
-class ClippingPanel : public Widget, public gx::ui::ClippingContainer {
-public:
-    static ClippingPanel* create() { return gx::createAutoreleased<ClippingPanel>(); }
-    bool isClippingEnabled() const override { return clipping; }
-    bool clipping = true;
 };
 
 // A running scene over a headless host application whose view takes injected touches:

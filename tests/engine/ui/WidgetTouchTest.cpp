@@ -3,10 +3,11 @@
 #include "3d/Camera.h"
 #include "event/EventListenerTouch.h"
 #include "event/Touch.h"
+#include "ui/Layout.h"
 #include "WidgetTestSupport.h"
 
 using gx::Vec2;
-using uitest::ClippingPanel;
+using gx::ui::Layout;
 using uitest::HostedSceneTest;
 using uitest::Phases;
 using uitest::ProbeWidget;
@@ -240,16 +241,21 @@ TEST_F(HostedSceneTest, WidgetSeenOnlyBySecondCameraIsHitThroughItsUnprojection)
     EXPECT_EQ(take(), Phases({"w began", "w moved", "w moved", "w moved", "w ended", "w click"}));
 }
 
-TEST_F(HostedSceneTest, ClippingContainersAboveBoundTheHitArea) {
-    // The outer panel covers x 400 to 600, the inner x 450 to 650, the widget x 400 to 700.
-    ClippingPanel* outer = ClippingPanel::create();
+TEST_F(HostedSceneTest, ClippingLayoutsAboveBoundTheHitArea) {
+    // The outer layout covers x 400 to 600, the inner x 450 to 650, the widget x 400 to 700.
+    // Centred anchors; a plain node between the two layouts does not break the walk.
+    Layout* outer = Layout::create();
     outer->setContentSize(gx::Size(200, 200));
+    outer->setAnchorPoint(Vec2(0.5f, 0.5f));
     outer->setPosition(Vec2(500, 320));
     scene->addChild(outer);
-    ClippingPanel* inner = ClippingPanel::create();
+    gx::Node* plain = gx::Node::create();
+    outer->addChild(plain);
+    Layout* inner = Layout::create();
     inner->setContentSize(gx::Size(200, 200));
+    inner->setAnchorPoint(Vec2(0.5f, 0.5f));
     inner->setPosition(Vec2(150, 100));
-    outer->addChild(inner);
+    plain->addChild(inner);
     ProbeWidget* widget = probe(inner, 300, 40, 100, 100, "w");
 
     struct Case {
@@ -258,18 +264,20 @@ TEST_F(HostedSceneTest, ClippingContainersAboveBoundTheHitArea) {
     };
     const Case cases[] = {
         {500, true, true, true},   // inside both
-        {420, true, true, false},  // outside the inner panel
-        {620, true, true, false},  // outside the outer panel
-        {420, true, false, true},  // the inner panel does not clip
-        {620, false, true, true},  // the outer panel does not clip
+        {420, true, true, false},  // outside the inner layout
+        {620, true, true, false},  // outside the outer layout
+        {420, true, false, true},  // the inner layout does not clip
+        {620, false, true, true},  // the outer layout does not clip
         {660, false, true, false}, // outside the inner one still
         {410, false, false, true}, // no clipping at all
         {670, true, false, false}, // outside the outer one still
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " outer " << c.outerClips << " inner " << c.innerClips);
-        outer->clipping = c.outerClips;
-        inner->clipping = c.innerClips;
+        outer->setClippingEnabled(c.outerClips);
+        inner->setClippingEnabled(c.innerClips);
+        // Both kinds of clipping bound the touch alike.
+        outer->setClippingType(c.x < 500 ? Layout::ClippingType::SCISSOR : Layout::ClippingType::STENCIL);
         tap(c.x, 320);
         EXPECT_EQ(take(), c.hits ? Phases({"w began", "w ended", "w click"}) : Phases());
         EXPECT_EQ(widget->affectedByClipping(), c.outerClips || c.innerClips);

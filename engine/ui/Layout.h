@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/RefPtr.h"
+#include "base/ResourceFileInfo.h"
+#include "base/Types.h"
+#include "math/Rect.h"
+#include "renderer/CustomCommand.h"
+#include "ui/ClippingContainer.h"
+#include "ui/LayoutProtocol.h"
+#include "ui/TextureSource.h"
+#include "ui/Widget.h"
+
+namespace gx {
+
+class DrawNode;
+class GroupCommand;
+class LayerColor;
+class LayerGradient;
+class StencilStateManager;
+
+namespace ui {
+
+class Scale9Sprite;
+
+// The widget that holds other widgets: a solid or gradient colour background and a
+// nine-slice background image (protected children below the content), clipping of its
+// children by a stencil or by the scissor box (nested scissor layouts intersect their
+// boxes), and a layout type that places the widget children in a pass run before drawing.
+//
+// Layout.cpp holds life, children, the layout pass, sizes and the clone;
+// LayoutBackground.cpp the colour layers and the background image; LayoutClipping.cpp the
+// stencil and scissor clipping.
+class Layout : public Widget, public LayoutProtocol, public ClippingContainer {
+public:
+    enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
+    enum class ClippingType { STENCIL = 0, SCISSOR = 1 };
+    enum class BackGroundColorType { NONE = 0, SOLID = 1, GRADIENT = 2 };
+
+    // Autoreleased; null when init fails.
+    static Layout* create();
+    // The object factory's creator.
+    static Ref* createInstance();
+
+    Layout();
+    ~Layout() override;
+
+    bool init() override;
+    std::string getDescription() const override;
+
+    // Widget children get the layout parameter the type needs when they lack it.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+
+    virtual void setLayoutType(Type type);
+    virtual Type getLayoutType() const { return _layoutType; }
+
+    // Background colour (LayoutBackground.cpp).
+    void setBackGroundColorType(BackGroundColorType type);
+    BackGroundColorType getBackGroundColorType() const { return _colorType; }
+    void setBackGroundColor(const Color3B& color);
+    void setBackGroundColor(const Color3B& startColor, const Color3B& endColor);
+    const Color3B& getBackGroundColor() const { return _color; }
+    const Color3B& getBackGroundStartColor() const { return _startColor; }
+    const Color3B& getBackGroundEndColor() const { return _endColor; }
+    void setBackGroundColorOpacity(std::uint8_t opacity);
+    std::uint8_t getBackGroundColorOpacity() const { return _colorOpacity; }
+    void setBackGroundColorVector(const Vec2& vector);
+    const Vec2& getBackGroundColorVector() const { return _colorVector; }
+
+    // Background image (LayoutBackground.cpp). An empty name is ignored.
+    void setBackGroundImage(const std::string& fileName, TextureSource source = TextureSource::LOCAL);
+    void setBackGroundImageScale9Enabled(bool enabled);
+    bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
+    void setBackGroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackGroundImageCapInsets() const { return _backGroundImageCapInsets; }
+    void removeBackGroundImage();
+    void setBackGroundImageColor(const Color3B& color);
+    const Color3B& getBackGroundImageColor() const { return _backGroundImageColor; }
+    void setBackGroundImageOpacity(std::uint8_t opacity);
+    std::uint8_t getBackGroundImageOpacity() const { return _backGroundImageOpacity; }
+    const Size& getBackGroundImageTextureSize() const { return _backGroundImageTextureSize; }
+    ResourceFileInfo getRenderFile() const;
+
+    // Clipping (LayoutClipping.cpp).
+    virtual void setClippingEnabled(bool enabled);
+    bool isClippingEnabled() const override { return _clippingEnabled; }
+    void setClippingType(ClippingType type);
+    ClippingType getClippingType() const { return _clippingType; }
+    // The scissor box in world points: this layout's rectangle inside every clipping
+    // layout above it; computed when marked dirty, cached otherwise.
+    const Rect& getClippingRect();
+    void markClippingRectDirty() { _clippingRectDirty = true; }
+
+    // The layout pass: at most once per dirty state.
+    virtual void forceDoLayout();
+    virtual void requestDoLayout() { _layoutDirty = true; }
+    void doLayout() override;
+    LayoutManager* makeLayoutManager() override;
+    Size getLayoutAreaSize() const override { return _contentSize; }
+    const Vector<Node*>& getLayoutChildren() const override { return _children; }
+    // For linear types: the children's sizes with their margins, one after the other.
+    Size getAutoLayoutSize();
+    void setAutoSize(bool autoSize) { _autoSize = autoSize; }
+    bool getAotoSize() const { return _autoSize; }
+
+    // Focus flags.
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+
+protected:
+    void handleSizeChanged() override;
+    Widget* createCloneInstance() override;
+    void copyTypeSpecificProperties(Widget* model) override;
+
+    // Gives a widget child the parameter kind the layout type needs.
+    void supplyLayoutParameter(Node* child);
+    void addBackGroundImage();
+    void fitBackGroundImage();
+    void updateStencilShape();
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+
+    bool _backGroundScale9Enabled = false;
+    Scale9Sprite* _backGroundImage = nullptr; // a protected child
+    std::string _backGroundImageFileName;
+    Rect _backGroundImageCapInsets;
+    BackGroundColorType _colorType = BackGroundColorType::NONE;
+    TextureSource _backGroundImageSource = TextureSource::LOCAL;
+    Size _backGroundImageTextureSize;
+    Color3B _backGroundImageColor{255, 255, 255};
+    std::uint8_t _backGroundImageOpacity = 255;
+    LayerColor* _colorLayer = nullptr;       // a protected child
+    LayerGradient* _gradientLayer = nullptr; // a protected child
+    Color3B _color{255, 255, 255};
+    Color3B _startColor{255, 255, 255};
+    Color3B _endColor{255, 255, 255};
+    Vec2 _colorVector{0.0f, -1.0f};
+    std::uint8_t _colorOpacity = 255;
+    bool _clippingEnabled = false;
+    Type _layoutType = Type::ABSOLUTE;
+    ClippingType _clippingType = ClippingType::STENCIL;
+    RefPtr<DrawNode> _clippingStencil;
+    bool _previousScissorEnabled = false;
+    Rect _previousScissorRect;
+    Rect _clippingRect;
+    Layout* _clippingParent = nullptr; // not owned
+    bool _clippingRectDirty = true;
+    std::unique_ptr<StencilStateManager> _stencilStateManager;
+    // Made on the first stencil visit: it takes a render queue of the renderer.
+    std::unique_ptr<GroupCommand> _groupCommand;
+    CustomCommand _beforeStencilCommand;
+    CustomCommand _stencilDrawnCommand;
+    CustomCommand _afterStencilCommand;
+    CustomCommand _beforeScissorCommand;
+    CustomCommand _afterScissorCommand;
+    bool _layoutDirty = true;
+    bool _interceptTouch = false;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
+    bool _focusPassing = false;
+    bool _autoSize = false;
+};
+
+} // namespace ui
+} // namespace gx

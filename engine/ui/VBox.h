@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/Layout.h"
+
+namespace gx {
+namespace ui {
+
+// A layout that starts with the vertical type; its clone is a plain layout of its type.
+class VBox : public Layout {
+public:
+    // Autoreleased; null when init fails.
+    static VBox* create();
+    static VBox* create(const Size& size);
+
+    bool init() override;
+    virtual bool initWithSize(const Size& size);
+};
+
+} // namespace ui
+} // namespace gx
