@@ -1,42 +1,22 @@
 #include "ui/HBox.h"
 
-#include <new>
-
 namespace gx {
 namespace ui {
 
 HBox* HBox::create() {
-    auto* box = new (std::nothrow) HBox();
-    if (box && box->init()) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createBox<HBox>(nullptr);
 }
 
 HBox* HBox::create(const Size& size) {
-    auto* box = new (std::nothrow) HBox();
-    if (box && box->initWithSize(size)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createBox<HBox>(&size);
 }
 
 bool HBox::init() {
-    if (!Layout::init())
-        return false;
-    setLayoutType(Type::HORIZONTAL);
-    return true;
+    return initBox(Type::HORIZONTAL, nullptr);
 }
 
 bool HBox::initWithSize(const Size& size) {
-    if (!init())
-        return false;
-    setContentSize(size);
-    return true;
+    return initBox(Type::HORIZONTAL, &size);
 }
 
 } // namespace ui

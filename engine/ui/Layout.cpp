@@ -53,6 +53,15 @@ bool Layout::init() {
     return true;
 }
 
+bool Layout::initBox(Type type, const Size* size) {
+    if (!Layout::init())
+        return false;
+    setLayoutType(type);
+    if (size)
+        setContentSize(*size);
+    return true;
+}
+
 std::string Layout::getDescription() const {
     return "Layout";
 }

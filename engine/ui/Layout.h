@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,6 +126,20 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    // The boxes' creators: a new box initialised (with a size when given), autoreleased;
+    // null when init fails.
+    template <class Box> static Box* createBox(const Size* size) {
+        auto* box = new (std::nothrow) Box();
+        if (box && (size ? box->initWithSize(*size) : box->init())) {
+            box->autorelease();
+            return box;
+        }
+        delete box;
+        return nullptr;
+    }
+    // A box's init: a layout of the given type, with a size when given.
+    bool initBox(Type type, const Size* size);
+
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;

@@ -1,42 +1,22 @@
 #include "ui/VBox.h"
 
-#include <new>
-
 namespace gx {
 namespace ui {
 
 VBox* VBox::create() {
-    auto* box = new (std::nothrow) VBox();
-    if (box && box->init()) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createBox<VBox>(nullptr);
 }
 
 VBox* VBox::create(const Size& size) {
-    auto* box = new (std::nothrow) VBox();
-    if (box && box->initWithSize(size)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createBox<VBox>(&size);
 }
 
 bool VBox::init() {
-    if (!Layout::init())
-        return false;
-    setLayoutType(Type::VERTICAL);
-    return true;
+    return initBox(Type::VERTICAL, nullptr);
 }
 
 bool VBox::initWithSize(const Size& size) {
-    if (!init())
-        return false;
-    setContentSize(size);
-    return true;
+    return initBox(Type::VERTICAL, &size);
 }
 
 } // namespace ui
