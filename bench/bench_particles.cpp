@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
@@ -39,26 +40,9 @@ constexpr int kFrames = 300;
 constexpr float kDt = 1.0f / 60;
 const gx::Vec2 kGravity(0.0f, -10.0f);
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The Director draws into the headless surface's frame buffer.
-class HeadlessView : public gx::GLView {
-public:
-    HeadlessView() { setFrameSize(kWidth, kHeight); }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 struct Times {
     std::vector<double> frame;
@@ -68,7 +52,7 @@ struct Times {
 // The engine: particles that never die, so every system holds 1,000 after the warm-up.
 Times runEngine() {
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new HeadlessView();
+    auto* view = new bench::HeadlessView(kWidth, kHeight);
     view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
     director->setOpenGLView(view);
     view->release();

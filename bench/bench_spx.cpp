@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
@@ -42,25 +43,9 @@ constexpr int kTimed = 300;
 constexpr int kRounds = 3;
 constexpr float kDt = kStep / 1000.0f;
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-class HeadlessView : public gx::GLView {
-public:
-    HeadlessView() { setFrameSize(kWidth, kHeight); }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 // Big-endian SPX bytes.
 struct Writer {
@@ -260,7 +245,7 @@ int main() {
     std::ofstream(folder / "walk.spx", std::ios::binary) << spxFile();
 
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new HeadlessView();
+    auto* view = new bench::HeadlessView(kWidth, kHeight);
     view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
     director->setOpenGLView(view);
     view->release();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "2d/Scene.h"
 #include "3d/Camera.h"
 #include "base/AutoreleasePool.h"
@@ -45,25 +46,9 @@ constexpr float kDt = 1.0f / 60;
 // The folder of the test fixture's tileset image.
 const char* const kTiles = VOSTEL_SOURCE_DIR "/tests/data/tilemaps";
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-class HeadlessView : public gx::GLView {
-public:
-    HeadlessView() { setFrameSize(kWidth, kHeight); }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 std::uint32_t cellAt(int x, int y) {
     return 1 + std::uint32_t((x + 3 * y) % 8);
@@ -214,7 +199,7 @@ int main() {
     glViewport(0, 0, kWidth, kHeight);
 
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new HeadlessView();
+    auto* view = new bench::HeadlessView(kWidth, kHeight);
     view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
     director->setOpenGLView(view);
     view->release();

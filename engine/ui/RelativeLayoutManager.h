@@ -2,12 +2,12 @@
 
 #include "base/Vector.h"
 #include "ui/LayoutManager.h"
+#include "ui/Widget.h"
 
 namespace gx {
 namespace ui {
 
 class RelativeLayoutParameter;
-class Widget;
 
 // Places each widget child with a relative parameter against the layout or against the
 // sibling its parameter names. A widget waits while its sibling is not placed yet; there
