@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cmath>
+
+namespace host {
+
+// Points, origin top left, y down, as the phone's views use them.
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct Size {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+
+    Rect() = default;
+    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    double minX() const { return origin.x; }
+    double minY() const { return origin.y; }
+    double maxX() const { return origin.x + size.width; }
+    double maxY() const { return origin.y + size.height; }
+    double midX() const { return origin.x + size.width / 2.0; }
+    double midY() const { return origin.y + size.height / 2.0; }
+    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+};
+
+struct EdgeInsets {
+    double top = 0.0;
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+};
+
+// x' = a x + c y + tx, y' = b x + d y + ty.
+struct AffineTransform {
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, tx = 0.0, ty = 0.0;
+
+    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static AffineTransform rotation(double radians) {
+        double cs = std::cos(radians), sn = std::sin(radians);
+        return {cs, sn, -sn, cs, 0, 0};
+    }
+    bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    // This transform applied first, then `then`.
+    AffineTransform concat(const AffineTransform& then) const {
+        return {a * then.a + b * then.c,
+                a * then.b + b * then.d,
+                c * then.a + d * then.c,
+                c * then.b + d * then.d,
+                tx * then.a + ty * then.c + then.tx,
+                tx * then.b + ty * then.d + then.ty};
+    }
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The identity when the transform cannot be inverted.
+    AffineTransform inverted() const {
+        double det = a * d - b * c;
+        if (det == 0.0)
+            return {};
+        return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+    bool operator==(const AffineTransform& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+    }
+};
+
+} // namespace host
