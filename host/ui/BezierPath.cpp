@@ -13,7 +13,7 @@ BezierPath BezierPath::rect(const Rect& r) {
 
 BezierPath BezierPath::roundedRect(const Rect& r, double radius, unsigned corners) {
     BezierPath path;
-    double limit = std::min(r.size.width, r.size.height) / 2.0;
+    double limit = std::min(r.width, r.height) / 2.0;
     double rr = std::max(0.0, std::min(radius, limit));
     auto cornerRadius = [&](unsigned corner) { return (corners & corner) ? rr : 0.0; };
     double tl = cornerRadius(kCornerTopLeft), tr = cornerRadius(kCornerTopRight);
@@ -43,7 +43,7 @@ BezierPath BezierPath::oval(const Rect& r) {
     const int steps = 64;
     for (int i = 0; i <= steps; ++i) {
         double t = 2 * M_PI * i / steps;
-        Point p{r.midX() + std::cos(t) * r.size.width / 2, r.midY() + std::sin(t) * r.size.height / 2};
+        Point p{r.midX() + std::cos(t) * r.width / 2, r.midY() + std::sin(t) * r.height / 2};
         if (i == 0)
             path.moveTo(p);
         else

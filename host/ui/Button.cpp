@@ -95,8 +95,7 @@ void Button::layoutSubviews() {
     double x = b.midX() - total / 2;
     // Centred content moves by half the difference of opposite insets, as the phone's does.
     auto place = [](View& view, Rect r, const EdgeInsets& e) {
-        view.setFrame(Rect(r.origin.x + (e.left - e.right) / 2, r.origin.y + (e.top - e.bottom) / 2,
-                           r.size.width, r.size.height));
+        view.setFrame(Rect(r.x + (e.left - e.right) / 2, r.y + (e.top - e.bottom) / 2, r.width, r.height));
     };
     place(*_imageView, Rect(x, b.midY() - i.height / 2, i.width, i.height), _imageInsets);
     place(*_titleLabel, Rect(x + i.width, b.midY() - t.height / 2, t.width, t.height), _titleInsets);

@@ -55,7 +55,7 @@ bool Control::inside(const Touch& touch) const {
     // The phone keeps a finger "inside" a little beyond the bounds.
     Point p = convertFrom(touch.location, nullptr);
     Rect b = bounds();
-    Rect grown(b.origin.x - 70, b.origin.y - 70, b.size.width + 140, b.size.height + 140);
+    Rect grown(b.x - 70, b.y - 70, b.width + 140, b.height + 140);
     return grown.contains(p);
 }
 

@@ -15,19 +15,32 @@ struct Size {
     double height = 0.0;
 };
 
+// Also the keyboard frames of the text-input notifications.
 struct Rect {
-    Point origin;
-    Size size;
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
 
     Rect() = default;
-    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
-    double minX() const { return origin.x; }
-    double minY() const { return origin.y; }
-    double maxX() const { return origin.x + size.width; }
-    double maxY() const { return origin.y + size.height; }
-    double midX() const { return origin.x + size.width / 2.0; }
-    double midY() const { return origin.y + size.height / 2.0; }
-    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    Rect(double x, double y, double w, double h) : x(x), y(y), width(w), height(h) {}
+    Point origin() const { return {x, y}; }
+    Size size() const { return {width, height}; }
+    void setOrigin(Point p) {
+        x = p.x;
+        y = p.y;
+    }
+    void setSize(Size s) {
+        width = s.width;
+        height = s.height;
+    }
+    double minX() const { return x; }
+    double minY() const { return y; }
+    double maxX() const { return x + width; }
+    double maxY() const { return y + height; }
+    double midX() const { return x + width / 2.0; }
+    double midY() const { return y + height / 2.0; }
+    bool contains(Point p) const { return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY(); }
 };
 
 struct EdgeInsets {

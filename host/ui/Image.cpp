@@ -131,14 +131,14 @@ std::shared_ptr<Image> Image::gradient(const std::vector<Color>& colors, int dir
 std::shared_ptr<Image> Image::fromView(const View& view, double scale) {
     scale = scale > 0 ? scale : 1.0;
     Rect b = view.bounds();
-    int w = std::max(1, static_cast<int>(std::ceil(b.size.width * scale)));
-    int h = std::max(1, static_cast<int>(std::ceil(b.size.height * scale)));
+    int w = std::max(1, static_cast<int>(std::ceil(b.width * scale)));
+    int h = std::max(1, static_cast<int>(std::ceil(b.height * scale)));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
     // render() places the view by its centre in its superview's space; undo that.
     Rect f = view.frame();
-    cairo_translate(cr, -f.origin.x, -f.origin.y);
+    cairo_translate(cr, -f.x, -f.y);
     view.render(cr, 1e300); // after every animation: the model values
     cairo_destroy(cr);
     std::shared_ptr<Image> image(new Image);
@@ -181,16 +181,16 @@ std::shared_ptr<Image> Image::turned(int quarterTurns) const {
 }
 
 void Image::draw(cairo_t* cr, const Rect& rect, Color tint) const {
-    if (rect.size.width <= 0 || rect.size.height <= 0)
+    if (rect.width <= 0 || rect.height <= 0)
         return;
     cairo_save(cr);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_clip(cr);
     // Source pixels of the unturned picture, drawn in a space turned to match.
     double sw = cairo_image_surface_get_width(_surface.get());
     double sh = cairo_image_surface_get_height(_surface.get());
-    cairo_translate(cr, rect.origin.x, rect.origin.y);
-    double w = rect.size.width, h = rect.size.height;
+    cairo_translate(cr, rect.x, rect.y);
+    double w = rect.width, h = rect.height;
     switch (_quarterTurns) {
     case 1:
         cairo_translate(cr, w, 0);

@@ -26,7 +26,7 @@ void ImageView::drawContent(cairo_t* cr, const Rect& bounds) const {
     Size s = _image->size();
     Rect target = bounds;
     if (s.width > 0 && s.height > 0 && !_image->isResizable()) {
-        double fx = bounds.size.width / s.width, fy = bounds.size.height / s.height;
+        double fx = bounds.width / s.width, fy = bounds.height / s.height;
         double f = 1.0;
         switch (contentMode()) {
         case ContentMode::ScaleToFill:

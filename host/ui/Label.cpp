@@ -64,10 +64,10 @@ void Label::drawContent(cairo_t* cr, const Rect& bounds) const {
     AttributedText text = content();
     if (text.text().empty())
         return;
-    TextLayout layout(text, _style, bounds.size.width);
+    TextLayout layout(text, _style, bounds.width);
     Size s = layout.size();
-    double y = bounds.origin.y + (bounds.size.height - s.height) / 2.0;
-    layout.draw(cr, bounds.origin.x, y);
+    double y = bounds.y + (bounds.height - s.height) / 2.0;
+    layout.draw(cr, bounds.x, y);
 }
 
 } // namespace host

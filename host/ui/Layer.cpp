@@ -160,13 +160,13 @@ void Layer::draw(cairo_t* cr, double t) const {
     if (_hidden || _opacity <= 0.0)
         return;
     cairo_save(cr);
-    cairo_translate(cr, _frame.origin.x, _frame.origin.y);
+    cairo_translate(cr, _frame.x, _frame.y);
     double scale = presentationScale(t);
     if (scale != 1.0) {
         // Scaled about the frame's centre.
-        cairo_translate(cr, _frame.size.width / 2, _frame.size.height / 2);
+        cairo_translate(cr, _frame.width / 2, _frame.height / 2);
         cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -_frame.size.width / 2, -_frame.size.height / 2);
+        cairo_translate(cr, -_frame.width / 2, -_frame.height / 2);
     }
     bool group = _opacity < 1.0;
     if (group)
@@ -183,8 +183,8 @@ void Layer::draw(cairo_t* cr, double t) const {
 void Layer::drawContent(cairo_t* cr, double t) const {
     (void)t;
     if (_borderWidth > 0 && _borderColor.a > 0) {
-        Rect inner(_borderWidth / 2, _borderWidth / 2, _frame.size.width - _borderWidth,
-                   _frame.size.height - _borderWidth);
+        Rect inner(_borderWidth / 2, _borderWidth / 2, _frame.width - _borderWidth,
+                   _frame.height - _borderWidth);
         BezierPath::roundedRect(inner, std::max(0.0, _cornerRadius - _borderWidth / 2)).apply(cr);
         cairo_set_source_rgba(cr, _borderColor.r, _borderColor.g, _borderColor.b, _borderColor.a);
         cairo_set_line_width(cr, _borderWidth);

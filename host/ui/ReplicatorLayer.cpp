@@ -25,7 +25,7 @@ void ReplicatorLayer::draw(cairo_t* cr, double t) const {
     if (isHidden() || opacity() <= 0.0)
         return;
     cairo_save(cr);
-    cairo_translate(cr, frame().origin.x, frame().origin.y);
+    cairo_translate(cr, frame().x, frame().y);
     AffineTransform accumulated;
     for (int i = 0; i < _instanceCount; ++i) {
         cairo_save(cr);

@@ -45,15 +45,15 @@ void Shadow::paint(cairo_t* cr, const BezierPath& shape, const Rect& extent, Col
     cairo_user_to_device_distance(cr, &sx, &sy);
     double scale = std::max(0.01, std::hypot(sx, sy));
     double margin = std::ceil(std::max(0.0, radius) * 1.5 + 1.0);
-    int w = static_cast<int>(std::ceil((extent.size.width + 2 * margin) * scale));
-    int h = static_cast<int>(std::ceil((extent.size.height + 2 * margin) * scale));
+    int w = static_cast<int>(std::ceil((extent.width + 2 * margin) * scale));
+    int h = static_cast<int>(std::ceil((extent.height + 2 * margin) * scale));
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
         return;
     cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     {
         cairo_t* c = cairo_create(coverage);
         cairo_scale(c, scale, scale);
-        cairo_translate(c, margin - extent.origin.x, margin - extent.origin.y);
+        cairo_translate(c, margin - extent.x, margin - extent.y);
         shape.apply(c);
         cairo_set_source_rgba(c, 0, 0, 0, 1);
         cairo_fill(c);
@@ -79,8 +79,7 @@ void Shadow::paint(cairo_t* cr, const BezierPath& shape, const Rect& extent, Col
     cairo_surface_set_device_scale(coverage, scale, scale);
     cairo_save(cr);
     cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
-    cairo_mask_surface(cr, coverage, extent.origin.x - margin + offset.width,
-                       extent.origin.y - margin + offset.height);
+    cairo_mask_surface(cr, coverage, extent.x - margin + offset.width, extent.y - margin + offset.height);
     cairo_restore(cr);
     cairo_surface_destroy(coverage);
 }

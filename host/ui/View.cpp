@@ -22,7 +22,7 @@ View::~View() {
 }
 
 Rect View::frame() const {
-    double w = _bounds.size.width, h = _bounds.size.height;
+    double w = _bounds.width, h = _bounds.height;
     if (_transform.isIdentity())
         return Rect(_center.x - w / 2, _center.y - h / 2, w, h);
     // The box around the transformed bounds, about the centre.
@@ -40,9 +40,9 @@ Rect View::frame() const {
 
 void View::setFrame(Rect frame) {
     recordChange(kAnimatesCenter | kAnimatesBounds);
-    bool resized = frame.size.width != _bounds.size.width || frame.size.height != _bounds.size.height;
+    bool resized = frame.width != _bounds.width || frame.height != _bounds.height;
     _center = {frame.midX(), frame.midY()};
-    _bounds.size = frame.size;
+    _bounds.setSize(frame.size());
     if (resized)
         setNeedsLayout();
     ChangeCounter::note();
@@ -50,7 +50,7 @@ void View::setFrame(Rect frame) {
 
 void View::setBounds(Rect bounds) {
     recordChange(kAnimatesBounds);
-    bool resized = bounds.size.width != _bounds.size.width || bounds.size.height != _bounds.size.height;
+    bool resized = bounds.width != _bounds.width || bounds.height != _bounds.height;
     _bounds = bounds;
     if (resized)
         setNeedsLayout();
@@ -211,14 +211,14 @@ void View::layoutSubviews() {
 Size View::sizeThatFits(Size size) const {
     Size intrinsic = intrinsicContentSize();
     if (intrinsic.width < 0 || intrinsic.height < 0)
-        return _bounds.size.width > 0 || _bounds.size.height > 0 ? _bounds.size : size;
+        return _bounds.width > 0 || _bounds.height > 0 ? _bounds.size() : size;
     return intrinsic;
 }
 
 void View::sizeToFit() {
-    Size fits = sizeThatFits(_bounds.size);
+    Size fits = sizeThatFits(_bounds.size());
     Rect f = frame();
-    f.size = fits;
+    f.setSize(fits);
     setFrame(f);
 }
 
@@ -233,8 +233,8 @@ void View::setNeedsDisplay() {
 
 AffineTransform View::toSuperview() const {
     // Bounds point -> superview: move the bounds centre to the origin, transform, move to the centre.
-    AffineTransform m = AffineTransform::translation(-_bounds.origin.x - _bounds.size.width / 2,
-                                                     -_bounds.origin.y - _bounds.size.height / 2);
+    AffineTransform m =
+        AffineTransform::translation(-_bounds.x - _bounds.width / 2, -_bounds.y - _bounds.height / 2);
     return m.concat(_transform).concat(AffineTransform::translation(_center.x, _center.y));
 }
 

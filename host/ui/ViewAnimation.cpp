@@ -148,10 +148,10 @@ View::AnimatedValues View::presentation(double t) const {
         if (a->properties & kAnimatesCenter)
             v.center = {lerp(a->from.center.x, a->to.center.x, p), lerp(a->from.center.y, a->to.center.y, p)};
         if (a->properties & kAnimatesBounds)
-            v.bounds = Rect(lerp(a->from.bounds.origin.x, a->to.bounds.origin.x, p),
-                            lerp(a->from.bounds.origin.y, a->to.bounds.origin.y, p),
-                            lerp(a->from.bounds.size.width, a->to.bounds.size.width, p),
-                            lerp(a->from.bounds.size.height, a->to.bounds.size.height, p));
+            v.bounds =
+                Rect(lerp(a->from.bounds.x, a->to.bounds.x, p), lerp(a->from.bounds.y, a->to.bounds.y, p),
+                     lerp(a->from.bounds.width, a->to.bounds.width, p),
+                     lerp(a->from.bounds.height, a->to.bounds.height, p));
         if (a->properties & kAnimatesTransform) {
             const AffineTransform &f = a->from.transform, &e = a->to.transform;
             v.transform = {lerp(f.a, e.a, p), lerp(f.b, e.b, p),   lerp(f.c, e.c, p),

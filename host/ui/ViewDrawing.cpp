@@ -32,7 +32,7 @@ void View::render(cairo_t* cr, double t) const {
     if (scale != 1.0)
         cairo_scale(cr, scale, scale);
     const Rect& b = v.bounds;
-    cairo_translate(cr, -b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
+    cairo_translate(cr, -b.x - b.width / 2, -b.y - b.height / 2);
 
     bool group = v.alpha < 1.0;
     if (group)
@@ -49,7 +49,7 @@ void View::render(cairo_t* cr, double t) const {
     if (const auto& mask = layer.mask()) {
         Rect f = mask->frame();
         cairo_save(cr);
-        cairo_translate(cr, f.origin.x, f.origin.y); // the mask's frame is in the bounds space
+        cairo_translate(cr, f.x, f.y); // the mask's frame is in the bounds space
         mask->path().apply(cr);
         cairo_restore(cr); // the path stays, in the space it was made in
         cairo_clip(cr);
@@ -70,14 +70,14 @@ void View::render(cairo_t* cr, double t) const {
         cairo_restore(cr);
     }
     cairo_save(cr);
-    cairo_translate(cr, b.origin.x, b.origin.y);
+    cairo_translate(cr, b.x, b.y);
     layer.drawSublayers(cr, t);
     cairo_restore(cr);
     for (const auto& sub : _subviews)
         sub->render(cr, t);
     if (layer.borderWidth() > 0 && layer.borderColor().a > 0) {
         double w = layer.borderWidth();
-        Rect inner(b.origin.x + w / 2, b.origin.y + w / 2, b.size.width - w, b.size.height - w);
+        Rect inner(b.x + w / 2, b.y + w / 2, b.width - w, b.height - w);
         BezierPath::roundedRect(inner, std::max(0.0, layer.cornerRadius() - w / 2)).apply(cr);
         Color c = layer.borderColor();
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/app/MainQueue.h"
 #include "host/ui/ChangeCounter.h"
 #include "host/ui/GestureRecognizer.h"
 #include "host/ui/View.h"
@@ -36,8 +37,7 @@ bool drawsSomething(const View& view) {
 void dumpView(const View& view, int depth, std::ostringstream& out) {
     Rect f = view.frame();
     char geometry[128];
-    std::snprintf(geometry, sizeof geometry, " (%g %g; %g x %g)", f.origin.x, f.origin.y, f.size.width,
-                  f.size.height);
+    std::snprintf(geometry, sizeof geometry, " (%g %g; %g x %g)", f.x, f.y, f.width, f.height);
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << view.className() << geometry;
     std::string text = view.displayedText();
     if (!text.empty())
@@ -163,6 +163,8 @@ void ViewKit::ensureBuffer() {
         cairo_surface_destroy(_surface);
     _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     _previous.assign(static_cast<std::size_t>(cairo_image_surface_get_stride(_surface)) * h, 0);
+    _pendingFirst = 0;
+    _pendingEnd = h;
     _drawnChange = 0;
 }
 
@@ -204,6 +206,11 @@ bool ViewKit::update(double time) {
     }
     if (_changedFirst >= _changedEnd)
         _changedFirst = _changedEnd = 0;
+    if (_changedEnd > _changedFirst) {
+        bool none = _pendingEnd <= _pendingFirst;
+        _pendingFirst = none ? _changedFirst : std::min(_pendingFirst, _changedFirst);
+        _pendingEnd = none ? _changedEnd : std::max(_pendingEnd, _changedEnd);
+    }
     return _changedEnd > _changedFirst;
 }
 
@@ -218,6 +225,20 @@ int ViewKit::pixelHeight() const {
 }
 int ViewKit::stride() const {
     return _surface ? cairo_image_surface_get_stride(_surface) : 0;
+}
+
+bool ViewKit::prepareOverlay(OverlayImage& image) {
+    if (!showsAnything())
+        return false;
+    update(MainQueue::main().now());
+    image.pixels = buffer();
+    image.width = pixelWidth();
+    image.height = pixelHeight();
+    image.stride = stride();
+    image.changedFirst = _pendingFirst;
+    image.changedEnd = _pendingEnd;
+    _pendingFirst = _pendingEnd = 0;
+    return true;
 }
 
 Pixels ViewKit::snapshot() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/input/TouchInput.h"
+#include "host/surface/OverlaySource.h"
 #include "host/surface/Pixels.h"
 #include "host/ui/Geometry.h"
 
@@ -20,7 +21,7 @@ class Window;
 // The retained view kit: the window list (with the game's window at the bottom), the key
 // window, drawing of every visible window into one premultiplied buffer at the screen's
 // scale, and the routing of fingers to the views they land on. Main thread only.
-class ViewKit : public TouchFrontReceiver {
+class ViewKit : public TouchFrontReceiver, public OverlaySource {
 public:
     ViewKit();
     ~ViewKit() override;
@@ -60,6 +61,9 @@ public:
     int changedEndRow() const { return _changedEnd; }
     // The last drawn picture as straight RGBA.
     Pixels snapshot() const;
+    // For the surface: brought up to date at the main queue's time, with the rows changed
+    // since the surface last took it; false while nothing is shown.
+    bool prepareOverlay(OverlayImage& image) override;
 
     // Fingers: a finger that begins on a window's view stays with that view until it
     // ends; the rest go on to the game.
@@ -83,6 +87,8 @@ private:
     bool _wasAnimating = false;
     int _changedFirst = 0;
     int _changedEnd = 0;
+    int _pendingFirst = 0;
+    int _pendingEnd = 0;
     struct Finger {
         std::shared_ptr<View> view;
         Point last;

@@ -100,6 +100,7 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
 WindowSurface::~WindowSurface() {
     if (_window) {
         glfwMakeContextCurrent(_window);
+        releaseOverlay();
         _target.destroy();
         glfwMakeContextCurrent(nullptr);
         glfwDestroyWindow(_window);
@@ -123,8 +124,11 @@ bool WindowSurface::makeCurrent() {
 void WindowSurface::present() {
     if (_useTarget) {
         _target.resolve();
+        drawOverlay(_target.resolvedFramebuffer());
         _target.discard();
         _target.copyTo(0);
+    } else {
+        drawOverlay(0);
     }
     glfwSwapBuffers(_window);
     if (_useTarget)
