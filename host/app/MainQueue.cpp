@@ -107,6 +107,15 @@ bool MainQueue::isIdle() const {
     return nextDue() == kDistantFuture;
 }
 
+void MainQueue::clear() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _work.clear();
+    }
+    _timers.clear();
+    _sources.clear();
+}
+
 int MainQueue::drain() {
     double time = now();
     std::uint64_t limit;

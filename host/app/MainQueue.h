@@ -93,8 +93,10 @@ public:
     int drain();
     // The earliest time something is due, or kDistantFuture.
     double nextDue() const;
-    // Nothing posted and no live timer or source.
+    // Nothing due, ever: no posted work and no timer or source that will fire.
     bool isIdle() const;
+    // Drops all posted work, timers and sources (a test's end).
+    void clear();
 
 private:
     struct Work {

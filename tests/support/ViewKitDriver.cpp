@@ -36,8 +36,10 @@ ViewKitDriver::ViewKitDriver(host::Size screen, double scale, host::TouchSink* g
 }
 
 ViewKitDriver::~ViewKitDriver() {
-    // Work left on the shared queue must not outlive the views it points at.
-    host::MainQueue::main().advance(3600.0);
+    // Work left on the shared queue must not outlive what it points at, and the next test
+    // gets the monotonic clock back.
+    host::MainQueue::main().clear();
+    host::MainQueue::main().setTimeSource(nullptr);
     host::ViewKit::setCurrent(_previousKit);
 }
 

@@ -25,7 +25,8 @@ namespace testsupport {
 
 // A kit of its own on the screen size and scale given, current while the driver lives,
 // whose fingers come through a touch input that hands the rest to `gameSink`. The main
-// queue runs on a virtual clock from 0.
+// queue runs on a virtual clock from 0; at the end its work is dropped and the monotonic
+// clock comes back.
 class ViewKitDriver {
 public:
     explicit ViewKitDriver(host::Size screen = {960, 640}, double scale = 1.0,
