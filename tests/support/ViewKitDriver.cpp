@@ -1,5 +1,6 @@
 #include "support/ViewKitDriver.h"
 
+#include "host/device/Screen.h"
 #include "host/ui/Color.h"
 #include "host/ui/View.h"
 #include "host/ui/Window.h"
@@ -35,7 +36,19 @@ ViewKitDriver::ViewKitDriver(host::Size screen, double scale, host::TouchSink* g
     host::MainQueue::main().useVirtualClock(0.0);
 }
 
+ViewKitDriver::ViewKitDriver(const DeviceProfile& profile, host::TouchSink* gameSink)
+    : ViewKitDriver(profile.screen, profile.scale, gameSink) {
+    host::Screen& screen = host::Screen::main();
+    screen.setBounds(profile.screen.width, profile.screen.height);
+    screen.setScale(profile.scale);
+    screen.setBottomSafeAreaInset(profile.bottomInset);
+    screen.setSystemVersion(profile.systemVersion);
+    _profiled = true;
+}
+
 ViewKitDriver::~ViewKitDriver() {
+    if (_profiled)
+        host::Screen::main().reset();
     // Work left on the shared queue must not outlive what it points at, and the next test
     // gets the monotonic clock back.
     host::MainQueue::main().clear();

@@ -23,7 +23,22 @@ struct Color;
 
 namespace testsupport {
 
-// A kit of its own on the screen size and scale given, current while the driver lives,
+// The device values a screen's layout reads: the main screen's size in points and scale, the
+// key window's bottom safe-area inset and the system version.
+struct DeviceProfile {
+    host::Size screen{960, 640};
+    double scale = 1.0;
+    double bottomInset = 0.0;
+    std::string systemVersion = "12.0";
+
+    // A 375 x 667 portrait phone without a home indicator.
+    static DeviceProfile portraitPhone() { return {{375, 667}, 2.0, 0.0, "12.0"}; }
+    // An 812 x 375 landscape phone with a home indicator (inset 21).
+    static DeviceProfile landscapePhoneWithHomeIndicator() { return {{812, 375}, 3.0, 21.0, "12.0"}; }
+};
+
+// A kit of its own on the screen size and scale given (or a device profile, which the main
+// screen takes until the driver ends), current while the driver lives,
 // whose fingers come through a touch input that hands the rest to `gameSink`. The main
 // queue runs on a virtual clock from 0; at the end its work is dropped and the monotonic
 // clock comes back.
@@ -31,6 +46,7 @@ class ViewKitDriver {
 public:
     explicit ViewKitDriver(host::Size screen = {960, 640}, double scale = 1.0,
                            host::TouchSink* gameSink = nullptr);
+    explicit ViewKitDriver(const DeviceProfile& profile, host::TouchSink* gameSink = nullptr);
     ~ViewKitDriver();
 
     host::ViewKit& kit() { return _kit; }
@@ -60,6 +76,7 @@ private:
     host::ViewKit _kit;
     host::TouchInput _touch;
     host::ViewKit* _previousKit;
+    bool _profiled = false;
 };
 
 } // namespace testsupport

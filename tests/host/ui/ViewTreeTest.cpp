@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "host/device/Screen.h"
 #include "host/ui/Label.h"
 #include "host/ui/Window.h"
 #include "support/ViewKitDriver.h"
@@ -81,6 +82,32 @@ TEST(ViewTree, TransformsMoveFramesConversionsAndHits) {
     EXPECT_EQ(root->hitTest({190, 125}), root.get()); // inside the unturned only
     box->setUserInteractionEnabled(false);
     EXPECT_EQ(root->hitTest({150, 170}), root.get());
+}
+
+TEST(ViewTree, DeviceProfilesSetWhatLayoutsReadAndGoAwayAfter) {
+    struct Row {
+        testsupport::DeviceProfile profile;
+        double inset;
+        int pixelWidth;
+    };
+    const Row rows[] = {{testsupport::DeviceProfile::portraitPhone(), 0.0, 750},
+                        {testsupport::DeviceProfile::landscapePhoneWithHomeIndicator(), 21.0, 2436}};
+    for (const Row& r : rows) {
+        {
+            testsupport::ViewKitDriver driver(r.profile);
+            auto window =
+                std::make_shared<Window>(Rect(0, 0, r.profile.screen.width, r.profile.screen.height));
+            window->makeKeyAndVisible();
+            EXPECT_EQ(window->safeAreaBottomInset(), r.inset);
+            EXPECT_EQ(Screen::main().boundsWidth(), r.profile.screen.width);
+            EXPECT_EQ(Screen::main().systemVersion(), "12.0");
+            driver.render();
+            EXPECT_EQ(driver.kit().pixelWidth(), r.pixelWidth);
+        }
+        EXPECT_EQ(Screen::main().bottomSafeAreaInset(), 0.0);
+        EXPECT_EQ(Screen::main().boundsWidth(), 960.0);
+    }
+    EXPECT_FALSE(Screen::main().machineIdentifier().empty());
 }
 
 } // namespace
