@@ -111,6 +111,14 @@ bool parseText(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:FILE, where the native views' tree is written.
+bool parseDumpViews(const char* text, InjectedInput& out) {
+    if (!parseText(text, out))
+        return false;
+    out.kind = InjectedInput::Kind::DumpViews;
+    return true;
+}
+
 // FRAME:restart or FRAME:memwarn.
 bool parseEvent(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
@@ -134,7 +142,9 @@ const char* CommandLine::usage() {
            "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn,\n"
            "                                    wifi,cellular,offline,orientation:N]\n"
            "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
-           "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--samples N]\n"
+           "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
+           "FRAME:FILE]...\n"
+           "              [--samples N]\n"
            "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
@@ -149,6 +159,8 @@ const char* CommandLine::usage() {
            "  --key         press and release the back or menu key before frame FRAME; may be repeated\n"
            "  --text        type TEXT into the text field that has the keyboard; may be repeated\n"
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
+           "  --dump-views  before frame FRAME, write the native views' windows and views with their\n"
+           "                frames (points) to FILE; may be repeated\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
@@ -164,7 +176,7 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
                                 option == "--key" || option == "--samples" || option == "--drag" ||
                                 option == "--text" || option == "--event" || option == "--stats" ||
-                                option == "--stats-every";
+                                option == "--dump-views" || option == "--stats-every";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -225,6 +237,13 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                 error = option == "--drag"   ? "--drag needs FRAME:X1,Y1,X2,Y2"
                         : option == "--text" ? "--text needs FRAME:TEXT"
                                              : "--event needs FRAME:restart or FRAME:memwarn";
+                return false;
+            }
+            result.inject.push_back(input);
+        } else if (option == "--dump-views") {
+            InjectedInput input;
+            if (!parseDumpViews(argv[++i], input)) {
+                error = "--dump-views needs FRAME:FILE";
                 return false;
             }
             result.inject.push_back(input);

@@ -7,8 +7,11 @@
 #include "host/app/Application.h"
 #include "host/app/LifecycleCall.h"
 #include "host/text/TextInput.h"
+#include "host/device/SystemLog.h"
+#include "host/ui/ViewKit.h"
 
 #include <cstdint>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -81,6 +84,13 @@ void InputInjector::beforeTick(host::Application& application) {
         case InjectedInput::Kind::MemoryWarning:
             application.simulate(host::LifecycleCall::MemoryWarning);
             break;
+        case InjectedInput::Kind::DumpViews: {
+            std::ofstream out(input.text, std::ios::trunc);
+            out << application.viewKit().dump();
+            if (!out)
+                host::SystemLog::write(("cannot write the view dump to " + input.text).c_str());
+            break;
+        }
         }
     }
 }

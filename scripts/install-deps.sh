@@ -17,6 +17,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libwebsockets-dev libcivetweb-dev libasio-dev
   # images and fonts
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
+  # the native view kit draws with Cairo and lays text out with Pango (PangoCairo, HarfBuzz)
+  libcairo2-dev libpango1.0-dev
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev

@@ -1,11 +1,13 @@
 #include "host/app/Application.h"
 
 #include "host/app/ApplicationDelegate.h"
+#include "host/app/MainQueue.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/ReachabilityMonitor.h"
 #include "host/device/Screen.h"
 #include "host/device/SystemLog.h"
 #include "host/surface/SurfaceListener.h"
+#include "host/ui/ViewKit.h"
 
 namespace host {
 
@@ -48,7 +50,11 @@ Application::Application(ApplicationConfig config)
 
 Application::Application(ApplicationConfig config, NotificationCenter& center)
     : _config(std::move(config)), _center(center), _events(new Events(*this)), _text(center),
-      _urls(_config.launchURLs) {
+      _urls(_config.launchURLs), _kit(new ViewKit) {
+    ViewKit::setCurrent(_kit.get());
+    _touch.setFrontReceiver(_kit.get());
+    if (_config.frames >= 0)
+        MainQueue::main().setTimeSource([this] { return _clock.timestamp(); });
     _clock.setActive(false);
     choosePacing();
     sharedApplication = this;
@@ -56,6 +62,11 @@ Application::Application(ApplicationConfig config, NotificationCenter& center)
 
 Application::~Application() {
     closeSurface();
+    _touch.setFrontReceiver(nullptr);
+    if (ViewKit::current() == _kit.get())
+        ViewKit::setCurrent(nullptr);
+    if (_config.frames >= 0)
+        MainQueue::main().setTimeSource(nullptr);
     if (sharedApplication == this)
         sharedApplication = nullptr;
 }
@@ -110,6 +121,7 @@ void Application::tickOnce() {
         _queued.pop_front();
         simulate(call);
     }
+    MainQueue::main().drain();
     _clock.tick();
     ++_ticks;
 }
@@ -141,14 +153,19 @@ Surface* Application::openSurface(SurfaceConfig config, std::string* reason) {
     closeSurface();
     _surface = std::move(surface);
     _surface->setListener(_events.get());
+    _surface->setOverlaySource(_kit.get());
+    _kit->setScreen({_surface->pointWidth(), _surface->pointHeight()}, _surface->contentScale());
+    Screen::main().setBounds(_surface->pointWidth(), _surface->pointHeight());
     _text.setViewSize(_surface->pointWidth(), _surface->pointHeight());
     choosePacing();
     return _surface.get();
 }
 
 void Application::closeSurface() {
-    if (_surface)
+    if (_surface) {
         _surface->setListener(nullptr);
+        _surface->setOverlaySource(nullptr);
+    }
     _surface.reset();
 }
 

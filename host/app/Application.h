@@ -17,6 +17,7 @@ namespace host {
 
 class ApplicationDelegate;
 class NotificationCenter;
+class ViewKit;
 
 // Names of the platform notifications posted after each life-cycle call.
 constexpr const char* kAppDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
@@ -41,7 +42,8 @@ struct ApplicationConfig {
 
 // The running application: owns the surface, the frame clock and the input
 // sources, runs the loop and turns window events and simulated calls into
-// the delegate's life-cycle calls. The state moves as the phone's does:
+// the delegate's life-cycle calls. The main queue is drained once a tick, before the
+// frame; in a deterministic run its clock is the frame clock's. The state moves as the phone's does:
 // going to the background from active resigns first, coming back from the
 // background enters the foreground and then becomes active; a call that
 // does not change the state is not delivered.
@@ -81,6 +83,9 @@ public:
     FrameClock& frameClock() { return _clock; }
     TouchInput& touchInput() { return _touch; }
     TextInput& textInput() { return _text; }
+    // The native views over the game: asked first about every finger, drawn over every
+    // frame; its game window follows the surface's size.
+    ViewKit& viewKit() { return *_kit; }
     NotificationCenter& notificationCenter() { return _center; }
     const ApplicationConfig& config() const { return _config; }
 
@@ -132,6 +137,7 @@ private:
     TouchInput _touch;
     TextInput _text;
     UrlOpener _urls;
+    std::unique_ptr<ViewKit> _kit;
     std::deque<SimulatedCall> _queued;
     bool _quitRequested = false;
     std::uint64_t _ticks = 0;

@@ -9,14 +9,9 @@
 #include <variant>
 #include <vector>
 
-namespace host {
+#include "host/ui/Geometry.h"
 
-struct Rect {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-};
+namespace host {
 
 using NotificationValue = std::variant<std::monostate, bool, long long, double, std::string, Rect>;
 

@@ -49,6 +49,21 @@ public:
     float brightness() const;
     // Clamped to 0 to 1.
     void setBrightness(float brightness);
+    // The main screen's bounds in points (the surface's size): width and height.
+    double boundsWidth() const;
+    double boundsHeight() const;
+    void setBounds(double width, double height);
+
+    // The system version text the layout rules read ("12.0").
+    std::string systemVersion() const;
+    void setSystemVersion(const std::string& version);
+
+    // The key window's bottom safe-area inset: the home indicator's strip, 0 on the desktop.
+    double bottomSafeAreaInset() const;
+    void setBottomSafeAreaInset(double inset);
+
+    // The machine identifier (the kernel's machine name, such as "x86_64").
+    std::string machineIdentifier() const;
 
     // Back to the defaults above.
     void reset();
@@ -60,6 +75,10 @@ private:
     std::string _model = "iPhone";
     int _orientation = kOrientationLandscapeRight;
     float _brightness = 1.0f;
+    double _width = 960.0;
+    double _height = 640.0;
+    std::string _systemVersion = "12.0";
+    double _bottomInset = 0.0;
 };
 
 } // namespace host

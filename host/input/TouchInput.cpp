@@ -3,8 +3,17 @@
 namespace host {
 
 void TouchInput::inject(TouchPhase phase, const std::vector<TouchPoint>& points) {
-    if (_sink && !points.empty())
-        _sink->handleTouches(phase, points.data(), points.size());
+    if (points.empty())
+        return;
+    if (!_front) {
+        if (_sink)
+            _sink->handleTouches(phase, points.data(), points.size());
+        return;
+    }
+    std::vector<TouchPoint> rest = points;
+    _front->takeTouches(phase, rest);
+    if (_sink && !rest.empty())
+        _sink->handleTouches(phase, rest.data(), rest.size());
 }
 
 void TouchInput::inject(TouchPhase phase, std::intptr_t id, float x, float y) {

@@ -24,6 +24,14 @@ public:
     virtual void handleTouches(TouchPhase phase, const TouchPoint* points, std::size_t count) = 0;
 };
 
+// Asked first about every report: it removes the fingers it takes (the native views over
+// the game); the rest go on to the sink.
+class TouchFrontReceiver {
+public:
+    virtual ~TouchFrontReceiver() = default;
+    virtual void takeTouches(TouchPhase phase, std::vector<TouchPoint>& points) = 0;
+};
+
 // The touch source: the mouse as one finger, and injected reports of any
 // number of fingers. Reports reach the sink whole and in order; limits on
 // fingers per report or alive at once are the receiver's business.
@@ -33,8 +41,10 @@ public:
 
     void setSink(TouchSink* sink) { _sink = sink; }
     TouchSink* sink() const { return _sink; }
+    void setFrontReceiver(TouchFrontReceiver* receiver) { _front = receiver; }
+    TouchFrontReceiver* frontReceiver() const { return _front; }
 
-    // Nothing for an empty report or without a sink.
+    // Nothing for an empty report; what the front receiver leaves goes to the sink.
     void inject(TouchPhase phase, const std::vector<TouchPoint>& points);
     void inject(TouchPhase phase, std::intptr_t id, float x, float y);
 
@@ -47,6 +57,7 @@ public:
 
 private:
     TouchSink* _sink = nullptr;
+    TouchFrontReceiver* _front = nullptr;
     bool _mouseDown = false;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;

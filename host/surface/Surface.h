@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/surface/Pixels.h"
 
 namespace host {
 
+class OverlayCompositor;
+class OverlaySource;
+struct OverlayImage;
 class SurfaceListener;
 
 enum class PixelFormat { RGBA8, RGB565 };
@@ -32,7 +36,8 @@ struct SurfaceConfig {
 // drawFramebuffer() (its "default" frame buffer, not GL name 0).
 class Surface {
 public:
-    virtual ~Surface() = default;
+    Surface();
+    virtual ~Surface();
 
     virtual const char* backendName() const = 0;
     // Makes the context current; it also starts a frame for readPixels().
@@ -57,9 +62,24 @@ public:
     double pointWidth() const { return pixelWidth() / static_cast<double>(contentScale()); }
     double pointHeight() const { return pixelHeight() / static_cast<double>(contentScale()); }
     void setListener(SurfaceListener* listener) { _listener = listener; }
+    // The picture laid over every presented frame (the native views), or null.
+    void setOverlaySource(OverlaySource* source) { _overlaySource = source; }
+    OverlaySource* overlaySource() const { return _overlaySource; }
 
 protected:
+    // Lays the overlay over the finished frame in `framebuffer`; false when nothing is shown.
+    bool drawOverlay(unsigned framebuffer);
+    // The two halves of drawOverlay, for a surface that has work to do in between.
+    bool takeOverlay(OverlayImage& image);
+    bool compositeOverlay(unsigned framebuffer, const OverlayImage& image);
+    // Frees the overlay's GL objects; surfaces call it while their context is still current.
+    void releaseOverlay();
+
     SurfaceListener* _listener = nullptr;
+
+private:
+    OverlaySource* _overlaySource = nullptr;
+    std::unique_ptr<OverlayCompositor> _compositor;
 };
 
 } // namespace host

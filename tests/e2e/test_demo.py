@@ -131,6 +131,14 @@ class Demo(unittest.TestCase):
                         for y in range(frame.height) for x in range(frame.width))
         self.assertLess(differing, frame.width * frame.height // 200, "pixels away from the golden image")
 
+    def test_view_dump_shows_the_game_window_and_taps_still_reach_the_game(self):
+        dump = os.path.join(self.tmp, "views.txt")
+        # The native views' game window is empty: the tap on the menu goes on to the game.
+        logs, frame, _ = self.play(60, ["--dump-views", "5:" + dump] + tap(30, PLAY_ITEM))
+        with open(dump, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "Window (0 0; 960 x 640)\n")
+        self.assertIn("menu play", logs)
+
     def test_through_the_menu_with_the_server_counting_coins(self):
         server = DemoServer()
         try:

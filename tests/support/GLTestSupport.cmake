@@ -4,7 +4,8 @@
 add_library(gl_test_support OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/GLContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GoldenImage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GLCallCounter.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/GLCallCounter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewKitDriver.cpp)
 target_include_directories(gl_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(gl_test_support PUBLIC host GTest::gtest ${CMAKE_DL_LIBS})
 target_include_directories(gl_test_support PRIVATE ${VOSTEL_TEST_PATHS_DIR})

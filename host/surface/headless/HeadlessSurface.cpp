@@ -1,5 +1,7 @@
 #include "host/surface/headless/HeadlessSurface.h"
 
+#include "host/surface/OverlaySource.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -112,8 +114,10 @@ bool HeadlessSurface::init(const SurfaceConfig& config, std::string* reason) {
 }
 
 HeadlessSurface::~HeadlessSurface() {
-    if (_context && eglMakeCurrent(_display, _pbuffer, _pbuffer, _context))
+    if (_context && eglMakeCurrent(_display, _pbuffer, _pbuffer, _context)) {
+        releaseOverlay();
         _target.destroy();
+    }
     if (_display) {
         if (eglGetCurrentContext() == _context)
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -137,9 +141,20 @@ bool HeadlessSurface::makeCurrent() {
 // not discarded either, since it then still holds the presented frame. Like a
 // window's swap, present returns with the frame drawn, so frame times count it.
 void HeadlessSurface::present() {
+    // The native views go over the resolved frame, which is then read as it is. Without
+    // them the frame is resolved only when read, as before.
+    bool overlaid = false;
+    OverlayImage overlay;
+    if (takeOverlay(overlay)) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        _target.resolve();
+        overlaid = compositeOverlay(_target.resolvedFramebuffer(), overlay);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    }
     glFinish();
     _presented = true;
-    _resolved = false;
+    _resolved = overlaid;
 }
 
 bool HeadlessSurface::readPixels(Pixels& out) {

@@ -109,6 +109,7 @@ WindowSurface::~WindowSurface() {
     if (_window) {
         Pasteboard::general().setSystemClipboard(nullptr, nullptr);
         glfwMakeContextCurrent(_window);
+        releaseOverlay();
         _target.destroy();
         glfwMakeContextCurrent(nullptr);
         glfwDestroyWindow(_window);
@@ -132,8 +133,11 @@ bool WindowSurface::makeCurrent() {
 void WindowSurface::present() {
     if (_useTarget) {
         _target.resolve();
+        drawOverlay(_target.resolvedFramebuffer());
         _target.discard();
         _target.copyTo(0);
+    } else {
+        drawOverlay(0);
     }
     glfwSwapBuffers(_window);
     if (_useTarget)

@@ -11,6 +11,9 @@
 #include "host/app/ApplicationDelegate.h"
 #include "host/app/NotificationCenter.h"
 #include "host/surface/SurfaceFactory.h"
+#include "host/ui/Button.h"
+#include "host/ui/Image.h"
+#include "host/ui/Window.h"
 
 // These run under Xvfb (CTest runs them through xvfb-run); without a display they skip.
 namespace {
@@ -137,5 +140,56 @@ TEST(GlWindow, MouseClicksBecomeTouchesInSurfacePixels) {
     EXPECT_FLOAT_EQ(touches.log.back().second.y, 35.0f);
     for (auto& entry : touches.log)
         EXPECT_EQ(entry.second.id, host::TouchInput::kMouseTouchId);
+    app.terminate();
+}
+
+TEST(GlWindow, KitWindowDrawsOverTheGameAndAMouseClickReachesItsButton) {
+    if (!haveDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    host::NotificationCenter center;
+    host::ApplicationConfig config;
+    config.frames = 0;
+    host::Application app(config, center);
+    WindowGame game;
+    TouchLog touches;
+    app.touchInput().setSink(&touches);
+    ASSERT_TRUE(app.launch(game));
+    ASSERT_STREQ(game.surface->backendName(), "window");
+
+    auto window = std::make_shared<host::Window>(host::Rect(20, 10, 120, 100));
+    window->setBackgroundColor(host::Color::white());
+    window->layer().setCornerRadius(8);
+    auto button = std::make_shared<host::Button>(host::Rect(10, 50, 100, 40));
+    button->setTitle("OK");
+    button->setBackgroundImage(host::Image::filled(host::Color::rgb(0, 0, 255)));
+    int pressed = 0;
+    button->addTarget(host::kControlEventTouchUpInside, [&](host::Control&) { ++pressed; });
+    window->addSubview(button);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(window->kit(), &app.viewKit());
+    app.step(3);
+
+    host::Pixels pixels;
+    ASSERT_TRUE(game.surface->readPixels(pixels));
+    EXPECT_EQ(pixels.at(5, 5)[0], 255); // the game's red beside the window
+    EXPECT_EQ(pixels.at(5, 5)[2], 0);
+    EXPECT_EQ(pixels.at(80, 40)[1], 255); // the window's white
+    EXPECT_EQ(pixels.at(35, 95)[2], 255); // the button's blue, beside its title
+    EXPECT_EQ(pixels.at(35, 95)[0], 0);
+
+    if (!xdotool({"search", "--sync", "--name", "GlWindowTest", "mousemove", "--window", "%1", "80", "80"}))
+        GTEST_SKIP() << "xdotool is not usable here";
+    app.step(3);
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    app.step(3);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(touches.log.empty());
+    ASSERT_TRUE(
+        xdotool({"search", "--sync", "--name", "GlWindowTest", "mousemove", "--window", "%1", "150", "100"}));
+    app.step(3);
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    app.step(3);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(touches.log.size(), 2u); // beside the window: the game's
     app.terminate();
 }

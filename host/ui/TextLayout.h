@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "host/ui/AttributedText.h"
+#include "host/ui/Geometry.h"
+
+typedef struct _cairo cairo_t;
+
+namespace host {
+
+enum class TextAlign { Left, Center, Right };
+
+// What a text is laid out with besides its own attributes.
+struct TextStyle {
+    Font font = Font::system(17.0);
+    Color color = Color::black();
+    TextAlign alignment = TextAlign::Left;
+    int numberOfLines = 1; // 0: no limit; the last line kept ends in an ellipsis
+};
+
+// Text laid out by Pango (HarfBuzz shaping, fontconfig faces) with fixed font options
+// (grey anti-aliasing, slight hinting, no subpixel order, unhinted metrics), so a user's
+// font settings change nothing and a layout measures the same at every scale. Every text
+// measurement of the view kit goes through here. Main thread only.
+class TextLayout {
+public:
+    // width below 0: one line per paragraph, as wide as it needs.
+    TextLayout(const AttributedText& text, const TextStyle& style, double width);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // The laid-out block: the widest line by the lines' height, in points.
+    Size size() const;
+    int lineCount() const;
+    // Draws the block with its top left at (x, y); each line aligned within the width.
+    void draw(cairo_t* cr, double x, double y) const;
+
+    // Height of one line of the font (ascent plus descent, as Pango lays lines).
+    static double lineHeight(const Font& font);
+    // The height a text takes at a width with no line limit.
+    static double heightForWidth(const AttributedText& text, const Font& font, double width);
+    static Size measure(const std::string& text, const Font& font, double width = -1.0, int lines = 0);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "host/ui/View.h"
+
+namespace host {
+
+class ViewKit;
+
+// Window levels: higher levels lie over lower ones.
+constexpr double kWindowLevelNormal = 0.0;
+constexpr double kWindowLevelAlert = 2000.0;
+
+// A root of views that the kit shows on the screen. The game's window lets a finger on its
+// own empty area through to the game; other windows keep every finger that lands on them.
+class Window : public View {
+public:
+    using View::View;
+
+    double windowLevel() const { return _level; }
+    void setWindowLevel(double level);
+    bool isKeyWindow() const;
+    // Shows the window and makes it the key window of the current kit.
+    void makeKeyAndVisible();
+    void makeKey();
+
+    bool passesTouchesThrough() const { return _passThrough; }
+    void setPassesTouchesThrough(bool pass) { _passThrough = pass; }
+
+    // Bottom safe-area inset of the screen's home indicator (0 on the desktop).
+    double safeAreaBottomInset() const;
+
+    ViewKit* kit() const { return _kit; }
+    const char* className() const override { return "Window"; }
+
+private:
+    friend class ViewKit;
+    ViewKit* _kit = nullptr;
+    double _level = kWindowLevelNormal;
+    bool _passThrough = false;
+};
+
+} // namespace host
