@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Runs that count frames repeat themselves, particles included; others differ each time.
-    std::srand(options.frames >= 0 ? 20261215u : static_cast<unsigned>(std::time(nullptr)));
+    // Runs that count frames repeat themselves, particles included (1 is the C library's own
+    // start, so frames drawn before this seeding stay as they were); others differ each time.
+    std::srand(options.frames >= 0 ? 1u : static_cast<unsigned>(std::time(nullptr)));
     AppController controller(options.trace);
     controller.setRequestedSamples(options.samples);
     if (!application.launch(controller))

@@ -368,20 +368,25 @@ TEST(FxConstantsDeathTest, AFailedFileIsReadAgain) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            testsupport::TempFolder folder;
-            gx::FileUtils* files = gx::FileUtils::getInstance();
-            files->setSearchPaths({folder.slashed()});
-            files->createDirectory(folder / "EffectSystem/Common");
-            files->writeStringToFile("{\"BLEND_ALPHA3\": ",
-                                     folder / "EffectSystem/Common/EffectVunConst.json");
-            EffectConstants::load();
-            const bool failedFirst =
-                !EffectConstants::isLoaded() && EffectConstants::lookup("BLEND_ALPHA3").empty();
-            files->writeStringToFile("{\"BLEND_ALPHA3\": \"soft\"}",
-                                     folder / "EffectSystem/Common/EffectVunConst.json");
-            files->purgeCachedEntries();
-            EffectConstants::load();
-            std::exit(failedFirst && EffectConstants::lookup("BLEND_ALPHA3") == "soft" ? 0 : 1);
+            bool readAgain = false;
+            {
+                // Gone before the exit, which runs no destructors of this scope.
+                testsupport::TempFolder folder;
+                gx::FileUtils* files = gx::FileUtils::getInstance();
+                files->setSearchPaths({folder.slashed()});
+                files->createDirectory(folder / "EffectSystem/Common");
+                files->writeStringToFile("{\"BLEND_ALPHA3\": ",
+                                         folder / "EffectSystem/Common/EffectVunConst.json");
+                EffectConstants::load();
+                const bool failedFirst =
+                    !EffectConstants::isLoaded() && EffectConstants::lookup("BLEND_ALPHA3").empty();
+                files->writeStringToFile("{\"BLEND_ALPHA3\": \"soft\"}",
+                                         folder / "EffectSystem/Common/EffectVunConst.json");
+                files->purgeCachedEntries();
+                EffectConstants::load();
+                readAgain = failedFirst && EffectConstants::lookup("BLEND_ALPHA3") == "soft";
+            }
+            std::exit(readAgain ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
