@@ -11,8 +11,10 @@
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptValueConversions.h"
 #include "scripting/generated/GxuiBindings.h"
 #include "ui/LayoutParameter.h"
+#include "ui/RichText.h"
 #include "ui/Widget.h"
 
 namespace gx {
@@ -25,6 +27,7 @@ using ui::Widget;
 
 const char* const kWidgetType = "gxui.Widget";
 const char* const kLayoutParameterType = "gxui.LayoutParameter";
+const char* const kRichTextType = "gxui.RichText";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -157,6 +160,63 @@ int getMargin(lua_State* L) {
     return 1;
 }
 
+// The markup arguments from position `first`: the markup, then an optional defaults table
+// and an optional function that receives the urls of tapped links.
+bool richTextMarkupArguments(lua_State* L, int first, const char* bindingName, std::string* xml,
+                             ValueMap* defaults, ui::RichText::OpenUrlHandler* handler) {
+    const int count = lua_gettop(L) - first + 1;
+    if (!lua_isstring(L, first)) {
+        tolua_Error error{};
+        tolua_isstring(L, first, 0, &error);
+        bindingArgumentError(L, bindingName, &error);
+        return false;
+    }
+    *xml = lua_tostring(L, first);
+    if (count >= 2 && !lua_isnil(L, first + 1) && !luaval_to_ccvaluemap(L, first + 1, defaults, bindingName))
+        return false;
+    if (count >= 3 && lua_isfunction(L, first + 2)) {
+        auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, first + 2));
+        *handler = [hold](const std::string& url) {
+            LuaStack* stack = widgetScriptStack();
+            if (hold->handler() == 0 || stack == nullptr)
+                return;
+            stack->pushString(url.c_str(), int(url.size()));
+            stack->executeFunctionByHandler(hold->handler(), 1);
+            stack->clean();
+        };
+    }
+    return true;
+}
+
+int richTextCreateWithXML(lua_State* L) {
+    const int count = lua_gettop(L) - 1;
+    if (count < 1 || count > 3)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n",
+                          "gxui.RichText:createWithXML", count, 1);
+    std::string xml;
+    ValueMap defaults;
+    ui::RichText::OpenUrlHandler handler;
+    if (!richTextMarkupArguments(L, 2, "lua_gxui_RichText_createWithXML", &xml, &defaults, &handler))
+        return 0;
+    object_to_luaval(L, kRichTextType, ui::RichText::createWithXML(xml, defaults, handler));
+    return 1;
+}
+
+int richTextInitWithXML(lua_State* L) {
+    auto* richText = selfOfType<ui::RichText>(L, kRichTextType, "lua_gxui_RichText_initWithXML");
+    const int count = lua_gettop(L) - 1;
+    if (count < 1 || count > 3)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n",
+                          "gxui.RichText:initWithXML", count, 1);
+    std::string xml;
+    ValueMap defaults;
+    ui::RichText::OpenUrlHandler handler;
+    if (!richTextMarkupArguments(L, 2, "lua_gxui_RichText_initWithXML", &xml, &defaults, &handler))
+        return 0;
+    lua_pushboolean(L, richText->initWithXML(xml, defaults, handler));
+    return 1;
+}
+
 } // namespace
 
 int registerUiManualBindings(lua_State* L) {
@@ -175,6 +235,13 @@ int registerUiManualBindings(lua_State* L) {
             LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),
         };
         LuaBinding::registerInClass(L, kLayoutParameterType, layoutParameterFunctions);
+        // The markup's link handler is a script function.
+        static const LuaFunction richTextFunctions[] = {
+            LuaFunction("createWithXML", richTextCreateWithXML).onTable(),
+            LuaFunction("initWithXML", richTextInitWithXML)
+                .object("self", "lua_gxui_RichText_initWithXML", true),
+        };
+        LuaBinding::registerInClass(L, kRichTextType, richTextFunctions);
     }
     lua_pop(L, 1);
     return 0;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/RefPtr.h"
+#include "ui/RichElement.h"
+
+namespace gx {
+
+class Node;
+
+namespace ui {
+
+// Any node, placed like an image; kept while the element lives.
+class RichElementCustomNode : public RichElement {
+public:
+    RichElementCustomNode();
+    ~RichElementCustomNode() override;
+
+    // Autoreleased; null on failure.
+    static RichElementCustomNode* create(int tag, const Color3B& color, std::uint8_t opacity,
+                                         Node* customNode);
+    bool init(int tag, const Color3B& color, std::uint8_t opacity, Node* customNode);
+
+    Node* getCustomNode() const { return _customNode.get(); }
+
+private:
+    RefPtr<Node> _customNode;
+};
+
+} // namespace ui
+} // namespace gx
