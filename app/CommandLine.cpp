@@ -111,6 +111,20 @@ bool parseText(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:PATH (an image file the player picks) or FRAME:cancel.
+bool parsePick(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* answer = parseFrame(text, frame);
+    if (answer == nullptr || *answer == '\0')
+        return false;
+    out.frame = frame;
+    out.kind =
+        std::strcmp(answer, "cancel") == 0 ? InjectedInput::Kind::PickCancel : InjectedInput::Kind::Pick;
+    if (out.kind == InjectedInput::Kind::Pick)
+        out.text = answer;
+    return true;
+}
+
 // FRAME:restart or FRAME:memwarn.
 bool parseEvent(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
@@ -135,6 +149,7 @@ const char* CommandLine::usage() {
            "                                    wifi,cellular,offline,orientation:N]\n"
            "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
            "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--samples N]\n"
+           "              [--pick FRAME:PATH|cancel]...\n"
            "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
@@ -149,6 +164,8 @@ const char* CommandLine::usage() {
            "  --key         press and release the back or menu key before frame FRAME; may be repeated\n"
            "  --text        type TEXT into the text field that has the keyboard; may be repeated\n"
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
+           "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
+           "                PATH (edited when the picker lets the player edit) or cancel it\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
@@ -164,7 +181,7 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
                                 option == "--key" || option == "--samples" || option == "--drag" ||
                                 option == "--text" || option == "--event" || option == "--stats" ||
-                                option == "--stats-every";
+                                option == "--pick" || option == "--stats-every";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -225,6 +242,13 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                 error = option == "--drag"   ? "--drag needs FRAME:X1,Y1,X2,Y2"
                         : option == "--text" ? "--text needs FRAME:TEXT"
                                              : "--event needs FRAME:restart or FRAME:memwarn";
+                return false;
+            }
+            result.inject.push_back(input);
+        } else if (option == "--pick") {
+            InjectedInput input;
+            if (!parsePick(argv[++i], input)) {
+                error = "--pick needs FRAME:PATH or FRAME:cancel";
                 return false;
             }
             result.inject.push_back(input);

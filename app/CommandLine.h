@@ -8,7 +8,7 @@
 
 // A touch or key that a run delivers by itself, so a headless run can be driven.
 struct InjectedInput {
-    enum class Kind { Tap, Drag, BackKey, MenuKey, Text, Restart, MemoryWarning };
+    enum class Kind { Tap, Drag, BackKey, MenuKey, Text, Restart, MemoryWarning, Pick, PickCancel };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
     Kind kind = Kind::Tap;
@@ -18,7 +18,7 @@ struct InjectedInput {
     // A drag's end: the finger moves there over the frames after it went down.
     float toX = 0.0f;
     float toY = 0.0f;
-    // Typed text, for the text field that has the keyboard.
+    // Typed text, for the text field that has the keyboard; the picked image file.
     std::string text;
 };
 

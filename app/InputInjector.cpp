@@ -6,6 +6,7 @@
 #include "event/EventKeyboard.h"
 #include "host/app/Application.h"
 #include "host/app/LifecycleCall.h"
+#include "host/device/PhotoPicker.h"
 #include "host/text/TextInput.h"
 
 #include <cstdint>
@@ -80,6 +81,13 @@ void InputInjector::beforeTick(host::Application& application) {
             break;
         case InjectedInput::Kind::MemoryWarning:
             application.simulate(host::LifecycleCall::MemoryWarning);
+            break;
+        case InjectedInput::Kind::Pick:
+            // Nothing when no picker is shown.
+            host::PhotoPicker::shared().choose(input.text, true);
+            break;
+        case InjectedInput::Kind::PickCancel:
+            host::PhotoPicker::shared().cancel();
             break;
         }
     }
