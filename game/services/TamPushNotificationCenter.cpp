@@ -5,7 +5,6 @@
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
-#include "event/EventListenerCustom.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptValue.h"
@@ -17,8 +16,6 @@ const char* const kWillResignActiveEvent = "US_APP_WILL_RESIGN_ACTIVE";
 const char* const kDidBecomeActiveEvent = "US_APP_DID_BECOME_ACTIVE";
 
 TamPushNotificationCenter* s_notificationCenter = nullptr;
-gx::EventListenerCustom* s_resignListener = nullptr;
-gx::EventListenerCustom* s_activeListener = nullptr;
 
 } // namespace
 
@@ -39,21 +36,20 @@ void TamPushNotificationCenter::destroyInstance() {
 TamPushNotificationCenter::TamPushNotificationCenter() {
     TamPushNotificationCenter_iOS::getInstance();
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
-    s_resignListener = dispatcher->addCustomEventListener(kWillResignActiveEvent, [](gx::EventCustom*) {
+    dispatcher->addCustomEventListener(kWillResignActiveEvent, [](gx::EventCustom*) {
         if (s_notificationCenter != nullptr)
             s_notificationCenter->executeNotificationHandler(true);
     });
-    s_activeListener = dispatcher->addCustomEventListener(kDidBecomeActiveEvent, [](gx::EventCustom*) {
+    dispatcher->addCustomEventListener(kDidBecomeActiveEvent, [](gx::EventCustom*) {
         TamPushNotificationCenter_iOS::getInstance()->removeAllNotification();
     });
 }
 
 TamPushNotificationCenter::~TamPushNotificationCenter() {
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
-    dispatcher->removeEventListener(s_resignListener);
-    dispatcher->removeEventListener(s_activeListener);
-    s_resignListener = nullptr;
-    s_activeListener = nullptr;
+    // Only tests free the centre; the listeners may already be gone with a purge.
+    dispatcher->removeCustomEventListeners(kWillResignActiveEvent);
+    dispatcher->removeCustomEventListeners(kDidBecomeActiveEvent);
     if (_notificationHandler > 0 && gx::LuaEngine::hasInstance())
         gx::LuaEngine::getInstance()->removeScriptHandler(_notificationHandler);
 }
@@ -91,7 +87,8 @@ void TamPushNotificationCenter::setInvalidNotificationTimeInterval(const std::st
 
 void TamPushNotificationCenter::setNotificationSoundName(const std::string& name) {
     // Scripts pass nil, which arrives empty, for the default sound.
-    TamPushNotificationCenter_iOS::getInstance()->setNotificationSoundName(name.empty() ? nullptr : name.c_str());
+    TamPushNotificationCenter_iOS::getInstance()->setNotificationSoundName(name.empty() ? nullptr
+                                                                                        : name.c_str());
 }
 
 void TamPushNotificationCenter::removeAllNotification() {

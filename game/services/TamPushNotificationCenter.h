@@ -14,7 +14,7 @@
 class TamPushNotificationCenter : public gx::Ref {
 public:
     static TamPushNotificationCenter* getInstance();
-    // Removes the listeners and frees the centre (tests; the game keeps it).
+    // Removes every listener of the two events and frees the centre (tests; the game keeps it).
     static void destroyInstance();
     ~TamPushNotificationCenter() override;
 

@@ -29,6 +29,8 @@ protected:
         host::Locale::setFirstWeekday(2);
         host::DateSource::setNow(at(16, 10, 0, 0));
         host::LocalNotificationCenter::shared().reset();
+        // A run of the game earlier in the program may have made the centre on another Director.
+        TamPushNotificationCenter::destroyInstance();
         TamPushNotificationCenter_iOS::destroyInstance();
         platform = TamPushNotificationCenter_iOS::getInstance();
     }
