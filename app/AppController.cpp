@@ -8,11 +8,13 @@
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "game/services/KelDeviceStatusListener.h"
+#include "game/services/TamImagePicker.h"
 #include "game/services/UserSystemBase.h"
 #include "game/services/UserSystemManager.h"
 #include "host/app/Application.h"
 #include "host/stubs/ChannelSdk.h"
 #include "host/app/NotificationCenter.h"
+#include "host/device/LocalNotificationCenter.h"
 #include "host/surface/Surface.h"
 #include "host/stubs/UserSystem.h"
 #include "host/stubs/UserSystemStub.h"
@@ -60,6 +62,7 @@ AppController::AppController(bool trace) : _sdk(host::ChannelSdk::defaultInstanc
     _sdk.setEcho(trace);
     host::UserSystemStub::setEcho(trace);
     UserSystemBase::setEcho(trace);
+    host::LocalNotificationCenter::shared().setTrace(trace);
     _orientationReport = [](int orientation) {
         KelDeviceStatusListener::getInstance()->setScreenOrientation(orientation);
     };
@@ -133,6 +136,7 @@ bool AppController::didFinishLaunching(host::Application& application) {
     }
     if (_trace)
         gx::log("launch: user system %s", userSystem ? host::UserSystem::kClassName : "absent");
+    TamImagePicker::getInstance()->setup(_viewController.get());
 
     gx::Director::getInstance()->setOpenGLView(gx::GLViewImpl::createWithEAGLView(eaglView));
     if (_trace) {

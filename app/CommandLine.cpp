@@ -119,6 +119,20 @@ bool parseDumpViews(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:PATH (an image file the player picks) or FRAME:cancel.
+bool parsePick(const char* text, InjectedInput& out) {
+    std::uint64_t frame = 0;
+    const char* answer = parseFrame(text, frame);
+    if (answer == nullptr || *answer == '\0')
+        return false;
+    out.frame = frame;
+    out.kind =
+        std::strcmp(answer, "cancel") == 0 ? InjectedInput::Kind::PickCancel : InjectedInput::Kind::Pick;
+    if (out.kind == InjectedInput::Kind::Pick)
+        out.text = answer;
+    return true;
+}
+
 // FRAME:restart or FRAME:memwarn.
 bool parseEvent(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
@@ -144,7 +158,7 @@ const char* CommandLine::usage() {
            "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
            "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
-           "              [--samples N]\n"
+           "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
            "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
@@ -161,6 +175,8 @@ const char* CommandLine::usage() {
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
            "  --dump-views  before frame FRAME, write the native views' windows and views with their\n"
            "                frames (points) to FILE; may be repeated\n"
+           "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
+           "                PATH (edited when the picker lets the player edit) or cancel it\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
@@ -176,7 +192,7 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
                                 option == "--key" || option == "--samples" || option == "--drag" ||
                                 option == "--text" || option == "--event" || option == "--stats" ||
-                                option == "--dump-views" || option == "--stats-every";
+                                option == "--dump-views" || option == "--pick" || option == "--stats-every";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -244,6 +260,13 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             InjectedInput input;
             if (!parseDumpViews(argv[++i], input)) {
                 error = "--dump-views needs FRAME:FILE";
+                return false;
+            }
+            result.inject.push_back(input);
+        } else if (option == "--pick") {
+            InjectedInput input;
+            if (!parsePick(argv[++i], input)) {
+                error = "--pick needs FRAME:PATH or FRAME:cancel";
                 return false;
             }
             result.inject.push_back(input);

@@ -8,7 +8,18 @@
 
 // A touch or key that a run delivers by itself, so a headless run can be driven.
 struct InjectedInput {
-    enum class Kind { Tap, Drag, BackKey, MenuKey, Text, Restart, MemoryWarning, DumpViews };
+    enum class Kind {
+        Tap,
+        Drag,
+        BackKey,
+        MenuKey,
+        Text,
+        Restart,
+        MemoryWarning,
+        DumpViews,
+        Pick,
+        PickCancel
+    };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
     Kind kind = Kind::Tap;
@@ -18,7 +29,8 @@ struct InjectedInput {
     // A drag's end: the finger moves there over the frames after it went down.
     float toX = 0.0f;
     float toY = 0.0f;
-    // Typed text, for the text field that has the keyboard; the file of a view dump.
+    // Typed text, for the text field that has the keyboard; the file of a view dump; the
+    // picked image file.
     std::string text;
 };
 

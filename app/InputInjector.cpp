@@ -6,6 +6,7 @@
 #include "event/EventKeyboard.h"
 #include "host/app/Application.h"
 #include "host/app/LifecycleCall.h"
+#include "host/device/PhotoPicker.h"
 #include "host/text/TextInput.h"
 #include "host/device/SystemLog.h"
 #include "host/ui/ViewKit.h"
@@ -91,6 +92,13 @@ void InputInjector::beforeTick(host::Application& application) {
                 host::SystemLog::write(("cannot write the view dump to " + input.text).c_str());
             break;
         }
+        case InjectedInput::Kind::Pick:
+            // Nothing when no picker is shown.
+            host::PhotoPicker::shared().choose(input.text, true);
+            break;
+        case InjectedInput::Kind::PickCancel:
+            host::PhotoPicker::shared().cancel();
+            break;
         }
     }
 }

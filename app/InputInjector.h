@@ -14,7 +14,8 @@ class Application;
 // the following frames and lifts; a key is pressed and released through the engine's event
 // dispatcher, as a phone's back or menu key arrives; typed text goes to the text field that
 // has the keyboard; a soft restart goes through the run controller and a memory warning
-// through the host, as the phone's own would; a view dump writes the native views' tree.
+// through the host, as the phone's own would; a view dump writes the native views' tree; a
+// pick answers the photo picker shown.
 class InputInjector {
 public:
     // Frames a drag takes from its first point to its last.

@@ -22,6 +22,7 @@
 #include "game/services/TamHttpClient.h"
 #include "game/services/TamHttpServer.h"
 #include "game/services/TamEngineUtil.h"
+#include "game/services/TamPushNotificationCenter.h"
 #include "game/services/UserSystemManager.h"
 #include "game/spx/KelSpxManualBindings.h"
 #include "game/rmi/RMIPollTarget.h"
@@ -92,6 +93,7 @@ int Vostel::run() {
     startRMINetwork();
     gx::network::HttpClient::getInstance();
     UserSystemManager::getInstance();
+    TamPushNotificationCenter::getInstance();
     KelNetworkUtil* network = KelNetworkUtil::getInstance();
     network->startMonitoring();
     KelDeviceStatusListener::getInstance()->init();

@@ -8,6 +8,9 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
+#include "game/services/TamAudioManager.h"
+#include "game/services/TamCameraManager.h"
+#include "game/services/TamPushNotificationCenter.h"
 #include "game/services/UserSystemManager.h"
 
 namespace {
@@ -78,9 +81,74 @@ const LuaFunction kUserSystemManager[] = {
         .count(2, "UserSystemManager:purchase", LuaCountText::N2),
 };
 
+int lua_kel_usersystem_TamPushNotificationCenter_registerNotificationHandle(lua_State* L) {
+    gx::luaval_to_self<TamPushNotificationCenter>(
+        L, "TamPushNotificationCenter",
+        "lua_kel_usersystem_TamPushNotificationCenter_registerNotificationHandle")
+        ->registerNotificationHandle(userSystemHandlerAt(L, 2));
+    return 0;
+}
+
+int lua_kel_usersystem_TamCameraManager_registerCapturedHandler(lua_State* L) {
+    gx::luaval_to_self<TamCameraManager>(L, "TamCameraManager",
+                                         "lua_kel_usersystem_TamCameraManager_registerCapturedHandler")
+        ->registerCapturedHandler(userSystemHandlerAt(L, 2));
+    return 0;
+}
+
+// The argument is not looked at: the stored function is the one released.
+int lua_kel_usersystem_TamCameraManager_unregisterHandler(lua_State* L) {
+    gx::luaval_to_self<TamCameraManager>(L, "TamCameraManager",
+                                         "lua_kel_usersystem_TamCameraManager_unregisterHandler")
+        ->unregisterHandler();
+    return 0;
+}
+
+int lua_kel_usersystem_TamAudioManager_registerPlayHandler(lua_State* L) {
+    gx::luaval_to_self<TamAudioManager>(L, "TamAudioManager",
+                                        "lua_kel_usersystem_TamAudioManager_registerPlayHandler")
+        ->registerPlayHandler(userSystemHandlerAt(L, 2));
+    return 0;
+}
+
+int lua_kel_usersystem_TamAudioManager_registerRecordHandler(lua_State* L) {
+    gx::luaval_to_self<TamAudioManager>(L, "TamAudioManager",
+                                        "lua_kel_usersystem_TamAudioManager_registerRecordHandler")
+        ->registerRecordHandler(userSystemHandlerAt(L, 2));
+    return 0;
+}
+
+const LuaFunction kTamPushNotificationCenter[] = {
+    LuaFunction("registerNotificationHandle",
+                lua_kel_usersystem_TamPushNotificationCenter_registerNotificationHandle)
+        .object("cobj", "lua_kel_usersystem_TamPushNotificationCenter_registerNotificationHandle")
+        .count(1, "TamPushNotificationCenter:registerNotificationHandle", LuaCountText::Silent),
+};
+
+const LuaFunction kTamCameraManager[] = {
+    LuaFunction("registerCapturedHandler", lua_kel_usersystem_TamCameraManager_registerCapturedHandler)
+        .object("cobj", "lua_kel_usersystem_TamCameraManager_registerCapturedHandler")
+        .count(1, "TamCameraManager:registerCapturedHandler", LuaCountText::Silent),
+    LuaFunction("unregisterHandler", lua_kel_usersystem_TamCameraManager_unregisterHandler)
+        .object("cobj", "lua_kel_usersystem_TamCameraManager_unregisterHandler")
+        .count(1, "TamCameraManager:unregisterHandler", LuaCountText::Silent),
+};
+
+const LuaFunction kTamAudioManager[] = {
+    LuaFunction("registerPlayHandler", lua_kel_usersystem_TamAudioManager_registerPlayHandler)
+        .object("cobj", "lua_kel_usersystem_TamAudioManager_registerPlayHandler")
+        .count(1, "TamAudioManager:registerPlayHandler", LuaCountText::Silent),
+    LuaFunction("registerRecordHandler", lua_kel_usersystem_TamAudioManager_registerRecordHandler)
+        .object("cobj", "lua_kel_usersystem_TamAudioManager_registerRecordHandler")
+        .count(1, "TamAudioManager:registerRecordHandler", LuaCountText::Silent),
+};
+
 } // namespace
 
 void registerKelUserSystemManualBindings(lua_State* L) {
     gx::LuaBinding::registerInClass(L, "UserSystemManager", kUserSystemManager);
+    gx::LuaBinding::registerInClass(L, "TamPushNotificationCenter", kTamPushNotificationCenter);
+    gx::LuaBinding::registerInClass(L, "TamCameraManager", kTamCameraManager);
+    gx::LuaBinding::registerInClass(L, "TamAudioManager", kTamAudioManager);
     lua_settop(L, 0);
 }

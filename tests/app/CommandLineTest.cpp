@@ -65,6 +65,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--drag", "5:1,2,3,-4"}, // negative coordinate
         {"--text", "5:"},         // nothing to type
         {"--event", "5:reboot"},  // only restart and memwarn exist
+        {"--pick", "5:"},         // no file and no cancel
+        {"--pick", "photo.png"},  // no frame
         {"--stats", ""},
         {"--stats-every", "0"},
     };
@@ -117,4 +119,17 @@ TEST(CommandLine, DragsTextEventsAndStatistics) {
     EXPECT_FLOAT_EQ(drag.toY, 400.5f);
     EXPECT_EQ(options.stats, "run.csv");
     EXPECT_DOUBLE_EQ(options.statsEvery, 15.0);
+}
+
+TEST(CommandLine, PicksAnswerWithAFileOrACancel) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--pick", "30:cancel", "--pick", "8:/tmp/a b:c.png"}, options, error)) << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 2u);
+    EXPECT_EQ(options.inject[0].kind, Kind::Pick);
+    EXPECT_EQ(options.inject[0].frame, 8u);
+    EXPECT_EQ(options.inject[0].text, "/tmp/a b:c.png");
+    EXPECT_EQ(options.inject[1].kind, Kind::PickCancel);
+    EXPECT_EQ(options.inject[1].frame, 30u);
 }

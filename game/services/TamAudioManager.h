@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "base/Ref.h"
+
+namespace gx {
+class EventCustom;
+} // namespace gx
+
+// The scripts' voice messages: relays the custom events "onPlayEnd" ({"playOK": true} to
+// the play handler) and "onRecordEnd" (data: a std::vector<std::string> of two texts,
+// {"recOK", "reason"} to the record handler) and hears "onVolumeChanged" (data: an int)
+// without effect; forwards voice requests to KelVoiceManager. Created on first use and
+// kept for the whole process. Main thread only.
+class TamAudioManager : public gx::Ref {
+public:
+    static TamAudioManager* getInstance();
+    // Removes the listeners and frees the manager (tests; the game keeps it).
+    static void destroyInstance();
+    ~TamAudioManager() override;
+
+    // Each replaces the handler, releasing the previous id in the script engine.
+    void registerPlayHandler(int handler);
+    void registerRecordHandler(int handler);
+    int getPlayHandler() const { return _playHandler; }
+    int getRecordHandler() const { return _recordHandler; }
+
+    bool startRecord(const std::string& path);
+    void stopRecord();
+    bool isRecording();
+    bool playVoice(const std::string& path);
+    void stopPlay();
+
+private:
+    TamAudioManager();
+    void onVoiceEvent(gx::EventCustom* event);
+
+    int _recordHandler = 0;
+    int _playHandler = 0;
+};
