@@ -8,7 +8,7 @@
 
 // A touch or key that a run delivers by itself, so a headless run can be driven.
 struct InjectedInput {
-    enum class Kind { Tap, Drag, BackKey, MenuKey, Text, Restart, MemoryWarning };
+    enum class Kind { Tap, Drag, BackKey, MenuKey, BackspaceKey, ReturnKey, Text, Restart, MemoryWarning };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
     Kind kind = Kind::Tap;
