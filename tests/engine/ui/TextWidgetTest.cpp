@@ -1,5 +1,6 @@
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
+#include "base/ObjectFactory.h"
 #include "ui/ImageView.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/Text.h"
@@ -152,4 +153,21 @@ TEST_F(TextWidgetTest, AnImageViewTakesItsImagesSizeAndStretchesItToItsOwn) {
     view->setTextureRect(Rect(0, 0, 16, 16));
     EXPECT_TRUE(sizeIs(image->getTextureRect().size, Size(16, 16)));
     EXPECT_TRUE(sizeIs(view->getVirtualRendererSize(), Size(64, 32)));
+}
+
+// Each widget's creator is registered under its class name; the text's description is
+// "Label".
+TEST_F(TextWidgetTest, TheObjectFactoryMakesEachWidgetByName) {
+    const struct {
+        const char* name;
+        const char* description;
+    } cases[] = {{"Button", "Button"},         {"Text", "Label"},          {"TextAtlas", "TextAtlas"},
+                 {"TextBMFont", "TextBMFont"}, {"ImageView", "ImageView"}, {"TextField", "TextField"}};
+    for (const auto& c : cases) {
+        const gx::ObjectFactory::TInfo* info = gx::ObjectFactory::getInstance()->getTypeInfo(c.name);
+        ASSERT_NE(info, nullptr) << c.name;
+        auto* widget = dynamic_cast<gx::ui::Widget*>(info->_fun());
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->getDescription(), c.description);
+    }
 }
