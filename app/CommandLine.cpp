@@ -62,17 +62,24 @@ bool parseTap(const char* text, InjectedInput& out) {
     return true;
 }
 
-// FRAME:back or FRAME:menu, the two keys a phone reports.
+// FRAME:back or FRAME:menu, the two keys a phone reports, or FRAME:backspace or
+// FRAME:return, the keyboard's two editing keys.
 bool parseKey(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
     const char* name = parseFrame(text, frame);
     if (name == nullptr)
         return false;
-    const bool back = std::strcmp(name, "back") == 0;
-    if (!back && std::strcmp(name, "menu") != 0)
+    if (std::strcmp(name, "back") == 0)
+        out.kind = InjectedInput::Kind::BackKey;
+    else if (std::strcmp(name, "menu") == 0)
+        out.kind = InjectedInput::Kind::MenuKey;
+    else if (std::strcmp(name, "backspace") == 0)
+        out.kind = InjectedInput::Kind::BackspaceKey;
+    else if (std::strcmp(name, "return") == 0)
+        out.kind = InjectedInput::Kind::ReturnKey;
+    else
         return false;
     out.frame = frame;
-    out.kind = back ? InjectedInput::Kind::BackKey : InjectedInput::Kind::MenuKey;
     return true;
 }
 
@@ -155,8 +162,8 @@ const char* CommandLine::usage() {
     return "usage: vostel [--headless] [--frames N [--dt SECONDS] | --seconds SECONDS]\n"
            "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn,\n"
            "                                    wifi,cellular,offline,orientation:N]\n"
-           "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:back|menu]...\n"
-           "              [--text FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
+           "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:KEY]...\n"
+           "              [--type FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
            "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
            "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
@@ -170,8 +177,10 @@ const char* CommandLine::usage() {
            "                (counted from 0) and lift before the next frame; may be repeated\n"
            "  --drag        touch down at X1,Y1 before frame FRAME, move to X2,Y2 over the next 8 frames\n"
            "                and lift; may be repeated\n"
-           "  --key         press and release the back or menu key before frame FRAME; may be repeated\n"
-           "  --text        type TEXT into the text field that has the keyboard; may be repeated\n"
+           "  --key         press and release a key before frame FRAME: back or menu, or the keyboard's\n"
+           "                backspace or return; may be repeated\n"
+           "  --type        type UTF-8 TEXT into the text field that has the keyboard before frame\n"
+           "                FRAME; may be repeated (--text is the same)\n"
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
            "  --dump-views  before frame FRAME, write the native views' windows and views with their\n"
            "                frames (points) to FILE; may be repeated\n"
@@ -191,8 +200,9 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
                                 option == "--key" || option == "--samples" || option == "--drag" ||
-                                option == "--text" || option == "--event" || option == "--stats" ||
-                                option == "--dump-views" || option == "--pick" || option == "--stats-every";
+                                option == "--text" || option == "--type" || option == "--event" ||
+                                option == "--stats" || option == "--dump-views" || option == "--pick" ||
+                                option == "--stats-every";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -239,20 +249,21 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             InjectedInput input;
             const bool tap = option == "--tap";
             if (!(tap ? parseTap(argv[++i], input) : parseKey(argv[++i], input))) {
-                error = tap ? "--tap needs FRAME:X,Y" : "--key needs FRAME:back or FRAME:menu";
+                error = tap ? "--tap needs FRAME:X,Y" : "--key needs FRAME:back, menu, backspace or return";
                 return false;
             }
             result.inject.push_back(input);
-        } else if (option == "--drag" || option == "--text" || option == "--event") {
+        } else if (option == "--drag" || option == "--text" || option == "--type" || option == "--event") {
             InjectedInput input;
             const char* value = argv[++i];
-            const bool parsed = option == "--drag"   ? parseDrag(value, input)
-                                : option == "--text" ? parseText(value, input)
-                                                     : parseEvent(value, input);
+            const bool typed = option == "--text" || option == "--type";
+            const bool parsed = option == "--drag" ? parseDrag(value, input)
+                                : typed            ? parseText(value, input)
+                                                   : parseEvent(value, input);
             if (!parsed) {
-                error = option == "--drag"   ? "--drag needs FRAME:X1,Y1,X2,Y2"
-                        : option == "--text" ? "--text needs FRAME:TEXT"
-                                             : "--event needs FRAME:restart or FRAME:memwarn";
+                error = option == "--drag" ? "--drag needs FRAME:X1,Y1,X2,Y2"
+                        : typed            ? option + " needs FRAME:TEXT"
+                                           : "--event needs FRAME:restart or FRAME:memwarn";
                 return false;
             }
             result.inject.push_back(input);

@@ -13,6 +13,8 @@ struct InjectedInput {
         Drag,
         BackKey,
         MenuKey,
+        BackspaceKey,
+        ReturnKey,
         Text,
         Restart,
         MemoryWarning,

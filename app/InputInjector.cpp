@@ -75,6 +75,13 @@ void InputInjector::beforeTick(host::Application& application) {
         case InjectedInput::Kind::MenuKey:
             pressKey(gx::EventKeyboard::KeyCode::KEY_MENU);
             break;
+        // The keyboard's keys take the same path as a window's typed keys.
+        case InjectedInput::Kind::BackspaceKey:
+            application.textInput().deleteBackward();
+            break;
+        case InjectedInput::Kind::ReturnKey:
+            application.textInput().insertText("\n");
+            break;
         case InjectedInput::Kind::Text:
             // Dropped by the host when no text field has the keyboard.
             application.textInput().insertText(input.text);

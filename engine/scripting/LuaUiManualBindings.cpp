@@ -15,6 +15,7 @@
 #include "scripting/generated/GxuiBindings.h"
 #include "ui/LayoutParameter.h"
 #include "ui/RichText.h"
+#include "ui/TextField.h"
 #include "ui/Widget.h"
 
 namespace gx {
@@ -23,11 +24,13 @@ namespace {
 
 using ui::LayoutParameter;
 using ui::Margin;
+using ui::TextField;
 using ui::Widget;
 
 const char* const kWidgetType = "gxui.Widget";
 const char* const kLayoutParameterType = "gxui.LayoutParameter";
 const char* const kRichTextType = "gxui.RichText";
+const char* const kTextFieldType = "gxui.TextField";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -111,6 +114,22 @@ int addClickEventListener(lua_State* L) {
     auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
     widget->addClickEventListener(
         [hold](Ref* sender) { callWidgetListener(hold->handler(), sender, nullptr); });
+    return 0;
+}
+
+int addTextFieldEventListener(lua_State* L) {
+    auto* field = selfOfType<TextField>(L, kTextFieldType, "lua_gx_TextField_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    auto hold = std::make_shared<ScriptFunctionHold>(handler);
+    field->addEventListener([hold](Ref* sender, TextField::EventType type) {
+        const int event = static_cast<int>(type);
+        callWidgetListener(hold->handler(), sender, &event);
+    });
     return 0;
 }
 
@@ -230,6 +249,11 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_Widget_addClickEventListener", true),
         };
         LuaBinding::registerInClass(L, kWidgetType, widgetFunctions);
+        static const LuaFunction textFieldFunctions[] = {
+            LuaFunction("addEventListener", addTextFieldEventListener)
+                .object("self", "lua_gx_TextField_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kTextFieldType, textFieldFunctions);
         static const LuaFunction layoutParameterFunctions[] = {
             LuaFunction("setMargin", setMargin).object("self", "lua_gx_LayoutParameter_setMargin", true),
             LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),

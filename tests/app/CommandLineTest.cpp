@@ -59,14 +59,15 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--tap", "5:10,-3"},  // negative coordinate
         {"--tap", "5:10,20x"}, // trailing text
         {"--tap", "x:10,20"},  // no frame
-        {"--key", "5:home"},   // only back and menu exist
+        {"--key", "5:home"},   // only back, menu, backspace and return exist
         {"--key", "5"},
         {"--drag", "5:1,2,3"},    // three coordinates
         {"--drag", "5:1,2,3,-4"}, // negative coordinate
         {"--text", "5:"},         // nothing to type
-        {"--event", "5:reboot"},  // only restart and memwarn exist
-        {"--pick", "5:"},         // no file and no cancel
-        {"--pick", "photo.png"},  // no frame
+        {"--type", "5:"},
+        {"--event", "5:reboot"}, // only restart and memwarn exist
+        {"--pick", "5:"},        // no file and no cancel
+        {"--pick", "photo.png"}, // no frame
         {"--stats", ""},
         {"--stats-every", "0"},
     };
@@ -95,6 +96,21 @@ TEST(CommandLine, TapsAndKeysAreOrderedByFrame) {
     EXPECT_FLOAT_EQ(options.inject[2].x, 480.0f);
     EXPECT_EQ(options.inject[3].frame, 40u);
     EXPECT_FLOAT_EQ(options.inject[3].y, 470.5f);
+}
+
+TEST(CommandLine, TypedTextAndTheKeyboardsEditingKeys) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--type", "2:h\xC3\xA9llo", "--key", "3:backspace", "--key", "4:return"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 3u);
+    EXPECT_EQ(options.inject[0].kind, Kind::Text);
+    EXPECT_EQ(options.inject[0].text, "h\xC3\xA9llo");
+    EXPECT_EQ(options.inject[1].kind, Kind::BackspaceKey);
+    EXPECT_EQ(options.inject[2].kind, Kind::ReturnKey);
+    EXPECT_EQ(options.inject[2].frame, 4u);
 }
 
 TEST(CommandLine, DragsTextEventsAndStatistics) {
