@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Vec3Near.h"
+
 #include <cmath>
 #include <vector>
 
@@ -46,16 +48,10 @@ gx::OBB makeBox(const BoxValues& values) {
     return box;
 }
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Eigenvectors have no fixed sign.
 void expectSameLine(const Vec3& actual, const Vec3& expected) {
     const float sign = actual.dot(expected) < 0.0f ? -1.0f : 1.0f;
-    expectNear(Vec3(actual.x * sign, actual.y * sign, actual.z * sign), expected, 2e-4f);
+    expectVec3Near(Vec3(actual.x * sign, actual.y * sign, actual.z * sign), expected, 2e-4f);
 }
 
 void expectExact(const Vec3& actual, const Vec3& expected) {
@@ -78,8 +74,8 @@ TEST(OBB, FitsPointCloudsAlongTheirPrincipalAxes) {
         expectSameLine(box._xAxis, fit.axes[0]);
         expectSameLine(box._yAxis, fit.axes[1]);
         expectSameLine(box._zAxis, fit.axes[2]);
-        expectNear(box._center, fit.centre, 2e-3f);
-        expectNear(box._extents, fit.extents, 2e-3f);
+        expectVec3Near(box._center, fit.centre, 2e-3f);
+        expectVec3Near(box._extents, fit.extents, 2e-3f);
         // Every fitted point lies in the box (up to rounding at the faces).
         gx::OBB grown = box;
         grown._extents = Vec3(box._extents.x + 1e-3f, box._extents.y + 1e-3f, box._extents.z + 1e-3f);
@@ -111,7 +107,7 @@ TEST(OBB, FitWithoutPointsIsTheZeroBox) {
     }
     // One point: a box of no size at the point.
     const gx::OBB single(&point, 1);
-    expectNear(single._center, point, 1e-6f);
+    expectVec3Near(single._center, point, 1e-6f);
     expectExact(single._extents, Vec3());
 }
 
@@ -184,13 +180,13 @@ TEST(OBB, TransformMovesTurnsAndScales) {
     for (int i = 0; i < 16; ++i)
         matrix.m[i] = kMoveCase.matrix[i];
     moved.transform(matrix);
-    expectNear(moved._center, kMoveCase.moved.centre, 1e-4f);
-    expectNear(moved._xAxis, kMoveCase.moved.axes[0], 1e-5f);
-    expectNear(moved._yAxis, kMoveCase.moved.axes[1], 1e-5f);
-    expectNear(moved._zAxis, kMoveCase.moved.axes[2], 1e-5f);
-    expectNear(moved._extents, kMoveCase.moved.extents, 1e-5f);
-    expectNear(moved._extentZ,
-               Vec3(moved._zAxis.x * moved._extents.z, moved._zAxis.y * moved._extents.z,
-                    moved._zAxis.z * moved._extents.z),
-               0.0f);
+    expectVec3Near(moved._center, kMoveCase.moved.centre, 1e-4f);
+    expectVec3Near(moved._xAxis, kMoveCase.moved.axes[0], 1e-5f);
+    expectVec3Near(moved._yAxis, kMoveCase.moved.axes[1], 1e-5f);
+    expectVec3Near(moved._zAxis, kMoveCase.moved.axes[2], 1e-5f);
+    expectVec3Near(moved._extents, kMoveCase.moved.extents, 1e-5f);
+    expectVec3Near(moved._extentZ,
+                   Vec3(moved._zAxis.x * moved._extents.z, moved._zAxis.y * moved._extents.z,
+                        moved._zAxis.z * moved._extents.z),
+                   0.0f);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Vec3Near.h"
+
 #include <memory>
 #include <vector>
 
@@ -50,12 +52,6 @@ Vec3 origin(const gx::Mat4& m) {
     return Vec3(m.m[12], m.m[13], m.m[14]);
 }
 
-void expectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
 const float kNoTurn[4] = {0, 0, 0, 1};
 const float kUnitScale[3] = {1, 1, 1};
 
@@ -86,7 +82,7 @@ TEST(Skeleton3D, BonesAreListedInPostOrderWithTheirRoots) {
 
     // Rest poses chain into world matrices.
     skeleton->updateBoneMatrix();
-    expectNear(origin(skeleton->getBoneByName("a1")->getWorldMat()), Vec3(11, 1, 0));
+    expectVec3Near(origin(skeleton->getBoneByName("a1")->getWorldMat()), Vec3(11, 1, 0));
 
     skeleton->removeAllBones();
     EXPECT_EQ(skeleton->getBoneCount(), 0);
@@ -123,7 +119,7 @@ TEST(Bone3D, BlendsSamplesByWeight) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(local.m[i], kBlendedLocal[i], 1e-5f) << i;
     // Translation 0.25 x first + 0.75 x second.
-    expectNear(origin(local), Vec3(4, -1, 6));
+    expectVec3Near(origin(local), Vec3(4, -1, 6));
 
     // The samples were used up: without new ones the local matrix stays.
     bone->markWorldDirty();
@@ -152,12 +148,12 @@ TEST(Bone3D, NullValuesKeepTheDefaults) {
     child->setAnimationValue(move, nullptr, nullptr);
     parent->markWorldDirty();
     parent->refreshWorldMatrices();
-    expectNear(origin(child->getWorldMat()), Vec3(2, 0, 0));
+    expectVec3Near(origin(child->getWorldMat()), Vec3(2, 0, 0));
     EXPECT_EQ(child->getWorldMat().m[0], 2.0f);
     // A world matrix set directly stands until the bone is marked dirty again.
     parent->setWorldMat(gx::Mat4::IDENTITY);
     child->markWorldDirty();
-    expectNear(origin(child->getWorldMat()), Vec3(1, 0, 0));
+    expectVec3Near(origin(child->getWorldMat()), Vec3(1, 0, 0));
 }
 
 namespace {
@@ -189,15 +185,15 @@ TEST(AttachNode, FollowsItsBoneAndAppliesItsOwnTransformInTheBoneFrame) {
     EXPECT_TRUE(attach->isCascadeColorEnabled());
     EXPECT_TRUE(attach->isCascadeOpacityEnabled());
 
-    expectNear(origin(probe->getNodeToWorldTransform()), Vec3(11, 0, -5));
+    expectVec3Near(origin(probe->getNodeToWorldTransform()), Vec3(11, 0, -5));
 
     // The bone moves and turns a quarter about z; the node's own x offset turns with it.
     const float move[3] = {3, 4, 0};
     const float quarter[4] = {0, 0, 0.70710678f, 0.70710678f};
     bone->setAnimationValue(move, quarter, kUnitScale);
     skeleton->updateBoneMatrix();
-    expectNear(origin(probe->getNodeToWorldTransform()), Vec3(3, 5, -5));
-    expectNear(origin(attach->getNodeToParentTransform()), Vec3(3, 5, 0));
+    expectVec3Near(origin(probe->getNodeToWorldTransform()), Vec3(3, 5, -5));
+    expectVec3Near(origin(attach->getNodeToParentTransform()), Vec3(3, 5, 0));
 
     // World to node is the inverse of node to world.
     const gx::Vec2 inside = attach->convertToNodeSpace(gx::Vec2(3, 6));
@@ -206,9 +202,9 @@ TEST(AttachNode, FollowsItsBoneAndAppliesItsOwnTransformInTheBoneFrame) {
 
     // A visit recomputes the transforms even when the parent passes no dirty flags.
     attach->visit(nullptr, gx::Mat4::IDENTITY, 0);
-    expectNear(origin(probe->drawn), Vec3(3, 5, 0));
+    expectVec3Near(origin(probe->drawn), Vec3(3, 5, 0));
     bone->setAnimationValue(move, kNoTurn, kUnitScale);
     skeleton->updateBoneMatrix();
     attach->visit(nullptr, gx::Mat4::IDENTITY, 0);
-    expectNear(origin(probe->drawn), Vec3(4, 4, 0));
+    expectVec3Near(origin(probe->drawn), Vec3(4, 4, 0));
 }
