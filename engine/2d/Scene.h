@@ -6,6 +6,7 @@
 
 namespace gx {
 
+class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
@@ -38,13 +39,17 @@ public:
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    // The lights inside the running scene, in the order they entered; not retained.
+    const std::vector<BaseLight*>& getLights() const { return _lights; }
     // Sets the default camera up again for the Director's new projection.
     void onProjectionChanged(EventCustom* event);
 
 protected:
+    friend class BaseLight;
     friend class Camera;
 
-    std::vector<Camera*> _cameras; // not retained
+    std::vector<Camera*> _cameras;   // not retained
+    std::vector<BaseLight*> _lights; // not retained
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionChangedListener = nullptr; // retained

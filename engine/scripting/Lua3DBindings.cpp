@@ -7,6 +7,7 @@
 
 #include "3d/Bundle3D.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/LuaOBBBinding.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace gx {
@@ -32,6 +33,7 @@ const LuaFunction kBundleFunctions[] = {
 
 void Lua3DBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
+    LuaOBBBinding::registerClass(L);
 }
 
 } // namespace gx

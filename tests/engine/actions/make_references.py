@@ -1,11 +1,20 @@
 #!/usr/bin/python3
 """Writes CurveReferences.inc (easing curves, spline points and Bezier offsets) and
-GridReferences.inc (the points of the vertex grid effects and the tiles of the tile effects),
+GridReferences.inc (the points of the vertex grid effects and the tiles of the tile effects) and
+../3d/OBBReferences.inc (oriented-box fits, overlaps and moves) and ../3d/BlendReferences.inc
+(a bone's blended animation samples),
 computed in float32 with numpy, independently of the engine's code. Run it from this folder
 after a change of the tables below, then clang-format the output."""
+import os
+import sys
+
 import numpy as np
 
 from grid_references import write_grid_references
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "3d"))
+from blend_references import write_blend_references  # noqa: E402
+from obb_references import write_obb_references  # noqa: E402
 
 f = np.float32
 PI = f(np.pi)
@@ -177,6 +186,8 @@ def main():
     with open("CurveReferences.inc", "w") as handle:
         handle.write("\n".join(out) + "\n")
     write_grid_references("GridReferences.inc")
+    write_obb_references(os.path.join("..", "3d", "OBBReferences.inc"))
+    write_blend_references(os.path.join("..", "3d", "BlendReferences.inc"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,132 @@
+#include "3d/Bone3D.h"
+
+#include <cmath>
+
+namespace gx {
+
+Bone3D* Bone3D::create(const std::string& name) {
+    auto* bone = new Bone3D(name);
+    bone->autorelease();
+    return bone;
+}
+
+void Bone3D::addChildBone(Bone3D* bone) {
+    if (!_children.contains(bone))
+        _children.pushBack(bone);
+}
+
+const Mat4& Bone3D::getWorldMat() {
+    if (_worldDirty) {
+        blendLocalMatrix();
+        if (_parent)
+            Mat4::multiply(_parent->getWorldMat(), _local, &_world);
+        else
+            _world = _local;
+        _worldDirty = false;
+    }
+    return _world;
+}
+
+void Bone3D::setWorldMat(const Mat4& mat) {
+    _world = mat;
+    _worldDirty = false;
+}
+
+void Bone3D::setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag,
+                               float weight) {
+    BoneBlendState* state = nullptr;
+    for (BoneBlendState& existing : _blendStates) {
+        if (existing.tag == tag) {
+            state = &existing;
+            break;
+        }
+    }
+    if (state == nullptr) {
+        _blendStates.emplace_back();
+        state = &_blendStates.back();
+        state->tag = tag;
+    }
+    if (trans)
+        state->localTranslate = Vec3(trans[0], trans[1], trans[2]);
+    if (rot)
+        state->localRot = Quaternion(rot[0], rot[1], rot[2], rot[3]);
+    if (scale)
+        state->localScale = Vec3(scale[0], scale[1], scale[2]);
+    state->weight = weight;
+}
+
+void Bone3D::markWorldDirty(bool dirty) {
+    _worldDirty = dirty;
+    for (Bone3D* child : _children)
+        child->markWorldDirty(dirty);
+}
+
+void Bone3D::refreshWorldMatrices() {
+    getWorldMat();
+    for (Bone3D* child : _children)
+        child->refreshWorldMatrices();
+}
+
+void Bone3D::restoreRestPose() {
+    _local = _oriPose;
+    for (Bone3D* child : _children)
+        child->restoreRestPose();
+}
+
+void Bone3D::blendLocalMatrix() {
+    if (_blendStates.empty())
+        return;
+
+    Vec3 translation(0.0f, 0.0f, 0.0f);
+    Vec3 scale(0.0f, 0.0f, 0.0f);
+    Quaternion rotation;
+    float total = 0.0f;
+    for (const BoneBlendState& state : _blendStates)
+        total += state.weight;
+
+    if (total != 0.0f) {
+        if (_blendStates.size() == 1) {
+            translation = _blendStates[0].localTranslate;
+            rotation = _blendStates[0].localRot;
+            scale = _blendStates[0].localScale;
+        } else {
+            // The sum starts from nothing, not from the identity, which would pull every
+            // blend towards the rest orientation.
+            rotation = Quaternion(0.0f, 0.0f, 0.0f, 0.0f);
+            const Quaternion& first = _blendStates[0].localRot;
+            for (const BoneBlendState& state : _blendStates) {
+                const float w = state.weight / total;
+                translation.x += state.localTranslate.x * w;
+                translation.y += state.localTranslate.y * w;
+                translation.z += state.localTranslate.z * w;
+                scale.x += state.localScale.x * w;
+                scale.y += state.localScale.y * w;
+                scale.z += state.localScale.z * w;
+                // q and -q are the same rotation: a sample on the other hemisphere from the
+                // first one is added negated, or the two would cancel out.
+                const Quaternion& q = state.localRot;
+                const float side = first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w;
+                const float rotationWeight = side < 0.0f ? -w : w;
+                rotation.x += q.x * rotationWeight;
+                rotation.y += q.y * rotationWeight;
+                rotation.z += q.z * rotationWeight;
+                rotation.w += q.w * rotationWeight;
+            }
+            const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y +
+                                           rotation.z * rotation.z + rotation.w * rotation.w);
+            if (length > 0.0f) {
+                rotation.x /= length;
+                rotation.y /= length;
+                rotation.z /= length;
+                rotation.w /= length;
+            }
+        }
+    }
+
+    Mat4::createTranslation(translation, &_local);
+    _local.rotate(rotation);
+    _local.scale(scale);
+    _blendStates.clear();
+}
+
+} // namespace gx

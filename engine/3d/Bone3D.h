@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/Vector.h"
+#include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Vec3.h"
+
+namespace gx {
+
+// One bone of a skeleton: its bind data from the model file, a local pose blended from
+// the samples that running animations deposit each frame, and a world matrix computed
+// lazily down the bone tree.
+class Bone3D : public Ref {
+public:
+    // One animation's sample for this frame; tag identifies the animation.
+    struct BoneBlendState {
+        Vec3 localTranslate;
+        Quaternion localRot;
+        Vec3 localScale{1.0f, 1.0f, 1.0f};
+        float weight = 1.0f;
+        void* tag = nullptr;
+    };
+
+    // Autoreleased.
+    static Bone3D* create(const std::string& name);
+
+    explicit Bone3D(const std::string& name) : _name(name) {}
+    ~Bone3D() override = default;
+
+    const std::string& getName() const { return _name; }
+    const Mat4& getInverseBindPose() const { return _invBindPose; }
+    void setInverseBindPose(const Mat4& pose) { _invBindPose = pose; }
+    const Mat4& getOriPose() const { return _oriPose; }
+    void setOriPose(const Mat4& pose) { _oriPose = pose; }
+
+    Bone3D* getParentBone() const { return _parent; }
+    void setParent(Bone3D* parent) { _parent = parent; }
+    // Retained; a bone already among the children is not added twice.
+    void addChildBone(Bone3D* bone);
+
+    // Recomputed from the parent's and the blended local matrix when marked dirty.
+    const Mat4& getWorldMat();
+    // For animations that write world matrices themselves: clears the dirty flag.
+    void setWorldMat(const Mat4& mat);
+    const Mat4& getLocalMat() const { return _local; }
+    // Records one animation's sample; a sample of the same tag replaces the earlier one.
+    // Null values keep the state's (or the default) value.
+    void setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag = nullptr,
+                           float weight = 1.0f);
+    // This bone and all its descendants.
+    void markWorldDirty(bool dirty = true);
+    // getWorldMat on this bone, then on every descendant, depth first.
+    void refreshWorldMatrices();
+    // Local matrix = rest pose on this bone and all its descendants.
+    void restoreRestPose();
+
+protected:
+    // From the blend states, which it then empties; nothing without states.
+    void blendLocalMatrix();
+
+    std::string _name;
+    Mat4 _invBindPose;
+    Mat4 _oriPose;
+    Bone3D* _parent = nullptr; // not retained
+    Vector<Bone3D*> _children;
+    bool _worldDirty = true;
+    Mat4 _world;
+    Mat4 _local;
+    std::vector<BoneBlendState> _blendStates;
+};
+
+} // namespace gx

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "3d/Bone3D.h"
+#include "base/Ref.h"
+#include "base/Vector.h"
+
+namespace gx {
+
+struct NodeData;
+
+// The bones of one 3D sprite. The bone list is in post-order (every bone after its
+// descendants, each root after its tree); the roots are listed apart.
+class Skeleton3D : public Ref {
+public:
+    // Autoreleased; one bone tree per skeleton node record, each in its rest pose.
+    static Skeleton3D* create(const std::vector<std::unique_ptr<NodeData>>& skeletonData);
+
+    Skeleton3D() = default;
+    ~Skeleton3D() override;
+
+    ssize_t getBoneCount() const { return _bones.size(); }
+    // Null outside 0 .. count - 1.
+    Bone3D* getBoneByIndex(int index) const;
+    // The first bone of that name in bone-list order; null when none.
+    Bone3D* getBoneByName(const std::string& id) const;
+    // -1 when the bone is not in the list.
+    int getBoneIndex(Bone3D* bone) const;
+
+    ssize_t getRootCount() const { return _rootBones.size(); }
+    // Null outside the root list.
+    Bone3D* getRootBone(int index) const;
+
+    // Retained.
+    void addBone(Bone3D* bone);
+    void removeAllBones();
+
+    // Blends every bone's samples into its local matrix and recomputes every world
+    // matrix once.
+    void updateBoneMatrix();
+
+protected:
+    Bone3D* buildBone(const NodeData& nodeData);
+
+    Vector<Bone3D*> _bones;
+    Vector<Bone3D*> _rootBones;
+};
+
+} // namespace gx
