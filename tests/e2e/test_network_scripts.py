@@ -116,7 +116,7 @@ class NetworkScripts(unittest.TestCase):
             "ws binary {97,0,98}",
             "ws long 65537 true",
             "ws binary {0,1,2}",
-            "ws closing 2",
+            "ws closing true",
             "ws closed 3",
             "ws refused error",
             "ws refused close",

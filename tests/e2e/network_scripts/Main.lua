@@ -156,7 +156,8 @@ step(function()
             end
             if count == 4 then
                 s:close()
-                log("ws closing", s:getReadyState())
+                -- The service thread may finish the close before this line reads the state.
+                log("ws closing", s:getReadyState() >= 2)
             end
         end,
         close = function(s) log("ws closed", s:getReadyState()) end,
