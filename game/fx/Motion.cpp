@@ -151,44 +151,34 @@ private:
     float _x = 0.0f, _y = 0.0f, _z = 0.0f;
 };
 
-class ScaleXMotion : public Motion {
+// One scale component, relative to its value at bind, which already applies frame 0.
+template <int Axis> class ScaleAxisMotion : public Motion {
 public:
     void bind() override {
-        _base = _node->getScaleX();
+        _base = get();
         apply(0);
     }
-    void apply(int32_t frame) override { _node->setScaleX(_base + value(frame)); }
-    void restore() override { _node->setScaleX(_base); }
+    void apply(int32_t frame) override { set(_base + value(frame)); }
+    void restore() override { set(_base); }
 
 private:
+    float get() const {
+        return Axis == 0 ? _node->getScaleX() : Axis == 1 ? _node->getScaleY() : _node->getScaleZ();
+    }
+    void set(float scale) {
+        if (Axis == 0)
+            _node->setScaleX(scale);
+        else if (Axis == 1)
+            _node->setScaleY(scale);
+        else
+            _node->setScaleZ(scale);
+    }
     float _base = 0.0f;
 };
 
-class ScaleYMotion : public Motion {
-public:
-    void bind() override {
-        _base = _node->getScaleY();
-        apply(0);
-    }
-    void apply(int32_t frame) override { _node->setScaleY(_base + value(frame)); }
-    void restore() override { _node->setScaleY(_base); }
-
-private:
-    float _base = 0.0f;
-};
-
-class ScaleZMotion : public Motion {
-public:
-    void bind() override {
-        _base = _node->getScaleZ();
-        apply(0);
-    }
-    void apply(int32_t frame) override { _node->setScaleZ(_base + value(frame)); }
-    void restore() override { _node->setScaleZ(_base); }
-
-private:
-    float _base = 0.0f;
-};
+class ScaleXMotion : public ScaleAxisMotion<0> {};
+class ScaleYMotion : public ScaleAxisMotion<1> {};
+class ScaleZMotion : public ScaleAxisMotion<2> {};
 
 // ---- the motion-state kinds: absolute values, with the group's change flag ----
 

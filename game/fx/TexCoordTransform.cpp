@@ -42,8 +42,6 @@ void TexCoordTransform::reset() {
     scale = zoom = Vec2(1.0f, 1.0f);
     offset = Vec2(0.0f, 0.0f);
     setRotation(0.0f);
-    cosRotation = 1.0f;
-    sinRotation = 0.0f;
     scaleOffsetFirst = false;
 }
 
