@@ -27,25 +27,24 @@ bool inUnit(float t) {
     return t >= 0.0f && t <= 1.0f;
 }
 
+// A curve whose frame polynomial has no cubic term: b·t² + c·t + d = 0 solved as the
+// quadratic or linear equation it is; `previous` when no root lies in [0, 1].
+float solveLowerDegree(float b, float c, float d, float previous) {
+    if (b == 0.0f)
+        return c != 0.0f ? -d / c : previous;
+    const float disc = c * c - 4.0f * b * d;
+    if (disc < 0.0f)
+        return previous;
+    const float root = std::sqrt(disc);
+    const float t1 = (-c + root) / (2.0f * b), t2 = (-c - root) / (2.0f * b);
+    return inUnit(t1) ? t1 : inUnit(t2) ? t2 : previous;
+}
+
 // The curve parameter t with a·t³ + b·t² + c·t + d = 0 (motion curves, all in single
 // precision); `previous` when the three-root case has none in [0, 1].
 float solveMotion(float a, float b, float c, float d, float previous) {
-    if (a == 0.0f) {
-        // No cubic term: the quadratic or linear equation it is.
-        if (b != 0.0f) {
-            const float disc = c * c - 4.0f * b * d;
-            if (disc >= 0.0f) {
-                const float root = std::sqrt(disc);
-                const float t1 = (-c + root) / (2.0f * b), t2 = (-c - root) / (2.0f * b);
-                if (inUnit(t1))
-                    return t1;
-                if (inUnit(t2))
-                    return t2;
-            }
-            return previous;
-        }
-        return c != 0.0f ? -d / c : previous;
-    }
+    if (a == 0.0f)
+        return solveLowerDegree(b, c, d, previous);
     const float A = b * b - 3.0f * a * c;
     const float B = b * c - 9.0f * a * d;
     const float C = c * c - 3.0f * b * d;
@@ -171,17 +170,7 @@ std::map<int32_t, float> bakeShakeTrack(const std::vector<CurveKey>& keys) {
             const float d = fa - static_cast<float>(f);
             float t = tp;
             if (A == 0.0f) {
-                // No cubic term: a2·t² + a1·t + d = 0.
-                if (a2 != 0.0f) {
-                    const float disc = a1 * a1 - 4.0f * a2 * d;
-                    if (disc >= 0.0f) {
-                        const float root = std::sqrt(disc);
-                        const float t1 = (-a1 + root) / (2.0f * a2), t2 = (-a1 - root) / (2.0f * a2);
-                        t = inUnit(t1) ? t1 : inUnit(t2) ? t2 : tp;
-                    }
-                } else if (a1 != 0.0f) {
-                    t = -d / a1;
-                }
+                t = solveLowerDegree(a2, a1, d, tp);
             } else {
                 const double Q = static_cast<double>(a1 * a2) - 9.0 * static_cast<double>(a3 * d);
                 const double delta =
