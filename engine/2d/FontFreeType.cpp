@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace gx {
 
@@ -33,6 +34,14 @@ int s_libraryGeneration = 0;
 std::unordered_map<std::string, SharedFontData>& sharedFontData() {
     static std::unordered_map<std::string, SharedFontData> map;
     return map;
+}
+
+// Strokers come from the library's memory but the library does not free them: whatever still
+// holds one when the library goes (a label of a scene released after the shutdown) is freed by
+// the shutdown.
+std::unordered_set<FT_Stroker*>& liveStrokers() {
+    static std::unordered_set<FT_Stroker*> strokers;
+    return strokers;
 }
 
 bool initFreeType() {
@@ -85,6 +94,11 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
 void FontFreeType::shutdownFreeType() {
     if (!s_initialized)
         return;
+    for (FT_Stroker* stroker : liveStrokers()) {
+        FT_Stroker_Done(*stroker);
+        *stroker = nullptr;
+    }
+    liveStrokers().clear();
     FT_Done_FreeType(s_library);
     s_library = nullptr;
     sharedFontData().clear();
@@ -100,6 +114,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
     if (outline > 0.0f) {
         _outlineSize = outline * currentContentScale();
         if (initFreeType() && FT_Stroker_New(s_library, &_stroker) == 0) {
+            liveStrokers().insert(&_stroker);
             _libraryGeneration = s_libraryGeneration;
             FT_Stroker_Set(_stroker, FT_Fixed(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
@@ -108,6 +123,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
 }
 
 FontFreeType::~FontFreeType() {
+    liveStrokers().erase(&_stroker);
     if (s_initialized && _libraryGeneration == s_libraryGeneration) {
         if (_stroker)
             FT_Stroker_Done(_stroker);

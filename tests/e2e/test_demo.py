@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The demo game that `make run` plays, run headless with a fixed delta time: its title frame
-against a golden image, and injected taps and keys through the menu into the play scene and
-back, with the demo server running and without it."""
+"""The demo game that `make run` plays, run headless with a fixed delta time: its title, the
+middle of the transition into the level, the hero at the end of an A* path and a coin's sparkle
+against golden images, and injected taps and keys through the menu into the level and back,
+with the demo server running and without it."""
 import os
 import shutil
 import socket
@@ -18,15 +19,28 @@ BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
 SOURCE_DIR = os.environ.get("VOSTEL_SOURCE_DIR", ".")
 BUNDLE = os.path.join(BINARY_DIR, "demo", "bundle")
 SERVER = os.path.join(BINARY_DIR, "demo", "demo_server")
-GOLDEN = os.path.join(SOURCE_DIR, "tests", "data", "golden", "demo", "title.png")
+GOLDENS = os.path.join(SOURCE_DIR, "tests", "data", "golden", "demo")
 HEIGHT = 640
+TILE = 32
 
 # Scene points (origin bottom left) of what the tests tap; the scripts place them there.
 PLAY_ITEM = (480, 250)
 BACK_ITEM = (90, 596)
-GROUND = (700, 170)  # past the four coins on the ground
-SKY = (120, 190, 235)
 HERO_ORANGE = (240, 138, 36)
+GRASS = (79, 143, 52)
+# The frame-statistics corner of the level, whose figures vary from run to run.
+STATISTICS = (0, 0, 150, 130)
+
+
+def cell(column, row):
+    """The scene point of a map cell's centre (rows count from the top, as the map's do)."""
+    return (column * TILE + TILE // 2, HEIGHT - row * TILE - TILE // 2)
+
+
+# The hero starts on cell 4,15; a wall stands on column 8 down to row 16, so the path to 13,14
+# turns in the gap at 8,17, where a coin lies. Another coin lies on 13,5.
+TARGET = cell(13, 14)
+UPPER_COIN = cell(13, 5)
 
 
 def tap(frame, point):
@@ -106,15 +120,34 @@ class Demo(unittest.TestCase):
             self.assertIn(line, logs[at:], "%r missing after %r in %r" % (line, logs[at - 1] if at else None, logs))
             at = logs.index(line, at) + 1
 
+    def assert_hero_at(self, frame, point):
+        # The hero stands on the point; its body is about 27 pixels above its feet.
+        body = [frame.pixel(x, y) for x in range(point[0] - 12, point[0] + 12, 2)
+                for y in range(point[1] + 15, point[1] + 40, 2)]
+        self.assertGreater(sum(near(p, HERO_ORANGE, 24) for p in body), len(body) // 3,
+                           "the hero stands on %r" % (point,))
+
     def assert_play_frame(self, frame):
-        self.assertGreater(frame.share_near(SKY), 0.3, "the play scene's sky")
-        hero = [frame.pixel(x, y) for x in range(GROUND[0] - 32, GROUND[0] + 32, 2)
-                for y in range(GROUND[1] - 30, GROUND[1] + 30, 2)]
-        self.assertTrue(any(near(p, HERO_ORANGE, 24) for p in hero), "the hero stands where the player tapped")
+        self.assertGreater(frame.share_near(GRASS, 24), 0.3, "the level's grass")
 
     def assert_title_frame(self, frame):
-        self.assertLess(frame.share_near(SKY), 0.01, "no play scene left")
+        self.assertLess(frame.share_near(GRASS, 24), 0.01, "no level left")
         self.assertGreater(len(frame.colours()), 50, "the title is not a plain colour")
+
+    def assert_golden(self, shot, name, skip=None):
+        path = os.path.join(GOLDENS, name)
+        if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
+            os.makedirs(GOLDENS, exist_ok=True)
+            shutil.copy(shot, path)
+        frame, golden = Frame(shot), Frame(path)
+        self.assertEqual((golden.width, golden.height), (frame.width, frame.height))
+
+        def skipped(x, y):
+            return skip and skip[0] <= x < skip[2] and skip[1] <= y < skip[3]
+
+        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
+                        for y in range(frame.height) for x in range(frame.width) if not skipped(x, y))
+        self.assertLess(differing, frame.width * frame.height // 200, "pixels away from " + name)
 
     def test_title_frame_matches_the_golden_image(self):
         logs, frame, shot = self.play(90, [])
@@ -122,14 +155,31 @@ class Demo(unittest.TestCase):
         self.assertIn("title shown", logs)
         self.assertEqual((frame.width, frame.height), (960, 640))
         self.assert_title_frame(frame)
-        if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
-            os.makedirs(os.path.dirname(GOLDEN), exist_ok=True)
-            shutil.copy(shot, GOLDEN)
-        golden = Frame(GOLDEN)
-        self.assertEqual((golden.width, golden.height), (frame.width, frame.height))
-        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
-                        for y in range(frame.height) for x in range(frame.width))
-        self.assertLess(differing, frame.width * frame.height // 200, "pixels away from the golden image")
+        self.assert_golden(shot, "title.png")
+
+    def test_the_transition_into_the_level_holds_taps_back(self):
+        # Half way through the fade, the title darkens.
+        _, _, shot = self.play(38, tap(30, PLAY_ITEM))
+        self.assert_golden(shot, "transition.png")
+        # A tap while the fade runs reaches no scene; the one after it moves the hero.
+        logs, _, _ = self.play(120, tap(30, PLAY_ITEM) + tap(40, TARGET) + tap(70, UPPER_COIN))
+        self.assert_in_order(logs, ["menu play", "play shown", "paths ready true",
+                                    "path 4,15 to 13,5 [5,16 9,17 11,6 13,5]"])
+        self.assertNotIn("to 13,14", " ".join(logs))
+
+    def test_the_hero_walks_the_path_around_the_wall(self):
+        logs, frame, shot = self.play(200, tap(30, PLAY_ITEM) + tap(60, TARGET))
+        self.assert_in_order(logs, ["level The walled meadow", "paths ready true",
+                                    "path 4,15 to 13,14 [8,17 13,14]", "coin collected 1", "hero arrived 13,14"])
+        self.assert_play_frame(frame)
+        self.assert_hero_at(frame, TARGET)
+        self.assert_golden(shot, "level.png", STATISTICS)
+
+    def test_a_coin_sparkles_when_picked_up(self):
+        logs, frame, shot = self.play(96, tap(30, PLAY_ITEM) + tap(60, TARGET))
+        self.assertIn("coin collected 1", logs)
+        self.assertNotIn("hero arrived 13,14", logs)
+        self.assert_golden(shot, "sparkle.png", STATISTICS)
 
     def test_view_dump_shows_the_game_window_and_taps_still_reach_the_game(self):
         dump = os.path.join(self.tmp, "views.txt")
@@ -142,34 +192,36 @@ class Demo(unittest.TestCase):
     def test_through_the_menu_with_the_server_counting_coins(self):
         server = DemoServer()
         try:
-            # Into the play scene, then a walk over the four coins on the ground.
-            logs, frame, _ = self.play(220, tap(30, PLAY_ITEM) + tap(60, GROUND), server.address)
+            # Into the level, then a walk through the gap's coin and on to the upper one.
+            logs, frame, _ = self.play(320, tap(30, PLAY_ITEM) + tap(60, TARGET) + tap(170, UPPER_COIN),
+                                       server.address)
             self.assert_in_order(logs, ["title shown", "server connected", "server total 0", "menu play",
-                                        "play shown", "hero walks to 700 170", "coin collected 1",
-                                        "coin collected 4", "server total 4",
-                                        "status: Coins collected by all players: 4"])
-            self.assertIn("hero animated by Animate", logs)
-            self.assertNotIn("coin collected 5", logs)
+                                        "play shown", "path 4,15 to 13,14 [8,17 13,14]", "coin collected 1",
+                                        "hero arrived 13,14", "path 13,14 to 13,5 [11,8 11,6 13,5]", "coin collected 2", "server total 2",
+                                        "status: Coins collected by all players: 2"])
+            self.assertNotIn("coin collected 3", logs)
             self.assert_play_frame(frame)
+            self.assert_hero_at(frame, UPPER_COIN)
 
             # A second player sees the shared total, plays and goes back by the back item.
             logs, frame, _ = self.play(120, tap(30, PLAY_ITEM) + tap(70, BACK_ITEM), server.address)
-            self.assert_in_order(logs, ["server total 4", "status: Coins collected by all players: 4",
+            self.assert_in_order(logs, ["server total 2", "status: Coins collected by all players: 2",
                                         "menu play", "play shown", "menu back", "title shown"])
             self.assertEqual(logs.count("title shown"), 2)
-            self.assertNotIn("hero walks to", " ".join(logs), "the back item takes the tap, not the ground")
+            self.assertFalse([line for line in logs if line.startswith("path ")],
+                             "the back item takes the tap, not the level")
             self.assert_title_frame(frame)
         finally:
             status, output = server.stop()
         self.assertEqual(status, 0, output)
-        self.assertIn("collect 1 -> 4", output)
+        self.assertIn("collect 1 -> 2", output)
 
     def test_without_a_server_the_game_plays_offline(self):
         address = "127.0.0.1:%d" % closed_port()
-        options = tap(30, PLAY_ITEM) + tap(60, GROUND) + ["--key", "200:menu", "--key", "240:back"]
+        options = tap(30, PLAY_ITEM) + tap(60, TARGET) + ["--key", "200:menu", "--key", "240:back"]
         logs, frame, _ = self.play(270, options, address)
-        self.assert_in_order(logs, ["title shown", "menu play", "play shown", "hero walks to 700 170",
-                                    "coin collected 4", "hero jumps", "menu back", "title shown"])
+        self.assert_in_order(logs, ["title shown", "menu play", "play shown", "path 4,15 to 13,14 [8,17 13,14]",
+                                    "coin collected 1", "hero jumps", "menu back", "title shown"])
         self.assertIn("server unreachable", " ".join(logs))
         self.assertIn("status: Game server not reachable - playing offline", logs)
         self.assertNotIn("server total", " ".join(logs))

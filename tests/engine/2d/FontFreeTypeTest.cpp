@@ -121,6 +121,18 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareItsBytesUntilTheLastGoes) {
     EXPECT_EQ(makeFont("no-such-font.ttf", 10), nullptr);
 }
 
+// A scene released after the engine's reset (a transition cut short by the end of the program)
+// still holds outlined fonts: the shutdown frees their strokers, which the leak check verifies.
+TEST_F(FontFreeTypeTest, AnOutlinedFontOutlivingTheLibraryLeavesNothingBehind) {
+    FontFreeType* outlined = makeFont(fonttest::kDejaVu, 20, 2.0f);
+    ASSERT_NE(outlined, nullptr);
+    outlined->retain();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    FontFreeType::shutdownFreeType();
+    outlined->release();
+    EXPECT_EQ(FontFreeType::getSharedFontDataCount(), 0u);
+}
+
 TEST_F(FontFreeTypeTest, AnOutlineSurroundsTheGlyphInTheFirstByteOfEachPixel) {
     FontFreeType* plain = makeFont(fonttest::kDejaVu, 30);
     FontFreeType* outlined = makeFont(fonttest::kDejaVu, 30, 2.0f);

@@ -1,7 +1,7 @@
--- The play scene: the hero walks where the player touches and picks up coins, which count
--- on the server's shared counter. A porthole (a clipping node) shows coins drifting past,
--- a draw node paints the meadow, the back item or the back key returns to the title and
--- the menu key makes the hero jump.
+-- The level: a tile map with walls, coins on the map's spawn points, and the hero, an SPX
+-- animation who walks the path the A* grid finds to the tapped cell. A coin picked up
+-- sparkles and counts on the server's shared counter; the last one rides in the hero's hand.
+-- The back item or the back key returns to the title and the menu key makes the hero jump.
 local Util = require "demo.Util"
 local Server = require "demo.Server"
 local StatusLine = require "demo.StatusLine"
@@ -9,85 +9,27 @@ local StatusLine = require "demo.StatusLine"
 local PlayScene = {}
 
 PlayScene.backPosition = {x = 90, y = 596}
-PlayScene.groundTop = 130
-PlayScene.heroStart = {x = 140, y = 170}
-PlayScene.coinPositions = {{x = 300, y = 170}, {x = 420, y = 170}, {x = 540, y = 170}, {x = 660, y = 170},
-    {x = 820, y = 300}}
-local HERO_SPEED = 420 -- pixels per second
-local PICK_DISTANCE = 40
+PlayScene.tile = 32
+PlayScene.heroStart = {column = 4, row = 15}
+local MAP_ID = 1
+local HERO_SCALE = 0.75
+local HERO_SPEED = 260 -- pixels per second
+local PICK_DISTANCE = 30
 
-local function meadow()
-    local draw = gx.DrawNode:create()
-    draw:drawSolidRect({x = 0, y = 0}, {x = Util.width, y = PlayScene.groundTop}, Util.rgbaF(70, 130, 50))
-    draw:drawSegment({x = 0, y = PlayScene.groundTop}, {x = Util.width, y = PlayScene.groundTop}, 4,
-        Util.rgbaF(120, 190, 80))
-    local random = Util.sequence(11)
-    for _ = 1, 40 do
-        local x, y = random(0, Util.width), random(10, PlayScene.groundTop - 10)
-        draw:drawDot({x = x, y = y}, random(2, 4), Util.rgbaF(255, random(160, 240), 80))
-    end
-    -- The sun with its rays.
-    draw:drawSolidCircle({x = 300, y = 530}, 46, 0, 40, 1, 1, Util.rgbaF(255, 220, 90))
-    for i = 0, 11 do
-        local angle = i * math.pi / 6
-        draw:drawSegment({x = 300 + 58 * math.cos(angle), y = 530 + 58 * math.sin(angle)},
-            {x = 300 + 78 * math.cos(angle), y = 530 + 78 * math.sin(angle)}, 3, Util.rgbaF(255, 220, 90))
-    end
-    return draw
+-- Cells count columns from the left and rows from the top, as the map files do.
+function PlayScene.cellCentre(column, row)
+    return {x = (column + 0.5) * PlayScene.tile, y = Util.height - (row + 0.5) * PlayScene.tile}
 end
 
--- A round window into a gradient sky where coins drift by: what lies outside the stencil
--- circle is clipped away.
-local function porthole()
-    local radius = 80
-    local stencil = gx.DrawNode:create()
-    stencil:drawSolidCircle({x = 0, y = 0}, radius, 0, 48, 1, 1, Util.rgbaF(255, 255, 255))
-    local clip = gx.ClippingNode:create(stencil)
-    clip:setPosition(800, 500)
-    local sky = gx.LayerGradient:create(Util.rgba(40, 90, 200), Util.rgba(150, 210, 255))
-    sky:setContentSize({width = 2 * radius, height = 2 * radius})
-    sky:setPosition(-radius, -radius)
-    clip:addChild(sky)
-    for i = 0, 2 do
-        local coin = gx.Sprite:create("coin.png")
-        coin:setPosition(-radius - 20 + i * 80, (i - 1) * 30)
-        coin:runAction(gx.RepeatForever:create(gx.Sequence:create(
-            gx.MoveBy:create(2.4, {x = 240, y = 0}), gx.MoveBy:create(0, {x = -240, y = 0}))))
-        clip:addChild(coin)
-    end
-    local rim = gx.DrawNode:create()
-    rim:drawCircle({x = 800, y = 500}, radius + 1, 0, 48, false, Util.rgbaF(60, 40, 20))
-    rim:drawCircle({x = 800, y = 500}, radius + 3, 0, 48, false, Util.rgbaF(60, 40, 20))
-    return clip, rim
+local function cellAt(x, y)
+    return math.floor(x / PlayScene.tile), math.floor((Util.height - y) / PlayScene.tile)
 end
 
--- The hero's sprite with its walking animation: from the animation file when animations
--- can be run, else by switching the sheet's frames on a timer.
 local function hero()
-    gx.SpriteFrameCache:getInstance():addSpriteFramesWithFile("hero.plist")
-    local sprite = gx.Sprite:createWithSpriteFrameName("hero_0.png")
-    sprite:setPosition(PlayScene.heroStart)
-    local animation = nil
-    if gx.AnimationCache and gx.Animate then
-        local cache = gx.AnimationCache:getInstance()
-        cache:addAnimationsWithFile("hero-walk.plist")
-        animation = cache:getAnimation("walk")
-    end
-    if animation then
-        sprite:runAction(gx.RepeatForever:create(gx.Animate:create(animation)))
-        Util.log("hero animated by Animate")
-    else
-        local frame, elapsed = 0, 0
-        sprite:scheduleUpdateWithPriorityLua(function(dt)
-            elapsed = elapsed + dt
-            if elapsed >= 0.12 then
-                elapsed = elapsed - 0.12
-                frame = (frame + 1) % 4
-                sprite:setSpriteFrame("hero_" .. frame .. ".png")
-            end
-        end, 0)
-        Util.log("hero animated by the scheduler")
-    end
+    local sprite = kel.SPX_DataCache:createSprite("hero.spx", false)
+    sprite:setScale(HERO_SCALE)
+    sprite:setPosition(PlayScene.cellCentre(PlayScene.heroStart.column, PlayScene.heroStart.row))
+    sprite:selectAction("idle")
     return sprite
 end
 
@@ -100,41 +42,49 @@ local function footprints(layer)
     canvas:setPosition(Util.width / 2, Util.height / 2)
     layer:addChild(canvas, 1)
     local brush = gx.DrawNode:create()
-    brush:drawDot({x = 0, y = 0}, 6, Util.rgbaF(90, 60, 30, 0.5))
+    brush:drawDot({x = 0, y = 0}, 5, Util.rgbaF(90, 60, 30, 0.35))
     -- A child of the canvas lives as long as it, and a canvas without auto draw shows
     -- only its sprite: the brush is drawn into it, never on screen.
     canvas:addChild(brush)
     return function(x, y)
-        brush:setPosition(x, y - 22)
+        brush:setPosition(x, y)
         canvas:begin()
         brush:visit()
         canvas["end"](canvas)
     end
 end
 
+local function pathText(path)
+    local cells = {}
+    for _, point in ipairs(path) do
+        cells[#cells + 1] = point:getCellX() .. "," .. point:getCellY()
+    end
+    return table.concat(cells, " ")
+end
+
 function PlayScene.create(game)
     local scene = gx.Scene:create()
-    local layer = gx.LayerColor:create(Util.rgba(120, 190, 235), Util.width, Util.height)
+    local layer = gx.Layer:create()
     scene:addChild(layer)
-    layer:addChild(meadow())
-    local clip, rim = porthole()
-    layer:addChild(clip)
-    layer:addChild(rim)
+    local map = gxexp.TMXTiledMap:create("level.tmx")
+    layer:addChild(map)
+    Util.log("level", map:getProperty("title"))
     local paint = footprints(layer)
 
     local coins = {}
-    for i, position in ipairs(PlayScene.coinPositions) do
+    for _, spawn in ipairs(map:getObjectGroup("coins"):getObjects()) do
         local coin = gx.Sprite:create("coin.png")
-        coin:setPosition(position)
+        coin:setPosition(spawn.x, spawn.y)
         -- Spins by squeezing its width.
         coin:runAction(gx.RepeatForever:create(gx.Sequence:create(
             gx.EaseSineInOut:create(gx.ScaleTo:create(0.5, 0.15, 1)),
             gx.EaseSineInOut:create(gx.ScaleTo:create(0.5, 1, 1)))))
         layer:addChild(coin, 2)
-        coins[i] = coin
+        coins[#coins + 1] = coin
     end
     local walker = hero()
     layer:addChild(walker, 3)
+    local carried = nil
 
     local collected = 0
     local score = gx.Label:createWithBMFont(Util.bitmapFont, "Coins: 0")
@@ -142,16 +92,58 @@ function PlayScene.create(game)
     layer:addChild(score, 4)
     scene:addChild(StatusLine.create(), 5)
 
+    -- The walk plays until the hero arrives; the action's end then turns it to "idle", so a
+    -- step is never cut in the middle.
+    local arrived = true
+    local function settle(sprite)
+        if arrived then
+            sprite:selectAction("idle")
+        end
+    end
+    walker:addFrameEventHandler(settle, "walk", -1)
+    walker:addFrameEventHandler(settle, "walk_left", -1)
+
+    local grid = nil
+    MapAStar:getInstance():getAStarAsync(MAP_ID, "level.astar", function(loaded)
+        grid = loaded
+        Util.log("paths ready", grid ~= nil)
+    end)
+
     local function walkTo(x, y)
-        y = math.max(PlayScene.heroStart.y, math.min(y, 420))
+        if not grid then
+            return
+        end
         local fromX, fromY = walker:getPosition()
-        local distance = math.sqrt((x - fromX) ^ 2 + (y - fromY) ^ 2)
-        walker:setFlippedX(x < fromX)
+        local startColumn, startRow = cellAt(fromX, fromY)
+        local column, row = cellAt(x, y)
+        local path = grid:findPath(startColumn, startRow, column, row)
+        Util.log("path", startColumn .. "," .. startRow, "to", column .. "," .. row, "[" .. pathText(path) .. "]")
+        if #path == 0 then
+            return
+        end
+        local steps = {}
+        local atX, atY = fromX, fromY
+        for _, point in ipairs(path) do
+            local target = PlayScene.cellCentre(point:getCellX(), point:getCellY())
+            local seconds = math.sqrt((target.x - atX) ^ 2 + (target.y - atY) ^ 2) / HERO_SPEED
+            local action = target.x < atX and "walk_left" or "walk"
+            steps[#steps + 1] = gx.CallFunc:create(function()
+                if walker:getActionName(-1) ~= action then
+                    walker:selectAction(action)
+                end
+            end)
+            steps[#steps + 1] = gx.MoveTo:create(math.max(seconds, 0.01), target)
+            atX, atY = target.x, target.y
+        end
+        steps[#steps + 1] = gx.CallFunc:create(function()
+            arrived = true
+            Util.log("hero arrived", pathText({path[#path]}))
+        end)
+        arrived = false
         walker:stopActionByTag(1)
-        local move = gx.EaseSineInOut:create(gx.MoveTo:create(math.max(distance / HERO_SPEED, 0.05), {x = x, y = y}))
-        move:setTag(1)
-        walker:runAction(move)
-        Util.log("hero walks to", math.floor(x + 0.5), math.floor(y + 0.5))
+        local walk = gx.Sequence:create(unpack(steps))
+        walk:setTag(1)
+        walker:runAction(walk)
     end
 
     layer:registerScriptTouchHandler(function(event, x, y)
@@ -172,7 +164,7 @@ function PlayScene.create(game)
             back()
         elseif key == "menuClicked" then
             Util.log("hero jumps")
-            walker:runAction(gx.JumpBy:create(0.6, {x = 0, y = 0}, 90, 1))
+            walker:runAction(gx.JumpBy:create(0.6, {x = 0, y = 0}, 60, 1))
         end
     end)
     layer:setKeyboardEnabled(true)
@@ -185,22 +177,42 @@ function PlayScene.create(game)
     menu:setPosition(0, 0)
     scene:addChild(menu, 6)
 
+    local function pickUp(coin)
+        collected = collected + 1
+        score:setString("Coins: " .. collected)
+        local x, y = coin:getPosition()
+        coin:removeFromParent()
+        local sparkle = gx.ParticleSystemQuad:create("sparkle.plist")
+        sparkle:setPosition(x, y)
+        sparkle:setAutoRemoveOnFinish(true)
+        layer:addChild(sparkle, 4)
+        -- The newest coin rides in the hero's hand.
+        if not carried then
+            carried = gx.Sprite:create("coin.png")
+            carried:setScale(0.45)
+            layer:addChild(carried, 3)
+        end
+        Util.log("coin collected", collected)
+        Server.collect(1)
+    end
+
     layer:scheduleUpdateWithPriorityLua(function()
         local x, y = walker:getPosition()
         if paint then
             paint(x, y)
         end
-        for i, coin in pairs(coins) do
-            local cx, cy = coin:getPosition()
+        if carried then
+            -- The key point is in the file's frame (y down, feet at the origin); the left walk
+            -- mirrors the sprite, so the hand is mirrored too.
+            local hand = walker:getActionKeyPoint("hand")
+            local mirror = walker:getActionName(-1) == "walk_left" and -1 or 1
+            carried:setPosition(x + mirror * hand.x * HERO_SCALE, y - hand.y * HERO_SCALE)
+            carried:setVisible(hand.x ~= 0 or hand.y ~= 0)
+        end
+        for i = #coins, 1, -1 do
+            local cx, cy = coins[i]:getPosition()
             if (cx - x) ^ 2 + (cy - y) ^ 2 < PICK_DISTANCE ^ 2 then
-                coins[i] = nil
-                collected = collected + 1
-                score:setString("Coins: " .. collected)
-                coin:stopAllActions()
-                coin:runAction(gx.Sequence:create(
-                    gx.Spawn:create(gx.ScaleTo:create(0.25, 2), gx.FadeOut:create(0.25)), gx.RemoveSelf:create()))
-                Util.log("coin collected", collected)
-                Server.collect(1)
+                pickUp(table.remove(coins, i))
             end
         end
     end, 0)
