@@ -45,6 +45,7 @@ bench: deps
 	@scripts/install-deps.sh --bench
 	@bench/bunnymark.sh build/bench
 	@BUNNYMARK_SIZE=8 bench/bunnymark.sh build/bench
+	@bench/demo_frames.sh build/bench
 
 # Each fuzz target for FUZZ_SECONDS over its corpus (FUZZ_TARGETS picks some by name);
 # new inputs and findings go under $(FUZZ_DIR), never into tests/fuzz.

@@ -160,7 +160,7 @@ class Demo(unittest.TestCase):
     def test_the_transition_into_the_level_holds_taps_back(self):
         # Half way through the fade, the title darkens.
         _, _, shot = self.play(38, tap(30, PLAY_ITEM))
-        self.assert_golden(shot, "transition.png")
+        self.assert_golden(shot, "transition.png", STATISTICS)
         # A tap while the fade runs reaches no scene; the one after it moves the hero.
         logs, _, _ = self.play(120, tap(30, PLAY_ITEM) + tap(40, TARGET) + tap(70, UPPER_COIN))
         self.assert_in_order(logs, ["menu play", "play shown", "paths ready true",

@@ -33,27 +33,6 @@ local function hero()
     return sprite
 end
 
--- Where the hero has walked stays painted, when render textures exist.
-local function footprints(layer)
-    if not gx.RenderTexture then
-        return nil
-    end
-    local canvas = gx.RenderTexture:create(Util.width, Util.height)
-    canvas:setPosition(Util.width / 2, Util.height / 2)
-    layer:addChild(canvas, 1)
-    local brush = gx.DrawNode:create()
-    brush:drawDot({x = 0, y = 0}, 5, Util.rgbaF(90, 60, 30, 0.35))
-    -- A child of the canvas lives as long as it, and a canvas without auto draw shows
-    -- only its sprite: the brush is drawn into it, never on screen.
-    canvas:addChild(brush)
-    return function(x, y)
-        brush:setPosition(x, y)
-        canvas:begin()
-        brush:visit()
-        canvas["end"](canvas)
-    end
-end
-
 local function pathText(path)
     local cells = {}
     for _, point in ipairs(path) do
@@ -69,7 +48,6 @@ function PlayScene.create(game)
     local map = gxexp.TMXTiledMap:create("level.tmx")
     layer:addChild(map)
     Util.log("level", map:getProperty("title"))
-    local paint = footprints(layer)
 
     local coins = {}
     for _, spawn in ipairs(map:getObjectGroup("coins"):getObjects()) do
@@ -198,9 +176,6 @@ function PlayScene.create(game)
 
     layer:scheduleUpdateWithPriorityLua(function()
         local x, y = walker:getPosition()
-        if paint then
-            paint(x, y)
-        end
         if carried then
             -- The key point is in the file's frame (y down, feet at the origin); the left walk
             -- mirrors the sprite, so the hand is mirrored too.
