@@ -62,8 +62,9 @@ bool parseTap(const char* text, InjectedInput& out) {
     return true;
 }
 
-// FRAME:back or FRAME:menu, the two keys a phone reports, or FRAME:backspace or
-// FRAME:return, the keyboard's two editing keys.
+// FRAME:back or FRAME:menu, the two keys a phone reports, FRAME:backspace or
+// FRAME:return, the keyboard's two editing keys, or FRAME:left, right, up or down, the
+// direction pad.
 bool parseKey(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
     const char* name = parseFrame(text, frame);
@@ -77,6 +78,14 @@ bool parseKey(const char* text, InjectedInput& out) {
         out.kind = InjectedInput::Kind::BackspaceKey;
     else if (std::strcmp(name, "return") == 0)
         out.kind = InjectedInput::Kind::ReturnKey;
+    else if (std::strcmp(name, "left") == 0)
+        out.kind = InjectedInput::Kind::LeftKey;
+    else if (std::strcmp(name, "right") == 0)
+        out.kind = InjectedInput::Kind::RightKey;
+    else if (std::strcmp(name, "up") == 0)
+        out.kind = InjectedInput::Kind::UpKey;
+    else if (std::strcmp(name, "down") == 0)
+        out.kind = InjectedInput::Kind::DownKey;
     else
         return false;
     out.frame = frame;
@@ -177,8 +186,9 @@ const char* CommandLine::usage() {
            "                (counted from 0) and lift before the next frame; may be repeated\n"
            "  --drag        touch down at X1,Y1 before frame FRAME, move to X2,Y2 over the next 8 frames\n"
            "                and lift; may be repeated\n"
-           "  --key         press and release a key before frame FRAME: back or menu, or the keyboard's\n"
-           "                backspace or return; may be repeated\n"
+           "  --key         press and release a key before frame FRAME: back or menu, the keyboard's\n"
+           "                backspace or return, or the direction pad's left, right, up or down; may be\n"
+           "                repeated\n"
            "  --type        type UTF-8 TEXT into the text field that has the keyboard before frame\n"
            "                FRAME; may be repeated (--text is the same)\n"
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
@@ -249,7 +259,8 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             InjectedInput input;
             const bool tap = option == "--tap";
             if (!(tap ? parseTap(argv[++i], input) : parseKey(argv[++i], input))) {
-                error = tap ? "--tap needs FRAME:X,Y" : "--key needs FRAME:back, menu, backspace or return";
+                error = tap ? "--tap needs FRAME:X,Y"
+                            : "--key needs FRAME:back, menu, backspace, return, left, right, up or down";
                 return false;
             }
             result.inject.push_back(input);

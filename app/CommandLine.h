@@ -15,6 +15,11 @@ struct InjectedInput {
         MenuKey,
         BackspaceKey,
         ReturnKey,
+        // The direction pad.
+        LeftKey,
+        RightKey,
+        UpKey,
+        DownKey,
         Text,
         Restart,
         MemoryWarning,

@@ -82,6 +82,19 @@ void InputInjector::beforeTick(host::Application& application) {
         case InjectedInput::Kind::ReturnKey:
             application.textInput().insertText("\n");
             break;
+        // The direction pad takes the path of a window's arrow keys.
+        case InjectedInput::Kind::LeftKey:
+            application.pressDirectionKey(host::SurfaceKey::Left);
+            break;
+        case InjectedInput::Kind::RightKey:
+            application.pressDirectionKey(host::SurfaceKey::Right);
+            break;
+        case InjectedInput::Kind::UpKey:
+            application.pressDirectionKey(host::SurfaceKey::Up);
+            break;
+        case InjectedInput::Kind::DownKey:
+            application.pressDirectionKey(host::SurfaceKey::Down);
+            break;
         case InjectedInput::Kind::Text:
             // Dropped by the host when no text field has the keyboard.
             application.textInput().insertText(input.text);

@@ -59,7 +59,7 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--tap", "5:10,-3"},  // negative coordinate
         {"--tap", "5:10,20x"}, // trailing text
         {"--tap", "x:10,20"},  // no frame
-        {"--key", "5:home"},   // only back, menu, backspace and return exist
+        {"--key", "5:home"},   // only the named keys exist
         {"--key", "5"},
         {"--drag", "5:1,2,3"},    // three coordinates
         {"--drag", "5:1,2,3,-4"}, // negative coordinate
@@ -111,6 +111,21 @@ TEST(CommandLine, TypedTextAndTheKeyboardsEditingKeys) {
     EXPECT_EQ(options.inject[1].kind, Kind::BackspaceKey);
     EXPECT_EQ(options.inject[2].kind, Kind::ReturnKey);
     EXPECT_EQ(options.inject[2].frame, 4u);
+}
+
+TEST(CommandLine, TheDirectionPadsKeys) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--key", "1:left", "--key", "2:right", "--key", "3:up", "--key", "4:down"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 4u);
+    EXPECT_EQ(options.inject[0].kind, Kind::LeftKey);
+    EXPECT_EQ(options.inject[1].kind, Kind::RightKey);
+    EXPECT_EQ(options.inject[2].kind, Kind::UpKey);
+    EXPECT_EQ(options.inject[3].kind, Kind::DownKey);
+    EXPECT_EQ(options.inject[3].frame, 4u);
 }
 
 TEST(CommandLine, DragsTextEventsAndStatistics) {
