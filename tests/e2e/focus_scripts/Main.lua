@@ -53,6 +53,14 @@ listener:registerScriptHandler(function(lost, gained)
     log("focus", nameOf(lost), nameOf(gained), tolua.type(gained))
 end)
 dispatcher:addEventListenerWithFixedPriority(listener, 1)
+
+local function errorText(f)
+    local ok, message = pcall(f)
+    return ok and "no error" or (tostring(message):gsub("^[^\n]-:%d+: ", "", 1):gsub("\n", "\\n"))
+end
+log(errorText(function() listener:registerScriptHandler() end))
+log(errorText(function() gx.EventListenerFocus.registerScriptHandler(gx.EventListenerKeyboard:create(), print) end))
+log(errorText(function() listener:clone(1) end))
 gxui.Widget:enableDpadNavigation(true)
 first:requestFocus()
 
