@@ -38,6 +38,7 @@ void InputInjector::lift(host::Application& application) {
     application.touchInput().inject(host::TouchPhase::Ended, kInjectedTouchId, _down.x, _down.y);
     _fingerDown = false;
     _dragSteps = 0;
+    _holdFrames = 0;
 }
 
 void InputInjector::moveDrag(host::Application& application) {
@@ -53,6 +54,8 @@ void InputInjector::beforeTick(host::Application& application) {
     if (_fingerDown && _down.frame < tick) {
         if (_dragSteps > 0)
             moveDrag(application);
+        else if (_holdFrames > 0)
+            --_holdFrames;
         else
             lift(application);
     }
@@ -67,7 +70,10 @@ void InputInjector::beforeTick(host::Application& application) {
             _down = input;
             _down.frame = tick;
             _fingerDown = true;
-            _dragSteps = input.kind == InjectedInput::Kind::Drag ? kDragFrames : 0;
+            _dragSteps = input.kind != InjectedInput::Kind::Drag ? 0
+                         : input.steps > 0                       ? input.steps
+                                                                 : kDragFrames;
+            _holdFrames = input.kind == InjectedInput::Kind::Drag ? input.hold : 0;
             break;
         case InjectedInput::Kind::BackKey:
             pressKey(gx::EventKeyboard::KeyCode::KEY_BACK);
