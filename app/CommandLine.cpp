@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace {
@@ -62,8 +63,9 @@ bool parseTap(const char* text, InjectedInput& out) {
     return true;
 }
 
-// FRAME:back or FRAME:menu, the two keys a phone reports, or FRAME:backspace or
-// FRAME:return, the keyboard's two editing keys.
+// FRAME:back or FRAME:menu, the two keys a phone reports, FRAME:backspace or
+// FRAME:return, the keyboard's two editing keys, or FRAME:left, right, up or down, the
+// direction pad.
 bool parseKey(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
     const char* name = parseFrame(text, frame);
@@ -77,25 +79,49 @@ bool parseKey(const char* text, InjectedInput& out) {
         out.kind = InjectedInput::Kind::BackspaceKey;
     else if (std::strcmp(name, "return") == 0)
         out.kind = InjectedInput::Kind::ReturnKey;
+    else if (std::strcmp(name, "left") == 0)
+        out.kind = InjectedInput::Kind::LeftKey;
+    else if (std::strcmp(name, "right") == 0)
+        out.kind = InjectedInput::Kind::RightKey;
+    else if (std::strcmp(name, "up") == 0)
+        out.kind = InjectedInput::Kind::UpKey;
+    else if (std::strcmp(name, "down") == 0)
+        out.kind = InjectedInput::Kind::DownKey;
     else
         return false;
     out.frame = frame;
     return true;
 }
 
-// FRAME:X1,Y1,X2,Y2 with coordinates of at least 0.
+// FRAME:X1,Y1,X2,Y2, or FRAME:X1,Y1:X2,Y2:STEPS[:HOLD] with at least one step and a hold
+// of at least 0 frames; coordinates of at least 0.
 bool parseDrag(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
     const char* at = parseFrame(text, frame);
     if (at == nullptr)
         return false;
     float values[4];
+    bool paced = false;
     for (int i = 0; i < 4; ++i) {
         char* end = nullptr;
         values[i] = std::strtof(at, &end);
-        if (end == at || *end != (i < 3 ? ',' : '\0') || !std::isfinite(values[i]) || values[i] < 0.0f)
+        if (end == at || !std::isfinite(values[i]) || values[i] < 0.0f)
+            return false;
+        if (i == 1)
+            paced = *end == ':';
+        const char expected = i == 3 ? (paced ? ':' : '\0') : (i == 1 && paced ? ':' : ',');
+        if (*end != expected)
             return false;
         at = end + 1;
+    }
+    if (paced) {
+        // STEPS, then an optional :HOLD.
+        const char* colon = std::strchr(at, ':');
+        const std::string steps = colon ? std::string(at, colon) : std::string(at);
+        if (!parseInt(steps.c_str(), out.steps) || out.steps < 1)
+            return false;
+        if (colon && !parseInt(colon + 1, out.hold))
+            return false;
     }
     out.frame = frame;
     out.kind = InjectedInput::Kind::Drag;
@@ -162,7 +188,8 @@ const char* CommandLine::usage() {
     return "usage: vostel [--headless] [--frames N [--dt SECONDS] | --seconds SECONDS]\n"
            "              [--screenshot FILE.png] [--simulate resign,active,background,foreground,memwarn,\n"
            "                                    wifi,cellular,offline,orientation:N]\n"
-           "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2]... [--key FRAME:KEY]...\n"
+           "              [--tap FRAME:X,Y]... [--drag FRAME:X1,Y1,X2,Y2|FRAME:X1,Y1:X2,Y2:STEPS[:HOLD]]...\n"
+           "              [--key FRAME:KEY]...\n"
            "              [--type FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
            "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
@@ -176,9 +203,10 @@ const char* CommandLine::usage() {
            "  --tap         touch down at X,Y (window pixels, origin top left) before frame FRAME\n"
            "                (counted from 0) and lift before the next frame; may be repeated\n"
            "  --drag        touch down at X1,Y1 before frame FRAME, move to X2,Y2 over the next 8 frames\n"
-           "                and lift; may be repeated\n"
-           "  --key         press and release a key before frame FRAME: back or menu, or the keyboard's\n"
-           "                backspace or return; may be repeated\n"
+           "                (or STEPS frames, then stay HOLD frames) and lift; may be repeated\n"
+           "  --key         press and release a key before frame FRAME: back or menu, the keyboard's\n"
+           "                backspace or return, or the direction pad's left, right, up or down; may be\n"
+           "                repeated\n"
            "  --type        type UTF-8 TEXT into the text field that has the keyboard before frame\n"
            "                FRAME; may be repeated (--text is the same)\n"
            "  --event       before frame FRAME, restart the game softly or warn of low memory\n"
@@ -249,7 +277,8 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             InjectedInput input;
             const bool tap = option == "--tap";
             if (!(tap ? parseTap(argv[++i], input) : parseKey(argv[++i], input))) {
-                error = tap ? "--tap needs FRAME:X,Y" : "--key needs FRAME:back, menu, backspace or return";
+                error = tap ? "--tap needs FRAME:X,Y"
+                            : "--key needs FRAME:back, menu, backspace, return, left, right, up or down";
                 return false;
             }
             result.inject.push_back(input);
@@ -261,9 +290,10 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
                                 : typed            ? parseText(value, input)
                                                    : parseEvent(value, input);
             if (!parsed) {
-                error = option == "--drag" ? "--drag needs FRAME:X1,Y1,X2,Y2"
-                        : typed            ? option + " needs FRAME:TEXT"
-                                           : "--event needs FRAME:restart or FRAME:memwarn";
+                error = option == "--drag"
+                            ? "--drag needs FRAME:X1,Y1,X2,Y2 or FRAME:X1,Y1:X2,Y2:STEPS[:HOLD]"
+                        : typed ? option + " needs FRAME:TEXT"
+                                : "--event needs FRAME:restart or FRAME:memwarn";
                 return false;
             }
             result.inject.push_back(input);

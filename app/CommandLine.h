@@ -15,6 +15,11 @@ struct InjectedInput {
         MenuKey,
         BackspaceKey,
         ReturnKey,
+        // The direction pad.
+        LeftKey,
+        RightKey,
+        UpKey,
+        DownKey,
         Text,
         Restart,
         MemoryWarning,
@@ -31,6 +36,10 @@ struct InjectedInput {
     // A drag's end: the finger moves there over the frames after it went down.
     float toX = 0.0f;
     float toY = 0.0f;
+    // A drag's moves, one per frame (0: the injector's default), and the frames the finger
+    // then stays before it lifts.
+    int steps = 0;
+    int hold = 0;
     // Typed text, for the text field that has the keyboard; the file of a view dump; the
     // picked image file.
     std::string text;

@@ -38,6 +38,7 @@ void InputInjector::lift(host::Application& application) {
     application.touchInput().inject(host::TouchPhase::Ended, kInjectedTouchId, _down.x, _down.y);
     _fingerDown = false;
     _dragSteps = 0;
+    _holdFrames = 0;
 }
 
 void InputInjector::moveDrag(host::Application& application) {
@@ -53,6 +54,8 @@ void InputInjector::beforeTick(host::Application& application) {
     if (_fingerDown && _down.frame < tick) {
         if (_dragSteps > 0)
             moveDrag(application);
+        else if (_holdFrames > 0)
+            --_holdFrames;
         else
             lift(application);
     }
@@ -67,7 +70,10 @@ void InputInjector::beforeTick(host::Application& application) {
             _down = input;
             _down.frame = tick;
             _fingerDown = true;
-            _dragSteps = input.kind == InjectedInput::Kind::Drag ? kDragFrames : 0;
+            _dragSteps = input.kind != InjectedInput::Kind::Drag ? 0
+                         : input.steps > 0                       ? input.steps
+                                                                 : kDragFrames;
+            _holdFrames = input.kind == InjectedInput::Kind::Drag ? input.hold : 0;
             break;
         case InjectedInput::Kind::BackKey:
             pressKey(gx::EventKeyboard::KeyCode::KEY_BACK);
@@ -81,6 +87,19 @@ void InputInjector::beforeTick(host::Application& application) {
             break;
         case InjectedInput::Kind::ReturnKey:
             application.textInput().insertText("\n");
+            break;
+        // The direction pad takes the path of a window's arrow keys.
+        case InjectedInput::Kind::LeftKey:
+            application.pressDirectionKey(host::SurfaceKey::Left);
+            break;
+        case InjectedInput::Kind::RightKey:
+            application.pressDirectionKey(host::SurfaceKey::Right);
+            break;
+        case InjectedInput::Kind::UpKey:
+            application.pressDirectionKey(host::SurfaceKey::Up);
+            break;
+        case InjectedInput::Kind::DownKey:
+            application.pressDirectionKey(host::SurfaceKey::Down);
             break;
         case InjectedInput::Kind::Text:
             // Dropped by the host when no text field has the keyboard.

@@ -18,7 +18,7 @@ class Application;
 // pick answers the photo picker shown.
 class InputInjector {
 public:
-    // Frames a drag takes from its first point to its last.
+    // Frames a drag takes from its first point to its last unless it gives its steps.
     static constexpr int kDragFrames = 8;
 
     explicit InputInjector(std::vector<InjectedInput> inputs);
@@ -35,6 +35,7 @@ private:
     // One finger at a time: the tap or drag that is down, with the tick it went down on.
     bool _fingerDown = false;
     InjectedInput _down;
-    // Moves left before a drag's finger lifts.
+    // Moves left before a drag's finger lifts, then the frames it stays still.
     int _dragSteps = 0;
+    int _holdFrames = 0;
 };

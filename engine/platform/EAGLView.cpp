@@ -7,6 +7,8 @@
 
 #include "base/Log.h"
 #include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "event/EventKeyboard.h"
 #include "host/app/Application.h"
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"
@@ -20,6 +22,35 @@ namespace {
 
 constexpr unsigned kGLRGB565 = 0x8D62;
 constexpr unsigned kGLRGBA8 = 0x8058;
+
+// A direction-pad key of the phone: pressed, then released, through the event dispatcher.
+void pressDirectionKey(host::SurfaceKey key) {
+    if (!Director::exists())
+        return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (dispatcher == nullptr)
+        return;
+    EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_DPAD_LEFT;
+    switch (key) {
+    case host::SurfaceKey::Right:
+        code = EventKeyboard::KeyCode::KEY_DPAD_RIGHT;
+        break;
+    case host::SurfaceKey::Up:
+        code = EventKeyboard::KeyCode::KEY_DPAD_UP;
+        break;
+    case host::SurfaceKey::Down:
+        code = EventKeyboard::KeyCode::KEY_DPAD_DOWN;
+        break;
+    case host::SurfaceKey::Left:
+        break;
+    default:
+        return;
+    }
+    EventKeyboard pressed(code, true);
+    dispatcher->dispatchEvent(&pressed);
+    EventKeyboard released(code, false);
+    dispatcher->dispatchEvent(&released);
+}
 
 } // namespace
 
@@ -167,6 +198,7 @@ bool EAGLView::setupSurface() {
         if (_surface) {
             _app = app;
             app->touchInput().setSink(this);
+            app->setDirectionKeyHandler(pressDirectionKey);
         }
     } else {
         config.forceHeadless = app && app->config().headless;
@@ -216,6 +248,7 @@ void EAGLView::removeFromSuperview() {
     if (_app && host::Application::shared() == _app && _app->surface() == _surface) {
         if (_app->touchInput().sink() == this)
             _app->touchInput().setSink(nullptr);
+        _app->setDirectionKeyHandler(nullptr);
         _app->closeSurface();
     }
     _app = nullptr;

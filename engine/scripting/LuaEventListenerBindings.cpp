@@ -4,18 +4,21 @@
 
 #include <string>
 
+#include "event/EventListenerFocus.h"
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerMouse.h"
 #include "event/EventMouse.h"
 #include "event/EventListenerTouch.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
 #include "scripting/LuaEventListenerAcceleration.h"
 #include "scripting/LuaEventListenerCustom.h"
 #include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
+#include "ui/Widget.h"
 
 namespace gx {
 
@@ -133,6 +136,33 @@ template <> struct Kind<EventListenerMouse> {
     }
 };
 
+template <> struct Kind<EventListenerFocus> {
+    static constexpr const char* type = "gx.EventListenerFocus";
+    static constexpr const char* registerBinding = "tolua_gx_EventListenerFocus_registerScriptHandler";
+    static constexpr const char* cloneBinding = "tolua_gx_EventListenerFocus_clone";
+    static constexpr int types[] = {57};
+
+    // The function gets the widget that lost and the one that gained the focus, nil for
+    // none; it is looked up at each call, so a replaced function is never called.
+    static void setCallback(EventListenerFocus* listener, int) {
+        listener->onFocusChanged = [listener](ui::Widget* lost, ui::Widget* gained) {
+            const int handler =
+                ScriptHandlerMgr::getInstance()->getObjectHandler(listener, HandlerType::EVENT_FOCUS);
+            if (handler == 0 || !LuaEngine::hasInstance())
+                return;
+            LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+            for (ui::Widget* widget : {lost, gained}) {
+                if (widget)
+                    stack->pushObject(widget, "gxui.Widget");
+                else
+                    stack->pushNil();
+            }
+            stack->executeFunctionByHandler(handler, 2);
+            stack->clean();
+        };
+    }
+};
+
 template <class Listener> bool takesType(int type) {
     for (int own : Kind<Listener>::types)
         if (own == type)
@@ -167,6 +197,17 @@ template <class Listener> int registerScriptHandler(lua_State* L) {
 
 // A new listener whose functions are the source's, each under a new id of its own, so
 // the clone goes on working after the source is gone.
+// (function): the focus listener's one function, replacing and releasing its earlier one.
+int registerFocusHandler(lua_State* L) {
+    using Listener = EventListenerFocus;
+    Listener* listener =
+        luaval_to_self<Listener>(L, Kind<Listener>::type, "self", Kind<Listener>::registerBinding, true);
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, HandlerType::EVENT_FOCUS);
+    Kind<Listener>::setCallback(listener, 57);
+    return 0;
+}
+
 template <class Listener> Listener* cloneHandlers(lua_State* L, Listener* source) {
     Listener* copy = Listener::create();
     if (copy == nullptr)
@@ -258,6 +299,16 @@ const LuaFunction kMouseFunctions[] = LISTENER_FUNCTIONS(EventListenerMouse, clo
 
 #undef LISTENER_FUNCTIONS
 
+const LuaFunction kFocusFunctions[] = {
+    LuaFunction("create", create<EventListenerFocus>).onTable().count(0, "gx.EventListenerFocus:create"),
+    LuaFunction("registerScriptHandler", registerFocusHandler)
+        .object("self", "tolua_gx_EventListenerFocus_registerScriptHandler", true)
+        .count(1, "gx.EventListenerFocus:registerScriptHandler"),
+    LuaFunction("clone", clone<EventListenerFocus>)
+        .object("self", "tolua_gx_EventListenerFocus_clone", true)
+        .count(0, "gx.EventListenerFocus:clone"),
+};
+
 const LuaFunction kCustomFunctions[] = {
     LuaFunction("create", createCustom).onTable().count(2, "gx.EventListenerCustom:create"),
 };
@@ -274,6 +325,10 @@ void LuaEventListenerBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.EventListenerMouse", kMouseFunctions);
     LuaBinding::registerInClass(L, "gx.EventListenerCustom", kCustomFunctions);
     LuaBinding::registerInClass(L, "gx.EventListenerAcceleration", kAccelerationFunctions);
+}
+
+void LuaEventListenerBindings::registerFocusFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gx.EventListenerFocus", kFocusFunctions);
 }
 
 } // namespace gx

@@ -11,6 +11,9 @@ class LuaEventListenerBindings {
 public:
     // Into the generated class tables; a class without one is skipped.
     static void registerFunctions(lua_State* L);
+    // The focus listener's create, registerScriptHandler (57) and clone; installed with
+    // the widget functions.
+    static void registerFocusFunctions(lua_State* L);
 };
 
 } // namespace gx

@@ -8,6 +8,7 @@
 #include "base/ScriptEngineHolder.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
@@ -266,6 +267,7 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gxui_RichText_initWithXML", true),
         };
         LuaBinding::registerInClass(L, kRichTextType, richTextFunctions);
+        LuaEventListenerBindings::registerFocusFunctions(L);
     }
     lua_pop(L, 1);
     return 0;

@@ -50,6 +50,9 @@ bool Layout::init() {
     ignoreContentAdaptWithSize(false);
     setContentSize(Size());
     setAnchorPoint(Vec2());
+    passFocusCallback = [this](FocusDirection direction, Widget* previous) {
+        return nearestChildIndex(direction, previous);
+    };
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,11 +115,16 @@ public:
     void setAutoSize(bool autoSize) { _autoSize = autoSize; }
     bool getAotoSize() const { return _autoSize; }
 
-    // Focus flags.
+    // Focus (LayoutFocus.cpp): the search walks the children in layout order, enters
+    // nested layouts, wraps round in a looping layout and hands focus that enters a layout
+    // to the child nearest to (or farthest from) the focused widget.
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
     void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
     bool isPassFocusToChild() const { return _passFocusToChild; }
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    // Picks the index of the child that receives focus handed into the layout.
+    std::function<int(FocusDirection, Widget*)> passFocusCallback;
 
     void onEnter() override;
     void onExit() override;
@@ -143,6 +149,34 @@ protected:
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;
+
+    // Focus search steps (LayoutFocus.cpp).
+    Widget* handFocusToChild(FocusDirection direction, Widget* current);
+    Widget* previousFocusTarget(FocusDirection direction, Widget* current);
+    Widget* nextFocusTarget(FocusDirection direction, Widget* current);
+    // After a candidate is found: a layout takes focus in, a widget receives it; null
+    // while the candidate has focus disabled.
+    Widget* focusCandidate(FocusDirection direction, Widget* current, Widget* candidate);
+    // The answer when a search cannot move: the layout it stands on, or the focused widget.
+    static Widget* focusStays(Widget* current);
+    // The first widget child at the index or after it, else the first before it; null
+    // without widget children.
+    Widget* childWidgetAtOrAfter(int index) const;
+    bool hasFocusEnabledChild() const;
+    int firstFocusEnabledChildIndex() const;
+    void chooseChildSearch(FocusDirection direction, Widget* base);
+    // Depth first: the first widget below that is not a layout.
+    Widget* firstNonLayoutWidget() const;
+    int nearestChildIndex(FocusDirection direction, Widget* base) const;
+    int farthestChildIndex(FocusDirection direction, Widget* base) const;
+    float nearestDistanceTo(Widget* base) const;
+    float farthestDistanceTo(Widget* base) const;
+    Size accumulatedLayoutSize() const;
+    static Vec2 worldCenterOf(Widget* widget);
+    // Whether nothing lies beyond the widget in the direction in the layouts above it.
+    static bool isAtContainerEdge(Widget* widget, FocusDirection direction);
+    // Whether a layout above the widget wraps focus round in the direction.
+    static bool ancestorLoopsFocus(Widget* widget, FocusDirection direction);
 
     // Gives a widget child the parameter kind the layout type needs.
     void supplyLayoutParameter(Node* child);

@@ -10,8 +10,6 @@
 namespace gx {
 namespace ui {
 
-Widget* Widget::_focusedWidget = nullptr;
-
 Widget* Widget::create() {
     auto* widget = new (std::nothrow) Widget();
     if (widget && widget->init()) {
@@ -27,8 +25,7 @@ Widget::Widget() = default;
 Widget::~Widget() {
     if (_touchListener && _eventDispatcher)
         _eventDispatcher->removeEventListener(_touchListener.get());
-    if (_focusedWidget == this)
-        _focusedWidget = nullptr;
+    forgetFocus();
 }
 
 bool Widget::init() {
@@ -171,6 +168,8 @@ void Widget::dispatchMove() {
 
 void Widget::dispatchReleaseUp() {
     RefPtr<Widget> hold(this);
+    if (_focusEnabled && _focusedWidget != this)
+        requestFocus();
     if (TouchCallback callback = _touchCallback)
         callback(this, TouchEventType::ENDED);
     if (ClickCallback callback = _clickCallback)
@@ -187,19 +186,6 @@ void Widget::dispatchWidgetEvent(int eventCode) {
     RefPtr<Widget> hold(this);
     if (EventCallback callback = _eventCallback)
         callback(this, eventCode);
-}
-
-void Widget::setFocused(bool focused) {
-    _focused = focused;
-    if (focused)
-        _focusedWidget = this;
-}
-
-void Widget::onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus) {
-    if (widgetLostFocus)
-        widgetLostFocus->setFocused(false);
-    if (widgetGetFocus)
-        widgetGetFocus->setFocused(true);
 }
 
 void Widget::refreshDisplayedColorAndOpacity() {

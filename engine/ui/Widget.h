@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "2d/ProtectedNode.h"
@@ -172,17 +173,30 @@ public:
     void setLayoutParameter(LayoutParameter* parameter);
     LayoutParameter* getLayoutParameter() const override;
 
-    // Focus state: at most one widget of the process is the focused one.
+    // Focus (WidgetFocus.cpp): at most one widget of the process is the focused one; it
+    // is not retained, and its destruction switches D-pad navigation off.
     void setFocusEnabled(bool enabled) { _focusEnabled = enabled; }
     bool isFocusEnabled() const { return _focusEnabled; }
     // True makes this widget the focused widget; false leaves that as it is.
     void setFocused(bool focused);
     bool isFocused() const { return _focused; }
     static Widget* getCurrentFocusedWidget() { return _focusedWidget; }
+    // Nothing when this widget is focused; otherwise focus moves here with one focus event.
+    void requestFocus();
+    // Calls the focus-change callables of both widgets and sends a focus event; either
+    // may be null.
+    void dispatchFocusEvent(Widget* widgetLostFocus, Widget* widgetGetFocus);
     // Lost becomes unfocused, gained focused; either may be null.
     void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
+    // The widget that takes focus from `current` in the direction; a search that finds
+    // nothing new answers the current (or the focused) widget.
+    virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
+    // Moves focus on releases of the direction-pad keys (159 left to 162 down).
+    static void enableDpadNavigation(bool enabled);
     std::function<void(Widget*, Widget*)> focusChangedCallback;
     std::function<Widget*(FocusDirection)> nextFocusCallback;
+
+    class FocusNavigationController;
 
     // A widget of the same class with this one's properties and clones of its widget
     // children; autoreleased.
@@ -266,7 +280,14 @@ protected:
     std::string _callbackName;
     Vec2 _hitFactor{1.0f, 1.0f};
 
+    // The widget search without the next-focus callable: the parent layout continues.
+    Widget* continueFocusSearch(FocusDirection direction, Widget* current);
+
+    // On destruction: a focused widget switches navigation off and clears the statics.
+    void forgetFocus();
+
     static Widget* _focusedWidget;
+    static std::unique_ptr<FocusNavigationController> _focusNavigationController;
 
 private:
     // The parent's content size (a widget parent's, or a plain node's); zero without parent.

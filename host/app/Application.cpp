@@ -37,8 +37,10 @@ public:
     void surfaceKey(SurfaceKey key) override {
         if (key == SurfaceKey::Backspace)
             _app._text.deleteBackward();
-        else
+        else if (key == SurfaceKey::Return)
             _app._text.insertText("\n"); // the on-screen keyboard's return key sends a line break
+        else
+            _app.pressDirectionKey(key);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/app/UrlOpener.h"
 #include "host/input/TouchInput.h"
 #include "host/surface/SurfaceFactory.h"
+#include "host/surface/SurfaceListener.h"
 #include "host/text/TextInput.h"
 
 namespace host {
@@ -83,6 +85,15 @@ public:
     FrameClock& frameClock() { return _clock; }
     TouchInput& touchInput() { return _touch; }
     TextInput& textInput() { return _text; }
+    // The direction pad: a key goes down and up at once, to the handler the engine sets
+    // (dropped without one); the window's arrow keys and injected keys arrive here.
+    void setDirectionKeyHandler(std::function<void(SurfaceKey)> handler) {
+        _directionKeys = std::move(handler);
+    }
+    void pressDirectionKey(SurfaceKey key) {
+        if (_directionKeys)
+            _directionKeys(key);
+    }
     // The native views over the game: asked first about every finger, drawn over every
     // frame; its game window follows the surface's size.
     ViewKit& viewKit() { return *_kit; }
@@ -138,6 +149,7 @@ private:
     TextInput _text;
     UrlOpener _urls;
     std::unique_ptr<ViewKit> _kit;
+    std::function<void(SurfaceKey)> _directionKeys;
     std::deque<SimulatedCall> _queued;
     bool _quitRequested = false;
     std::uint64_t _ticks = 0;

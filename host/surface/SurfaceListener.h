@@ -4,7 +4,8 @@
 
 namespace host {
 
-enum class SurfaceKey { Backspace, Return };
+// The keyboard's editing keys, and the arrow keys that stand in for the direction pad.
+enum class SurfaceKey { Backspace, Return, Left, Right, Up, Down };
 
 // What a window tells its owner; positions are surface pixels, origin top left.
 class SurfaceListener {

@@ -59,11 +59,16 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--tap", "5:10,-3"},  // negative coordinate
         {"--tap", "5:10,20x"}, // trailing text
         {"--tap", "x:10,20"},  // no frame
-        {"--key", "5:home"},   // only back, menu, backspace and return exist
+        {"--key", "5:home"},   // only the named keys exist
         {"--key", "5"},
-        {"--drag", "5:1,2,3"},    // three coordinates
-        {"--drag", "5:1,2,3,-4"}, // negative coordinate
-        {"--text", "5:"},         // nothing to type
+        {"--drag", "5:1,2,3"},        // three coordinates
+        {"--drag", "5:1,2,3,-4"},     // negative coordinate
+        {"--drag", "5:1,2:3,4"},      // paced without steps
+        {"--drag", "5:1,2:3,4:0"},    // no move
+        {"--drag", "5:1,2:3,4:6:-1"}, // negative hold
+        {"--drag", "5:1,2:3,4:6:1:2"},
+        {"--drag", "5:1,2,3,4:6"}, // steps need the paced form
+        {"--text", "5:"},          // nothing to type
         {"--type", "5:"},
         {"--event", "5:reboot"}, // only restart and memwarn exist
         {"--pick", "5:"},        // no file and no cancel
@@ -113,6 +118,21 @@ TEST(CommandLine, TypedTextAndTheKeyboardsEditingKeys) {
     EXPECT_EQ(options.inject[2].frame, 4u);
 }
 
+TEST(CommandLine, TheDirectionPadsKeys) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--key", "1:left", "--key", "2:right", "--key", "3:up", "--key", "4:down"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 4u);
+    EXPECT_EQ(options.inject[0].kind, Kind::LeftKey);
+    EXPECT_EQ(options.inject[1].kind, Kind::RightKey);
+    EXPECT_EQ(options.inject[2].kind, Kind::UpKey);
+    EXPECT_EQ(options.inject[3].kind, Kind::DownKey);
+    EXPECT_EQ(options.inject[3].frame, 4u);
+}
+
 TEST(CommandLine, DragsTextEventsAndStatistics) {
     CommandLine options;
     std::string error;
@@ -133,8 +153,28 @@ TEST(CommandLine, DragsTextEventsAndStatistics) {
     EXPECT_FLOAT_EQ(drag.y, 20.0f);
     EXPECT_FLOAT_EQ(drag.toX, 300.0f);
     EXPECT_FLOAT_EQ(drag.toY, 400.5f);
+    EXPECT_EQ(drag.steps, 0);
     EXPECT_EQ(options.stats, "run.csv");
     EXPECT_DOUBLE_EQ(options.statsEvery, 15.0);
+}
+
+TEST(CommandLine, PacedDragsGiveTheirStepsAndHold) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--drag", "10:480,500:480,200:6", "--drag", "40:1,2.5:3,4:2:7"}, options, error))
+        << error;
+    ASSERT_EQ(options.inject.size(), 2u);
+    const InjectedInput& first = options.inject[0];
+    EXPECT_EQ(first.frame, 10u);
+    EXPECT_FLOAT_EQ(first.y, 500.0f);
+    EXPECT_FLOAT_EQ(first.toY, 200.0f);
+    EXPECT_EQ(first.steps, 6);
+    EXPECT_EQ(first.hold, 0);
+    const InjectedInput& second = options.inject[1];
+    EXPECT_FLOAT_EQ(second.y, 2.5f);
+    EXPECT_FLOAT_EQ(second.toX, 3.0f);
+    EXPECT_EQ(second.steps, 2);
+    EXPECT_EQ(second.hold, 7);
 }
 
 TEST(CommandLine, PicksAnswerWithAFileOrACancel) {

@@ -85,6 +85,24 @@ TEST(InputInjector, DragsMoveEvenlyToTheirEndThenLift) {
     EXPECT_EQ(recorder.seen, expected);
 }
 
+TEST(InputInjector, PacedDragsTakeTheirStepsAndStayBeforeLifting) {
+    host::ApplicationConfig config;
+    config.headless = true;
+    config.frames = 0;
+    host::Application app(config);
+    TouchRecorder recorder;
+    app.touchInput().setSink(&recorder);
+    InjectedInput drag = injected(1, InjectedInput::Kind::Drag, 10, 90);
+    drag.toX = 10;
+    drag.toY = 30;
+    drag.steps = 3;
+    drag.hold = 2;
+    InputInjector injector({drag});
+    runTicks(app, injector, &recorder, 10);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1 down 10,90", "2 move 10,70", "3 move 10,50",
+                                                       "4 move 10,30", "7 up 10,30"}));
+}
+
 class InputInjectorKeys : public ShellFixture {};
 
 TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher) {
@@ -97,8 +115,10 @@ TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher
         keys.push_back("release " + std::to_string(int(code)));
     };
     gx::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-    InputInjector injector(
-        {injected(2, InjectedInput::Kind::BackKey), injected(2, InjectedInput::Kind::MenuKey)});
+    using Kind = InjectedInput::Kind;
+    InputInjector injector({injected(2, Kind::BackKey), injected(2, Kind::MenuKey),
+                            injected(3, Kind::LeftKey), injected(3, Kind::RightKey), injected(3, Kind::UpKey),
+                            injected(3, Kind::DownKey)});
     runTicks(*app, injector, nullptr, 2);
     EXPECT_TRUE(keys.empty()) << "nothing before frame 2";
     runTicks(*app, injector, nullptr, 1);
@@ -106,5 +126,10 @@ TEST_F(InputInjectorKeys, KeysArePressedAndReleasedThroughTheDirectorsDispatcher
     const std::string menu = std::to_string(int(gx::EventKeyboard::KeyCode::KEY_MENU));
     EXPECT_EQ(keys, (std::vector<std::string>{"press " + back, "release " + back, "press " + menu,
                                               "release " + menu}));
+    // The direction pad goes the way of a window's arrow keys, through the GL view.
+    keys.clear();
+    runTicks(*app, injector, nullptr, 1);
+    EXPECT_EQ(keys, (std::vector<std::string>{"press 159", "release 159", "press 160", "release 160",
+                                              "press 161", "release 161", "press 162", "release 162"}));
     gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }

@@ -45,7 +45,7 @@ ALLOWED = [
     ("actions", "director", "Follow and the split tile effects measure by the Director's window size"),
     ("tilemaps", "director", "tile and object positions are divided by the Director's content scale factor"),
     ("particles", "director", "particles load textures through the Director's cache and place effects by its window size"),
-    ("ui", "director", "layouts clip through the Director's matrix stack and GL view; the nine-slice sprite converts points to pixels by its content scale factor"),
+    ("ui", "director", "layouts clip through the Director's matrix stack and GL view; the nine-slice sprite converts points to pixels by its content scale factor; focus events and direction-pad navigation go through the Director's event dispatcher"),
     ("ui", "actions", "a pressed button zooms its image and title with scale actions"),
     ("ui", "platform", "scissor clipping and the screen rectangle of a node read the GL view's scissor box, frame and scales"),
     ("transitions", "actions", "a transition animates its two scenes with actions"),

@@ -226,6 +226,14 @@ void WindowSurface::onKey(GLFWwindow* window, int key, int, int action, int) {
         self->_listener->surfaceKey(SurfaceKey::Backspace);
     else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
         self->_listener->surfaceKey(SurfaceKey::Return);
+    else if (key == GLFW_KEY_LEFT)
+        self->_listener->surfaceKey(SurfaceKey::Left);
+    else if (key == GLFW_KEY_RIGHT)
+        self->_listener->surfaceKey(SurfaceKey::Right);
+    else if (key == GLFW_KEY_UP)
+        self->_listener->surfaceKey(SurfaceKey::Up);
+    else if (key == GLFW_KEY_DOWN)
+        self->_listener->surfaceKey(SurfaceKey::Down);
 }
 
 } // namespace host
