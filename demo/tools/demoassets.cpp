@@ -7,10 +7,13 @@
 //   hero-walk.plist         the animation "walk" over those frames
 //   coin.png                a coin to pick up
 //   title.fnt + title.png   a bitmap font (printable ASCII) rendered from BOLD.ttf, gold with a dark rim
+//   option_*.png            the title's options panel (OptionsImages.h)
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "host/surface/PngImage.h"
+
+#include "OptionsImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,5 +234,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    return writeHeroSheet(dir) && writeCoin(dir) && writeBitmapFont(dir, argv[2]) ? 0 : 1;
+    return writeHeroSheet(dir) && writeCoin(dir) && writeBitmapFont(dir, argv[2]) && writeOptionsImages(dir)
+               ? 0
+               : 1;
 }

@@ -25,6 +25,12 @@ HEIGHT = 640
 PLAY_ITEM = (480, 250)
 BACK_ITEM = (90, 596)
 GROUND = (700, 170)  # past the four coins on the ground
+# The title's options panel: the statistics check box and the second coin colour.
+STATS_BOX = (760, 292)
+RED_COINS = (820, 152)
+GOLD_COINS = (760, 152)
+TICK_GREEN = (70, 200, 74)
+RADIO_PINK = (224, 90, 140)
 SKY = (120, 190, 235)
 HERO_ORANGE = (240, 138, 36)
 
@@ -130,6 +136,23 @@ class Demo(unittest.TestCase):
         differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
                         for y in range(frame.height) for x in range(frame.width))
         self.assertLess(differing, frame.width * frame.height // 200, "pixels away from the golden image")
+
+    def test_the_options_panel_takes_taps_on_the_check_box_and_a_radio_button(self):
+        logs, frame, _ = self.play(90, tap(30, STATS_BOX) + tap(50, RED_COINS))
+        self.assert_in_order(logs, ["title shown", "option statistics on", "option coins red"])
+        self.assertTrue(near(frame.pixel(STATS_BOX[0] + 2, STATS_BOX[1] - 5), TICK_GREEN, 30), "the tick shows")
+        self.assertTrue(near(frame.pixel(*RED_COINS), RADIO_PINK, 30), "the second colour is chosen")
+        self.assertFalse(near(frame.pixel(*GOLD_COINS), RADIO_PINK, 30), "the first colour is not")
+        # The statistics appear in the bottom left corner, where the golden title has none.
+        golden = Frame(GOLDEN)
+        corner = [(x, y) for x in range(0, 140, 2) for y in range(100, 130, 2)]
+        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 24) for x, y in corner)
+        self.assertGreater(differing, len(corner) // 20, "the statistics are drawn")
+
+        # A second tap on the box switches them off again.
+        logs, frame, _ = self.play(90, tap(30, STATS_BOX) + tap(50, STATS_BOX))
+        self.assert_in_order(logs, ["option statistics on", "option statistics off"])
+        self.assertFalse(near(frame.pixel(STATS_BOX[0] + 2, STATS_BOX[1] - 5), TICK_GREEN, 30))
 
     def test_view_dump_shows_the_game_window_and_taps_still_reach_the_game(self):
         dump = os.path.join(self.tmp, "views.txt")

@@ -5,6 +5,7 @@
 local Util = require "demo.Util"
 local Server = require "demo.Server"
 local StatusLine = require "demo.StatusLine"
+local Options = require "demo.Options"
 
 local PlayScene = {}
 
@@ -13,7 +14,6 @@ PlayScene.groundTop = 130
 PlayScene.heroStart = {x = 140, y = 170}
 PlayScene.coinPositions = {{x = 300, y = 170}, {x = 420, y = 170}, {x = 540, y = 170}, {x = 660, y = 170},
     {x = 820, y = 300}}
-local HERO_SPEED = 420 -- pixels per second
 local PICK_DISTANCE = 40
 
 local function meadow()
@@ -125,6 +125,7 @@ function PlayScene.create(game)
     local coins = {}
     for i, position in ipairs(PlayScene.coinPositions) do
         local coin = gx.Sprite:create("coin.png")
+        coin:setColor(Options.coinTint())
         coin:setPosition(position)
         -- Spins by squeezing its width.
         coin:runAction(gx.RepeatForever:create(gx.Sequence:create(
@@ -148,7 +149,8 @@ function PlayScene.create(game)
         local distance = math.sqrt((x - fromX) ^ 2 + (y - fromY) ^ 2)
         walker:setFlippedX(x < fromX)
         walker:stopActionByTag(1)
-        local move = gx.EaseSineInOut:create(gx.MoveTo:create(math.max(distance / HERO_SPEED, 0.05), {x = x, y = y}))
+        local seconds = math.max(distance / Options.heroSpeed(), 0.05)
+        local move = gx.EaseSineInOut:create(gx.MoveTo:create(seconds, {x = x, y = y}))
         move:setTag(1)
         walker:runAction(move)
         Util.log("hero walks to", math.floor(x + 0.5), math.floor(y + 0.5))
@@ -200,6 +202,7 @@ function PlayScene.create(game)
                 coin:runAction(gx.Sequence:create(
                     gx.Spawn:create(gx.ScaleTo:create(0.25, 2), gx.FadeOut:create(0.25)), gx.RemoveSelf:create()))
                 Util.log("coin collected", collected)
+                Options.addCoin()
                 Server.collect(1)
             end
         end
