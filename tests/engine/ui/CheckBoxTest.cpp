@@ -79,17 +79,22 @@ TEST_F(CheckBoxTest, PressingGrowsBackgroundAndCrossByTheAddedZoomAndAReleaseIns
     EXPECT_FALSE(checkBox->isSelected());
     EXPECT_EQ(take(), Phases({"touch began", "touch moved", "touch cancelled"}));
 
-    // A pressed image is shown instead of the zoom.
-    CheckBox* withPressed = box("box_pressed.png");
-    withPressed->setPosition(gx::Vec2(200, 320));
-    frame();
-    began(200, 320);
-    EXPECT_FALSE(withPressed->getRendererBackground()->isVisible());
-    EXPECT_TRUE(withPressed->getRendererBackgroundSelected()->isVisible());
-    EXPECT_FLOAT_EQ(withPressed->getRendererBackground()->getScaleX(), 2.0f);
-    ended(200, 320);
-    EXPECT_TRUE(withPressed->getRendererBackground()->isVisible());
-    EXPECT_FALSE(withPressed->getRendererBackgroundSelected()->isVisible());
+    // A pressed image is shown instead of the zoom; one that cannot be loaded counts too,
+    // as the name alone decides.
+    for (const char* pressed : {"box_pressed.png", "missing.png"}) {
+        SCOPED_TRACE(pressed);
+        CheckBox* withPressed = box(pressed);
+        withPressed->setPosition(gx::Vec2(200, 320));
+        frame();
+        began(200, 320);
+        EXPECT_FALSE(withPressed->getRendererBackground()->isVisible());
+        EXPECT_TRUE(withPressed->getRendererBackgroundSelected()->isVisible());
+        EXPECT_FLOAT_EQ(withPressed->getRendererBackground()->getScaleX(), 2.0f);
+        ended(200, 320);
+        EXPECT_TRUE(withPressed->getRendererBackground()->isVisible());
+        EXPECT_FALSE(withPressed->getRendererBackgroundSelected()->isVisible());
+        withPressed->removeFromParent();
+    }
 }
 
 TEST_F(CheckBoxTest, TheDisabledLookFollowsWhichDisabledImagesAreLoaded) {
