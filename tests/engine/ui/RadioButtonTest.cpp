@@ -196,4 +196,14 @@ TEST_F(RadioButtonTest, ACloneIsInNoGroupAndOutlivesItsModelsGroup) {
     EXPECT_EQ(take(), Phases({"b touch began", "b touch ended", "b click", "b radio 0", "b widget 0"}));
     copy->release();
     member->release();
+
+    // A button taken into a second group keeps that one when the first goes.
+    RadioButtonGroup* first = group();
+    RadioButtonGroup* second = group();
+    RadioButton* shared = button("shared", 820);
+    first->addRadioButton(shared);
+    second->addRadioButton(shared);
+    first->removeFromParent();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(shared->getGroup(), second);
 }

@@ -121,6 +121,11 @@ TEST_F(SliderTest, PercentsAreClampedToTheMaximum) {
     take();
     tap(430, 320);
     EXPECT_EQ(made->getPercent(), 0);
+
+    // Without a progress image there is nothing to stretch: its scale stays 1.
+    scene->addChild(unfitted);
+    frame();
+    EXPECT_EQ(unfitted->getProtectedChildren().at(1)->getScaleX(), 1.0f);
 }
 
 TEST_F(SliderTest, TheProgressIsCutWithoutScaleNineAndStretchedWithIt) {
@@ -139,6 +144,23 @@ TEST_F(SliderTest, TheProgressIsCutWithoutScaleNineAndStretchedWithIt) {
     EXPECT_FLOAT_EQ(progress->getContentSize().height, 30.0f);
     EXPECT_FLOAT_EQ(made->getSlidBallRenderer()->getPositionX(), 75.0f);
     EXPECT_FALSE(made->isIgnoreContentAdaptWithSize());
+
+    // A clone draws the same: sliced, at the same percent, with the callbacks.
+    auto* copy = dynamic_cast<Slider*>(made->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isScale9Enabled());
+    EXPECT_EQ(copy->getPercent(), 25);
+    copy->setPosition(gx::Vec2(480, 100));
+    scene->addChild(copy);
+    frame();
+    auto* copyProgress = dynamic_cast<gx::ui::Scale9Sprite*>(copy->getProtectedChildren().at(1));
+    ASSERT_NE(copyProgress, nullptr);
+    EXPECT_FLOAT_EQ(copyProgress->getContentSize().width, 75.0f);
+    take();
+    began(480 - 150 + 30, 100);
+    EXPECT_EQ(copy->getPercent(), 10);
+    EXPECT_EQ(take(), Phases({"touch began", "slider 1 10", "widget 0"}));
+    ended(480 - 150 + 30, 100);
 }
 
 TEST_F(SliderTest, ThePressedBallGrowsAndTheDisabledOneTurnsGrey) {
