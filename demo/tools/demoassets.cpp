@@ -10,12 +10,15 @@
 //   hero.spx                the hero's SPX actions over hero.png
 //   level-tiles.png, level.tmx, level.astar   the level's tile map and its path-finding map
 //   sparkle.plist           the coin pickup's particles, their image inside the list
+//   option_*.png            the title's options panel (OptionsImages.h)
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Canvas.h"
 #include "HeroAnimation.h"
 #include "LevelAssets.h"
+
+#include "OptionsImages.h"
 
 #include <sstream>
 
@@ -162,7 +165,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     return writeHeroSheet(dir) && writeHeroAnimation(dir) && writeCoin(dir) && writeLevel(dir) &&
-                   writeSparkle(dir) && writeBitmapFont(dir, argv[2])
+                   writeSparkle(dir) && writeBitmapFont(dir, argv[2]) && writeOptionsImages(dir)
                ? 0
                : 1;
 }

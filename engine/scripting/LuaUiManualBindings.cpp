@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "base/ScriptEngineHolder.h"
@@ -14,8 +15,12 @@
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 #include "scripting/generated/GxuiBindings.h"
+#include "ui/CheckBox.h"
 #include "ui/LayoutParameter.h"
+#include "ui/RadioButton.h"
+#include "ui/RadioButtonGroup.h"
 #include "ui/RichText.h"
+#include "ui/Slider.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
 
@@ -32,6 +37,10 @@ const char* const kWidgetType = "gxui.Widget";
 const char* const kLayoutParameterType = "gxui.LayoutParameter";
 const char* const kRichTextType = "gxui.RichText";
 const char* const kTextFieldType = "gxui.TextField";
+const char* const kCheckBoxType = "gxui.CheckBox";
+const char* const kRadioButtonType = "gxui.RadioButton";
+const char* const kRadioButtonGroupType = "gxui.RadioButtonGroup";
+const char* const kSliderType = "gxui.Slider";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -71,6 +80,22 @@ void callWidgetListener(int handler, Ref* sender, const int* event) {
     if (event != nullptr)
         stack->pushInt(*event);
     stack->executeFunctionByHandler(handler, event != nullptr ? 2 : 1);
+    stack->clean();
+}
+
+// Calls the script function with the object (null as nil) pushed under the type hint,
+// then the numbers; the stack is empty afterwards.
+void callListenerWith(int handler, Ref* object, const char* typeHint, std::initializer_list<int> numbers) {
+    LuaStack* stack = widgetScriptStack();
+    if (handler == 0 || stack == nullptr)
+        return;
+    if (object != nullptr)
+        stack->pushObject(object, typeHint);
+    else
+        stack->pushNil();
+    for (int number : numbers)
+        stack->pushInt(number);
+    stack->executeFunctionByHandler(handler, 1 + static_cast<int>(numbers.size()));
     stack->clean();
 }
 
@@ -130,6 +155,64 @@ int addTextFieldEventListener(lua_State* L) {
     field->addEventListener([hold](Ref* sender, TextField::EventType type) {
         const int event = static_cast<int>(type);
         callWidgetListener(hold->handler(), sender, &event);
+    });
+    return 0;
+}
+
+int addCheckBoxEventListener(lua_State* L) {
+    auto* checkBox = selfOfType<ui::CheckBox>(L, kCheckBoxType, "lua_gx_CheckBox_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    checkBox->addEventListener([hold](Ref* sender, ui::CheckBox::EventType type) {
+        callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
+    });
+    return 0;
+}
+
+int addRadioButtonEventListener(lua_State* L) {
+    auto* button = selfOfType<ui::RadioButton>(L, kRadioButtonType, "lua_gx_RadioButton_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(L,
+                          "'addEventListener' function of RadioButton has wrong number of arguments: %d, was "
+                          "expecting %d\n",
+                          1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    button->addEventListener([hold](ui::RadioButton* sender, ui::RadioButton::EventType type) {
+        callListenerWith(hold->handler(), sender, kRadioButtonType, {static_cast<int>(type)});
+    });
+    return 0;
+}
+
+int addRadioButtonGroupEventListener(lua_State* L) {
+    auto* group = selfOfType<ui::RadioButtonGroup>(L, kRadioButtonGroupType,
+                                                   "lua_gx_RadioButtonGroup_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, "
+            "was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    group->addEventListener(
+        [hold](ui::RadioButton* selected, int index, ui::RadioButtonGroup::EventType type) {
+            callListenerWith(hold->handler(), selected, kRadioButtonType, {index, static_cast<int>(type)});
+        });
+    return 0;
+}
+
+int addSliderEventListener(lua_State* L) {
+    auto* slider = selfOfType<ui::Slider>(L, kSliderType, "lua_gx_Slider_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    slider->addEventListener([hold](Ref* sender, ui::Slider::EventType type) {
+        callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
     return 0;
 }
@@ -250,6 +333,26 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_Widget_addClickEventListener", true),
         };
         LuaBinding::registerInClass(L, kWidgetType, widgetFunctions);
+        static const LuaFunction checkBoxFunctions[] = {
+            LuaFunction("addEventListener", addCheckBoxEventListener)
+                .object("self", "lua_gx_CheckBox_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kCheckBoxType, checkBoxFunctions);
+        static const LuaFunction radioButtonFunctions[] = {
+            LuaFunction("addEventListener", addRadioButtonEventListener)
+                .object("self", "lua_gx_RadioButton_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kRadioButtonType, radioButtonFunctions);
+        static const LuaFunction radioButtonGroupFunctions[] = {
+            LuaFunction("addEventListener", addRadioButtonGroupEventListener)
+                .object("self", "lua_gx_RadioButtonGroup_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kRadioButtonGroupType, radioButtonGroupFunctions);
+        static const LuaFunction sliderFunctions[] = {
+            LuaFunction("addEventListener", addSliderEventListener)
+                .object("self", "lua_gx_Slider_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kSliderType, sliderFunctions);
         static const LuaFunction textFieldFunctions[] = {
             LuaFunction("addEventListener", addTextFieldEventListener)
                 .object("self", "lua_gx_TextField_addEventListener", true),

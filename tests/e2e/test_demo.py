@@ -26,6 +26,12 @@ TILE = 32
 # Scene points (origin bottom left) of what the tests tap; the scripts place them there.
 PLAY_ITEM = (480, 250)
 BACK_ITEM = (90, 596)
+# The title's options panel: the statistics check box and the second coin colour.
+STATS_BOX = (760, 292)
+RED_COINS = (820, 152)
+GOLD_COINS = (760, 152)
+TICK_GREEN = (70, 200, 74)
+RADIO_PINK = (224, 90, 140)
 HERO_ORANGE = (240, 138, 36)
 GRASS = (79, 143, 52)
 # The frame-statistics corner of the level, whose figures vary from run to run.
@@ -180,6 +186,23 @@ class Demo(unittest.TestCase):
         self.assertIn("coin collected 1", logs)
         self.assertNotIn("hero arrived 13,14", logs)
         self.assert_golden(shot, "sparkle.png", STATISTICS)
+
+    def test_the_options_panel_takes_taps_on_the_check_box_and_a_radio_button(self):
+        logs, frame, _ = self.play(90, tap(30, STATS_BOX) + tap(50, RED_COINS))
+        self.assert_in_order(logs, ["title shown", "option statistics on", "option coins red"])
+        self.assertTrue(near(frame.pixel(STATS_BOX[0] + 2, STATS_BOX[1] - 5), TICK_GREEN, 30), "the tick shows")
+        self.assertTrue(near(frame.pixel(*RED_COINS), RADIO_PINK, 30), "the second colour is chosen")
+        self.assertFalse(near(frame.pixel(*GOLD_COINS), RADIO_PINK, 30), "the first colour is not")
+        # The statistics appear in the bottom left corner, where the golden title has none.
+        golden = Frame(os.path.join(GOLDENS, "title.png"))
+        corner = [(x, y) for x in range(0, 140, 2) for y in range(100, 130, 2)]
+        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 24) for x, y in corner)
+        self.assertGreater(differing, len(corner) // 20, "the statistics are drawn")
+
+        # A second tap on the box switches them off again.
+        logs, frame, _ = self.play(90, tap(30, STATS_BOX) + tap(50, STATS_BOX))
+        self.assert_in_order(logs, ["option statistics on", "option statistics off"])
+        self.assertFalse(near(frame.pixel(STATS_BOX[0] + 2, STATS_BOX[1] - 5), TICK_GREEN, 30))
 
     def test_view_dump_shows_the_game_window_and_taps_still_reach_the_game(self):
         dump = os.path.join(self.tmp, "views.txt")

@@ -2,6 +2,7 @@
 #include "base/ScriptEngineHolder.h"
 #include "scripting/LuaUiManualBindings.h"
 #include "scripting/ScriptObjectConversions.h"
+#include "ui/RadioButtonGroup.h"
 #include "ui/Widget.h"
 
 namespace gxtest {
@@ -101,6 +102,21 @@ TEST_F(LuaUiManualBindingsTest, MarginTablesAreReadThroughMetatables) {
         EXPECT_NE(errorOf(std::string("p:setMargin(") + value + ")").find("attempt to index"),
                   std::string::npos);
     }
+}
+
+// With nothing selected the group's listener gets nil for the button, then -1 and the event.
+TEST_F(LuaUiManualBindingsTest, AGroupWithoutSelectionReportsNilIndexAndEvent) {
+    gx::ui::RadioButtonGroup* group = gx::ui::RadioButtonGroup::create();
+    gx::object_to_luaval(_luaState, "gxui.RadioButtonGroup", group);
+    lua_setglobal(_luaState, "group");
+    run("group:addEventListener(function(button, index, event) record(button, index, event) end)\n"
+        "group:setAllowedNoSelection(true)");
+    group->setSelectedButton(nullptr);
+    EXPECT_EQ(calls(), "nil -1 0");
+    EXPECT_NE(errorOf("group:addEventListener()")
+                  .find("'addEventListener' function of RadioButtonGroup has wrong "
+                        "number of arguments: 0, was expecting 1"),
+              std::string::npos);
 }
 
 } // namespace gxtest

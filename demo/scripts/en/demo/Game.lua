@@ -3,6 +3,7 @@ local Util = require "demo.Util"
 local Server = require "demo.Server"
 local TitleScene = require "demo.TitleScene"
 local PlayScene = require "demo.PlayScene"
+local Options = require "demo.Options"
 
 local Game = {}
 
@@ -26,7 +27,7 @@ end
 
 function Game.showPlay()
     show(PlayScene.create(Game), gx.TransitionFade)
-    gx.Director:getInstance():setDisplayStats(true)
+    Options.applyStats()
     Util.log("play shown")
 end
 

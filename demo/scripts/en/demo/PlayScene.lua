@@ -5,6 +5,7 @@
 local Util = require "demo.Util"
 local Server = require "demo.Server"
 local StatusLine = require "demo.StatusLine"
+local Options = require "demo.Options"
 
 local PlayScene = {}
 
@@ -13,7 +14,6 @@ PlayScene.tile = 32
 PlayScene.heroStart = {column = 4, row = 15}
 local MAP_ID = 1
 local HERO_SCALE = 0.75
-local HERO_SPEED = 260 -- pixels per second
 local PICK_DISTANCE = 30
 
 -- Cells count columns from the left and rows from the top, as the map files do.
@@ -52,6 +52,7 @@ function PlayScene.create(game)
     local coins = {}
     for _, spawn in ipairs(map:getObjectGroup("coins"):getObjects()) do
         local coin = gx.Sprite:create("coin.png")
+        coin:setColor(Options.coinTint())
         coin:setPosition(spawn.x, spawn.y)
         -- Spins by squeezing its width.
         coin:runAction(gx.RepeatForever:create(gx.Sequence:create(
@@ -103,7 +104,7 @@ function PlayScene.create(game)
         local atX, atY = fromX, fromY
         for _, point in ipairs(path) do
             local target = PlayScene.cellCentre(point:getCellX(), point:getCellY())
-            local seconds = math.sqrt((target.x - atX) ^ 2 + (target.y - atY) ^ 2) / HERO_SPEED
+            local seconds = math.sqrt((target.x - atX) ^ 2 + (target.y - atY) ^ 2) / Options.heroSpeed()
             local action = target.x < atX and "walk_left" or "walk"
             steps[#steps + 1] = gx.CallFunc:create(function()
                 if walker:getActionName(-1) ~= action then
@@ -168,9 +169,11 @@ function PlayScene.create(game)
         if not carried then
             carried = gx.Sprite:create("coin.png")
             carried:setScale(0.45)
+            carried:setColor(Options.coinTint())
             layer:addChild(carried, 3)
         end
         Util.log("coin collected", collected)
+        Options.addCoin()
         Server.collect(1)
     end
 

@@ -1,8 +1,9 @@
 -- The title: a starry gradient, a glowing galaxy behind the name in the bitmap font
 -- springing in and floating,
--- greetings in Latin and Chinese TrueType text, and the menu.
+-- greetings in Latin and Chinese TrueType text, the menu and the options panel.
 local Util = require "demo.Util"
 local StatusLine = require "demo.StatusLine"
+local OptionsPanel = require "demo.OptionsPanel"
 
 local TitleScene = {}
 
@@ -78,6 +79,7 @@ function TitleScene.create(game)
     local menu = gx.Menu:create(play, quit)
     menu:setPosition(0, 0)
     scene:addChild(menu)
+    OptionsPanel.create(scene)
 
     scene:addChild(StatusLine.create())
     return scene
