@@ -1,6 +1,7 @@
 #include "host/ui/TableView.h"
 
 #include "host/device/SystemLog.h"
+#include "host/ui/LayoutRegistry.h"
 #include "host/ui/TableViewCell.h"
 
 #include <algorithm>
@@ -33,6 +34,12 @@ void TableView::setRowHeight(double height) {
 
 void TableView::registerCell(const std::string& reuseIdentifier, CellLayout layout) {
     _layouts[reuseIdentifier] = std::move(layout);
+}
+
+void TableView::registerNib(const std::string& nibName, const std::string& reuseIdentifier) {
+    registerCell(reuseIdentifier, [nibName, reuseIdentifier] {
+        return LayoutRegistry::shared().loadCell(nibName, reuseIdentifier);
+    });
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {

@@ -38,6 +38,8 @@ public:
 
     // A layout's cells are made with the identifier given here.
     void registerCell(const std::string& reuseIdentifier, CellLayout layout);
+    // Cells made by the layout registry's cell nib of that name.
+    void registerNib(const std::string& nibName, const std::string& reuseIdentifier);
     // A cell from the reuse pool, else a new one; null (and a log line) for an identifier
     // nothing was registered under.
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& reuseIdentifier);
