@@ -10,7 +10,8 @@ class TextEditor;
 
 // What a text field or text view asks and tells while it is edited, in this order: should
 // begin, did begin, then per edit should change and did change (a text field's return key
-// asks should return instead), then should end and did end. Every question answers yes
+// asks should change and, when allowed, should return, and changes nothing), then should end
+// and did end. Every question answers yes
 // unless overridden. One delegate can serve both kinds of control.
 class TextEditingDelegate {
 public:

@@ -200,21 +200,20 @@ bool TextEditor::replace(TextRange range, const std::string& replacement) {
 
 void TextEditor::insertText(const char* utf8, std::size_t length) {
     std::string text(utf8, length);
-    if (text == "\n" || text == "\r") {
+    const bool returnKey = text == "\n" || text == "\r";
+    if (returnKey) {
         if (!isReturnKeyEnabled())
             return;
-        if (!takesLineBreaks()) {
-            if (_delegate)
-                _delegate->shouldReturn(*this);
-            return;
-        }
         text = "\n";
-    } else if (!takesLineBreaks()) {
-        // A pasted line break cannot enter one line.
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        std::replace(text.begin(), text.end(), '\r', ' ');
     }
-    replace(_selection, text);
+    if (!returnKey || takesLineBreaks()) {
+        replace(_selection, text);
+        return;
+    }
+    // One line: the return key is offered as a change first (a delegate may act on it and
+    // refuse), then asked about; it never enters the text.
+    if (_delegate && _delegate->shouldChangeText(*this, _selection, text))
+        _delegate->shouldReturn(*this);
 }
 
 void TextEditor::deleteBackward() {

@@ -72,13 +72,25 @@ TEST(TextEditing, TextFieldAsksAndTellsInThePhonesOrder) {
     form.driver.textInput().deleteBackward();
     EXPECT_TRUE(field->resignFirstResponder());
 
-    EXPECT_EQ(delegate.calls, (std::vector<std::string>{
-                                  "should begin", "did begin", "should change 0,0 'h'", "did change 'h'",
-                                  "should change 1,0 'i'", "did change 'hi'", "should return",
-                                  "should change 1,1 ''", "did change 'h'", "should end", "did end"}));
+    EXPECT_EQ(delegate.calls,
+              (std::vector<std::string>{"should begin", "did begin", "should change 0,0 'h'",
+                                        "did change 'h'", "should change 1,0 'i'", "did change 'hi'",
+                                        "should change 2,0 '\n'", "should return", "should change 1,1 ''",
+                                        "did change 'h'", "should end", "did end"}));
     EXPECT_EQ(field->text(), "h") << "the return key enters nothing into one line";
     EXPECT_EQ(editingChanged, 3);
     EXPECT_EQ(form.driver.textInput().firstResponder(), nullptr);
+
+    // A delegate that refuses the return key's change is not asked about returning; pasted
+    // text with a line break in it is an ordinary change.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    delegate.calls.clear();
+    delegate.allowChange = false;
+    form.type("\n");
+    delegate.allowChange = true;
+    form.type("a\nb");
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"should change 1,0 '\n'", "should change 1,0 'a\nb'",
+                                                        "did change 'ha\nb'"}));
 }
 
 // Ranges count UTF-16 units: an emoji outside the basic plane is two, a CJK character one.
