@@ -40,6 +40,9 @@ public:
         else
             _app._text.insertText("\n"); // the on-screen keyboard's return key sends a line break
     }
+    void surfaceScroll(float x, float y, double dx, double dy) override {
+        _app._kit->takeWheel(x, y, dx, dy);
+    }
 
 private:
     Application& _app;

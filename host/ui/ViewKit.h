@@ -70,6 +70,9 @@ public:
     // ends; the rest go on to the game.
     void takeTouches(TouchPhase phase, std::vector<TouchPoint>& points) override;
     bool tracks(std::intptr_t id) const { return _fingers.count(id) != 0; }
+    // A mouse wheel turn at a point in pixels (lines, positive up and to the right) scrolls
+    // the scroll view under the pointer; false when there is none.
+    bool takeWheel(double x, double y, double dx, double dy);
 
     // The keyboard text fields and text views edit through (null: they cannot edit).
     TextInput* textInput() const { return _textInput; }

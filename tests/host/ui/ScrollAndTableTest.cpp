@@ -122,6 +122,24 @@ TEST(ScrollView, ReleaseDeceleratesAndSpringsBackInside) {
     EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
 }
 
+TEST(ScrollView, WheelScrollsTheViewUnderThePointer) {
+    testsupport::ViewKitDriver driver({640, 480}, 2.0);
+    auto list = std::make_shared<ScrollView>(Rect(0, 0, 300, 400));
+    list->setContentSize({300, 500});
+    auto inner = std::make_shared<View>(Rect(10, 10, 100, 100));
+    list->addSubview(inner);
+    driver.kit().gameWindow().addSubview(list);
+    driver.kit().gameWindow().setPassesTouchesThrough(true);
+
+    // Pixels at scale 2; a line down is 40 points.
+    EXPECT_TRUE(driver.kit().takeWheel(100, 100, 0, -1));
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 40);
+    EXPECT_TRUE(driver.kit().takeWheel(100, 100, 0, -10));
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 100) << "stops at the end";
+    EXPECT_FALSE(driver.kit().takeWheel(900, 100, 0, 1)) << "nothing to scroll there";
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 100);
+}
+
 // Rows that say which row they show; each cell made is counted.
 class Rows : public TableViewDataSource {
 public:
