@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/Alerts.h"
 #include "host/app/MainQueue.h"
 #include "host/input/TouchInput.h"
 #include "host/ui/ActivityIndicatorView.h"
@@ -355,6 +356,23 @@ TEST(ViewControllers, AlertWithATextFieldAsTheGoldenShows) {
     root->present(alert, false);
     driver.advance(0.1);
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(), "ui/alert_text_field", {8, 40}));
+}
+
+TEST(ViewControllers, SystemAlertsShowInTheKitAndAreStillRecorded) {
+    testsupport::ViewKitDriver driver;
+    Alerts::shared().clear();
+    const std::size_t windows = driver.kit().windows().size();
+    Alerts::shared().show("提示", "网络连接失败", "确定");
+    driver.advance(0.5);
+    ASSERT_NE(driver.findByText("网络连接失败"), nullptr) << driver.dump();
+    EXPECT_EQ(driver.kit().windows().size(), windows + 1);
+    driver.tap(*driver.findByText("确定"));
+    driver.advance(0.5);
+    EXPECT_EQ(driver.findByText("网络连接失败"), nullptr);
+    EXPECT_EQ(driver.kit().windows().size(), windows);
+    ASSERT_EQ(Alerts::shared().shown().size(), 1u);
+    EXPECT_EQ(Alerts::shared().shown().front().message, "网络连接失败");
+    Alerts::shared().clear();
 }
 
 TEST(ViewControllers, ActivityIndicatorTurnsOnTheClock) {
