@@ -1,8 +1,38 @@
 #include "host/app/Alerts.h"
 
+#include "host/app/MainQueue.h"
 #include "host/device/SystemLog.h"
+#include "host/ui/AlertController.h"
+#include "host/ui/View.h"
+#include "host/ui/ViewKit.h"
+#include "host/ui/Window.h"
 
 namespace host {
+namespace {
+
+// A window of its own over everything, holding the alert until its button is pressed.
+void present(const std::string& title, const std::string& message, const std::string& button) {
+    ViewKit* kit = ViewKit::current();
+    if (!kit)
+        return;
+    const Size screen = kit->screenSize();
+    auto window = std::make_shared<Window>(Rect(0, 0, screen.width, screen.height));
+    window->setWindowLevel(kWindowLevelAlert);
+    kit->showWindow(window);
+    auto root = std::make_shared<ViewController>();
+    root->view().setBackgroundColor(Color::clear());
+    window->setRootViewController(root);
+    auto alert = std::make_shared<AlertController>(title, message);
+    std::weak_ptr<Window> weak = window;
+    alert->addAction(button, AlertAction::Style::Default, [kit, weak](AlertAction&) {
+        if (auto shown = weak.lock())
+            if (ViewKit::current() == kit)
+                kit->removeWindow(shown.get());
+    });
+    root->present(alert, true);
+}
+
+} // namespace
 
 Alerts& Alerts::shared() {
     static Alerts alerts;
@@ -15,6 +45,7 @@ void Alerts::show(const std::string& title, const std::string& message, const st
         _shown.push_back(Alert{title, message, button});
     }
     SystemLog::write(("alert: " + title + ": " + message).c_str());
+    MainQueue::main().async([title, message, button] { present(title, message, button); });
 }
 
 std::vector<Alerts::Alert> Alerts::shown() const {

@@ -6,8 +6,9 @@
 
 namespace host {
 
-// System alerts: a title, a message and one button. There is no alert view to show them
-// in, so each is recorded and its title and message written to the system log.
+// System alerts: a title, a message and one button. Each is recorded, its title and message
+// written to the system log, and shown as an alert of the view kit in a window of its own
+// (on the main queue), which goes when the button is pressed.
 class Alerts {
 public:
     struct Alert {

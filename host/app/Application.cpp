@@ -42,6 +42,9 @@ public:
         else
             _app.pressDirectionKey(key);
     }
+    void surfaceScroll(float x, float y, double dx, double dy) override {
+        _app._kit->takeWheel(x, y, dx, dy);
+    }
 
 private:
     Application& _app;
@@ -54,6 +57,7 @@ Application::Application(ApplicationConfig config, NotificationCenter& center)
     : _config(std::move(config)), _center(center), _events(new Events(*this)), _text(center),
       _urls(_config.launchURLs), _kit(new ViewKit) {
     ViewKit::setCurrent(_kit.get());
+    _kit->setTextInput(&_text);
     _touch.setFrontReceiver(_kit.get());
     if (_config.frames >= 0)
         MainQueue::main().setTimeSource([this] { return _clock.timestamp(); });

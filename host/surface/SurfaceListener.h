@@ -18,6 +18,8 @@ public:
     virtual void surfaceMouseMoved(float x, float y) = 0;
     virtual void surfaceCharacter(std::uint32_t codepoint) = 0;
     virtual void surfaceKey(SurfaceKey key) = 0;
+    // A wheel turn with the pointer at (x, y): lines, positive up and to the right.
+    virtual void surfaceScroll(float x, float y, double dx, double dy) = 0;
 };
 
 } // namespace host

@@ -15,7 +15,7 @@ bool TextInput::becomeFirstResponder(TextResponder* responder) {
     if (responder == _responder)
         return true;
     bool wasShown = _responder != nullptr;
-    _markedText.clear();
+    dropMarkedText();
     _responder = responder;
     if (!wasShown)
         postKeyboard(true);
@@ -25,7 +25,7 @@ bool TextInput::becomeFirstResponder(TextResponder* responder) {
 bool TextInput::resignFirstResponder(TextResponder* responder) {
     if (!responder || responder != _responder)
         return false;
-    _markedText.clear();
+    dropMarkedText();
     _responder = nullptr;
     postKeyboard(false);
     return true;
@@ -39,26 +39,38 @@ void TextInput::setViewSize(double width, double height) {
 }
 
 void TextInput::insertText(const std::string& utf8) {
-    _markedText.clear();
+    dropMarkedText();
     if (_responder && !utf8.empty())
         _responder->insertText(utf8.data(), utf8.size());
 }
 
 void TextInput::deleteBackward() {
-    _markedText.clear();
+    dropMarkedText();
     if (_responder)
         _responder->deleteBackward();
 }
 
 void TextInput::setMarkedText(const std::string& utf8) {
+    if (utf8 == _markedText)
+        return;
     _markedText = utf8;
+    if (_responder)
+        _responder->markedTextChanged(_markedText);
+}
+
+void TextInput::dropMarkedText() {
+    if (_markedText.empty())
+        return;
+    _markedText.clear();
+    if (_responder)
+        _responder->markedTextChanged(_markedText);
 }
 
 void TextInput::unmarkText() {
     if (_markedText.empty())
         return;
-    std::string text;
-    text.swap(_markedText);
+    std::string text = _markedText;
+    dropMarkedText();
     if (_responder)
         _responder->insertText(text.data(), text.size());
 }

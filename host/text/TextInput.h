@@ -14,6 +14,8 @@ public:
     virtual ~TextResponder() = default;
     virtual void insertText(const char* utf8, std::size_t length) = 0;
     virtual void deleteBackward() = 0;
+    // The composing text now shown at the caret (empty: none), for drawing it.
+    virtual void markedTextChanged(const std::string& utf8) { (void)utf8; }
 };
 
 // Names and user info keys of the simulated on-screen keyboard's notifications.
@@ -60,6 +62,7 @@ public:
 
 private:
     void postKeyboard(bool show);
+    void dropMarkedText();
 
     NotificationCenter& _center;
     TextResponder* _responder = nullptr;

@@ -36,6 +36,11 @@ void AttributedText::setStrikethrough(std::size_t location, std::size_t length) 
         run->strikethrough = true;
 }
 
+void AttributedText::setUnderline(std::size_t location, std::size_t length) {
+    if (Run* run = addRun(location, length))
+        run->underline = true;
+}
+
 void AttributedText::append(const std::string& text, std::optional<Font> font, std::optional<Color> color) {
     std::size_t start = length();
     _text += text;
@@ -52,7 +57,7 @@ bool AttributedText::operator==(const AttributedText& o) const {
     for (std::size_t i = 0; i < _runs.size(); ++i) {
         const Run &a = _runs[i], &b = o._runs[i];
         if (a.location != b.location || a.length != b.length || a.font != b.font || a.color != b.color ||
-            a.strikethrough != b.strikethrough)
+            a.strikethrough != b.strikethrough || a.underline != b.underline)
             return false;
     }
     return true;

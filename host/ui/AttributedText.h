@@ -11,7 +11,7 @@
 namespace host {
 
 // Text with attributes over ranges in UTF-16 code units: a font, a colour and single
-// strikethrough per range, and the paragraph's line spacing. Ranges set later win where
+// strikethrough or underline per range, and the paragraph's line spacing. Ranges set later win where
 // they overlap.
 class AttributedText {
 public:
@@ -21,6 +21,7 @@ public:
         std::optional<Font> font;
         std::optional<Color> color;
         bool strikethrough = false;
+        bool underline = false;
     };
 
     AttributedText() = default;
@@ -34,6 +35,7 @@ public:
     void setFont(std::size_t location, std::size_t length, const Font& font);
     void setColor(std::size_t location, std::size_t length, Color color);
     void setStrikethrough(std::size_t location, std::size_t length);
+    void setUnderline(std::size_t location, std::size_t length);
     void append(const std::string& text, std::optional<Font> font = {}, std::optional<Color> color = {});
 
     double lineSpacing() const { return _lineSpacing; }

@@ -20,6 +20,9 @@ enum ControlEvent : unsigned {
     kControlEventTouchUpInside = 1u << 6,
     kControlEventTouchUpOutside = 1u << 7,
     kControlEventValueChanged = 1u << 12,
+    kControlEventEditingDidBegin = 1u << 16,
+    kControlEventEditingChanged = 1u << 17,
+    kControlEventEditingDidEnd = 1u << 18,
 };
 
 // A view that tracks a finger: highlighted while the finger is down inside it, and

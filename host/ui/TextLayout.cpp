@@ -61,6 +61,7 @@ struct TextLayout::Impl {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
     Color color;
+    std::string text;
 };
 
 TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, double width) : _impl(new Impl) {
@@ -68,7 +69,8 @@ TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, doubl
     _impl->layout = pango_layout_new(_impl->context);
     _impl->color = style.color;
     PangoLayout* layout = _impl->layout;
-    const std::string& s = text.text();
+    _impl->text = text.text();
+    const std::string& s = _impl->text;
     pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
     PangoFontDescription* base = describe(style.font);
     pango_layout_set_font_description(layout, base);
@@ -95,6 +97,8 @@ TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, doubl
         }
         if (run.strikethrough)
             add(pango_attr_strikethrough_new(TRUE));
+        if (run.underline)
+            add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
@@ -127,6 +131,14 @@ Size TextLayout::size() const {
 
 int TextLayout::lineCount() const {
     return pango_layout_get_line_count(_impl->layout);
+}
+
+Rect TextLayout::caretRect(std::size_t utf16Index) const {
+    const int index = static_cast<int>(Utf16::byteOffset(_impl->text, utf16Index));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(_impl->layout, index, &strong, nullptr);
+    return Rect(strong.x / double(PANGO_SCALE), strong.y / double(PANGO_SCALE), 0.0,
+                strong.height / double(PANGO_SCALE));
 }
 
 void TextLayout::draw(cairo_t* cr, double x, double y) const {

@@ -34,6 +34,9 @@ public:
     // The laid-out block: the widest line by the lines' height, in points.
     Size size() const;
     int lineCount() const;
+    // The caret before the UTF-16 index (clamped to the text), relative to the block's top
+    // left: zero wide, a line high.
+    Rect caretRect(std::size_t utf16Index) const;
     // Draws the block with its top left at (x, y); each line aligned within the width.
     void draw(cairo_t* cr, double x, double y) const;
 

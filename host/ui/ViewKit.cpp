@@ -11,6 +11,7 @@
 #include "host/app/MainQueue.h"
 #include "host/ui/ChangeCounter.h"
 #include "host/ui/GestureRecognizer.h"
+#include "host/ui/ScrollView.h"
 #include "host/ui/View.h"
 #include "host/ui/Window.h"
 
@@ -333,6 +334,25 @@ void ViewKit::takeTouches(TouchPhase phase, std::vector<TouchPoint>& points) {
             break;
         }
     }
+}
+
+bool ViewKit::takeWheel(double x, double y, double dx, double dy) {
+    constexpr double kLine = 40.0; // points a wheel line moves
+    const Point p{x / _scale, y / _scale};
+    for (auto it = _windows.rbegin(); it != _windows.rend(); ++it) {
+        Window& w = **it;
+        View* hit = w.hitTest(w.convertFrom(p, nullptr));
+        if (!hit || (hit == &w && w.passesTouchesThrough()))
+            continue;
+        for (View* v = hit; v; v = v->superview())
+            if (auto* scroll = dynamic_cast<ScrollView*>(v))
+                if (scroll->isScrollEnabled()) {
+                    scroll->scrollByWheel(-dx * kLine, -dy * kLine);
+                    return true;
+                }
+        return false;
+    }
+    return false;
 }
 
 std::string ViewKit::dump() const {

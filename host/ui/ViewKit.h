@@ -15,6 +15,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace host {
 
+class TextInput;
 class View;
 class Window;
 
@@ -69,6 +70,13 @@ public:
     // ends; the rest go on to the game.
     void takeTouches(TouchPhase phase, std::vector<TouchPoint>& points) override;
     bool tracks(std::intptr_t id) const { return _fingers.count(id) != 0; }
+    // A mouse wheel turn at a point in pixels (lines, positive up and to the right) scrolls
+    // the scroll view under the pointer; false when there is none.
+    bool takeWheel(double x, double y, double dx, double dy);
+
+    // The keyboard text fields and text views edit through (null: they cannot edit).
+    TextInput* textInput() const { return _textInput; }
+    void setTextInput(TextInput* input) { _textInput = input; }
 
     // The tree as text, a line a view: class, frame, text, hidden, alpha, identifier, tag.
     std::string dump() const;
@@ -81,6 +89,7 @@ private:
     std::shared_ptr<Window> _gameWindow;
     std::vector<std::shared_ptr<Window>> _windows;
     Window* _key = nullptr;
+    TextInput* _textInput = nullptr;
     cairo_surface_t* _surface = nullptr;
     std::vector<std::uint8_t> _previous;
     std::uint64_t _drawnChange = 0;

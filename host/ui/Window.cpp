@@ -3,6 +3,7 @@
 #include "host/device/Screen.h"
 
 #include "host/ui/ChangeCounter.h"
+#include "host/ui/ViewController.h"
 #include "host/ui/ViewKit.h"
 
 namespace host {
@@ -30,6 +31,27 @@ void Window::makeKeyAndVisible() {
 void Window::makeKey() {
     if (_kit)
         _kit->makeKey(this);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == _root)
+        return;
+    std::shared_ptr<ViewController> old = std::move(_root);
+    _root = std::move(controller);
+    if (old) {
+        old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded())
+            old->view().removeFromSuperview();
+        old->endAppearanceTransition();
+    }
+    if (!_root)
+        return;
+    View& shown = _root->view();
+    shown.setFrame(bounds());
+    _root->beginAppearanceTransition(true, false);
+    addSubview(_root->viewPointer());
+    shown.layoutIfNeeded();
+    _root->endAppearanceTransition();
 }
 
 double Window::safeAreaBottomInset() const {

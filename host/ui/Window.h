@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "host/ui/View.h"
 
 namespace host {
 
+class ViewController;
 class ViewKit;
 
 // Window levels: higher levels lie over lower ones.
@@ -29,6 +32,10 @@ public:
     // Bottom safe-area inset of the screen's home indicator (0 on the desktop).
     double safeAreaBottomInset() const;
 
+    // The controller whose view fills the window; it appears as it is set.
+    ViewController* rootViewController() const { return _root.get(); }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
     ViewKit* kit() const { return _kit; }
     const char* className() const override { return "Window"; }
 
@@ -37,6 +44,7 @@ private:
     ViewKit* _kit = nullptr;
     double _level = kWindowLevelNormal;
     bool _passThrough = false;
+    std::shared_ptr<ViewController> _root;
 };
 
 } // namespace host

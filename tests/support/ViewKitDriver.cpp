@@ -30,6 +30,7 @@ host::View* findAny(const host::ViewKit& kit, const std::function<bool(host::Vie
 ViewKitDriver::ViewKitDriver(host::Size screen, double scale, host::TouchSink* gameSink)
     : _previousKit(host::ViewKit::current()) {
     _kit.setScreen(screen, scale);
+    _kit.setTextInput(&_text);
     host::ViewKit::setCurrent(&_kit);
     _touch.setFrontReceiver(&_kit);
     _touch.setSink(gameSink);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "host/app/MainQueue.h"
+#include "host/app/NotificationCenter.h"
 #include "host/input/TouchInput.h"
 #include "host/surface/Pixels.h"
+#include "host/text/TextInput.h"
 #include "host/ui/Geometry.h"
 #include "host/ui/ViewKit.h"
 
@@ -51,6 +53,9 @@ public:
 
     host::ViewKit& kit() { return _kit; }
     host::TouchInput& touches() { return _touch; }
+    // The keyboard of the kit's text fields and text views, posting to its own centre.
+    host::TextInput& textInput() { return _text; }
+    host::NotificationCenter& notificationCenter() { return _center; }
     host::MainQueue& queue() { return host::MainQueue::main(); }
 
     host::View* findByIdentifier(const std::string& identifier) const;
@@ -73,6 +78,9 @@ public:
     host::Pixels render(const host::Color* backdrop = nullptr);
 
 private:
+    // Before the kit: a text control that edits as the kit goes resigns from it.
+    host::NotificationCenter _center;
+    host::TextInput _text{_center};
     host::ViewKit _kit;
     host::TouchInput _touch;
     host::ViewKit* _previousKit;

@@ -95,6 +95,7 @@ bool WindowSurface::init(const SurfaceConfig& config, std::string* reason) {
     glfwSetCursorPosCallback(_window, onCursor);
     glfwSetCharCallback(_window, onChar);
     glfwSetKeyCallback(_window, onKey);
+    glfwSetScrollCallback(_window, onScroll);
     GLFWwindow* window = _window;
     Pasteboard::general().setSystemClipboard(
         [window] {
@@ -234,6 +235,19 @@ void WindowSurface::onKey(GLFWwindow* window, int key, int, int action, int) {
         self->_listener->surfaceKey(SurfaceKey::Up);
     else if (key == GLFW_KEY_DOWN)
         self->_listener->surfaceKey(SurfaceKey::Down);
+}
+
+void WindowSurface::onScroll(GLFWwindow* window, double dx, double dy) {
+    WindowSurface* self = owner(window);
+    if (!self || !self->_listener)
+        return;
+    double x = 0;
+    double y = 0;
+    glfwGetCursorPos(window, &x, &y);
+    float px = 0;
+    float py = 0;
+    self->toPixels(x, y, px, py);
+    self->_listener->surfaceScroll(px, py, dx, dy);
 }
 
 } // namespace host

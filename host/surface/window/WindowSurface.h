@@ -41,6 +41,7 @@ private:
     static void onCursor(GLFWwindow* window, double x, double y);
     static void onChar(GLFWwindow* window, unsigned codepoint);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void onScroll(GLFWwindow* window, double dx, double dy);
 
     GLFWwindow* _window = nullptr;
     bool _useTarget = false; // false on a 2.0-only driver: draw straight into the window
