@@ -16,6 +16,7 @@
 #include "scripting/generated/GxuiBindings.h"
 #include "ui/LayoutParameter.h"
 #include "ui/RichText.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using ui::LayoutParameter;
 using ui::Margin;
+using ui::ScrollView;
 using ui::TextField;
 using ui::Widget;
 
@@ -32,6 +34,7 @@ const char* const kWidgetType = "gxui.Widget";
 const char* const kLayoutParameterType = "gxui.LayoutParameter";
 const char* const kRichTextType = "gxui.RichText";
 const char* const kTextFieldType = "gxui.TextField";
+const char* const kScrollViewType = "gxui.ScrollView";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -128,6 +131,21 @@ int addTextFieldEventListener(lua_State* L) {
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
     auto hold = std::make_shared<ScriptFunctionHold>(handler);
     field->addEventListener([hold](Ref* sender, TextField::EventType type) {
+        const int event = static_cast<int>(type);
+        callWidgetListener(hold->handler(), sender, &event);
+    });
+    return 0;
+}
+
+int addScrollViewEventListener(lua_State* L) {
+    auto* view = selfOfType<ScrollView>(L, kScrollViewType, "lua_gx_ScrollView_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    view->addEventListener([hold](Ref* sender, ScrollView::EventType type) {
         const int event = static_cast<int>(type);
         callWidgetListener(hold->handler(), sender, &event);
     });
@@ -255,6 +273,11 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_TextField_addEventListener", true),
         };
         LuaBinding::registerInClass(L, kTextFieldType, textFieldFunctions);
+        static const LuaFunction scrollViewFunctions[] = {
+            LuaFunction("addEventListener", addScrollViewEventListener)
+                .object("self", "lua_gx_ScrollView_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kScrollViewType, scrollViewFunctions);
         static const LuaFunction layoutParameterFunctions[] = {
             LuaFunction("setMargin", setMargin).object("self", "lua_gx_LayoutParameter_setMargin", true),
             LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),
