@@ -140,7 +140,12 @@ void ScrollView::handleSizeChanged() {
     _innerContainer->setContentSize(
         Size(std::max(innerSize.width, _contentSize.width), std::max(innerSize.height, _contentSize.height)));
     setInnerContainerPosition(Vec2(0.0f, _contentSize.height - _innerContainer->getContentSize().height));
-    updateScrollBars();
+    // A size change is no scroll: the bars stay hidden until the first one.
+    const Vec2 amount = outOfBoundaryAmount();
+    if (_verticalScrollBar)
+        _verticalScrollBar->fitToContainer(amount);
+    if (_horizontalScrollBar)
+        _horizontalScrollBar->fitToContainer(amount);
 }
 
 void ScrollView::setInnerContainerSize(const Size& size) {
@@ -170,9 +175,9 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     setInnerContainerPosition(position);
 
     if (_verticalScrollBar)
-        _verticalScrollBar->updateForScroll(Vec2());
+        _verticalScrollBar->fitToContainer(Vec2());
     if (_horizontalScrollBar)
-        _horizontalScrollBar->updateForScroll(Vec2());
+        _horizontalScrollBar->fitToContainer(Vec2());
     stopAutoScroll();
 }
 

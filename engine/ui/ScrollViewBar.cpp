@@ -69,7 +69,7 @@ bool ScrollViewBar::init() {
     addProtectedChild(_body);
 
     setColor(kDefaultBarColor);
-    updateForScroll(Vec2());
+    fitToContainer(Vec2());
     // Hidden until the first scroll.
     showOpacity(0);
     _autoHideRemainingTime = 0.0f;
@@ -93,6 +93,10 @@ void ScrollViewBar::updateForScroll(const Vec2& outOfBoundary) {
         _autoHideRemainingTime = _autoHideTime;
         showOpacity(_opacityToShow);
     }
+    fitToContainer(outOfBoundary);
+}
+
+void ScrollViewBar::fitToContainer(const Vec2& outOfBoundary) {
     Layout* inner = _parent->getInnerContainer();
     const bool vertical = _direction == ScrollView::ScrollDirection::VERTICAL;
     const float contentLength = vertical ? inner->getContentSize().height : inner->getContentSize().width;

@@ -30,8 +30,11 @@ public:
     // The auto-hide fade.
     void update(float dt) override;
 
-    // After each change of the inner container, with its out-of-boundary amount.
+    // After each scroll of the inner container, with its out-of-boundary amount: shows the
+    // bar and fits it.
     virtual void updateForScroll(const Vec2& outOfBoundary);
+    // Length and place only, for size changes, which are no scroll.
+    void fitToContainer(const Vec2& outOfBoundary);
     // A finger down holds the bar shown; its release starts the fade again.
     void beginTouchHold();
     void endTouchHold();
