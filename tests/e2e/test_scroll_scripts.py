@@ -5,6 +5,7 @@ quintic ease-out until the bottom edge, the same in every run; the frames mid-gl
 shown) and after it (bar faded) match golden images; a tap on the button clicks it, a drag
 that starts on it scrolls without a click."""
 import os
+import re
 import unittest
 
 from script_package import DT, SOURCE_DIR, ScriptPackage, assert_matches_golden
@@ -56,7 +57,10 @@ class ScrollScripts(unittest.TestCase):
         _, again = self.run_frames(240, DRAG)
         self.assertEqual(logs, again)
 
-        events = [line for line in logs if " y " not in line]
+        self.assertEqual(logs[0], "'addEventListener' function of ScrollView has wrong number of arguments: 0, "
+                                  "was expecting 1\\n")
+        self.assertNotIn("view update handler", logs, "the view's own step replaces a script update handler")
+        events = [line for line in logs if re.match(r"\d+ [A-Z_]+ ", line)]
         self.assertEqual(events, ["10 DRAG_BEGAN gxui.ScrollView"]
                          + ["%d SCROLLING gxui.ScrollView" % f for f in range(10, 16)]
                          + ["16 DRAG_ENDED gxui.ScrollView",

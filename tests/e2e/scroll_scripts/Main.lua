@@ -53,6 +53,12 @@ view:addEventListener(function(sender, event)
     end
 end)
 
+local function errorText(f)
+    local ok, message = pcall(f)
+    return ok and "no error" or (tostring(message):gsub("^[^\n]-:%d+: ", "", 1):gsub("\n", "\\n"))
+end
+log(errorText(function() view:addEventListener() end))
+
 local LOGGED = {[1] = true, [20] = true, [30] = true, [45] = true, [60] = true, [120] = true, [239] = true}
 scene:scheduleUpdateWithPriorityLua(function()
     frame = frame + 1
@@ -60,3 +66,5 @@ scene:scheduleUpdateWithPriorityLua(function()
         log(frame, "y", string.format("%.3f", view:getInnerContainerPosition().y))
     end
 end, 0)
+-- The view's own per-frame step replaces a script update handler registered on it.
+view:scheduleUpdateWithPriorityLua(function() log("view update handler") end, 0)
