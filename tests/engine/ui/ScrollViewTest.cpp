@@ -430,3 +430,19 @@ TEST_F(ScrollViewTest, ScrollToADestinationOutOnTheSameSideBrakesFromWhereTheCon
     EXPECT_LT(innerY(), -649);
     EXPECT_GT(innerY(), -661);
 }
+
+TEST_F(ScrollViewTest, FocusSearchGoesThroughTheInnerContainer) {
+    makeView(Size(400, 1000));
+    view->setLayoutType(gx::ui::Layout::Type::VERTICAL);
+    gx::ui::Button* first = gx::ui::Button::create();
+    gx::ui::Button* second = gx::ui::Button::create();
+    for (gx::ui::Button* button : {first, second}) {
+        button->ignoreContentAdaptWithSize(false);
+        button->setContentSize(Size(100, 40));
+        view->addChild(button);
+    }
+    first->requestFocus();
+    EXPECT_EQ(view->findNextFocusedWidget(gx::ui::Widget::FocusDirection::DOWN, first), second);
+    second->requestFocus();
+    EXPECT_EQ(view->findNextFocusedWidget(gx::ui::Widget::FocusDirection::UP, second), first);
+}
