@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "host/surface/Surface.h"
 #include "game/services/UserSystemImpl.h"
 #include "host/stubs/ChannelSdk.h"
+#include "ui/WidgetClock.h"
 
 // The one application object, built before main runs and destroyed at process exit.
 static AppDelegate s_sharedApplication;
@@ -108,6 +110,14 @@ int main(int argc, char** argv) {
     // Runs that count frames repeat themselves, particles included (1 is the C library's own
     // start, so frames drawn before this seeding stay as they were); others differ each time.
     std::srand(options.frames >= 0 ? 1u : static_cast<unsigned>(std::time(nullptr)));
+    // So do drags: the widgets' clock is the frame clock.
+    if (options.frames >= 0) {
+        const double dt = options.dt;
+        gx::ui::WidgetClock::setSource([&application, dt] {
+            return static_cast<std::int64_t>(
+                std::llround(static_cast<double>(application.ticks()) * dt * 1000.0));
+        });
+    }
     AppController controller(options.trace);
     controller.setRequestedSamples(options.samples);
     if (!application.launch(controller))

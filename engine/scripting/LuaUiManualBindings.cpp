@@ -20,6 +20,7 @@
 #include "ui/RadioButton.h"
 #include "ui/RadioButtonGroup.h"
 #include "ui/RichText.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
@@ -30,6 +31,7 @@ namespace {
 
 using ui::LayoutParameter;
 using ui::Margin;
+using ui::ScrollView;
 using ui::TextField;
 using ui::Widget;
 
@@ -41,6 +43,7 @@ const char* const kCheckBoxType = "gxui.CheckBox";
 const char* const kRadioButtonType = "gxui.RadioButton";
 const char* const kRadioButtonGroupType = "gxui.RadioButtonGroup";
 const char* const kSliderType = "gxui.Slider";
+const char* const kScrollViewType = "gxui.ScrollView";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -217,6 +220,21 @@ int addSliderEventListener(lua_State* L) {
     return 0;
 }
 
+int addScrollViewEventListener(lua_State* L) {
+    auto* view = selfOfType<ScrollView>(L, kScrollViewType, "lua_gx_ScrollView_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    view->addEventListener([hold](Ref* sender, ScrollView::EventType type) {
+        const int event = static_cast<int>(type);
+        callWidgetListener(hold->handler(), sender, &event);
+    });
+    return 0;
+}
+
 // A field of the margin table read with metatables honoured: absent or nil is 0, anything
 // else goes through the runtime's number conversion.
 float marginField(lua_State* L, const char* key) {
@@ -358,6 +376,11 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_TextField_addEventListener", true),
         };
         LuaBinding::registerInClass(L, kTextFieldType, textFieldFunctions);
+        static const LuaFunction scrollViewFunctions[] = {
+            LuaFunction("addEventListener", addScrollViewEventListener)
+                .object("self", "lua_gx_ScrollView_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kScrollViewType, scrollViewFunctions);
         static const LuaFunction layoutParameterFunctions[] = {
             LuaFunction("setMargin", setMargin).object("self", "lua_gx_LayoutParameter_setMargin", true),
             LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),
