@@ -27,12 +27,17 @@ bool Frustum::buildFromCamera(const Camera& camera) {
 bool Frustum::isBoxOutside(const AABB& box) const {
     if (!_built)
         return false;
+    const Vec3& lo = box._min;
+    const Vec3& hi = box._max;
     for (const Plane& plane : _planes) {
         const Vec3& n = plane.getNormal();
-        // The corner deepest inside this plane: when even it is outside, the box is.
-        const Vec3 corner(n.x < 0.0f ? box._max.x : box._min.x, n.y < 0.0f ? box._max.y : box._min.y,
-                          n.z < 0.0f ? box._max.z : box._min.z);
-        if (plane.sideOf(corner) == Plane::PointSide::POSITIVE_SIDE)
+        // The corner deepest inside this plane: when even it is on the outer side (what
+        // sideOf calls POSITIVE_SIDE), the box is outside. Written out, as it runs six
+        // times a box.
+        const float x = n.x < 0.0f ? hi.x : lo.x;
+        const float y = n.y < 0.0f ? hi.y : lo.y;
+        const float z = n.z < 0.0f ? hi.z : lo.z;
+        if (n.x * x + n.y * y + n.z * z - plane.getDistance() > 0.0f)
             return true;
     }
     return false;
