@@ -9,7 +9,6 @@
 
 #include "2d/Scene.h"
 #include "3d/CameraBackgroundBrush.h"
-#include "3d/CameraBackgroundDepthBrush.h"
 #include "director/Director.h"
 #include "renderer/FrameBuffer.h"
 
@@ -54,14 +53,7 @@ Camera* Camera::getDefaultCamera() {
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
-Camera::Camera() {
-    // The brush needs GL programs: without a GL view (no context) the camera starts without one.
-    if (Director::exists() && Director::getInstance()->getOpenGLView()) {
-        _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
-        if (_clearBrush)
-            _clearBrush->retain();
-    }
-}
+Camera::Camera() = default;
 
 Camera::~Camera() {
     if (_visitingCamera == this)

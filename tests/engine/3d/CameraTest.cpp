@@ -4,7 +4,6 @@
 
 #include "Vec3Near.h"
 
-#include "3d/CameraBackgroundBrush.h"
 #include "director/Director.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "math/AABB.h"
@@ -30,7 +29,7 @@ protected:
     std::vector<Camera*> kept;
 };
 
-TEST_F(CameraGLTest, CreationSetsDepthOrderProjectionAndTheDepthBrush) {
+TEST_F(CameraGLTest, CreationSetsDepthOrderAndProjection) {
     Camera* made = keep(Camera::create());
     EXPECT_EQ(made->getDepth(), 0);
     EXPECT_EQ(made->getRenderOrder(), 0x7F00);
@@ -41,10 +40,6 @@ TEST_F(CameraGLTest, CreationSetsDepthOrderProjectionAndTheDepthBrush) {
     Camera* bare = keep(new Camera());
     bare->release();
     EXPECT_EQ(bare->getRenderOrder(), 0x7EFF);
-    for (Camera* camera : {made, perspective, bare}) {
-        ASSERT_NE(camera->getBackgroundBrush(), nullptr);
-        EXPECT_EQ(camera->getBackgroundBrush()->getBrushType(), gx::CameraBackgroundBrush::BrushType::DEPTH);
-    }
 
     // Both projection settings give the orthographic camera over the window.
     for (const auto projection : {gx::Director::Projection::_2D, gx::Director::Projection::_3D}) {
