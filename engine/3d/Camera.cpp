@@ -81,6 +81,7 @@ bool Camera::initDefault() {
         Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height, _nearPlane, _farPlane,
                                           &_projection);
         _viewProjectionDirty = true;
+        _frustumDirty = true;
         _type = Type::ORTHOGRAPHIC;
         setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
         setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
@@ -98,6 +99,7 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
     _farPlane = farPlane;
     Mat4::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane, &_projection);
     _viewProjectionDirty = true;
+    _frustumDirty = true;
     _type = Type::PERSPECTIVE;
     return true;
 }
@@ -109,6 +111,7 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
     _farPlane = farPlane;
     Mat4::createOrthographicOffCenter(0.0f, zoomX, 0.0f, zoomY, nearPlane, farPlane, &_projection);
     _viewProjectionDirty = true;
+    _frustumDirty = true;
     _type = Type::ORTHOGRAPHIC;
     return true;
 }
@@ -130,6 +133,7 @@ const Mat4& Camera::getViewMatrix() const {
     const Mat4 world = getNodeToWorldTransform();
     if (std::memcmp(world.m, _viewInv.m, sizeof(world.m)) != 0) {
         _viewProjectionDirty = true;
+        _frustumDirty = true;
         _viewInv = world;
         _view = world.getInversed();
     }
@@ -185,21 +189,33 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
     setRotationQuat(quat);
 }
 
+namespace {
+// Normalised device x and y; false for a point on the camera's plane (clip w 0), which
+// has no window position.
+bool toDeviceCoordinates(const Mat4& viewProjection, const Vec3& src, float* ndcX, float* ndcY) {
+    Vec4 clip;
+    viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    if (clip.w == 0.0f)
+        return false;
+    *ndcX = clip.x / clip.w;
+    *ndcY = clip.y / clip.w;
+    return true;
+}
+} // namespace
+
 Vec2 Camera::project(const Vec3& src) const {
     const Size size = Director::exists() ? Director::getInstance()->getWinSize() : Size();
-    Vec4 clip;
-    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
-    const float ndcX = clip.x / clip.w;
-    const float ndcY = clip.y / clip.w;
+    float ndcX = 0.0f, ndcY = 0.0f;
+    if (!toDeviceCoordinates(getViewProjectionMatrix(), src, &ndcX, &ndcY))
+        return Vec2(0.0f, 0.0f);
     return Vec2(size.width * (ndcX + 1.0f) * 0.5f, size.height * (1.0f - (ndcY + 1.0f) * 0.5f));
 }
 
 Vec2 Camera::projectGL(const Vec3& src) const {
     const Size size = Director::exists() ? Director::getInstance()->getWinSize() : Size();
-    Vec4 clip;
-    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
-    const float ndcX = clip.x / clip.w;
-    const float ndcY = clip.y / clip.w;
+    float ndcX = 0.0f, ndcY = 0.0f;
+    if (!toDeviceCoordinates(getViewProjectionMatrix(), src, &ndcX, &ndcY))
+        return Vec2(0.0f, 0.0f);
     return Vec2(size.width * (ndcX + 1.0f) * 0.5f, size.height * (ndcY + 1.0f) * 0.5f);
 }
 
@@ -246,6 +262,14 @@ float Camera::getDepthInView(const Mat4& transform) const {
     const float* v = view.m;
     const float tx = transform.m[12], ty = transform.m[13], tz = transform.m[14];
     return -(v[2] * tx + v[6] * ty + v[10] * tz + v[14]);
+}
+
+bool Camera::isVisibleInFrustum(const AABB& aabb) const {
+    if (_frustumDirty) {
+        _frustum.buildFromCamera(*this);
+        _frustumDirty = false;
+    }
+    return !_frustum.isBoxOutside(aabb);
 }
 
 void Camera::setScene(Scene* scene) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "3d/Frustum.h"
 #include "renderer/Viewport.h"
 
 namespace gx {
@@ -73,6 +74,9 @@ public:
     void unprojectGL(const Size& size, const Vec3* src, Vec3* dst) const;
     // Depth of the transform's translation in front of the camera.
     float getDepthInView(const Mat4& transform) const;
+    // Against the frustum, rebuilt only after the view or the projection changed; the view
+    // is noticed by getViewMatrix, which every camera pass calls first. Conservative.
+    bool isVisibleInFrustum(const AABB& aabb) const;
 
     // Moves the camera into the scene's camera list (and out of its old scene's).
     void setScene(Scene* scene);
@@ -118,6 +122,8 @@ protected:
     float _nearPlane = 0.0f;
     float _farPlane = 0.0f;
     mutable bool _viewProjectionDirty = true;
+    mutable Frustum _frustum;
+    mutable bool _frustumDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = 1;
     std::int8_t _depth = -1;

@@ -35,6 +35,11 @@ bool VertexData::setStream(VertexBuffer* buffer, const VertexStreamAttribute& st
     return true;
 }
 
+const VertexStreamAttribute* VertexData::getStreamAttribute(int semantic) const {
+    auto found = _streams.find(semantic);
+    return found == _streams.end() ? nullptr : &found->second.attribute;
+}
+
 VertexBuffer* VertexData::getStreamBuffer(int semantic) const {
     auto found = _streams.find(semantic);
     return found == _streams.end() ? nullptr : found->second.buffer;

@@ -32,6 +32,8 @@ public:
 
     size_t getStreamCount() const { return _streams.size(); }
     VertexBuffer* getStreamBuffer(int semantic) const;
+    // The attribute of the stream feeding the semantic; null when none does.
+    const VertexStreamAttribute* getStreamAttribute(int semantic) const;
 
 private:
     struct Stream {

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "3d/Bundle3D.h"
+#include "3d/Camera.h"
+#include "math/Size.h"
+#include "scripting/LuaAABBBinding.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaOBBBinding.h"
+#include "scripting/LuaRayBinding.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace gx {
@@ -23,6 +28,34 @@ int getTrianglesList(lua_State* L) {
     return 1;
 }
 
+// (point): with the Director's window size; (size, point, destination): the destination's
+// value is not read. Either form answers a new vector table.
+int unproject(lua_State* L) {
+    auto* camera = luaval_to_self<Camera>(L, "gx.Camera", "lua_gx_Camera_unproject");
+    if (lua_gettop(L) == 2) {
+        Vec3 source;
+        if (!luaval_to_vec3(L, 2, &source, "gx.Camera:unproject"))
+            return luaL_error(L, "invalid arguments in function 'lua_gx_Camera_project'");
+        vec3_to_luaval(L, camera->unproject(source));
+        return 1;
+    }
+    Size size;
+    Vec3 source, destination;
+    if (!luaval_to_size(L, 2, &size, "gx.Camera:unproject") ||
+        !luaval_to_vec3(L, 3, &source, "gx.Camera:unproject") ||
+        !luaval_to_vec3(L, 4, &destination, "gx.Camera:unproject"))
+        return 0;
+    camera->unproject(size, &source, &destination);
+    vec3_to_luaval(L, destination);
+    return 1;
+}
+
+const LuaFunction kCameraFunctions[] = {
+    LuaFunction("unproject", unproject)
+        .object("cobj", "lua_gx_Camera_unproject")
+        .counts(0b1010, 3, "gx.Camera:unproject", LuaCountText::N2),
+};
+
 const LuaFunction kBundleFunctions[] = {
     LuaFunction("getTrianglesList", getTrianglesList)
         .onTable()
@@ -32,8 +65,11 @@ const LuaFunction kBundleFunctions[] = {
 } // namespace
 
 void Lua3DBindings::registerFunctions(lua_State* L) {
+    LuaBinding::registerInClass(L, "gx.Camera", kCameraFunctions);
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
+    LuaAABBBinding::registerClass(L);
     LuaOBBBinding::registerClass(L);
+    LuaRayBinding::registerClass(L);
 }
 
 } // namespace gx

@@ -4,12 +4,12 @@ struct lua_State;
 
 namespace gx {
 
-// The hand-written functions of the 3D classes: the model reader's triangle list and the
-// script-owned oriented boxes.
+// The hand-written functions of the 3D classes: the camera's unprojection, the model
+// reader's triangle list and the script-owned boxes and rays.
 class Lua3DBindings {
 public:
-    // Into the generated "gx.Bundle3D" class table (skipped where there is none), and the
-    // "gx.OBB" class.
+    // Into the generated "gx.Camera" and "gx.Bundle3D" class tables (skipped where there
+    // is none), and the "gx.AABB", "gx.OBB" and "gx.Ray" classes.
     static void registerFunctions(lua_State* L);
 };
 

@@ -36,6 +36,7 @@
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaTextureCacheBindings.h"
+#include "scripting/LuaUtilityBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -180,6 +181,8 @@ bool LuaStack::init() {
     LuaTextureCacheBindings::registerFunctions(_luaState);
     LuaTMXBindings::registerFunctions(_luaState);
     Lua3DBindings::registerFunctions(_luaState);
+    LuaUtilityBindings::registerUtilsBindings(_luaState);
+    LuaUtilityBindings::registerMat4Bindings(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
 

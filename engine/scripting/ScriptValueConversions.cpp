@@ -13,6 +13,7 @@
 #include "base/Double.h"
 #include "base/String.h"
 #include "2d/TTFConfig.h"
+#include "math/AABB.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -25,6 +26,7 @@
 #include "renderer/FontDefinition.h"
 #include "renderer/GLProgram.h"
 #include "renderer/MeshVertexData.h"
+#include "scripting/LuaBinding.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
@@ -473,6 +475,16 @@ bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* out, const
             return false;
         out->*field.member = fieldFloat(L, lo, field.key);
     }
+    return true;
+}
+
+bool luaval_to_aabb(lua_State* L, int lo, AABB* out, const char*) {
+    if (L == nullptr || out == nullptr || lua_isnil(L, lo) || !LuaBinding::isOfType(L, lo, "gx.AABB"))
+        return false;
+    const auto* box = static_cast<const AABB*>(LuaBinding::toObject(L, lo));
+    if (box == nullptr)
+        return false;
+    *out = *box;
     return true;
 }
 

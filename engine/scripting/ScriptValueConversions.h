@@ -16,6 +16,7 @@ namespace gx {
 
 class __Array;
 class __Dictionary;
+struct AABB;
 struct AffineTransform;
 struct BlendFunc;
 struct FontDefinition;
@@ -69,6 +70,8 @@ bool luaval_to_color4b(lua_State* L, int lo, Color4B* out, const char* funcName 
 bool luaval_to_color4f(lua_State* L, int lo, Color4F* out, const char* funcName = "");
 // Every field is required; a missing one fails after the fields before it were written.
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* out, const char* funcName = "");
+// A copy of a "gx.AABB" object's box; false for anything else, nil included.
+bool luaval_to_aabb(lua_State* L, int lo, AABB* out, const char* funcName = "");
 // Exactly 16 array entries, column by column.
 bool luaval_to_mat4(lua_State* L, int lo, Mat4* out, const char* funcName = "");
 bool luaval_to_fontdefinition(lua_State* L, int lo, FontDefinition* out, const char* funcName = "");

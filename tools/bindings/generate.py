@@ -165,6 +165,8 @@ VALUE_TYPES = {
     "gx::Color4F": ("gx::Color4F", "luaval_to_color4f", "color4f_to_luaval"),
     "gx::AffineTransform": ("gx::AffineTransform", "luaval_to_affinetransform", "affinetransform_to_luaval"),
     "gx::Mat4": ("gx::Mat4", "luaval_to_mat4", "mat4_to_luaval"),
+    # Script-owned "gx.AABB" objects, read as a copy of their box.
+    "gx::AABB": ("gx::AABB", "luaval_to_aabb", None),
     "gx::BlendFunc": ("gx::BlendFunc", "luaval_to_blendfunc", "blendfunc_to_luaval"),
     "gx::Texture2D::TexParams": ("gx::Texture2D::TexParams", "luaval_to_texparams", None),
     "gx::TTFConfig": ("gx::TTFConfig", "luaval_to_ttfconfig", "ttfconfig_to_luaval"),

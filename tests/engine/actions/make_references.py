@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes CurveReferences.inc (easing curves, spline points and Bezier offsets) and
 GridReferences.inc (the points of the vertex grid effects and the tiles of the tile effects) and
-../3d/OBBReferences.inc (oriented-box fits, overlaps and moves) and ../3d/BlendReferences.inc
-(a bone's blended animation samples),
+../3d/OBBReferences.inc (oriented-box fits, overlaps and moves), ../3d/BlendReferences.inc
+(a bone's blended animation samples) and ../3d/BoundsReferences.inc (box corners and moves,
+ray hits, moved rays and frustum planes),
 computed in float32 with numpy, independently of the engine's code. Run it from this folder
 after a change of the tables below, then clang-format the output."""
 import os
@@ -14,6 +15,7 @@ from grid_references import write_grid_references
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "3d"))
 from blend_references import write_blend_references  # noqa: E402
+from bounds_references import write_bounds_references  # noqa: E402
 from obb_references import write_obb_references  # noqa: E402
 
 f = np.float32
@@ -188,6 +190,7 @@ def main():
     write_grid_references("GridReferences.inc")
     write_obb_references(os.path.join("..", "3d", "OBBReferences.inc"))
     write_blend_references(os.path.join("..", "3d", "BlendReferences.inc"))
+    write_bounds_references(os.path.join("..", "3d", "BoundsReferences.inc"))
 
 
 if __name__ == "__main__":
