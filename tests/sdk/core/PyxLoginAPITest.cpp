@@ -2,7 +2,11 @@
 
 #include "sdk/SdkTestSupport.h"
 
+#include "sdk/core/AccountServer.h"
+#include "sdk/core/DecodeGzipBase64.h"
+#include "sdk/core/DovSdpNetTool.h"
 #include "sdk/core/GetNotice.h"
+#include "sdk/core/GzipUtility.h"
 #include "sdk/core/LoginResult.h"
 #include "sdk/core/PyxLoginAPI.h"
 #include "sdk/core/RegisterResult.h"
@@ -12,7 +16,9 @@
 #include "host/device/DeviceIdentifiers.h"
 #include "host/storage/Settings.h"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -256,4 +262,186 @@ TEST_F(PyxLoginAPITest, HeartbeatLimitAccountListAndSlowLogout) {
     ASSERT_TRUE(sdktest::runUntil([&] { return lastRequest("login/logout").isPresent(); }));
     sdktest::runUntil([] { return false; }, 1.0);
     EXPECT_EQ(store.userName(), "new");
+}
+
+namespace {
+
+std::string base64Of(const std::string& bytes) {
+    std::string line;
+    for (char c : sdk::DecodeGzipBase64::base64Lines(bytes))
+        if (c != '\r' && c != '\n')
+            line += c;
+    return line;
+}
+
+std::string scrambledReply(const std::string& json) {
+    return *sdk::GzipUtility::gzipData(
+        "x" + sdk::DecodeGzipBase64::scramble(base64Of(json), sdktest::kTestTable) + "y");
+}
+
+} // namespace
+
+TEST_F(PyxLoginAPITest, BadAnswersGiveTheClientFailureOnceAndChangeNothing) {
+    ShareVale& store = ShareVale::sharedInstance();
+    store.setLoginToken(std::string("kept-token"));
+    store.iosWapBoxUrl = std::string("kept-url");
+    const std::string good = scrambledReply(R"({"z":1,"tk":"new","url":"new"})");
+    const std::string otherTable = std::string(sdktest::kTestTable).substr(1) + "Z";
+    struct Case {
+        const char* name;
+        JsonValue order;
+    };
+    const Case cases[] = {
+        {"another key table",
+         JsonValue(JsonValue::Object{{"reply", JsonValue(JsonValue::Object{{"z", JsonValue(1)}})},
+                                     {"table", JsonValue(otherTable)}})},
+        {"malformed JSON",
+         JsonValue(JsonValue::Object{{"raw", JsonValue(base64Of(scrambledReply("{\"z\":1,")))}})},
+        {"gzip cut short",
+         JsonValue(JsonValue::Object{{"raw", JsonValue(base64Of(good.substr(0, good.size() / 2)))}})},
+        {"body cut mid-transfer", JsonValue(JsonValue::Object{{"cut", JsonValue(true)}})},
+        {"HTTP 500 with a page",
+         JsonValue(JsonValue::Object{
+             {"status", JsonValue(500)},
+             {"raw", JsonValue(base64Of("<html><body>Internal Server Error</body></html>"))}})},
+        {"empty body", JsonValue(JsonValue::Object{{"raw", JsonValue("")}})},
+        {"a JSON array", JsonValue(JsonValue::Object{{"reply", JsonValue(JsonValue::Array{JsonValue(1)})}})},
+    };
+    for (const Case& c : cases) {
+        JsonValue order = c.order;
+        order.set("path", JsonValue("Login/telregister"));
+        ASSERT_TRUE(server.control("next", order)) << c.name;
+        Outcome o;
+        PyxLoginAPI::doPhoneYzmLoginWithNumber(std::string("13800000001"), std::string("1"), loginSuccess(o),
+                                               codedFailure(o));
+        ASSERT_TRUE(wait(o)) << c.name;
+        sdktest::runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(o.calls, 1) << c.name;
+        EXPECT_FALSE(o.succeeded) << c.name;
+        EXPECT_EQ(o.message.text(), "服务器错误") << c.name;
+        EXPECT_EQ(o.code.text(), "501") << c.name;
+        EXPECT_EQ(store.loginToken(), "kept-token") << c.name;
+        EXPECT_EQ(store.iosWapBoxUrl, "kept-url") << c.name;
+    }
+
+    // The token login says it could not connect.
+    ASSERT_TRUE(server.control("next", JsonValue(JsonValue::Object{{"path", JsonValue("Login/auto_login")},
+                                                                   {"raw", JsonValue("")}})));
+    Outcome tokenLogin;
+    PyxLoginAPI::doNoPwdLoginWithSuccess(loginSuccess(tokenLogin), codedFailure(tokenLogin));
+    ASSERT_TRUE(wait(tokenLogin));
+    EXPECT_EQ(tokenLogin.message.text(), "无法连接服务器");
+    EXPECT_EQ(tokenLogin.code.text(), "501");
+
+    // HTTP 500 with a codec body is still the server's answer.
+    ASSERT_TRUE(server.control(
+        "next",
+        JsonValue(JsonValue::Object{{"path", JsonValue("Sdkmsg/getmsg")},
+                                    {"status", JsonValue(500)},
+                                    {"reply", JsonValue(JsonValue::Object{{"code", JsonValue(1)}})}})));
+    Outcome notice;
+    PyxLoginAPI::GetNoticeWithSuccess(
+        [&](std::shared_ptr<sdk::GetNotice>) {
+            ++notice.calls;
+            notice.succeeded = true;
+        },
+        codedFailure(notice));
+    ASSERT_TRUE(wait(notice));
+    EXPECT_TRUE(notice.succeeded);
+
+    // The form client fails on HTTP 500 and on replies that are not JSON, with its log line.
+    const JsonValue formCases[] = {
+        JsonValue(JsonValue::Object{{"status", JsonValue(500)}}),
+        JsonValue(JsonValue::Object{{"raw", JsonValue(base64Of("<html>ok</html>"))},
+                                    {"contentType", JsonValue("text/html")}}),
+    };
+    for (const JsonValue& formCase : formCases) {
+        JsonValue order = formCase;
+        order.set("path", JsonValue("Sdkhome/yzm"));
+        ASSERT_TRUE(server.control("next", order));
+        Outcome sms;
+        testing::internal::CaptureStderr();
+        PyxLoginAPI::getSdkCodeWithNumber(
+            std::string("1"), std::string(""), std::string("8"),
+            [&](std::shared_ptr<sdk::PyxBaseResponse>) {
+                ++sms.calls;
+                sms.succeeded = true;
+            },
+            failure(sms));
+        const bool ended = wait(sms);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(sms.succeeded);
+        EXPECT_EQ(sms.message.text(), "服务器错误");
+        EXPECT_NE(log.find("error = "), std::string::npos);
+    }
+}
+
+TEST_F(PyxLoginAPITest, UntrustedRefusedAndPlainServersFailAsTheClient) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    sdktest::FakeAccountServer& running = server;
+    const Case cases[] = {
+        {"a CA the client does not trust", [&] { running.useFromSdk(sdktest::certificates().otherCaFile); }},
+        {"refused connection",
+         [&] {
+             host::Settings::standard().setString(sdk::AccountServer::kBaseURLSetting,
+                                                  "https://127.0.0.1:1/x/");
+         }},
+        {"plain http",
+         [&] {
+             host::Settings::standard().setString(sdk::AccountServer::kBaseURLSetting,
+                                                  "http://127.0.0.1:" + std::to_string(running.port()) +
+                                                      "/x/");
+         }},
+    };
+    for (const Case& c : cases) {
+        server.useFromSdk(sdktest::certificates().caFile);
+        c.arrange();
+        Outcome o;
+        PyxLoginAPI::LonginWithUsername(std::string("alice"), std::string("pw"), loginSuccess(o),
+                                        codedFailure(o));
+        ASSERT_TRUE(wait(o)) << c.name;
+        sdktest::runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(o.calls, 1) << c.name;
+        EXPECT_EQ(o.message.text(), "服务器错误") << c.name;
+        EXPECT_EQ(o.code.text(), "501") << c.name;
+    }
+    server.useFromSdk(sdktest::certificates().caFile);
+    EXPECT_TRUE(server.log().empty()) << "no request reached the server";
+}
+
+TEST_F(PyxLoginAPITest, StalledServerEndsAtTheTenSecondLimit) {
+    ASSERT_TRUE(server.control("next", JsonValue(JsonValue::Object{{"path", JsonValue("login/dologin")},
+                                                                   {"delay", JsonValue(15)}})));
+    Outcome o;
+    const auto start = std::chrono::steady_clock::now();
+    PyxLoginAPI::LonginWithUsername(std::string("alice"), std::string("pw"), loginSuccess(o),
+                                    codedFailure(o));
+    ASSERT_TRUE(sdktest::runUntil([&] { return o.calls > 0; }, 30.0));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 9.5);
+    EXPECT_LT(waited, 14.0);
+    EXPECT_EQ(o.message.text(), "服务器错误");
+}
+
+TEST(DovSdpNetTool, FormFieldsAndAnUnknownMethod) {
+    sdktest::sandbox();
+    JsonValue fields{
+        JsonValue::Object{{"type", JsonValue("8")}, {"sj", JsonValue("a b&c=d/é")}, {"n", JsonValue(5)}}};
+    EXPECT_EQ(sdk::DovSdpNetTool::formEncode(fields), "n=5&sj=a%20b%26c%3Dd/%C3%A9&type=8");
+
+    int calls = 0;
+    sdk::NetError seen;
+    sdk::DovSdpNetTool::sharedTool().requestWithURLString(
+        "https://127.0.0.1:1/", fields, 2, [&](const JsonValue&) { ++calls; },
+        [&](const sdk::NetError& error) {
+            ++calls;
+            seen = error;
+        });
+    ASSERT_TRUE(sdktest::runUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(seen.description.find("method"), std::string::npos);
 }
