@@ -3,6 +3,7 @@
 #include "host/app/MainQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -24,9 +25,21 @@ HttpSession::~HttpSession() {
         worker.join();
 }
 
+namespace {
+
+std::atomic<HttpSession*> sharedSession{nullptr};
+
+} // namespace
+
 HttpSession& HttpSession::shared() {
     static HttpSession session;
+    sharedSession.store(&session);
     return session;
+}
+
+bool HttpSession::waitForSharedIdle(double seconds) {
+    HttpSession* session = sharedSession.load();
+    return session == nullptr || session->waitForIdle(seconds);
 }
 
 void HttpSession::start(host::HttpTransfer::Request request, Completion completion) {

@@ -33,6 +33,9 @@ public:
     HttpSession& operator=(const HttpSession&) = delete;
 
     static HttpSession& shared();
+    // waitForIdle on the shared session, at once when it was never made: a run that counts
+    // frames calls it before each tick, so each reply is seen at the same frame every time.
+    static bool waitForSharedIdle(double seconds);
 
     void start(host::HttpTransfer::Request request, Completion completion);
     // Waits until no transfer is queued or running (their completions are then posted),
