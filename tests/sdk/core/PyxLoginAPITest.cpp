@@ -4,6 +4,7 @@
 
 #include "sdk/core/AccountServer.h"
 #include "sdk/core/DecodeGzipBase64.h"
+#include "sdk/core/DovNetTool.h"
 #include "sdk/core/DovSdpNetTool.h"
 #include "sdk/core/GetNotice.h"
 #include "sdk/core/GzipUtility.h"
@@ -444,4 +445,24 @@ TEST(DovSdpNetTool, FormFieldsAndAnUnknownMethod) {
     ASSERT_TRUE(sdktest::runUntil([&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_NE(seen.description.find("method"), std::string::npos);
+}
+
+TEST_F(PyxLoginAPITest, DovNetToolReadsPlainRepliesWithTheLatestCallbacks) {
+    const std::string plain = base64Of(*sdk::GzipUtility::gzipData(std::string(R"({"z":1})")));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(server.control("next", JsonValue(JsonValue::Object{{"path", JsonValue("login/setTime")},
+                                                                       {"raw", JsonValue(plain)}})));
+    int first = 0;
+    std::vector<JsonValue> second;
+    sdk::DovNetTool& tool = sdk::DovNetTool::sharedInstance();
+    tool.POST(
+        server.baseURL() + "login/setTime", JsonValue(JsonValue::Object()),
+        [&](const JsonValue&) { ++first; }, [&](const sdk::NetError&) { ++first; });
+    tool.POST(
+        server.baseURL() + "login/setTime", JsonValue(JsonValue::Object()),
+        [&](const JsonValue& reply) { second.push_back(reply); }, [](const sdk::NetError&) {});
+    ASSERT_TRUE(sdktest::runUntil([&] { return second.size() == 2; }));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second[0]["z"].intValue(), 1);
+    sdk::DovNetTool::distroyInstance();
 }
