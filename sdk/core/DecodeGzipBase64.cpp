@@ -5,6 +5,8 @@
 
 #include "host/device/SystemLog.h"
 
+#include <unicode/unistr.h>
+
 #include <cstdint>
 
 namespace sdk {
@@ -188,10 +190,15 @@ bool DecodeGzipBase64::unscramble(const std::string& framed, const std::string& 
 }
 
 std::vector<std::string> DecodeGzipBase64::getArrayFromStr(const std::string& text) {
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     std::vector<std::string> out;
-    out.reserve(text.size());
-    for (char c : text)
-        out.emplace_back(1, c);
+    out.reserve(size_t(unicode.length()));
+    for (int32_t i = 0; i < unicode.length(); ++i) {
+        // A lone half of a surrogate pair has no UTF-8 form of its own.
+        std::string unit;
+        icu::UnicodeString(unicode.charAt(i)).toUTF8String(unit);
+        out.push_back(unit);
+    }
     return out;
 }
 

@@ -19,7 +19,7 @@ public:
     static JsonValue decodingJSON(const std::optional<std::string>& data, const std::string& table = "");
     // Decompression and JSON only, no unscrambling.
     static JsonValue dov_decodingJSON(const std::optional<std::string>& data);
-    // One entry per character (the texts here are ASCII, so per byte).
+    // One entry per UTF-16 code unit, in order.
     static std::vector<std::string> getArrayFromStr(const std::string& text);
     // The SDK's key table.
     static std::vector<std::string> getArray();

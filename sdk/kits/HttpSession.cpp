@@ -32,6 +32,8 @@ std::atomic<HttpSession*> sharedSession{nullptr};
 } // namespace
 
 HttpSession& HttpSession::shared() {
+    // The main queue is made first so that it outlives the session's workers at exit.
+    host::MainQueue::main();
     static HttpSession session;
     sharedSession.store(&session);
     return session;

@@ -192,3 +192,12 @@ TEST(DecodeGzipBase64, AgreesWithTheServersCodecBothWays) {
         sdktest::runCodecTool(std::string("encode --table '") + kTestTable + "'", request.toJson(), output));
     EXPECT_EQ(DecodeGzipBase64::decodingJSON(output, kTestTable), request);
 }
+
+TEST(DecodeGzipBase64, KeyTableAndCodeUnits) {
+    EXPECT_EQ(DecodeGzipBase64::getArray().size(), 64u);
+    EXPECT_TRUE(DecodeGzipBase64::getArrayFromStr("").empty());
+    const std::vector<std::string> units = DecodeGzipBase64::getArrayFromStr("a中😀");
+    ASSERT_EQ(units.size(), 4u); // the emoji is two UTF-16 code units
+    EXPECT_EQ(units[0], "a");
+    EXPECT_EQ(units[1], "中");
+}
