@@ -1,6 +1,7 @@
 #include "sdk/kits/HttpSession.h"
 
 #include "host/app/MainQueue.h"
+#include "host/net/CurlSetup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,8 @@
 namespace sdk {
 
 HttpSession::HttpSession(int workers) {
+    // libcurl's global set-up on the thread that makes the session, not on a worker.
+    host::CurlSetup::initOnce();
     for (int i = 0; i < std::max(1, workers); ++i)
         _workers.emplace_back([this] { work(); });
 }
