@@ -23,12 +23,16 @@
 #include "host/surface/Surface.h"
 #include "game/services/UserSystemImpl.h"
 #include "host/stubs/ChannelSdk.h"
+#include "sdk/kits/HttpSession.h"
 #include "ui/WidgetClock.h"
 
 // The one application object, built before main runs and destroyed at process exit.
 static AppDelegate s_sharedApplication;
 
 namespace {
+
+// Longer than an account transfer can last: its connect and silence limits of 10 s each.
+const double kAccountTransferBound = 30.0;
 
 bool runIsOver(const host::Application& application, const CommandLine& options,
                std::chrono::steady_clock::time_point start) {
@@ -126,6 +130,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     while (!runIsOver(application, options, start)) {
         injector.beforeTick(application);
+        // The account SDK's replies arrive at the same frame in every run that counts
+        // frames: its transfers in flight end (or time out) before the tick.
+        if (options.frames >= 0)
+            sdk::HttpSession::waitForSharedIdle(kAccountTransferBound);
         application.step(1);
         // Game time: fixed steps when the run counts frames, else the clock.
         stats.afterFrame(

@@ -31,6 +31,7 @@ vostel_pkg(tinyobjloader tinyobjloader)
 vostel_pkg(polyclipping polyclipping)
 vostel_pkg(geos geos)
 vostel_pkg(zstd libzstd)
+vostel_pkg(icu icu-i18n)
 
 find_package(OpenSSL REQUIRED)
 find_package(GTest REQUIRED)

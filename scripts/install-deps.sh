@@ -23,6 +23,7 @@ packages=(
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
   libzstd-dev  # zstd-compressed tile map layers
+  libicu-dev  # the account SDK's validators (ICU regular expressions) and GB 18030 escaping
   libgeos-dev  # constrained Delaunay triangulation of traced sprite outlines
   # test tooling
   python3 python3-xxhash  # python3-xxhash: an independent check of the material ids

@@ -1,9 +1,10 @@
 #include "network/DownloadSessionTask.h"
 
 #include "base/Log.h"
-#include "network/CurlSetup.h"
 #include "network/ResumeHeader.h"
 #include "scheduler/SchedulerFunctionQueue.h"
+
+#include "host/net/CurlSetup.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -171,7 +172,7 @@ size_t DownloadSessionTask::onBody(char* data, size_t size, size_t count, void* 
 }
 
 void DownloadSessionTask::run() {
-    CurlSetup::initOnce();
+    host::CurlSetup::initOnce();
     CURL* handle = curl_easy_init();
     _handle = handle;
     CURLcode result = CURLE_FAILED_INIT;
@@ -185,8 +186,8 @@ void DownloadSessionTask::run() {
     std::unique_ptr<curl_slist, ListDeleter> headers;
     if (handle && (_kind == Kind::DATA || _fp)) {
         curl_easy_setopt(handle, CURLOPT_URL, _request.url.c_str());
-        CurlSetup::webProtocolsOnly(handle);
-        CurlSetup::verifiedTls(handle, _request.caFile);
+        host::CurlSetup::webProtocolsOnly(handle);
+        host::CurlSetup::verifiedTls(handle, _request.caFile);
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);

@@ -2,10 +2,11 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
-#include "network/CurlSetup.h"
 #include "network/DownloaderCURLImpl.h"
 #include "network/StoragePath.h"
 #include "scheduler/Scheduler.h"
+
+#include "host/net/CurlSetup.h"
 
 #include <cstring>
 #include <set>
@@ -175,7 +176,7 @@ void DownloaderCURL::Impl::stopWorker() {
 
 DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     : _impl(std::make_shared<Impl>(hints)), _alive(std::make_shared<char>(0)) {
-    CurlSetup::initOnce();
+    host::CurlSetup::initOnce();
     const std::string caFile = FileUtils::getInstance()->fullPathForFilename("sslca.pem");
     Impl::setCaFilePath(caFile);
     _transferDataToBuffer = [this](void* buffer, int64_t length) {

@@ -4,9 +4,10 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "io/MD5Digest.h"
-#include "network/CurlSetup.h"
 #include "network/DownloaderCURLImpl.h"
 #include "network/ResumeHeader.h"
+
+#include "host/net/CurlSetup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -162,7 +163,7 @@ void DownloaderCURL::Impl::startWaiting(CURLM* multi, HandleMap& handles) {
 void DownloaderCURL::Impl::setUpHandle(CURL* handle, DownloadTaskCURL& backend, const DownloadTask& task,
                                        bool headerOnly) {
     curl_easy_setopt(handle, CURLOPT_URL, task.requestURL.c_str());
-    CurlSetup::webProtocolsOnly(handle);
+    host::CurlSetup::webProtocolsOnly(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, headerOnly ? &onHeaderData : &onContentData);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &backend);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
@@ -185,7 +186,7 @@ void DownloaderCURL::Impl::setUpHandle(CURL* handle, DownloadTaskCURL& backend, 
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 5L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 2L);
-    CurlSetup::verifiedTls(handle, caFilePath());
+    host::CurlSetup::verifiedTls(handle, caFilePath());
 }
 
 bool DownloaderCURL::Impl::checkHeader(CURL* handle, const DownloadTask& task, DownloadTaskCURL& backend) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <curl/curl.h>
-
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,8 +9,8 @@
 namespace gx {
 namespace network {
 
-// One HTTP transfer over libcurl, run to its end on the calling thread. Redirects are
-// followed; servers are verified against the system's trust store and the extra CA file.
+// One HTTP transfer, run to its end on the calling thread by the host's transfer. Redirects
+// are followed; servers are verified against the system's trust store and the extra CA file.
 class HttpAsynConnection {
 public:
     struct Options {
@@ -47,17 +44,6 @@ public:
     const std::vector<CookieRecord>& getCookies() const { return _cookies; }
 
 private:
-    static size_t onHeader(char* data, size_t size, size_t count, void* self);
-    static size_t onData(char* data, size_t size, size_t count, void* self);
-    static int onProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                          curl_off_t uploaded);
-
-    // Silence limit: the last time bytes moved, and how far they had got.
-    std::chrono::steady_clock::time_point _lastActivity;
-    curl_off_t _lastMoved = 0;
-    int _readTimeout = 0;
-    bool _stalled = false;
-
     long _responseCode = 0;
     std::string _statusString;
     HttpResponseHeaders _responseHeader;

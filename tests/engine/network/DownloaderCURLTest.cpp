@@ -7,6 +7,8 @@
 #include "io/FileUtils.h"
 #include "io/MD5Digest.h"
 
+#include <curl/curl.h>
+
 using gx::network::Downloader;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "DownloaderTestSupport.h"
 
+#include <curl/curl.h>
+
 using gx::network::Downloader;
 using gx::network::DownloaderHints;
 using Backend = gx::network::Downloader::Backend;

@@ -1,9 +1,8 @@
-#include "network/CurlSetup.h"
+#include "host/net/CurlSetup.h"
 
 #include <mutex>
 
-namespace gx {
-namespace network {
+namespace host {
 
 namespace {
 
@@ -32,5 +31,4 @@ void CurlSetup::verifiedTls(CURL* handle, const std::string& caFile) {
     }
 }
 
-} // namespace network
-} // namespace gx
+} // namespace host

@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace gx {
-namespace network {
+namespace host {
 
-// The libcurl set-up that every transfer of the engine shares.
+// The libcurl set-up that every transfer of the program shares.
 class CurlSetup {
 public:
     // curl_global_init, once per process, before the first handle.
@@ -20,5 +19,4 @@ public:
     static void verifiedTls(CURL* handle, const std::string& caFile);
 };
 
-} // namespace network
-} // namespace gx
+} // namespace host

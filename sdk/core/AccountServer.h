@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace sdk {
+
+// Where the account server is and how it is trusted, from the settings: the base URL
+// ("PyxServerBaseURL", https by default), an extra CA file ("PyxServerCAFile") beside the
+// system's trust store, and "PyxServerAllowPlainHttp" for a server without TLS. No
+// setting turns verification off.
+class AccountServer {
+public:
+    static constexpr const char* kBaseURLSetting = "PyxServerBaseURL";
+    static constexpr const char* kCAFileSetting = "PyxServerCAFile";
+    static constexpr const char* kAllowPlainHttpSetting = "PyxServerAllowPlainHttp";
+    static constexpr const char* kDefaultBaseURL = "https://account.vostel.net/sdkapicoupon2/";
+
+    static std::string baseURL();
+    static std::string caFile();
+    // The base URL's scheme and host ("https://host:port"), for a Referer.
+    static std::string origin();
+    // Whether a request may go to `url`: https, or http while plain http is allowed.
+    // Writes the reason for a refusal.
+    static bool mayContact(const std::string& url, std::string* reason = nullptr);
+    // The URL without its query, for log lines.
+    static std::string pathForLog(const std::string& url);
+};
+
+} // namespace sdk

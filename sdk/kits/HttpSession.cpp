@@ -1,0 +1,126 @@
+#include "sdk/kits/HttpSession.h"
+
+#include "host/app/MainQueue.h"
+#include "host/net/CurlSetup.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <memory>
+
+namespace sdk {
+
+HttpSession::HttpSession(int workers) {
+    // libcurl's global set-up on the thread that makes the session, not on a worker.
+    host::CurlSetup::initOnce();
+    for (int i = 0; i < std::max(1, workers); ++i)
+        _workers.emplace_back([this] { work(); });
+}
+
+HttpSession::~HttpSession() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    for (std::thread& worker : _workers)
+        worker.join();
+}
+
+namespace {
+
+std::atomic<HttpSession*> sharedSession{nullptr};
+
+} // namespace
+
+HttpSession& HttpSession::shared() {
+    // The main queue is made first so that it outlives the session's workers at exit.
+    host::MainQueue::main();
+    static HttpSession session;
+    sharedSession.store(&session);
+    return session;
+}
+
+bool HttpSession::waitForSharedIdle(double seconds) {
+    HttpSession* session = sharedSession.load();
+    return session == nullptr || session->waitForIdle(seconds);
+}
+
+void HttpSession::start(host::HttpTransfer::Request request, Completion completion) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _jobs.push_back(Job{std::move(request), std::move(completion)});
+    }
+    _wake.notify_one();
+}
+
+std::string HttpSession::contentTypeOf(const std::vector<std::string>& headerLines) {
+    std::string type;
+    for (const std::string& line : headerLines) {
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            type.clear();
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (name != "content-type")
+            continue;
+        std::string value = line.substr(colon + 1);
+        const size_t semicolon = value.find(';');
+        if (semicolon != std::string::npos)
+            value.erase(semicolon);
+        const size_t first = value.find_first_not_of(" \t");
+        const size_t last = value.find_last_not_of(" \t\r\n");
+        type = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        std::transform(type.begin(), type.end(), type.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+    }
+    return type;
+}
+
+void HttpSession::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty())
+                return;
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+            ++_running;
+        }
+        const host::HttpTransfer::Result result = host::HttpTransfer::run(job.request);
+        auto reply = std::make_shared<Reply>();
+        reply->answered = result.answered;
+        reply->status = result.status;
+        reply->contentType = contentTypeOf(result.headerLines);
+        reply->body = result.body;
+        reply->error = result.error;
+        host::MainQueue::main().async(
+            [completion = std::move(job.completion), reply] { completion(*reply); });
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_running;
+        }
+        _idle.notify_all();
+    }
+}
+
+bool HttpSession::waitForIdle(double seconds) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _idle.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [this] { return _jobs.empty() && _running == 0; });
+}
+
+int HttpSession::inFlight() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return int(_jobs.size()) + _running;
+}
+
+} // namespace sdk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/net/HttpTransfer.h"
+
+namespace sdk {
+
+// The SDK's HTTP session package: transfers run on a few worker threads, several at
+// once, and each request's completion is posted to the main queue exactly once.
+class HttpSession {
+public:
+    struct Reply {
+        // False when no HTTP answer came; `error` says why.
+        bool answered = false;
+        long status = 0;
+        // The media type of the answer, lower-cased and without parameters.
+        std::string contentType;
+        std::string body;
+        std::string error;
+    };
+    using Completion = std::function<void(const Reply&)>;
+
+    explicit HttpSession(int workers = 4);
+    ~HttpSession(); // finishes the transfers under way; their completions stay posted
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    static HttpSession& shared();
+    // waitForIdle on the shared session, at once when it was never made: a run that counts
+    // frames calls it before each tick, so each reply is seen at the same frame every time.
+    static bool waitForSharedIdle(double seconds);
+
+    void start(host::HttpTransfer::Request request, Completion completion);
+    // Waits until no transfer is queued or running (their completions are then posted),
+    // at most `seconds`; true when none is left.
+    bool waitForIdle(double seconds);
+    int inFlight() const;
+
+    // The media type of the last answer among raw header lines.
+    static std::string contentTypeOf(const std::vector<std::string>& headerLines);
+
+private:
+    struct Job {
+        host::HttpTransfer::Request request;
+        Completion completion;
+    };
+    void work();
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Job> _jobs;
+    int _running = 0;
+    bool _stopping = false;
+    std::vector<std::thread> _workers;
+};
+
+} // namespace sdk

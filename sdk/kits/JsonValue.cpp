@@ -1,0 +1,322 @@
+#include "sdk/kits/JsonValue.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cmath>
+#include <limits>
+
+namespace sdk {
+
+namespace {
+
+const JsonValue& absentValue() {
+    static const JsonValue value;
+    return value;
+}
+
+JsonValue fromDocument(const rapidjson::Value& value) {
+    switch (value.GetType()) {
+    case rapidjson::kNullType:
+        return JsonValue::null();
+    case rapidjson::kFalseType:
+        return JsonValue(false);
+    case rapidjson::kTrueType:
+        return JsonValue(true);
+    case rapidjson::kStringType:
+        return JsonValue(std::string(value.GetString(), value.GetStringLength()));
+    case rapidjson::kNumberType:
+        if (value.IsInt64())
+            return JsonValue(int64_t(value.GetInt64()));
+        return JsonValue(value.GetDouble());
+    case rapidjson::kArrayType: {
+        JsonValue::Array items;
+        items.reserve(value.Size());
+        for (const auto& item : value.GetArray())
+            items.push_back(fromDocument(item));
+        return JsonValue(std::move(items));
+    }
+    case rapidjson::kObjectType: {
+        JsonValue result{JsonValue::Object()};
+        for (const auto& member : value.GetObject())
+            result.set(std::string(member.name.GetString(), member.name.GetStringLength()),
+                       fromDocument(member.value));
+        return result;
+    }
+    }
+    return JsonValue();
+}
+
+void writeValue(const JsonValue& value, rapidjson::Writer<rapidjson::StringBuffer>& writer) {
+    switch (value.kind()) {
+    case JsonValue::Kind::Absent:
+    case JsonValue::Kind::Null:
+        writer.Null();
+        break;
+    case JsonValue::Kind::Bool:
+        writer.Bool(value.boolValue());
+        break;
+    case JsonValue::Kind::Integer:
+        writer.Int64(value.integer());
+        break;
+    case JsonValue::Kind::Real:
+        writer.Double(value.real());
+        break;
+    case JsonValue::Kind::Text:
+        writer.String(value.text().data(), rapidjson::SizeType(value.text().size()));
+        break;
+    case JsonValue::Kind::Array:
+        writer.StartArray();
+        for (const JsonValue& item : value.array())
+            writeValue(item, writer);
+        writer.EndArray();
+        break;
+    case JsonValue::Kind::Object:
+        writer.StartObject();
+        for (const auto& entry : value.object()) {
+            if (!entry.second.isPresent())
+                continue;
+            writer.Key(entry.first.data(), rapidjson::SizeType(entry.first.size()));
+            writeValue(entry.second, writer);
+        }
+        writer.EndObject();
+        break;
+    }
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+int32_t clampToInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+// Replies nest a level or two; a deeper text is hostile and would exhaust the stack of the
+// conversion below.
+const int kMaxDepth = 256;
+
+bool tooDeep(const std::string& bytes) {
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t readInt32(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > int64_t(1) << 32)
+            magnitude = int64_t(1) << 32; // already out of range; stop growing
+    }
+    return clampToInt32(double(negative ? -magnitude : magnitude));
+}
+
+JsonValue JsonValue::null() {
+    JsonValue value;
+    value._kind = Kind::Null;
+    return value;
+}
+
+JsonValue::JsonValue(bool value) : _kind(Kind::Bool), _bool(value) {}
+JsonValue::JsonValue(int value) : _kind(Kind::Integer), _integer(value) {}
+JsonValue::JsonValue(int64_t value) : _kind(Kind::Integer), _integer(value) {}
+JsonValue::JsonValue(double value) : _kind(Kind::Real), _real(value) {}
+JsonValue::JsonValue(const char* text) {
+    if (text != nullptr) {
+        _kind = Kind::Text;
+        _text = text;
+    }
+}
+JsonValue::JsonValue(std::string text) : _kind(Kind::Text), _text(std::move(text)) {}
+JsonValue::JsonValue(Array items) : _kind(Kind::Array), _array(std::move(items)) {}
+JsonValue::JsonValue(Object entries) : _kind(Kind::Object), _object(std::move(entries)) {}
+
+const JsonValue& JsonValue::operator[](const std::string& key) const {
+    if (_kind != Kind::Object)
+        return absentValue();
+    for (const auto& entry : _object)
+        if (entry.first == key)
+            return entry.second;
+    return absentValue();
+}
+
+void JsonValue::set(const std::string& key, JsonValue value) {
+    if (_kind != Kind::Object) {
+        *this = JsonValue(Object());
+    }
+    for (auto it = _object.begin(); it != _object.end(); ++it) {
+        if (it->first != key)
+            continue;
+        if (value.isPresent())
+            it->second = std::move(value);
+        else
+            _object.erase(it);
+        return;
+    }
+    if (value.isPresent())
+        _object.emplace_back(key, std::move(value));
+}
+
+void JsonValue::append(JsonValue value) {
+    if (_kind != Kind::Array)
+        *this = JsonValue(Array());
+    _array.push_back(std::move(value));
+}
+
+std::string JsonValue::textForm() const {
+    switch (_kind) {
+    case Kind::Text:
+        return _text;
+    case Kind::Integer:
+        return std::to_string(_integer);
+    case Kind::Real: {
+        if (std::floor(_real) == _real && std::fabs(_real) < 1e15)
+            return std::to_string(int64_t(_real));
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.Double(_real);
+        return buffer.GetString();
+    }
+    case Kind::Bool:
+        return _bool ? "1" : "0";
+    case Kind::Array:
+    case Kind::Object:
+        return toJson();
+    case Kind::Absent:
+    case Kind::Null:
+        break;
+    }
+    return "(null)";
+}
+
+bool JsonValue::boolValue() const {
+    switch (_kind) {
+    case Kind::Bool:
+        return _bool;
+    case Kind::Integer:
+        return _integer != 0;
+    case Kind::Real:
+        return _real != 0.0;
+    case Kind::Text: {
+        size_t i = 0;
+        while (i < _text.size() && isBlank(_text[i]))
+            ++i;
+        if (i < _text.size() && (_text[i] == '+' || _text[i] == '-'))
+            ++i;
+        while (i < _text.size() && _text[i] == '0')
+            ++i;
+        if (i == _text.size())
+            return false;
+        const char c = _text[i];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t JsonValue::intValue() const {
+    switch (_kind) {
+    case Kind::Bool:
+        return _bool ? 1 : 0;
+    case Kind::Integer:
+        return clampToInt32(double(_integer));
+    case Kind::Real:
+        return clampToInt32(_real);
+    case Kind::Text:
+        return readInt32(_text);
+    default:
+        return 0;
+    }
+}
+
+std::string JsonValue::toJson() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writeValue(*this, writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool JsonValue::parse(const std::string& bytes, JsonValue& out, std::string* reason) {
+    if (tooDeep(bytes)) {
+        if (reason)
+            *reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(bytes.data(),
+                                                                                           bytes.size());
+    if (document.HasParseError()) {
+        if (reason)
+            *reason = std::string(rapidjson::GetParseError_En(document.GetParseError())) + " at offset " +
+                      std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    if (!document.IsObject() && !document.IsArray()) {
+        if (reason)
+            *reason = "the top level is not an object or an array";
+        return false;
+    }
+    out = fromDocument(document);
+    return true;
+}
+
+bool JsonValue::operator==(const JsonValue& other) const {
+    if (isNumber() && other.isNumber())
+        return real() == other.real();
+    if (_kind != other._kind)
+        return false;
+    switch (_kind) {
+    case Kind::Bool:
+        return _bool == other._bool;
+    case Kind::Text:
+        return _text == other._text;
+    case Kind::Array:
+        return _array == other._array;
+    case Kind::Object: {
+        if (_object.size() != other._object.size())
+            return false;
+        for (const auto& entry : _object)
+            if (other[entry.first] != entry.second)
+                return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace sdk

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/kits/JsonValue.h"
+
+namespace sdktest {
+
+// The key table the tests and their fake server share (not the SDK's built-in one).
+extern const char kTestTable[];
+
+// The process's data root and main bundle, in a temporary folder of the test program:
+// the standard settings and ShareVale live there. The bundle has a "Pyx.plist".
+const std::string& sandbox();
+
+// Drains the main queue until `done` answers true, waiting for transfers in flight;
+// false after `seconds`.
+bool runUntil(const std::function<bool()>& done, double seconds = 20.0);
+
+// Runs tools/accountserver/codec.py with the arguments and input; its output.
+bool runCodecTool(const std::string& arguments, const std::string& input, std::string& output);
+
+// A CA and a certificate for 127.0.0.1 made with openssl, plus an unrelated CA; once per
+// program.
+struct Certificates {
+    std::string caFile;
+    std::string otherCaFile;
+    std::string serverCert;
+    std::string serverKey;
+};
+const Certificates& certificates();
+
+// The fake account server as a child process over TLS, with its request log.
+class FakeAccountServer {
+public:
+    FakeAccountServer() = default;
+    ~FakeAccountServer();
+    FakeAccountServer(const FakeAccountServer&) = delete;
+    FakeAccountServer& operator=(const FakeAccountServer&) = delete;
+
+    bool start();
+    int port() const { return _port; }
+    // "https://127.0.0.1:<port>/sdkapicoupon2/".
+    std::string baseURL() const;
+    // Points the SDK's settings at this server and trusts `caFile`.
+    void useFromSdk(const std::string& caFile) const;
+    // Posts a control order ("next", "sms", "account").
+    bool control(const std::string& name, const sdk::JsonValue& order) const;
+    // The decoded requests so far, oldest first: {"path": ..., "request": ...}.
+    std::vector<sdk::JsonValue> log() const;
+
+private:
+    pid_t _pid = -1;
+    int _in = -1;
+    int _out = -1;
+    int _port = 0;
+    std::string _logFile;
+};
+
+} // namespace sdktest
