@@ -1,27 +1,11 @@
 #include "base/Base64.h"
 
+#include "host/text/Base64Digit.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace gx {
-
-namespace {
-
-int digitValue(unsigned char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-} // namespace
 
 int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out,
                  unsigned int* outLength) {
@@ -36,7 +20,7 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* 
             padded = true;
             break;
         }
-        const int value = digitValue(in[i]);
+        const int value = host::base64DigitValue(in[i]);
         if (value < 0)
             continue; // line breaks, spaces and other noise
         accumulator = (accumulator << 6) | static_cast<unsigned long>(value);

@@ -1,5 +1,7 @@
 #include "host/storage/PropertyListXml.h"
+
 #include "host/app/Failure.h"
+#include "host/text/Base64Digit.h"
 #include "host/text/Utf8.h"
 
 #include <algorithm>
@@ -109,20 +111,6 @@ std::string trimmed(const std::string& text) {
 locale_t cLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return locale;
-}
-
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
 }
 
 class XmlReader {
@@ -619,7 +607,7 @@ private:
                 ++padding;
                 continue;
             }
-            const int v = base64Value(c);
+            const int v = base64DigitValue(static_cast<unsigned char>(c));
             if (v < 0 || padding > 0)
                 return fail("<data> is not valid base64");
             bits = (bits << 6) | uint32_t(v);

@@ -4,6 +4,7 @@
 #include "sdk/core/SdkKeys.h"
 
 #include "host/device/SystemLog.h"
+#include "host/text/Base64Digit.h"
 
 #include <unicode/unistr.h>
 
@@ -14,20 +15,6 @@ namespace sdk {
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int alphabetIndex(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
 
 std::string tableOrDefault(const std::string& table) {
     return SdkKeys::isKeyTable(table) ? table : SdkKeys::codecKeyTable();
@@ -133,7 +120,7 @@ bool DecodeGzipBase64::strictBase64Decode(const std::string& text, std::string& 
             }
             if (padding > 0)
                 return false; // data after padding
-            values[k] = alphabetIndex(c);
+            values[k] = host::base64DigitValue(static_cast<unsigned char>(c));
             if (values[k] < 0)
                 return false;
         }
