@@ -367,6 +367,9 @@ TEST_F(EditBoxTest, KeyboardMovesTheViewOnlyForTheEditingBox) {
     // is at 96, so the view rises 160 units, 80 points.
     EXPECT_EQ(low->getAdjustHeight(), 160);
     EXPECT_EQ(view->getEAGLView()->getFrame().origin.y, -80);
+    // The native control rides along: its frame stays, its place in the window rises.
+    EXPECT_EQ(control(low)->frame().y, 250);
+    EXPECT_EQ(control(low)->convertTo(host::Point{0, 0}, nullptr).y, 170);
     low->getImpl()->closeKeyboard();
     for (int i = 0; i < 30; ++i)
         frame();
