@@ -346,6 +346,44 @@ TEST_F(EditBoxTest, ControlFrameFollowsTheWidget) {
     EXPECT_TRUE(view->getEAGLView()->overlayViews().empty());
 }
 
+// The same scene on a 960 x 640 point view at one pixel per point.
+class EditBoxAtScaleOneTest : public EditBoxTest {
+protected:
+    void SetUp() override {
+        host::Screen::main().setScale(1.0);
+        host::ApplicationConfig config;
+        config.headless = true;
+        config.frames = 0;
+        app = std::make_unique<host::Application>(config, center);
+        director = gx::Director::getInstance();
+        auto* eagl =
+            gx::EAGLView::viewWithFrame(gx::Rect(0, 0, 960, 640), gx::EAGLView::kColorFormatRGBA8, 0x88F0);
+        ASSERT_NE(eagl, nullptr);
+        view = gx::GLViewImpl::createWithEAGLView(eagl);
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(960, 640, gx::ResolutionPolicy::SHOW_ALL);
+        director->getEventDispatcher()->setEnabled(true);
+        scene = gx::Scene::create();
+        director->runWithScene(scene);
+        frame();
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(new RecordingScriptEngine(log));
+    }
+};
+
+TEST_F(EditBoxAtScaleOneTest, ControlFrameIsThePixelRectangle) {
+    EditBox* edit = box(EditBox::EntryMode::ONE_LINE);
+    EXPECT_EQ(bridge(edit)->getFrameRect().size.width, 200);
+    EXPECT_EQ(bridge(edit)->getFrameRect().size.height, 40);
+    tap(200, 120);
+    frame();
+    const host::Rect at = control(edit)->frame();
+    EXPECT_EQ(at.x, 100);
+    EXPECT_EQ(at.y, 500);
+    EXPECT_EQ(at.width, 200);
+    EXPECT_EQ(at.height, 40);
+    EXPECT_EQ(control(edit)->font().size, 26); // two thirds of the height, in points
+}
+
 TEST_F(EditBoxTest, KeyboardMovesTheViewOnlyForTheEditingBox) {
     EditBox* low = box(EditBox::EntryMode::ONE_LINE, 100, 100);
     EditBox* high = box(EditBox::EntryMode::ONE_LINE, 100, 500);
