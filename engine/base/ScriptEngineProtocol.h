@@ -98,6 +98,16 @@ struct ActionObjectScriptData {
         : nativeObject(inObject), eventType(inType), param(inParam) {}
 };
 
+// Data of kCommonEvent: names are cut to 63 bytes (the script engine defines the constructor).
+struct CommonScriptData {
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];
+    CommonScriptData(int inHandler, const char* inName, Ref* inSource = nullptr,
+                     const char* inClassName = nullptr);
+};
+
 // The record handed to ScriptEngineProtocol::sendEvent; data lives on the sender's stack.
 struct ScriptEvent {
     ScriptEventType type;

@@ -13,6 +13,8 @@
 #include "host/device/Screen.h"
 #include "host/surface/Surface.h"
 #include "host/surface/SurfaceFactory.h"
+#include "host/ui/TextEditor.h"
+#include "host/ui/View.h"
 #include "platform/GLView.h"
 #include "platform/TextInputBridge.h"
 
@@ -163,7 +165,12 @@ void EAGLView::handleTouchesAfterKeyboardShow() {
     host::TextInput& input = _textInputApp->textInput();
     host::TextResponder* responder = input.firstResponder();
     // The engine's own text field keeps the keyboard; a native one gives it up.
-    if (responder && responder != _textInput.get())
+    if (!responder || responder == _textInput.get())
+        return;
+    // A kit text control ends its edit itself, so its delegate hears the end.
+    if (auto* editor = dynamic_cast<host::TextEditor*>(responder))
+        editor->resignFirstResponder();
+    else
         input.resignFirstResponder(responder);
 }
 
@@ -219,6 +226,8 @@ bool EAGLView::setupSurface() {
 }
 
 EAGLView::~EAGLView() {
+    if (_overlayContainer)
+        _overlayContainer->removeFromSuperview();
     removeFromSuperview();
 }
 

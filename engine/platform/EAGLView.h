@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Ref.h"
 #include "host/input/TouchInput.h"
@@ -14,6 +15,7 @@
 namespace host {
 class Application;
 class Surface;
+class View;
 } // namespace host
 
 namespace gx {
@@ -81,8 +83,9 @@ public:
     TextInputBridge* getTextInputBridge() const { return _textInput.get(); }
 
     const Rect& getFrame() const { return _frame; }
-    // Moves the view (the keyboard shift); the surface keeps its pixels.
-    void setFrame(const Rect& frame) { _frame = frame; }
+    // Moves the view (the keyboard shift); the surface keeps its pixels, the overlay views
+    // move with it.
+    void setFrame(const Rect& frame);
     const Size& getSurfaceSize() const { return _size; }
     const std::string& getPixelFormat() const { return _pixelFormat; }
     unsigned getDepthFormat() const { return _depthFormat; }
@@ -94,6 +97,12 @@ public:
     host::Surface* getSurface() const { return _surface; }
 
     void handleTouches(host::TouchPhase phase, const host::TouchPoint* points, std::size_t count) override;
+
+    // Native views over the game (EAGLViewOverlays.cpp): drawn after the scene, in the
+    // order added, framed in the view's points; they show in the view kit's game window.
+    void addOverlayView(const std::shared_ptr<host::View>& view);
+    void removeOverlayView(const host::View* view);
+    const std::vector<std::shared_ptr<host::View>>& overlayViews() const { return _overlayViews; }
 
 private:
     EAGLView() = default;
@@ -120,6 +129,11 @@ private:
     std::unique_ptr<TextInputBridge> _textInput;
     host::Application* _textInputApp = nullptr;
     std::thread::id _mainThread;
+
+    void placeOverlayContainer();
+    std::vector<std::shared_ptr<host::View>> _overlayViews;
+    // Holds the overlay views in the kit's game window, at the view's frame.
+    std::shared_ptr<host::View> _overlayContainer;
 };
 
 } // namespace gx

@@ -15,16 +15,6 @@ class Ref;
 class Touch;
 class __NotificationCenter;
 
-// Data of kCommonEvent: names are cut to 63 bytes.
-struct CommonScriptData {
-    int handler;
-    char eventName[64];
-    Ref* eventSource;
-    char eventSourceClassName[64];
-    CommonScriptData(int inHandler, const char* inName, Ref* inSource = nullptr,
-                     const char* inClassName = nullptr);
-};
-
 // Values of handleEvent records, by handler type; each is the record the value points to.
 // 23 to 26: the table cell.
 struct TableCellScriptData {

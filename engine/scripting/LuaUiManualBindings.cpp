@@ -16,6 +16,7 @@
 #include "scripting/ScriptValueConversions.h"
 #include "scripting/generated/GxuiBindings.h"
 #include "ui/CheckBox.h"
+#include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
 #include "ui/RadioButton.h"
 #include "ui/RadioButtonGroup.h"
@@ -44,6 +45,7 @@ const char* const kRadioButtonType = "gxui.RadioButton";
 const char* const kRadioButtonGroupType = "gxui.RadioButtonGroup";
 const char* const kSliderType = "gxui.Slider";
 const char* const kScrollViewType = "gxui.ScrollView";
+const char* const kEditBoxType = "gxui.EditBox";
 
 // A script function kept for a native callback: released when the last copy of the
 // callback goes, that is when the widget replaces the callback or dies.
@@ -281,6 +283,41 @@ int getMargin(lua_State* L) {
     return 1;
 }
 
+// The edit box keeps the id and sends its events to it itself.
+int registerScriptEditBoxHandler(lua_State* L) {
+    auto* box = selfOfType<ui::EditBox>(L, kEditBoxType, "tolua_gx_EditBox_registerScriptEditBoxHandler");
+    if (lua_gettop(L) - 1 != 1)
+        return luaL_error(L, "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n",
+                          "gxui.EditBox:registerScriptEditBoxHandler", lua_gettop(L) - 1, 1);
+    box->registerScriptEditBoxHandler(ScriptRefMaps::referenceFunction(L, 2));
+    return 0;
+}
+
+int unregisterScriptEditBoxHandler(lua_State* L) {
+    auto* box = selfOfType<ui::EditBox>(L, kEditBoxType, "tolua_gx_EditBox_unregisterScriptEditBoxHandler");
+    if (lua_gettop(L) - 1 != 0)
+        return luaL_error(L, "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n",
+                          "gxui.EditBox:unregisterScriptEditBoxHandler", lua_gettop(L) - 1, 0);
+    box->unregisterScriptEditBoxHandler();
+    return 0;
+}
+
+int getEditBoxPadding(lua_State* L) {
+    auto* box = selfOfType<ui::EditBox>(L, kEditBoxType, "lua_gx_ui_EditBox_getPadding");
+    if (lua_gettop(L) - 1 != 0)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n",
+                          "gxui.EditBox:getPadding", lua_gettop(L) - 1, 0);
+    const Margin& padding = box->getPadding();
+    lua_newtable(L);
+    const std::pair<const char*, float> fields[] = {
+        {"left", padding.left}, {"top", padding.top}, {"right", padding.right}, {"bottom", padding.bottom}};
+    for (const auto& field : fields) {
+        lua_pushnumber(L, field.second);
+        lua_setfield(L, -2, field.first);
+    }
+    return 1;
+}
+
 // The markup arguments from position `first`: the markup, then an optional defaults table
 // and an optional function that receives the urls of tapped links.
 bool richTextMarkupArguments(lua_State* L, int first, const char* bindingName, std::string* xml,
@@ -394,6 +431,14 @@ int registerUiManualBindings(lua_State* L) {
         };
         LuaBinding::registerInClass(L, kRichTextType, richTextFunctions);
         LuaEventListenerBindings::registerFocusFunctions(L);
+        static const LuaFunction editBoxFunctions[] = {
+            LuaFunction("registerScriptEditBoxHandler", registerScriptEditBoxHandler)
+                .object("self", "tolua_gx_EditBox_registerScriptEditBoxHandler", true),
+            LuaFunction("unregisterScriptEditBoxHandler", unregisterScriptEditBoxHandler)
+                .object("self", "tolua_gx_EditBox_unregisterScriptEditBoxHandler", true),
+            LuaFunction("getPadding", getEditBoxPadding).object("cobj", "lua_gx_ui_EditBox_getPadding"),
+        };
+        LuaBinding::registerInClass(L, kEditBoxType, editBoxFunctions);
     }
     lua_pop(L, 1);
     return 0;
