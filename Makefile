@@ -28,7 +28,7 @@ run: build
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@rm -rf $(TEST_DIR)/tmp && mkdir -p $(TEST_DIR)/tmp
+	@rm -rf $(TEST_DIR)/tmp $(TEST_DIR)/test-home && mkdir -p $(TEST_DIR)/tmp
 	@cd $(TEST_DIR) && TMPDIR=$(CURDIR)/$(TEST_DIR)/tmp ctest --output-on-failure -j $(JOBS) --timeout 600
 	@tools/checks/temp-left.sh $(TEST_DIR)/tmp
 
