@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -413,6 +414,9 @@ TEST_F(ScrollViewTest, ButtonInsideKeepsItsClickWithinTheCancelDistance) {
                     }
                 }
                 std::fflush(stderr);
+                // _exit passes the fixture's destructor by: its temporary data root goes here.
+                std::filesystem::remove_all(
+                    std::filesystem::path(std::getenv("VOSTEL_DATA_ROOT")).parent_path());
                 _exit(failures);
             },
             ::testing::ExitedWithCode(0), "")
