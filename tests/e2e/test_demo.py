@@ -34,8 +34,6 @@ TICK_GREEN = (70, 200, 74)
 RADIO_PINK = (224, 90, 140)
 HERO_ORANGE = (240, 138, 36)
 GRASS = (79, 143, 52)
-# The frame-statistics corner of the level, whose figures vary from run to run.
-STATISTICS = (0, 0, 150, 130)
 
 
 def cell(column, row):
@@ -140,7 +138,7 @@ class Demo(unittest.TestCase):
         self.assertLess(frame.share_near(GRASS, 24), 0.01, "no level left")
         self.assertGreater(len(frame.colours()), 50, "the title is not a plain colour")
 
-    def assert_golden(self, shot, name, skip=None):
+    def assert_golden(self, shot, name):
         path = os.path.join(GOLDENS, name)
         if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
             os.makedirs(GOLDENS, exist_ok=True)
@@ -148,11 +146,8 @@ class Demo(unittest.TestCase):
         frame, golden = Frame(shot), Frame(path)
         self.assertEqual((golden.width, golden.height), (frame.width, frame.height))
 
-        def skipped(x, y):
-            return skip and skip[0] <= x < skip[2] and skip[1] <= y < skip[3]
-
         differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
-                        for y in range(frame.height) for x in range(frame.width) if not skipped(x, y))
+                        for y in range(frame.height) for x in range(frame.width))
         self.assertLess(differing, frame.width * frame.height // 200, "pixels away from " + name)
 
     def test_title_frame_matches_the_golden_image(self):
@@ -166,7 +161,7 @@ class Demo(unittest.TestCase):
     def test_the_transition_into_the_level_holds_taps_back(self):
         # Half way through the fade, the title darkens.
         _, _, shot = self.play(38, tap(30, PLAY_ITEM))
-        self.assert_golden(shot, "transition.png", STATISTICS)
+        self.assert_golden(shot, "transition.png")
         # A tap while the fade runs reaches no scene; the one after it moves the hero.
         logs, _, _ = self.play(120, tap(30, PLAY_ITEM) + tap(40, TARGET) + tap(70, UPPER_COIN))
         self.assert_in_order(logs, ["menu play", "play shown", "paths ready true",
@@ -179,13 +174,13 @@ class Demo(unittest.TestCase):
                                     "path 4,15 to 13,14 [8,17 13,14]", "coin collected 1", "hero arrived 13,14"])
         self.assert_play_frame(frame)
         self.assert_hero_at(frame, TARGET)
-        self.assert_golden(shot, "level.png", STATISTICS)
+        self.assert_golden(shot, "level.png")
 
     def test_a_coin_sparkles_when_picked_up(self):
         logs, frame, shot = self.play(96, tap(30, PLAY_ITEM) + tap(60, TARGET))
         self.assertIn("coin collected 1", logs)
         self.assertNotIn("hero arrived 13,14", logs)
-        self.assert_golden(shot, "sparkle.png", STATISTICS)
+        self.assert_golden(shot, "sparkle.png")
 
     def test_the_options_panel_takes_taps_on_the_check_box_and_a_radio_button(self):
         logs, frame, _ = self.play(90, tap(30, STATS_BOX) + tap(50, RED_COINS))

@@ -185,7 +185,6 @@ function PlayScene.create(game)
             local hand = walker:getActionKeyPoint("hand")
             local mirror = walker:getActionName(-1) == "walk_left" and -1 or 1
             carried:setPosition(x + mirror * hand.x * HERO_SCALE, y - hand.y * HERO_SCALE)
-            carried:setVisible(hand.x ~= 0 or hand.y ~= 0)
         end
         for i = #coins, 1, -1 do
             local cx, cy = coins[i]:getPosition()
