@@ -9,6 +9,7 @@
 
 #include "2d/Scene.h"
 #include "3d/CameraBackgroundBrush.h"
+#include "3d/CameraBackgroundDepthBrush.h"
 #include "director/Director.h"
 #include "renderer/FrameBuffer.h"
 
@@ -53,7 +54,13 @@ Camera* Camera::getDefaultCamera() {
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
-Camera::Camera() = default;
+// Every camera starts by clearing depth to the far plane over its viewport, so its 3D
+// content never tests against what an earlier camera left.
+Camera::Camera() {
+    auto* depthBrush = new CameraBackgroundDepthBrush();
+    depthBrush->setDepth(1.0f);
+    _clearBrush = depthBrush;
+}
 
 Camera::~Camera() {
     if (_visitingCamera == this)

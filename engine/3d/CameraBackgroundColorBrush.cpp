@@ -30,10 +30,8 @@ CameraBackgroundColorBrush* CameraBackgroundColorBrush::create(const Color4F& co
 }
 
 bool CameraBackgroundColorBrush::init() {
-    if (!CameraBackgroundDepthBrush::init())
-        return false;
     _clearColor = true;
-    return true;
+    return CameraBackgroundDepthBrush::init();
 }
 
 void CameraBackgroundColorBrush::setColor(const Color4F& color) {

@@ -8,6 +8,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace gx {
@@ -48,6 +49,10 @@ CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush() {
 }
 
 bool CameraBackgroundDepthBrush::init() {
+    // Depth alone is cleared without a program or a quad, so the brush every camera
+    // starts with needs no GL until it draws.
+    if (!_clearColor)
+        return true;
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderCameraClear");
     if (!state) {
         log("CameraBackgroundDepthBrush: no \"ShaderCameraClear\" program");
@@ -77,7 +82,32 @@ bool CameraBackgroundDepthBrush::init() {
     return _vertexBuffer != 0 && _indexBuffer != 0;
 }
 
+// A clear rather than a quad: no draw call per camera and frame. It also reaches past the
+// viewport, which changes nothing drawn, since every camera draws with the one default
+// viewport and geometry is clipped to it.
+void CameraBackgroundDepthBrush::clearDepth() const {
+    GLfloat depthRange[2] = {0.0f, 1.0f};
+    glGetFloatv(GL_DEPTH_RANGE, depthRange);
+    GLfloat clearDepth = 1.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    GLboolean depthWrite = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+
+    // The window depth the quad would write at this clip depth.
+    const float clipDepth = std::min(std::max(_depth, -1.0f), 1.0f);
+    glClearDepthf(depthRange[0] + (depthRange[1] - depthRange[0]) * (clipDepth + 1.0f) * 0.5f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    glDepthMask(depthWrite);
+    glClearDepthf(clearDepth);
+}
+
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/) {
+    if (!_clearColor) {
+        clearDepth();
+        return;
+    }
     const GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
     glStencilMask(0);

@@ -5,8 +5,9 @@
 
 namespace gx {
 
-// Fills the depth buffer with one depth by a full-screen quad, leaving the colour
-// buffer as it is; the GL depth and mask state is put back afterwards.
+// Fills the depth buffer with one depth, leaving the colour buffer as it is; the GL depth
+// and mask state is put back afterwards. Depth alone is a clear, not a draw; the colour
+// brush below draws a full-screen quad.
 class CameraBackgroundDepthBrush : public CameraBackgroundBrush {
 public:
     // Autoreleased; null when init fails.
@@ -24,6 +25,8 @@ public:
     void setDepth(float depth) { _depth = depth; }
 
 protected:
+    void clearDepth() const;
+
     float _depth = 0.0f;
     // Whether the quad writes colour too.
     bool _clearColor = false;

@@ -14,6 +14,7 @@
 #include "engine/renderer/RendererTestSupport.h"
 #include "engine/renderer/TextureTestSupport.h"
 #include "renderer/GLProgram.h"
+#include "support/GLCallCounter.h"
 #include "support/GoldenImage.h"
 #include "support/TempFolder.h"
 
@@ -136,6 +137,25 @@ TEST_F(BrushGLTest, DepthBrushWritesDepthOnly) {
     const host::Pixels frame = readPixels();
     EXPECT_TRUE(pixelIs(frame, 200, 320, {255, 0, 0}));
     EXPECT_TRUE(pixelIs(frame, 700, 320, {51, 51, 51}));
+}
+
+// A camera starts with a depth brush at the far plane: whatever depth an earlier camera
+// left, its own content tests against an empty buffer.
+TEST_F(BrushGLTest, ACameraStartsByClearingDepthToTheFarPlane) {
+    clearTo(0.2f, 0.2f, 0.2f, 0);
+    auto* camera = new gx::Camera();
+    ASSERT_NE(camera->getBackgroundBrush(), nullptr);
+    EXPECT_EQ(camera->getBackgroundBrush()->getBrushType(), gx::CameraBackgroundBrush::BrushType::DEPTH);
+    testsupport::GLCallCounter::reset();
+    camera->clearBackground();
+    EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 0) << "a clear, not a draw";
+    camera->release();
+    EXPECT_TRUE(pixelIs(readPixels(), 480, 320, {51, 51, 51}));
+
+    drawProbes();
+    const host::Pixels frame = readPixels();
+    EXPECT_TRUE(pixelIs(frame, 200, 320, {255, 0, 0}));
+    EXPECT_TRUE(pixelIs(frame, 700, 320, {0, 0, 255}));
 }
 
 TEST_F(BrushGLTest, DepthAndColourBrushesPutTheGLStateBack) {
