@@ -262,6 +262,8 @@ Node* ControlButton::getTitleLabelForState(ControlStateFlag state) {
 }
 
 void ControlButton::setTitleLabelForState(Node* label, ControlStateFlag state) {
+    // Held across the removal: the node given may be the one it replaces.
+    RefPtr<Node> keep(label);
     auto found = _titleLabels.find(state);
     if (found != _titleLabels.end()) {
         Node* previous = found->second;
@@ -321,6 +323,7 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(ControlStateFlag st
 }
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, ControlStateFlag state) {
+    RefPtr<ui::Scale9Sprite> keep(sprite);
     auto found = _backgroundSprites.find(state);
     if (found != _backgroundSprites.end()) {
         ui::Scale9Sprite* previous = found->second;

@@ -203,6 +203,15 @@ TEST_F(ControlButtonTest, EachStateShowsItsOwnTitleAndBackgroundOrElseTheNormalO
     made->setEnabled(true);
     EXPECT_EQ(made->getTitleLabel(), normalTitle);
     EXPECT_FALSE(offTitle->isVisible());
+    // Giving a state the node it already has keeps the node alive, though the button
+    // alone holds it.
+    scene->addChild(made);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    made->setTitleLabelForState(offTitle, Control::STATE_DISABLED);
+    made->setBackgroundSpriteForState(offBack, Control::STATE_DISABLED);
+    EXPECT_EQ(offTitle->getParent(), made);
+    EXPECT_EQ(offBack->getParent(), made);
+    EXPECT_EQ(made->getTitleLabelForState(Control::STATE_DISABLED), offTitle);
 
     // An empty highlighted title removes it: highlighting shows the normal title.
     made->setTitleForState("press", Control::STATE_HIGHLIGHTED);
