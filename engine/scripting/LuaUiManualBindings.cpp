@@ -23,6 +23,7 @@
 #include "ui/RichText.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
+#include "ui/TabControl.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
 
@@ -44,6 +45,7 @@ const char* const kCheckBoxType = "gxui.CheckBox";
 const char* const kRadioButtonType = "gxui.RadioButton";
 const char* const kRadioButtonGroupType = "gxui.RadioButtonGroup";
 const char* const kSliderType = "gxui.Slider";
+const char* const kTabControlType = "gxui.TabControl";
 const char* const kScrollViewType = "gxui.ScrollView";
 const char* const kEditBoxType = "gxui.EditBox";
 
@@ -206,6 +208,30 @@ int addRadioButtonGroupEventListener(lua_State* L) {
         [hold](ui::RadioButton* selected, int index, ui::RadioButtonGroup::EventType type) {
             callListenerWith(hold->handler(), selected, kRadioButtonType, {index, static_cast<int>(type)});
         });
+    return 0;
+}
+
+// The script function gets what the native callback gets: the selected index (-1 for
+// none) and the event.
+int setTabChangedEventListener(lua_State* L) {
+    auto* control =
+        selfOfType<ui::TabControl>(L, kTabControlType, "lua_gx_TabControl_setTabChangedEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'setTabChangedEventListener' function of TabControl has wrong number of arguments: "
+            "%d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    control->setTabChangedEventListener([hold](int index, int event) {
+        LuaStack* stack = widgetScriptStack();
+        if (hold->handler() == 0 || stack == nullptr)
+            return;
+        stack->pushInt(index);
+        stack->pushInt(event);
+        stack->executeFunctionByHandler(hold->handler(), 2);
+        stack->clean();
+    });
     return 0;
 }
 
@@ -403,6 +429,11 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_RadioButtonGroup_addEventListener", true),
         };
         LuaBinding::registerInClass(L, kRadioButtonGroupType, radioButtonGroupFunctions);
+        static const LuaFunction tabControlFunctions[] = {
+            LuaFunction("setTabChangedEventListener", setTabChangedEventListener)
+                .object("self", "lua_gx_TabControl_setTabChangedEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kTabControlType, tabControlFunctions);
         static const LuaFunction sliderFunctions[] = {
             LuaFunction("addEventListener", addSliderEventListener)
                 .object("self", "lua_gx_Slider_addEventListener", true),

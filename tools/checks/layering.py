@@ -49,6 +49,8 @@ ALLOWED = [
     ("ui", "director", "layouts clip through the Director's matrix stack and GL view; the nine-slice sprite converts points to pixels by its content scale factor; focus events and direction-pad navigation go through the Director's event dispatcher"),
     ("ui", "actions", "a pressed button zooms its image and title with scale actions"),
     ("ui", "platform", "scissor clipping and the screen rectangle of a node read the GL view's scissor box, frame and scales; the scroll view measures drags in inches by the GL view's scales and the device's dots per inch"),
+    ("extension", "ui", "a control button's backgrounds are nine-slice sprites"),
+    ("extension", "actions", "a pressed control button zooms with a scale action"),
     ("transitions", "actions", "a transition animates its two scenes with actions"),
     ("transitions", "director", "a transition takes the Director's running scene, window size and event dispatcher, and hands it the next scene"),
 ]
