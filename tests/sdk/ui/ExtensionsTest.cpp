@@ -12,6 +12,7 @@
 #include "sdk/ui/ColorXTExtention.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/ViewExtension.h"
+#include "sdk/ui/ViewLabelHeight.h"
 
 #include "host/storage/Bundle.h"
 #include "host/surface/PngImage.h"
@@ -21,6 +22,7 @@
 #include "host/ui/ImageView.h"
 #include "host/ui/Label.h"
 #include "host/ui/ShapeLayer.h"
+#include "host/ui/TextLayout.h"
 
 namespace {
 
@@ -105,6 +107,15 @@ TEST(ViewExtension, CornerMaskFollowsTheBoundsOfTheCall) {
     EXPECT_FALSE(view.layer().masksToBounds());
     EXPECT_EQ(view.layer().shadowOpacity(), 0.9);
     EXPECT_EQ(view.layer().cornerRadius(), 5);
+}
+
+TEST(ViewLabelHeight, GrowsWithTheLinesAtTheWidth) {
+    const host::Font font = host::Font::system(14);
+    const std::string text = "充值成功后请返回游戏查看到账情况，如有疑问请联系客服";
+    const double wide = sdk::ViewLabelHeight::getLabelHeightByWidth(1000, text, font);
+    const double narrow = sdk::ViewLabelHeight::getLabelHeightByWidth(100, text, font);
+    EXPECT_EQ(wide, std::ceil(host::TextLayout::lineHeight(font)));
+    EXPECT_GE(narrow, 3 * wide - 1);
 }
 
 // A 20 x 10 image and a title: the insets of each style and of another value.
