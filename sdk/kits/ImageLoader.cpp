@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,9 +50,10 @@ std::shared_ptr<host::Image> decode(const std::string& bytes) {
     return host::Image::fromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Which load an image view waits for, so a later request wins.
-std::map<const host::ImageView*, std::string>& viewRequests() {
-    static std::map<const host::ImageView*, std::string> requests;
+// Which load each image view waits for, by a number no other request shares, so a later
+// request wins, even one for a new view at a freed view's address.
+std::map<const host::ImageView*, std::uint64_t>& viewRequests() {
+    static std::map<const host::ImageView*, std::uint64_t> requests;
     return requests;
 }
 
@@ -75,21 +77,24 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<host::ImageView>& view, 
         return;
     if (placeholder)
         view->setImage(std::move(placeholder));
+    static std::uint64_t lastRequest = 0;
     const host::ImageView* key = view.get();
-    viewRequests()[key] = url;
+    const std::uint64_t request = ++lastRequest;
+    viewRequests()[key] = request;
     std::weak_ptr<host::ImageView> weak = view;
-    loadImage(url, [weak, key, url, completion](const std::shared_ptr<host::Image>& image, Source source) {
-        auto& requests = viewRequests();
-        auto found = requests.find(key);
-        const bool current = found != requests.end() && found->second == url;
-        if (current)
-            requests.erase(found);
-        std::shared_ptr<host::ImageView> shown = weak.lock();
-        if (current && shown && image)
-            shown->setImage(image);
-        if (completion)
-            completion(image, source);
-    });
+    loadImage(url,
+              [weak, key, request, completion](const std::shared_ptr<host::Image>& image, Source source) {
+                  auto& requests = viewRequests();
+                  auto found = requests.find(key);
+                  const bool current = found != requests.end() && found->second == request;
+                  if (current)
+                      requests.erase(found);
+                  std::shared_ptr<host::ImageView> shown = weak.lock();
+                  if (current && shown && image)
+                      shown->setImage(image);
+                  if (completion)
+                      completion(image, source);
+              });
 }
 
 void ImageLoader::loadImage(const std::string& url, Completion completion) {

@@ -49,8 +49,10 @@ struct ImageServer {
         server.useFromSdk(sdktest::certificates().caFile);
     }
     std::string url(const std::string& name) const { return server.baseURL() + "pictures/" + name; }
-    void serve(const std::string& name, const std::string& bytes, int status = 200) {
+    void serve(const std::string& name, const std::string& bytes, int status = 200, double delay = 0.0) {
         sdk::JsonValue order;
+        if (delay > 0)
+            order.set("delay", sdk::JsonValue(delay));
         order.set("path", sdk::JsonValue("pictures/" + name));
         order.set("raw", sdk::JsonValue(sdk::DecodeGzipBase64::base64Lines(bytes)));
         order.set("status", sdk::JsonValue(status));
@@ -135,6 +137,23 @@ TEST(ImageLoader, FailuresKeepThePlaceholder) {
         struct stat info {};
         EXPECT_NE(::stat(loader.diskPath(url).c_str(), &info), 0) << url;
     }
+}
+
+// A view asked for a slow picture and then a quick one shows the quick one.
+TEST(ImageLoader, TheLaterRequestOfAViewWins) {
+    ImageServer images;
+    testsupport::TempFolder cache("vostel-image-cache");
+    ImageLoader loader(cache.path() + "/ImageCache");
+    images.serve("slow.png", pngBytes(9, 9, 1), 200, 0.5);
+    images.serve("quick.png", pngBytes(5, 5, 2));
+    auto view = std::make_shared<host::ImageView>(host::Rect(0, 0, 40, 40));
+    Outcome slow, quick;
+    loader.setImageWithURL(view, images.url("slow.png"), nullptr, slow.completion());
+    loader.setImageWithURL(view, images.url("quick.png"), nullptr, quick.completion());
+    ASSERT_TRUE(sdktest::runUntil([&] { return slow.done && quick.done; }));
+    ASSERT_TRUE(slow.image);
+    ASSERT_TRUE(view->image());
+    EXPECT_EQ(view->image()->size().width, 5);
 }
 
 // No URL: the placeholder at once, or nothing without a name; a URL with no placeholder

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/ui/DovImageTitleBtn.h"
+#include "sdk/ui/DovWindowManager.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/PyxGameOverView.h"
 #include "sdk/ui/PyxProgressDP.h"
@@ -130,7 +131,8 @@ TEST(PyxGameOverView, CardCentredAndEveryTouchSwallowed) {
 
         auto notice =
             std::make_shared<sdk::PyxGameOverView>(Rect(0, 0, profile.screen.width, profile.screen.height));
-        screen.addSubview(notice);
+        ASSERT_EQ(sdk::DovWindowManager::topWindow(), &screen) << "in a game the game's window";
+        sdk::DovWindowManager::topWindow()->addSubview(notice);
         const Rect card = notice->subviews()[0]->frame();
         EXPECT_EQ(card.width, 300);
         EXPECT_EQ(card.midX(), profile.screen.width / 2);
