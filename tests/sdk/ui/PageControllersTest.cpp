@@ -9,6 +9,7 @@
 #include "sdk/ui/PyxNavigationController.h"
 
 #include "host/ui/BarButtonItem.h"
+#include "host/ui/Image.h"
 #include "host/ui/Label.h"
 #include "host/ui/NavigationBar.h"
 #include "host/ui/TabBarController.h"
