@@ -91,6 +91,17 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
+bool drawSdkArtwork(const std::string& folder) {
+    return runCommand("mkdir -p " + folder + " && " VOSTEL_BINARY_DIR "/tools/sdkassets/sdkassets " + folder);
+}
+
+bool installSdkArtwork() {
+    const std::string folder = sandbox() + "/bundle/PyxSDK.bundle";
+    if (std::ifstream(folder + "/Pyx_nav_back@2x.png").good())
+        return true;
+    return drawSdkArtwork(folder);
+}
+
 bool runCodecTool(const std::string& arguments, const std::string& input, std::string& output) {
     testsupport::TempFolder folder("vostel-codec");
     const std::string in = folder.path() + "/in";

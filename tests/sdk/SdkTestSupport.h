@@ -17,6 +17,11 @@ extern const char kTestTable[];
 // the standard settings and ShareVale live there. The bundle has a "Pyx.plist".
 const std::string& sandbox();
 
+// Draws the SDK bundle's artwork with sdkassets into `folder` (made when missing).
+bool drawSdkArtwork(const std::string& folder);
+// The artwork in the sandbox's main bundle as "PyxSDK.bundle" (drawn when missing).
+bool installSdkArtwork();
+
 // Drains the main queue until `done` answers true, waiting for transfers in flight;
 // false after `seconds`.
 bool runUntil(const std::function<bool()>& done, double seconds = 20.0);

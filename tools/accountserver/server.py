@@ -176,7 +176,8 @@ class Handler(BaseHTTPRequestHandler):
         path = parsed.path[len(BASE):]
         form = path in FORM_PATHS
         try:
-            if form:
+            # A GET (a picture, a page) carries its fields in the query only.
+            if form or method == "GET":
                 fields = urllib.parse.parse_qs(body.decode("utf-8") if method == "POST" else parsed.query,
                                                keep_blank_values=True)
                 request = {k: v[0] for k, v in fields.items()}
