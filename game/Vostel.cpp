@@ -35,6 +35,7 @@
 #include "scripting/LuaSimpleAudioEngine.h"
 #include "scripting/LuaUiManualBindings.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
 #include "scripting/generated/SpxBindings.h"
@@ -85,6 +86,7 @@ int Vostel::run() {
     registerScriptPackageLoader();
     gx::LuaEngine* engine = gx::LuaEngine::getInstance();
     registerKelScriptModules(engine->getLuaStack()->getLuaState());
+    gx::LuaMethodLookup::install(engine->getLuaStack()->getLuaState());
 
     gx::Director* director = gx::Director::getInstance();
     if (director->getOpenGLView() == nullptr)

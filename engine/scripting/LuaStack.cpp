@@ -27,6 +27,7 @@
 #include "scripting/LuaGLNodeBindings.h"
 #include "scripting/LuaLayerHandlers.h"
 #include "scripting/LuaLabelBindings.h"
+#include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/Lua3DBindings.h"
 #include "scripting/LuaMenuBindings.h"
@@ -185,6 +186,7 @@ bool LuaStack::init() {
     LuaUtilityBindings::registerMat4Bindings(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
+    LuaMethodLookup::install(_luaState);
 
     addLuaLoader(loader_gx);
     return true;

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "base/Ref.h"
+#include "scripting/LuaMethodLookup.h"
 #include "scripting/ScriptTypeMaps.h"
 
 namespace gx {
@@ -164,6 +165,7 @@ int removeObject(lua_State* L, int refid) {
     // Cut the script object loose: later calls on it see a null object, never a dead one.
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    LuaMethodLookup::forgetPeer(L, -1);
     *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
     lua_pop(L, 1);
     lua_pushlightuserdata(L, ptr);
