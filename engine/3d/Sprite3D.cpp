@@ -42,6 +42,15 @@ bool hasTransparency(const MaterialData& material) {
     return false;
 }
 
+// A part without a material id takes the first material's DIFFUSE texture; when that
+// material has none, the mesh keeps the transparent stand-in rather than an unset texture.
+void setFirstMaterialTexture(Mesh* mesh, const MaterialDatas& materialDatas) {
+    if (const TextureData* entry = diffuseOf(materialDatas.materials.front()))
+        mesh->setTexture(entry->fileName);
+    else
+        mesh->setTexture(nullptr, TextureData::DIFFUSE, false);
+}
+
 void setLinearSampling(Texture2D* texture, const TextureData& entry) {
     Texture2D::TexParams params{GL_LINEAR, GL_LINEAR, entry.wrapS, entry.wrapT};
     texture->setTexParameters(params);
@@ -309,9 +318,7 @@ void Sprite3D::createNode(NodeData* nodeData, Node* root, const MaterialDatas& m
             _aabbDirty = true;
 
             if (part->materialId.empty() && !materialDatas.materials.empty()) {
-                // Without a DIFFUSE entry the mesh keeps no texture from the model.
-                if (const TextureData* entry = diffuseOf(materialDatas.materials.front()))
-                    mesh->setTexture(entry->fileName);
+                setFirstMaterialTexture(mesh, materialDatas);
             } else if (const MaterialData* material = materialDatas.getMaterialData(part->materialId)) {
                 if (const TextureData* entry = diffuseOf(*material)) {
                     // The skinned-model layer binds these effect textures itself.
@@ -358,8 +365,7 @@ Sprite3D* Sprite3D::createSprite3DNode(NodeData* nodeData, ModelData* modelData,
     sprite->setName(nodeData->id);
     Mesh* mesh = Mesh::create(nodeData->id, indexData, nullptr);
     if (modelData->materialId.empty() && !materialDatas.materials.empty()) {
-        if (const TextureData* entry = diffuseOf(materialDatas.materials.front()))
-            mesh->setTexture(entry->fileName);
+        setFirstMaterialTexture(mesh, materialDatas);
     } else if (const MaterialData* material = materialDatas.getMaterialData(modelData->materialId)) {
         if (const TextureData* entry = diffuseOf(*material)) {
             mesh->setTexture(entry->fileName);

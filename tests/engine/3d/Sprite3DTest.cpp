@@ -24,6 +24,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Material.h"
+#include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "support/TempFolder.h"
@@ -217,6 +218,16 @@ TEST_F(Sprite3DTest, NodesBecomeMeshesChildSpritesPlainNodesAndAttachments) {
     EXPECT_EQ(solo->getPosition3D().y, 2.0f);
     EXPECT_EQ(solo->getMeshCount(), 1);
 
+    // No material id while the first material has no DIFFUSE entry: the transparent stand-in.
+    modeltest::Model bare;
+    bare.meshes.meshDatas.push_back(modeltest::quad(modeltest::TEXCOORD, {"a"}));
+    bare.nodes.nodes.push_back(modeltest::node("bare", gx::Mat4(), {{"a", "", {}}}));
+    bare.materials.materials.push_back(modeltest::material("plain", ""));
+    gx::Sprite3D* untextured = build(bare);
+    EXPECT_EQ(untextured->getMesh()->getTexture(),
+              director->getTextureCache()->getTextureForKey("/dummyTexture"));
+    EXPECT_NE(untextured->getMesh()->getTexture(), nullptr);
+
     gx::Sprite3D* none = gx::Sprite3D::create();
     EXPECT_TRUE(none->getAABB().isEmpty());
     EXPECT_EQ(none->getMesh(), nullptr);
@@ -344,6 +355,7 @@ TEST_F(Sprite3DTest, ASecondSpriteOfAPathComesFromTheCacheWithItsOwnProgramState
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->getGLProgram(), b->getGLProgram());
+    EXPECT_EQ(a->getUniformCount(), b->getUniformCount());
     EXPECT_EQ(second->getMesh()->getTexture(), first->getMesh()->getTexture());
     gx::Sprite3D* made = gx::Sprite3D::create(path);
     ASSERT_NE(made, nullptr);
@@ -357,11 +369,13 @@ TEST_F(Sprite3DTest, CreateAsyncCallsBackOnTheMainThread) {
     struct Result {
         int calls = 0;
         gx::RefPtr<gx::Sprite3D> sprite;
+        std::thread::id thread;
     };
     auto remember = [](gx::Sprite3D* sprite, void* param) {
         auto* result = static_cast<Result*>(param);
         ++result->calls;
         result->sprite.reset(sprite);
+        result->thread = std::this_thread::get_id();
     };
     auto waitFor = [this](const Result& result) {
         for (int frame = 0; frame < 500 && result.calls == 0; ++frame) {
@@ -376,6 +390,7 @@ TEST_F(Sprite3DTest, CreateAsyncCallsBackOnTheMainThread) {
     EXPECT_EQ(uncached.calls, 0);
     waitFor(uncached);
     ASSERT_EQ(uncached.calls, 1);
+    EXPECT_EQ(uncached.thread, std::this_thread::get_id());
     EXPECT_EQ(uncached.sprite->getMeshCount(), 1);
     EXPECT_NE(gx::Sprite3DCache::getInstance()->getSpriteData(path), nullptr);
 
