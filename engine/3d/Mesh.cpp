@@ -21,6 +21,7 @@
 #include "renderer/IndexBuffer.h"
 #include "renderer/Material.h"
 #include "renderer/MeshIndexData.h"
+#include "renderer/MeshVertexAttrib.h"
 #include "renderer/MeshVertexData.h"
 #include "renderer/Pass.h"
 #include "renderer/Renderer.h"
@@ -413,7 +414,10 @@ size_t Mesh::getMeshVertexAttribCount() const {
 }
 
 const MeshVertexAttrib& Mesh::getMeshVertexAttribute(size_t index) const {
-    return _meshIndexData->getMeshVertexData()->getMeshVertexAttrib(index);
+    // Scripts reach this too: an index past the attributes answers an empty one.
+    static const MeshVertexAttrib none;
+    MeshVertexData* data = _meshIndexData ? _meshIndexData->getMeshVertexData() : nullptr;
+    return data && index < data->getMeshVertexAttribCount() ? data->getMeshVertexAttrib(index) : none;
 }
 
 int Mesh::getVertexSizeInBytes() const {

@@ -90,6 +90,7 @@ public:
     unsigned getVertexBuffer() const;
     bool hasVertexAttrib(int attrib) const;
     size_t getMeshVertexAttribCount() const;
+    // An empty attribute past the end.
     const MeshVertexAttrib& getMeshVertexAttribute(size_t index) const;
     int getVertexSizeInBytes() const;
     unsigned getIndexBuffer() const;

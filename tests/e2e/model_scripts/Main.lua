@@ -51,12 +51,13 @@ end)
 returned = true
 
 -- Not cached: read on the worker, called back on a later frame.
-local pair = nil
+local pending = 2
 gx.Sprite3D:createAsync("pair.obj", function(sprite)
-    pair = sprite
+    pending = pending - 1
     log("async", sprite:getMeshCount(), sprite:getChildrenCount() + sprite:getMeshCount())
 end)
 gx.Sprite3D:createAsync("absent.c3b", function(sprite)
+    pending = pending - 1
     log("absent", sprite:getMeshCount())
 end)
 
@@ -76,8 +77,8 @@ scene:scheduleUpdateWithPriorityLua(function()
     elseif frames == 2 then
         log("dead", errorText(function() return doomedBox._min end))
     end
-    -- Give the worker time on the frames it has not yet answered (two seconds at most).
+    -- Give the worker time while it has not answered: a fifth of a second a frame at most.
     local started = os.clock()
-    while pair == nil and frames < 60 and os.clock() - started < 0.03 do
+    while pending > 0 and os.clock() - started < 0.2 do
     end
 end, 0)

@@ -11,6 +11,7 @@
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
 #include "engine/renderer/RendererTestSupport.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Material.h"
 #include "renderer/MeshIndexData.h"
@@ -156,4 +157,19 @@ TEST_F(MeshTest, ASkinBeyondTheProgramsPaletteStillDraws) {
     renderer->render();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_FALSE(skin->isPaletteDirty());
+}
+
+TEST_F(MeshTest, BufferQueriesAnswerFromTheIndexData) {
+    gx::Mesh* mesh = makeMesh();
+    EXPECT_EQ(mesh->getIndexCount(), 6);
+    EXPECT_EQ(mesh->getIndexFormat(), static_cast<unsigned>(GL_UNSIGNED_SHORT));
+    EXPECT_EQ(mesh->getPrimitiveType(), static_cast<unsigned>(GL_TRIANGLES));
+    EXPECT_EQ(mesh->getVertexSizeInBytes(), 32);
+    EXPECT_NE(mesh->getVertexBuffer(), 0u);
+    EXPECT_NE(mesh->getIndexBuffer(), 0u);
+    EXPECT_TRUE(mesh->hasVertexAttrib(gx::GLProgram::VERTEX_ATTRIB_NORMAL));
+    ASSERT_EQ(mesh->getMeshVertexAttribCount(), 3u);
+    EXPECT_EQ(mesh->getMeshVertexAttribute(1).vertexAttrib, gx::GLProgram::VERTEX_ATTRIB_NORMAL);
+    // Past the end (scripts can ask): an empty attribute, not a read past the list.
+    EXPECT_EQ(mesh->getMeshVertexAttribute(9).size, 0);
 }
