@@ -206,7 +206,7 @@ void Sprite3D::cacheModel(const std::string& path, std::unique_ptr<NodeDatas> no
     data->materialdatas = std::move(materialDatas);
     data->meshVertexDatas = _meshVertexDatas;
     for (Mesh* mesh : _meshes)
-        data->glProgramStates.pushBack(mesh->getGLProgramState());
+        data->glProgramStates.emplace_back(mesh->getGLProgramState());
     Sprite3DCache::getInstance()->addSprite3DData(path, std::move(data));
 }
 
@@ -265,9 +265,9 @@ bool Sprite3D::loadFromCache(const std::string& path) {
         if (bone)
             createAttachSprite3DNode(bone.get(), *data->materialdatas);
     // Every sprite owns its program states: clones of the cached ones.
-    for (ssize_t i = 0; i < _meshes.size() && i < data->glProgramStates.size(); ++i)
-        if (GLProgramState* state = data->glProgramStates.at(i))
-            _meshes.at(i)->setGLProgramState(state->clone());
+    for (size_t i = 0; i < static_cast<size_t>(_meshes.size()) && i < data->glProgramStates.size(); ++i)
+        if (GLProgramState* state = data->glProgramStates[i].get())
+            _meshes.at(static_cast<ssize_t>(i))->setGLProgramState(state->clone());
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/MeshVertexData.h"
@@ -22,8 +24,9 @@ public:
         Sprite3DData();
         ~Sprite3DData();
         Vector<MeshVertexData*> meshVertexDatas;
-        // One per mesh of the sprite that was cached, in mesh order.
-        Vector<GLProgramState*> glProgramStates;
+        // One per mesh of the sprite that was cached, in mesh order; null for a mesh that
+        // got no program.
+        std::vector<RefPtr<GLProgramState>> glProgramStates;
         std::unique_ptr<NodeDatas> nodedatas;
         std::unique_ptr<MaterialDatas> materialdatas;
     };
