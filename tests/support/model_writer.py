@@ -804,7 +804,7 @@ def sprite_models():
     lines = ["mtllib pair.mtl", "o pair"]
     faces = {"left": [], "right": []}
     count = 0
-    for side, dx in (("left", -1.2), ("right", 1.2)):
+    for side, dx in (("left", -1.5), ("right", 1.5)):
         for normal, corners in CUBE_FACES:
             for (x, y, z), (u, v) in zip(corners, FACE_UVS):
                 lines.append("v %g %g %g" % (x * 0.9 + dx, y * 0.9, z * 0.9))

@@ -43,9 +43,9 @@ protected:
     }
 
     // At the window's centre, turned to show three faces.
-    gx::Sprite3D* place(gx::Sprite3D* sprite, float scale = 110) {
+    gx::Sprite3D* place(gx::Sprite3D* sprite, float scale = 110, float turn = 40) {
         sprite->setPosition3D(Vec3(480, 320, 0));
-        sprite->setRotation3D(Vec3(25, 40, 0));
+        sprite->setRotation3D(Vec3(25, turn, 0));
         sprite->setScale(scale);
         scene->addChild(sprite);
         return sprite;
@@ -72,10 +72,13 @@ TEST_F(Sprite3DFramesTest, ModelsUnlitAndLit) {
         const char* file;
         const char* golden;
         float scale;
+        float turn;
     } cases[] = {
-        {"cube.c3b", "cube", 110},
-        {"cube.c3t", "cube", 110}, // the same model in JSON draws the same frames
-        {"pair.obj", "pair", 90},
+        {"cube.c3b", "cube", 110, 40},
+        {"cube.c3t", "cube", 110, 40}, // the same model in JSON draws the same frames
+        // Turned less, so that the two cubes do not overlap: meshes write no depth of
+        // their own, and which one covers the other would only show the drawing order.
+        {"pair.obj", "pair", 80, 15},
     };
     for (const auto& c : cases) {
         for (bool lit : {false, true}) {
@@ -83,7 +86,7 @@ TEST_F(Sprite3DFramesTest, ModelsUnlitAndLit) {
             scene = gx::Scene::create();
             gx::Sprite3D* sprite = gx::Sprite3D::create(folder / c.file);
             ASSERT_NE(sprite, nullptr);
-            place(sprite, c.scale);
+            place(sprite, c.scale, c.turn);
             if (lit)
                 addLights();
             EXPECT_TRUE(testsupport::matchesGolden(
