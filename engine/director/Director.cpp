@@ -5,6 +5,7 @@
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
 #include "3d/Camera.h"
+#include "3d/Sprite3DCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "renderer/Configuration.h"
 #include "event/EventCustom.h"
@@ -210,6 +211,8 @@ Director::~Director() {
     _stats.reset();
     _runningScene.reset();
     _notificationNode.reset();
+    // Cached models hold GL buffers: freed while the context still stands.
+    Sprite3DCache::destroyInstance();
     AsyncTaskPool::setCompletionScheduler(nullptr);
     _scheduler.reset();
     // Entries hold their nodes and nodes hold the manager: with no more frames to free

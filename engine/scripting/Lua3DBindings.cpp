@@ -12,6 +12,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaOBBBinding.h"
 #include "scripting/LuaRayBinding.h"
+#include "scripting/LuaSprite3DBindings.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -67,6 +68,7 @@ const LuaFunction kBundleFunctions[] = {
 void Lua3DBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Camera", kCameraFunctions);
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
+    LuaSprite3DBindings::registerFunctions(L);
     LuaAABBBinding::registerClass(L);
     LuaOBBBinding::registerClass(L);
     LuaRayBinding::registerClass(L);

@@ -22,6 +22,8 @@ const char* const kFunctionMapping = "toluafix_refid_function_mapping";
 // Pushed script objects by address: a script object (with the fields scripts put on it)
 // must not be collected while its engine object lives.
 const char* const kValueRoot = "tolua_value_root";
+// Views over an object's storage, by the owner's Lua id: an array of their script values.
+const char* const kViews = "gx_refid_view_mapping";
 
 // Process-wide and never reset, so a handler id is never handed out twice in a process.
 int s_functionRefIdCounter = 0;
@@ -35,6 +37,66 @@ void newRegistryTable(lua_State* L, const char* key) {
 void pushRegistryTable(lua_State* L, const char* key) {
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The object library's box of script values for the type, or the global one, pushed.
+void pushUserBox(lua_State* L, const char* type) {
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+}
+
+// Every view of the owner reads as a dead object from now on.
+void cutViews(lua_State* L, int refid) {
+    const int top = lua_gettop(L);
+    pushRegistryTable(L, kViews);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        const int views = lua_gettop(L);
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, views, i);
+            if (!lua_isuserdata(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            void** box = static_cast<void**>(lua_touserdata(L, -1));
+            void* storage = *box;
+            *box = nullptr;
+            // Out of the address box too: a new object at the same address gets a new value.
+            lua_getmetatable(L, -1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, -2);
+            if (!lua_istable(L, -1)) {
+                lua_pop(L, 1);
+                lua_pushstring(L, "tolua_ubox");
+                lua_rawget(L, LUA_REGISTRYINDEX);
+            }
+            if (lua_istable(L, -1) && storage) {
+                lua_pushlightuserdata(L, storage);
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+            }
+            lua_pop(L, 3);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
 }
 
 // Stores the value on top under the address in the root table; pops the value.
@@ -57,6 +119,7 @@ void open(lua_State* L) {
     newRegistryTable(L, kTypeMapping);
     newRegistryTable(L, kFunctionMapping);
     newRegistryTable(L, kValueRoot);
+    newRegistryTable(L, kViews);
 }
 
 int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type) {
@@ -96,9 +159,39 @@ int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* typ
     return 0;
 }
 
+void pushView(lua_State* L, int ownerRefid, void* storage, const char* type) {
+    if (ownerRefid == 0 || storage == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    pushUserBox(L, type);
+    lua_pushlightuserdata(L, storage);
+    lua_rawget(L, -2);
+    const bool known = lua_isuserdata(L, -1);
+    lua_pop(L, 2);
+    tolua_pushusertype(L, storage, type);
+    if (known || !lua_isuserdata(L, -1))
+        return;
+    // Held here until the owner ends, so every push gives the same value.
+    pushRegistryTable(L, kViews);
+    lua_pushinteger(L, ownerRefid);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushinteger(L, ownerRefid);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushvalue(L, -3);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 2);
+}
+
 int removeObject(lua_State* L, int refid) {
     if (refid == 0)
         return -1;
+    cutViews(L, refid);
     const int top = lua_gettop(L);
     pushRegistryTable(L, kPtrMapping);
     lua_pushinteger(L, refid);
@@ -221,7 +314,7 @@ bool isFunction(lua_State* L, int index, const char* /*typeName*/, int /*def*/, 
 
 std::size_t count(lua_State* L) {
     std::size_t entries = 0;
-    for (const char* key : {kPtrMapping, kTypeMapping, kFunctionMapping, kValueRoot}) {
+    for (const char* key : {kPtrMapping, kTypeMapping, kFunctionMapping, kValueRoot, kViews}) {
         pushRegistryTable(L, key);
         if (lua_istable(L, -1)) {
             lua_pushnil(L);

@@ -24,6 +24,10 @@ int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* typ
 // object; -2 nothing kept under the id; -3 the script object was already collected.
 int removeObject(lua_State* L, int refid);
 
+// Pushes a script value of the type over storage inside the object kept under the Lua id
+// (a member the object owns): not script-owned, and cut loose with the object, so that a
+// later use reads as a dead object instead of freed memory. Nil for Lua id 0.
+void pushView(lua_State* L, int ownerRefid, void* storage, const char* type);
 // Keeps the function at the index under a new handler id; 0 when the value is not a function.
 int referenceFunction(lua_State* L, int index);
 // Pushes the function kept under the handler id, nil when none.

@@ -7,6 +7,9 @@ of the engine's model reader.
     model_writer.py --seeds OUTDIR   writes only the model files (the fuzz corpus seeds)
     model_writer.py --big N STEM     writes STEM.c3b and STEM.c3t, one model of N triangles in
                                      both formats (the benchmark's)
+    model_writer.py --sprites OUTDIR writes the models the 3D sprites draw: a textured cube
+                                     ("cube.c3b", "cube.c3t"), an OBJ of two materials
+                                     ("pair.obj" with "pair.mtl") and their PNG textures
 
 The models: a cube of two parts and two materials, a two-bone skinned strip with its skin
 (root "armature", bones "bone0" and "bone1"), and two animations ("walk", "run") whose keys
@@ -734,7 +737,99 @@ def big_model(triangles):
     return binary("0.7", sections), json.dumps(doc).encode()
 
 
+# ---------------------------------------------------------------------------- drawn models
+
+def png(width, height, rgba_rows):
+    """An RGBA PNG of the given rows (lists of (r, g, b, a))."""
+    import zlib
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rgba_rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def quadrant_png(colors, side=8):
+    """Quadrants: top-left, top-right, bottom-left, bottom-right."""
+    half = side // 2
+    return png(side, side, [[colors[(y >= half) * 2 + (x >= half)] for x in range(side)] for y in range(side)])
+
+
+# Each face: normal, then its four corners counter-clockwise seen from outside.
+CUBE_FACES = [
+    ((1, 0, 0), [(1, -1, 1), (1, -1, -1), (1, 1, -1), (1, 1, 1)]),
+    ((-1, 0, 0), [(-1, -1, -1), (-1, -1, 1), (-1, 1, 1), (-1, 1, -1)]),
+    ((0, 1, 0), [(-1, 1, 1), (1, 1, 1), (1, 1, -1), (-1, 1, -1)]),
+    ((0, -1, 0), [(-1, -1, -1), (1, -1, -1), (1, -1, 1), (-1, -1, 1)]),
+    ((0, 0, 1), [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]),
+    ((0, 0, -1), [(1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)]),
+]
+FACE_UVS = [(0, 1), (1, 1), (1, 0), (0, 0)]
+
+
+def textured_cube(half):
+    """24 vertices of position, normal and texture coordinates; 36 indices."""
+    vertices = []
+    indices = []
+    for f, (normal, corners) in enumerate(CUBE_FACES):
+        for corner, uv in zip(corners, FACE_UVS):
+            vertices += [c * half for c in corner] + list(normal) + list(uv)
+        base = 4 * f
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return vertices, indices
+
+
+def sprite_models():
+    """(file name, bytes) of the models and textures the sprite tests draw."""
+    vertices, indices = textured_cube(1.0)
+    box = [-1, -1, -1, 1, 1, 1]
+    checker = [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 255)]
+    material = {"id": "checker", "textures": [("checker_d", "checker.png", "DIFFUSE", "CLAMP", "CLAMP")]}
+    cube = node("cube", IDENTITY, [("box", "checker", [])])
+    mesh = u32(1) + mesh_record(CUBE_ATTRIBUTES, vertices, [("box", indices)], [box])
+    materials = u32(1) + text(material["id"]) + fl([0.0] * 14) + u32(1)
+    for ident, file, usage, wrap_s, wrap_t in material["textures"]:
+        materials += text(ident) + text(file) + fl([0.0, 0.0, 1.0, 1.0]) + text(usage) + text(wrap_s) + text(wrap_t)
+    c3b = binary("0.7", [(34, "mesh", mesh), (16, "materials", materials), (2, "nodes", node_section([cube]))])
+    c3t = json.dumps({
+        "version": "0.7",
+        "meshes": [{"attributes": json_attributes(CUBE_ATTRIBUTES), "vertices": vertices, "aabb": box,
+                    "parts": [{"id": "box", "indices": indices, "aabb": box}]}],
+        "materials": [{"id": material["id"], "textures": [
+            {"id": t[0], "filename": t[1], "type": t[2], "wrapModeU": t[3], "wrapModeV": t[4]}
+            for t in material["textures"]]}],
+        "nodes": [json_node(cube, True)]}).encode()
+    # Two cubes side by side in one shape, one material each.
+    lines = ["mtllib pair.mtl", "o pair"]
+    faces = {"left": [], "right": []}
+    count = 0
+    for side, dx in (("left", -1.5), ("right", 1.5)):
+        for normal, corners in CUBE_FACES:
+            for (x, y, z), (u, v) in zip(corners, FACE_UVS):
+                lines.append("v %g %g %g" % (x * 0.9 + dx, y * 0.9, z * 0.9))
+                lines.append("vt %g %g" % (u, 1 - v))
+                lines.append("vn %g %g %g" % normal)
+            first = count + 1
+            faces[side].append(" ".join("%d/%d/%d" % (first + k, first + k, first + k) for k in range(4)))
+            count += 4
+    for side, mtl in (("left", "warm"), ("right", "cool")):
+        lines.append("usemtl " + mtl)
+        lines += ["f " + f for f in faces[side]]
+    mtl = "newmtl warm\nKd 1 1 1\nmap_Kd warm.png\n\nnewmtl cool\nKd 1 1 1\nmap_Kd cool.png\n"
+    warm = [(255, 0, 0, 255), (255, 128, 0, 255), (255, 255, 0, 255), (128, 0, 0, 255)]
+    cool = [(0, 0, 255, 255), (0, 255, 255, 255), (0, 128, 0, 255), (128, 0, 255, 255)]
+    return [("cube.c3b", c3b), ("cube.c3t", c3t), ("checker.png", quadrant_png(checker)),
+            ("pair.obj", ("\n".join(lines) + "\n").encode()), ("pair.mtl", mtl.encode()),
+            ("warm.png", quadrant_png(warm)), ("cool.png", quadrant_png(cool))]
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--sprites":
+        for file, data in sprite_models():
+            with open("%s/%s" % (sys.argv[2], file), "wb") as f:
+                f.write(data)
+        return 0
     if len(sys.argv) == 4 and sys.argv[1] == "--big":
         for extension, data in zip((".c3b", ".c3t"), big_model(int(sys.argv[2]))):
             with open(sys.argv[3] + extension, "wb") as f:
