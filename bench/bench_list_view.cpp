@@ -4,7 +4,9 @@
 // frame counts the move, the visit, the drawing and its completion (glFinish). The sides take
 // turns three times; prints each side's best median frame time and their ratio (target: the
 // list at most 1.5 times the sprites), and without a target the frame after inserting one
-// item at the top of the list, when the item margins and the inner size are worked out anew.
+// item at the top of the list, when the item margins and the inner size are worked out anew,
+// and the same image views in one plain node moved the same way, which tells the list's own
+// share from the widgets'.
 #include <GLES2/gl2.h>
 
 #include <stdlib.h>
@@ -108,6 +110,24 @@ std::vector<double> runPlain(const std::string& image) {
     return times;
 }
 
+// The list's items without the list: image views stacked in one node.
+std::vector<double> runImageViews(const std::string& image) {
+    gx::Scene* scene = gx::Scene::create();
+    gx::Node* column = gx::Node::create();
+    const float height = static_cast<float>(kImageHeight * kItems);
+    for (int i = 0; i < kItems; ++i) {
+        gx::ui::ImageView* item = gx::ui::ImageView::create(image);
+        item->setPosition(gx::Vec2(kWidth / 2.0f, height - kImageHeight * (static_cast<float>(i) + 0.5f)));
+        column->addChild(item);
+    }
+    column->setPosition(0, kHeight - height);
+    scene->addChild(column);
+    std::vector<double> times =
+        run(scene, [column] { column->setPosition(column->getPosition() + gx::Vec2(0, kScrollStep)); });
+    leave();
+    return times;
+}
+
 } // namespace
 
 int main() {
@@ -166,11 +186,13 @@ int main() {
     double listFrame = 1e9;
     double plainFrame = 1e9;
     double insertFrame = 1e9;
+    double imageViewFrame = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         double inserted = 0;
         listFrame = std::min(listFrame, median(runList(image, &inserted)));
         insertFrame = std::min(insertFrame, inserted);
         plainFrame = std::min(plainFrame, median(runPlain(image)));
+        imageViewFrame = std::min(imageViewFrame, median(runImageViews(image)));
     }
     std::filesystem::remove_all(folder);
 
@@ -182,5 +204,7 @@ int main() {
     std::printf("target: ratio at most 1.50 -> %s\n", listFrame / plainFrame <= 1.5 ? "met" : "not met");
     std::printf("%-28s %10.2f (best of %d, no target)\n", "frame after an insert at top", insertFrame,
                 kRounds);
+    std::printf("%-28s %10.2f (best median, no target; ratio to the sprites %.2f)\n",
+                "image views in one node", imageViewFrame, imageViewFrame / plainFrame);
     return 0;
 }
