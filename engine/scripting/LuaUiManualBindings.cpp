@@ -20,6 +20,8 @@
 #include "ui/LayoutParameter.h"
 #include "ui/RadioButton.h"
 #include "ui/RadioButtonGroup.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/RichText.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
@@ -47,6 +49,8 @@ const char* const kRadioButtonGroupType = "gxui.RadioButtonGroup";
 const char* const kSliderType = "gxui.Slider";
 const char* const kTabControlType = "gxui.TabControl";
 const char* const kScrollViewType = "gxui.ScrollView";
+const char* const kListViewType = "gxui.ListView";
+const char* const kPageViewType = "gxui.PageView";
 const char* const kEditBoxType = "gxui.EditBox";
 
 // A script function kept for a native callback: released when the last copy of the
@@ -263,6 +267,50 @@ int addScrollViewEventListener(lua_State* L) {
     return 0;
 }
 
+int addPageViewEventListener(lua_State* L) {
+    auto* view = selfOfType<ui::PageView>(L, kPageViewType, "lua_gx_PageView_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of PageView has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    view->addEventListener([hold](Ref* sender, ui::PageView::EventType type) {
+        callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
+    });
+    return 0;
+}
+
+int addListViewEventListener(lua_State* L) {
+    auto* view = selfOfType<ui::ListView>(L, kListViewType, "lua_gx_ListView_addEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    view->addEventListener([hold](Ref* sender, ui::ListView::EventType type) {
+        callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
+    });
+    return 0;
+}
+
+// The scroll events of a list view, beside its item selection events.
+int addListViewScrollEventListener(lua_State* L) {
+    auto* view = selfOfType<ui::ListView>(L, kListViewType, "lua_gx_ListView_addScrollViewEventListener");
+    if (lua_gettop(L) - 1 != 1)
+        return wrongCount(
+            L,
+            "'addScrollViewEventListener' function of ListView has wrong number of arguments: %d, "
+            "was expecting %d\n",
+            1);
+    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    view->addEventListener([hold](Ref* sender, ScrollView::EventType type) {
+        callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
+    });
+    return 0;
+}
+
 // A field of the margin table read with metatables honoured: absent or nil is 0, anything
 // else goes through the runtime's number conversion.
 float marginField(lua_State* L, const char* key) {
@@ -444,11 +492,23 @@ int registerUiManualBindings(lua_State* L) {
                 .object("self", "lua_gx_TextField_addEventListener", true),
         };
         LuaBinding::registerInClass(L, kTextFieldType, textFieldFunctions);
+        static const LuaFunction pageViewFunctions[] = {
+            LuaFunction("addEventListener", addPageViewEventListener)
+                .object("self", "lua_gx_PageView_addEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kPageViewType, pageViewFunctions);
         static const LuaFunction scrollViewFunctions[] = {
             LuaFunction("addEventListener", addScrollViewEventListener)
                 .object("self", "lua_gx_ScrollView_addEventListener", true),
         };
         LuaBinding::registerInClass(L, kScrollViewType, scrollViewFunctions);
+        static const LuaFunction listViewFunctions[] = {
+            LuaFunction("addEventListener", addListViewEventListener)
+                .object("self", "lua_gx_ListView_addEventListener", true),
+            LuaFunction("addScrollViewEventListener", addListViewScrollEventListener)
+                .object("self", "lua_gx_ListView_addScrollViewEventListener", true),
+        };
+        LuaBinding::registerInClass(L, kListViewType, listViewFunctions);
         static const LuaFunction layoutParameterFunctions[] = {
             LuaFunction("setMargin", setMargin).object("self", "lua_gx_LayoutParameter_setMargin", true),
             LuaFunction("getMargin", getMargin).object("self", "lua_gx_LayoutParameter_getMargin", true),

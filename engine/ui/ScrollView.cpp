@@ -241,6 +241,11 @@ void ScrollView::reportScrolling() {
 }
 
 Vec2 ScrollView::measureOutOfBoundary(const Vec2& addition) {
+    return measureOutOfBoundaryWithin(addition, _leftBoundary, _rightBoundary, _topBoundary, _bottomBoundary);
+}
+
+Vec2 ScrollView::measureOutOfBoundaryWithin(const Vec2& addition, float leftBoundary, float rightBoundary,
+                                            float topBoundary, float bottomBoundary) {
     const bool zeroAddition = addition.x == 0.0f && addition.y == 0.0f;
     if (zeroAddition && !_outOfBoundaryAmountDirty)
         return _outOfBoundaryAmount;
@@ -249,14 +254,14 @@ Vec2 ScrollView::measureOutOfBoundary(const Vec2& addition) {
     const float top = _innerContainer->getTopBoundary() + addition.y;
     const float bottom = _innerContainer->getBottomBoundary() + addition.y;
     Vec2 amount;
-    if (left > _leftBoundary)
-        amount.x = _leftBoundary - left;
-    else if (right < _rightBoundary)
-        amount.x = _rightBoundary - right;
-    if (top < _topBoundary)
-        amount.y = _topBoundary - top;
-    else if (bottom > _bottomBoundary)
-        amount.y = _bottomBoundary - bottom;
+    if (left > leftBoundary)
+        amount.x = leftBoundary - left;
+    else if (right < rightBoundary)
+        amount.x = rightBoundary - right;
+    if (top < topBoundary)
+        amount.y = topBoundary - top;
+    else if (bottom > bottomBoundary)
+        amount.y = bottomBoundary - bottom;
     if (zeroAddition) {
         _outOfBoundaryAmount = amount;
         _outOfBoundaryAmountDirty = false;

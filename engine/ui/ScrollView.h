@@ -174,6 +174,9 @@ protected:
     // How far the container would be out of boundary after the extra move: the vector
     // that brings it back inside.
     virtual Vec2 measureOutOfBoundary(const Vec2& addition);
+    // The same against the given boundaries; a zero addition reads and fills the cache.
+    Vec2 measureOutOfBoundaryWithin(const Vec2& addition, float leftBoundary, float rightBoundary,
+                                    float topBoundary, float bottomBoundary);
     virtual void shiftInnerContainer(const Vec2& delta, bool mayBounceBack);
     virtual void startDecelerationScroll(const Vec2& delta, const Vec2& velocity);
     virtual void dragInnerContainer(const Vec2& delta);
