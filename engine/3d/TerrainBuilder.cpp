@@ -160,7 +160,9 @@ bool TerrainBuilder::build(const Samples& samples, const Settings& settings, std
 
     // Quad tree; every leaf must be exactly one chunk of the grid.
     _nodes.reserve(std::size_t(_rows * _columns) * 2);
-    bool whole = buildNode(0, 0, _width, _height, -1) >= 0;
+    // The tree spans the chunks: a 2^n + 1 map's closing line of samples belongs to its
+    // last chunks, not to a node of its own.
+    bool whole = buildNode(0, 0, _columns * _chunkWidth, _rows * _chunkHeight, -1) >= 0;
     for (const Chunk& chunk : _chunks)
         whole = whole && chunk.node >= 0;
     if (!whole) {
