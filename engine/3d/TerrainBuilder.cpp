@@ -12,25 +12,25 @@ static_assert(sizeof(TerrainVertexData) == 32, "terrain vertices are 32 bytes in
 
 namespace {
 
-bool isPowerOfTwo(long long value) {
+bool isPowerOfTwoSide(long long value) {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-bool refuse(std::string* reason, const std::string& text) {
+bool refuseMap(std::string* reason, const std::string& text) {
     if (reason)
         *reason = text;
     return false;
 }
 
 // Indices of the base cell pattern of step S at vertex n of a chunk W vertices-minus-one wide.
-void addCell(std::vector<std::uint16_t>& out, int n, int step, int width) {
+void addTerrainCell(std::vector<std::uint16_t>& out, int n, int step, int width) {
     const int below = n + step * (width + 1);
     const int values[6] = {n, below, n + step, n + step, below, below + step};
     for (int v : values)
         out.push_back(std::uint16_t(v));
 }
 
-void addTriangle(std::vector<std::uint16_t>& out, int a, int b, int c) {
+void addTerrainTriangle(std::vector<std::uint16_t>& out, int a, int b, int c) {
     out.push_back(std::uint16_t(a));
     out.push_back(std::uint16_t(b));
     out.push_back(std::uint16_t(c));
@@ -63,36 +63,37 @@ bool TerrainBuilder::build(const Samples& samples, const Settings& settings, std
     *this = TerrainBuilder();
     _settings = settings;
     if (!samples.data || samples.width < 2 || samples.height < 2)
-        return refuse(reason, "the height map cannot be read");
+        return refuseMap(reason, "the height map cannot be read");
     if (samples.stride <= 0)
-        return refuse(reason, "the height map's pixel format holds no samples");
+        return refuseMap(reason, "the height map's pixel format holds no samples");
     const long long w = samples.width;
     const long long h = samples.height;
     if ((long long)samples.length / samples.stride < w * h)
-        return refuse(reason, "the height map holds fewer bytes than its size");
-    if (!(isPowerOfTwo(w) && isPowerOfTwo(h)) && !(isPowerOfTwo(w - 1) && isPowerOfTwo(h - 1)))
-        return refuse(reason, "height map sizes are 2^n or 2^n + 1 samples");
+        return refuseMap(reason, "the height map holds fewer bytes than its size");
+    if (!(isPowerOfTwoSide(w) && isPowerOfTwoSide(h)) &&
+        !(isPowerOfTwoSide(w - 1) && isPowerOfTwoSide(h - 1)))
+        return refuseMap(reason, "height map sizes are 2^n or 2^n + 1 samples");
     const float cw = settings.chunkWidth;
     const float ch = settings.chunkHeight;
     if (!(cw >= 1.0f && ch >= 1.0f && cw <= 65536.0f && ch <= 65536.0f) || cw != std::floor(cw) ||
         ch != std::floor(ch))
-        return refuse(reason, "chunk sizes are whole numbers of samples");
+        return refuseMap(reason, "chunk sizes are whole numbers of samples");
     _chunkWidth = int(cw);
     _chunkHeight = int(ch);
     _rows = int(h / _chunkHeight);
     _columns = int(w / _chunkWidth);
     if (_rows == 0 || _columns == 0)
-        return refuse(reason, "the height map is smaller than one chunk");
+        return refuseMap(reason, "the height map is smaller than one chunk");
     if (_rows > kMaxGridSide || _columns > kMaxGridSide)
-        return refuse(reason, "the height map needs more than 256 x 256 chunks");
+        return refuseMap(reason, "the height map needs more than 256 x 256 chunks");
     const long long coreVertices = (long long)(_chunkWidth + 1) * (_chunkHeight + 1);
     const long long skirtVertices =
         settings.mode == SKIRT ? 2LL * (_chunkWidth + 1) + 2LL * (_chunkHeight + 1) : 0;
     if (coreVertices + skirtVertices >= 65536)
-        return refuse(reason, "a chunk would hold 65,536 vertices or more");
+        return refuseMap(reason, "a chunk would hold 65,536 vertices or more");
     const long long maxIndices = 6LL * _chunkWidth * _chunkHeight + 12LL * _chunkWidth + 12LL * _chunkHeight;
     if (maxIndices > 65535)
-        return refuse(reason, "a chunk's index set would pass 65,535 entries");
+        return refuseMap(reason, "a chunk's index set would pass 65,535 entries");
 
     _data = samples.data;
     _stride = samples.stride;
@@ -168,7 +169,7 @@ bool TerrainBuilder::build(const Samples& samples, const Settings& settings, std
     if (!whole) {
         // A refused map answers no queries.
         *this = TerrainBuilder();
-        return refuse(reason, "the chunk size does not halve down to the quad tree's leaves");
+        return refuseMap(reason, "the chunk size does not halve down to the quad tree's leaves");
     }
     return true;
 }
@@ -340,27 +341,27 @@ std::vector<std::uint16_t> TerrainBuilder::skirtIndices(int W, int H, int level,
     out.reserve(std::size_t((W / S + 1) * (H / S + 1) * 6 + (H / S) * 12 + (W / S) * 12));
     for (int i = 0; i < H; i += S)
         for (int j = 0; j < W; j += S)
-            addCell(out, r(i) + j, S, W);
+            addTerrainCell(out, r(i) + j, S, W);
     const int o1 = offsets[1], o2 = offsets[2], o3 = offsets[3];
     for (int i = 0; i < H; i += S) {
         const int n = r(i) + W;
         const int q = (W + 1) * (H + 1) + i;
-        addTriangle(out, n, n + S * (W + 1), q);
-        addTriangle(out, q, n + S * (W + 1), q + S);
+        addTerrainTriangle(out, n, n + S * (W + 1), q);
+        addTerrainTriangle(out, q, n + S * (W + 1), q + S);
     }
     for (int j = 0; j < W; j += S) {
         const int n = r(H) + j;
-        addTriangle(out, n, o1 + j, n + S);
-        addTriangle(out, n + S, o1 + j, o1 + j + S);
+        addTerrainTriangle(out, n, o1 + j, n + S);
+        addTerrainTriangle(out, n + S, o1 + j, o1 + j + S);
     }
     for (int i = 0; i < H; i += S) {
         const int n = r(i);
-        addTriangle(out, n, o2 + i, r(i + S));
-        addTriangle(out, r(i + S), o2 + i, o2 + i + S);
+        addTerrainTriangle(out, n, o2 + i, r(i + S));
+        addTerrainTriangle(out, r(i + S), o2 + i, o2 + i + S);
     }
     for (int j = 0; j < W; j += S) {
-        addTriangle(out, j + S, o3 + j, j);
-        addTriangle(out, o3 + j + S, o3 + j, j + S);
+        addTerrainTriangle(out, j + S, o3 + j, j);
+        addTerrainTriangle(out, o3 + j + S, o3 + j, j + S);
     }
     return out;
 }
@@ -380,61 +381,61 @@ std::vector<std::uint16_t> TerrainBuilder::neighbourIndices(int W, int H, int le
     if (!left && !right && !back && !front) {
         for (int i = 0; i < H; i += S)
             for (int j = 0; j < W; j += S)
-                addCell(out, r(i) + j, S, W);
+                addTerrainCell(out, r(i) + j, S, W);
         return out;
     }
     for (int i = S; i < H - S; i += S)
         for (int j = S; j < W - S; j += S)
-            addCell(out, r(i) + j, S, W);
+            addTerrainCell(out, r(i) + j, S, W);
 
     const int start = back ? S : 0;
     const int end = front ? H - S : H;
     if (left) {
         for (int i = 0; i < H; i += T) {
-            addTriangle(out, r(i) + S, r(i), r(i + T));
-            addTriangle(out, r(i) + S, r(i + T), r(i + S) + S);
-            addTriangle(out, r(i + S) + S, r(i + T), r(i + T) + S);
+            addTerrainTriangle(out, r(i) + S, r(i), r(i + T));
+            addTerrainTriangle(out, r(i) + S, r(i + T), r(i + S) + S);
+            addTerrainTriangle(out, r(i + S) + S, r(i + T), r(i + T) + S);
         }
     } else {
         for (int i = start; i < end; i += S) {
-            addTriangle(out, r(i) + S, r(i), r(i + S));
-            addTriangle(out, r(i) + S, r(i + S), r(i + S) + S);
+            addTerrainTriangle(out, r(i) + S, r(i), r(i + S));
+            addTerrainTriangle(out, r(i) + S, r(i + S), r(i + S) + S);
         }
     }
     if (right) {
         for (int i = 0; i < H; i += T) {
-            addTriangle(out, r(i) + W, r(i) + W - S, r(i + S) + W - S);
-            addTriangle(out, r(i) + W, r(i + S) + W - S, r(i + T) + W - S);
-            addTriangle(out, r(i) + W, r(i + T) + W - S, r(i + T) + W);
+            addTerrainTriangle(out, r(i) + W, r(i) + W - S, r(i + S) + W - S);
+            addTerrainTriangle(out, r(i) + W, r(i + S) + W - S, r(i + T) + W - S);
+            addTerrainTriangle(out, r(i) + W, r(i + T) + W - S, r(i + T) + W);
         }
     } else {
         for (int i = start; i < end; i += S) {
-            addTriangle(out, r(i) + W, r(i) + W - S, r(i + S) + W - S);
-            addTriangle(out, r(i) + W, r(i + S) + W - S, r(i + S) + W);
+            addTerrainTriangle(out, r(i) + W, r(i) + W - S, r(i + S) + W - S);
+            addTerrainTriangle(out, r(i) + W, r(i + S) + W - S, r(i + S) + W);
         }
     }
     if (front) {
         for (int j = 0; j < W; j += T) {
-            addTriangle(out, r(H - S) + j, r(H) + j, r(H - S) + j + S);
-            addTriangle(out, r(H - S) + j + S, r(H) + j, r(H) + j + T);
-            addTriangle(out, r(H - S) + j + S, r(H) + j + T, r(H - S) + j + T);
+            addTerrainTriangle(out, r(H - S) + j, r(H) + j, r(H - S) + j + S);
+            addTerrainTriangle(out, r(H - S) + j + S, r(H) + j, r(H) + j + T);
+            addTerrainTriangle(out, r(H - S) + j + S, r(H) + j + T, r(H - S) + j + T);
         }
     } else {
         for (int j = S; j < W - S; j += S) {
-            addTriangle(out, r(H - S) + j, r(H) + j, r(H - S) + j + S);
-            addTriangle(out, r(H - S) + j + S, r(H) + j, r(H) + j + S);
+            addTerrainTriangle(out, r(H - S) + j, r(H) + j, r(H - S) + j + S);
+            addTerrainTriangle(out, r(H - S) + j + S, r(H) + j, r(H) + j + S);
         }
     }
     if (back) {
         for (int j = 0; j < W; j += T) {
-            addTriangle(out, j, r(S) + j, r(S) + j + S);
-            addTriangle(out, j, r(S) + j + S, j + T);
-            addTriangle(out, j + T, r(S) + j + S, r(S) + j + T);
+            addTerrainTriangle(out, j, r(S) + j, r(S) + j + S);
+            addTerrainTriangle(out, j, r(S) + j + S, j + T);
+            addTerrainTriangle(out, j + T, r(S) + j + S, r(S) + j + T);
         }
     } else {
         for (int j = S; j < W - S; j += S) {
-            addTriangle(out, j, r(S) + j, r(S) + j + S);
-            addTriangle(out, j, r(S) + j + S, j + S);
+            addTerrainTriangle(out, j, r(S) + j, r(S) + j + S);
+            addTerrainTriangle(out, j, r(S) + j + S, j + S);
         }
     }
     return out;

@@ -18,11 +18,11 @@ namespace gx {
 
 namespace {
 
-unsigned textureName(const RefPtr<Texture2D>& texture) {
+unsigned terrainTextureName(const RefPtr<Texture2D>& texture) {
     return texture ? texture->getName() : 0;
 }
 
-unsigned attributeFlag(int location) {
+unsigned terrainAttributeFlag(int location) {
     return location >= 0 && location < 16 ? 1u << location : 0u;
 }
 
@@ -94,15 +94,15 @@ void Terrain::onDraw(Renderer* renderer, const Mat4& transform) {
     GLProgram* program = state->getGLProgram();
     program->use();
     _stateBlock->bind();
-    GL::enableVertexAttribs(attributeFlag(_positionLocation) | attributeFlag(_texcoordLocation) |
-                            attributeFlag(_normalLocation));
+    GL::enableVertexAttribs(terrainAttributeFlag(_positionLocation) |
+                            terrainAttributeFlag(_texcoordLocation) | terrainAttributeFlag(_normalLocation));
     program->setUniformsForBuiltins(transform);
     state->applyUniforms();
     program->setUniformLocationWith3f(_lightDirLocation, _lightDir.x, _lightDir.y, _lightDir.z);
 
     if (_alphaMap) {
         for (int i = 0; i < _maxDetailMapValue; ++i) {
-            GL::bindTexture2DN(unsigned(i), textureName(_detailMapTextures[i]));
+            GL::bindTexture2DN(unsigned(i), terrainTextureName(_detailMapTextures[i]));
             program->setUniformLocationWith1i(_detailMapLocation[i], i);
             program->setUniformLocationWith1f(_detailMapSizeLocation[i],
                                               _terrainData._detailMaps[i]._detailMapSize);
@@ -111,7 +111,7 @@ void Terrain::onDraw(Renderer* renderer, const Mat4& transform) {
         GL::bindTexture2DN(4, _alphaMap->getName());
         program->setUniformLocationWith1i(_alphaMapLocation, 4);
     } else {
-        GL::bindTexture2DN(0, textureName(_detailMapTextures[0]));
+        GL::bindTexture2DN(0, terrainTextureName(_detailMapTextures[0]));
         program->setUniformLocationWith1i(_detailMapLocation[0], 0);
         program->setUniformLocationWith1i(_alphaIsHasAlphaMapLocation, 0);
     }
