@@ -7,6 +7,8 @@
 
 #include "3d/Bundle3D.h"
 #include "3d/Camera.h"
+#include "3d/Terrain.h"
+#include "base/Log.h"
 #include "math/Size.h"
 #include "scripting/LuaAABBBinding.h"
 #include "scripting/LuaBinding.h"
@@ -51,6 +53,113 @@ int unproject(lua_State* L) {
     return 1;
 }
 
+// Reads a number field of the table at the stack top; the default when it is absent.
+double numberField(lua_State* L, const char* key, double fallback) {
+    lua_getfield(L, -1, key);
+    const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : fallback;
+    lua_pop(L, 1);
+    return value;
+}
+
+std::string stringField(lua_State* L, const char* key) {
+    lua_getfield(L, -1, key);
+    std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return value;
+}
+
+// The terrain data table at index; missing keys take the script defaults.
+bool luaval_to_terrain_data(lua_State* L, int index, Terrain::TerrainData* data) {
+    if (!lua_istable(L, index))
+        return false;
+    lua_pushvalue(L, index);
+    data->_chunkSize = Size(32, 32);
+    lua_getfield(L, -1, "_chunkSize");
+    if (lua_istable(L, -1))
+        luaval_to_size(L, lua_gettop(L), &data->_chunkSize, "gx.Terrain:create");
+    lua_pop(L, 1);
+    data->_heightMapSrc = stringField(L, "_heightMapSrc");
+    data->_alphaMapSrc = stringField(L, "_alphaMapSrc");
+    for (Terrain::DetailMap& map : data->_detailMaps)
+        map._detailMapSize = 0.0f;
+    lua_getfield(L, -1, "_detailMaps");
+    if (lua_istable(L, -1)) {
+        const int given = int(lua_objlen(L, -1));
+        // The record has room for four.
+        if (given > 4)
+            log("gx.Terrain:create: %d detail maps given, the first 4 used", given);
+        for (int i = 0; i < given && i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            if (lua_istable(L, -1)) {
+                data->_detailMaps[i]._detailMapSrc = stringField(L, "_detailMapSrc");
+                data->_detailMaps[i]._detailMapSize = float(numberField(L, "_detailMapSize", 0.0));
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    data->_mapHeight = float(numberField(L, "_mapHeight", 2.0));
+    data->_mapScale = float(numberField(L, "_mapScale", 0.1));
+    data->_detailMapAmount = int(numberField(L, "_detailMapAmount", 0.0));
+    data->_skirtHeightRatio = float(numberField(L, "_skirtHeightRatio", 1.0));
+    lua_pop(L, 1);
+    return true;
+}
+
+// (data table [, crack-fix mode = 1]): the terrain, or nil when its height map is refused.
+int createTerrain(lua_State* L) {
+    Terrain::TerrainData data;
+    int mode = Terrain::NEIGHBOUR_LOD;
+    if (!luaval_to_terrain_data(L, 2, &data) ||
+        (lua_gettop(L) == 3 && !luaval_to_int32(L, 3, &mode, "gx.Terrain:create")))
+        return luaL_error(L, "invalid arguments in function 'lua_gx_3d_Terrain_create'");
+    if (mode != Terrain::SKIRT && mode != Terrain::NEIGHBOUR_LOD)
+        return luaL_error(L, "invalid arguments in function 'lua_gx_3d_Terrain_create'");
+    object_to_luaval(L, "gx.Terrain", Terrain::create(data, Terrain::CrackFixMode(mode)));
+    return 1;
+}
+
+// ({x, y}), ({x, y}, normal table), (x, z), (x, z, normal table): the height, and the
+// normal as a vector table where one is passed.
+int getTerrainHeight(lua_State* L) {
+    auto* terrain = luaval_to_self<Terrain>(L, "gx.Terrain", "lua_gx_3d_Terrain_getHeight");
+    const int values = lua_gettop(L);
+    Vec2 position;
+    if (values == 2 && luaval_to_vec2(L, 2, &position, "gx.Terrain:getHeight")) {
+        lua_pushnumber(L, terrain->getHeight(position));
+        return 1;
+    }
+    if (values == 3 && lua_istable(L, 2) && lua_istable(L, 3) &&
+        luaval_to_vec2(L, 2, &position, "gx.Terrain:getHeight")) {
+        Vec3 normal;
+        lua_pushnumber(L, terrain->getHeight(position, &normal));
+        vec3_to_luaval(L, normal);
+        return 2;
+    }
+    double x = 0.0, z = 0.0;
+    if (values == 3 && luaval_to_number(L, 2, &x, "gx.Terrain:getHeight") &&
+        luaval_to_number(L, 3, &z, "gx.Terrain:getHeight")) {
+        lua_pushnumber(L, terrain->getHeight(float(x), float(z)));
+        return 1;
+    }
+    if (values == 4 && lua_istable(L, 4) && luaval_to_number(L, 2, &x, "gx.Terrain:getHeight") &&
+        luaval_to_number(L, 3, &z, "gx.Terrain:getHeight")) {
+        Vec3 normal;
+        lua_pushnumber(L, terrain->getHeight(float(x), float(z), &normal));
+        vec3_to_luaval(L, normal);
+        return 2;
+    }
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "gx.Terrain:getHeight",
+                      values - 1, 2);
+}
+
+const LuaFunction kTerrainFunctions[] = {
+    LuaFunction("create", createTerrain).onTable().counts(0b110, 1, "gx.Terrain:create", LuaCountText::N3),
+    LuaFunction("getHeight", getTerrainHeight)
+        .object("cobj", "lua_gx_3d_Terrain_getHeight")
+        .counts(0b1110, 2, "gx.Terrain:getHeight", LuaCountText::N2),
+};
+
 const LuaFunction kCameraFunctions[] = {
     LuaFunction("unproject", unproject)
         .object("cobj", "lua_gx_Camera_unproject")
@@ -69,6 +178,7 @@ void Lua3DBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Camera", kCameraFunctions);
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
     LuaSprite3DBindings::registerFunctions(L);
+    LuaBinding::registerInClass(L, "gx.Terrain", kTerrainFunctions);
     LuaAABBBinding::registerClass(L);
     LuaOBBBinding::registerClass(L);
     LuaRayBinding::registerClass(L);
