@@ -1,5 +1,6 @@
 #include "video/UIVideoViewWrapperIos.h"
 
+#include "audio/OpenALContext.h"
 #include "base/Data.h"
 #include "director/Director.h"
 #include "host/app/NotificationCenter.h"
@@ -55,6 +56,10 @@ void UIVideoViewWrapperIos::releaseMoviePlayer() {
         _scheduler = nullptr;
     }
     _moviePlayer->stop();
+    if (_holdsSound) {
+        experimental::OpenALContext::release();
+        _holdsSound = false;
+    }
     if (EAGLView* view = platformView())
         view->removeOverlayView(_moviePlayer->view().get());
     _moviePlayer->view()->removeFromSuperview();
@@ -68,6 +73,8 @@ void UIVideoViewWrapperIos::setMoviePlayer(std::unique_ptr<host::MoviePlayerCont
         return;
     host::MoviePlayerController* player = _moviePlayer.get();
     player->setFileReader(readThroughFileLayer);
+    // The sound plays on the engine's OpenAL context, which is current while it is open.
+    _holdsSound = experimental::OpenALContext::acquire() != nullptr;
     Scheduler* scheduler = Scheduler::getMain();
     if (scheduler) {
         // Notifications arrive through the scheduler's queue, on the main thread.

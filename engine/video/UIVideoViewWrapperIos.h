@@ -69,6 +69,8 @@ private:
     std::vector<std::uint64_t> _observers;
     // The scheduler that advances the movie player each frame, held while it does.
     Scheduler* _scheduler = nullptr;
+    // A user of the engine's OpenAL context while there is a movie player.
+    bool _holdsSound = false;
 };
 
 } // namespace ui

@@ -165,8 +165,12 @@ struct MovieDecoder::State {
             return false;
         audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
         // Sound that cannot be decoded leaves a silent movie, not a failed one.
-        if (audioStream >= 0 && !(openDecoder(audioStream, &audio, nullptr) && openResampler()))
+        if (audioStream >= 0 && !(openDecoder(audioStream, &audio, nullptr) && openResampler())) {
+            // A context that did not open must not be flushed or fed later.
+            avcodec_free_context(&audio);
+            swr_free(&resampler);
             audioStream = -1;
+        }
         audioDone = audioStream < 0;
         packet = av_packet_alloc();
         decoded = av_frame_alloc();

@@ -21,6 +21,8 @@ using host::MovieScalingMode;
 class VideoPlayerTest : public uitest::HostedSceneTest {
 protected:
     void SetUp() override {
+        // Movie sound goes to OpenAL Soft's null output.
+        setenv("ALSOFT_DRIVERS", "null", 1);
         HostedSceneTest::SetUp();
         ASSERT_FALSE(folder.path().empty());
     }
