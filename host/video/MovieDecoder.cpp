@@ -22,6 +22,11 @@ namespace host {
 namespace {
 
 constexpr int kIoBufferSize = 32 * 1024;
+// Sound rates taken, and the most samples one decoded piece may become (ten seconds): a
+// damaged header must not make the resampler write gigabytes.
+constexpr int kMinSampleRate = 4000;
+constexpr int kMaxSampleRate = 384000;
+constexpr int kMaxPieceSamples = 10 * MovieDecoder::kSampleRate;
 // Network sources reach these protocols and no others (a playlist's entries included).
 constexpr const char* kNetworkProtocols = "http,https,tcp,tls";
 
@@ -193,7 +198,8 @@ struct MovieDecoder::State {
         const int result = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &input,
                                                audio->sample_fmt, audio->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
-        return result >= 0 && audio->sample_rate > 0 && swr_init(resampler) >= 0;
+        return result >= 0 && audio->sample_rate >= kMinSampleRate && audio->sample_rate <= kMaxSampleRate &&
+               swr_init(resampler) >= 0;
     }
 
     double timeOf(const AVFrame* frame, int streamIndex) const {
@@ -225,8 +231,11 @@ struct MovieDecoder::State {
     }
 
     bool convertSound(MovieSamples* samples) {
+        // The resampler was set up for the stream's rate: a piece at another rate is skipped.
+        if (decoded->sample_rate != audio->sample_rate)
+            return false;
         const int room = swr_get_out_samples(resampler, decoded->nb_samples);
-        if (room <= 0)
+        if (room <= 0 || room > kMaxPieceSamples)
             return false;
         samples->interleaved.assign(static_cast<std::size_t>(room) * 2, 0);
         std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples->interleaved.data())};

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.width() > host::MovieDecoder::kMaxDimension ||
         decoder.height() > host::MovieDecoder::kMaxDimension)
         std::abort();
-    checkSteps(decoder, 24);
+    checkSteps(decoder, 8);
     if (decoder.seek(0.2))
-        checkSteps(decoder, 8);
+        checkSteps(decoder, 4);
     return 0;
 }

@@ -37,6 +37,8 @@ constexpr double kFrame = 1.0 / 30;
 class MoviePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No sound server is asked for: the loopback device needs none.
+        setenv("ALSOFT_DRIVERS", "null", 1);
         host::MainQueue::main().useVirtualClock();
         ASSERT_FALSE(folder.path().empty());
         center.addObserver(
