@@ -21,6 +21,8 @@ class VideoScripts(unittest.TestCase):
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
                         "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=2",
                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2",
+                        # One encoding thread and bit-exact output: the same clip on every run.
+                        "-threads", "1", "-fflags", "+bitexact", "-flags", "+bitexact",
                         "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", os.path.join(package.bundle, "clip.mp4")],
                        check=True)
         return package

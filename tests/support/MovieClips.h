@@ -28,7 +28,8 @@ inline bool makeMovieClip(const std::string& path, const MovieClip& clip = Movie
         std::to_string(clip.height) + ":rate=" + std::to_string(clip.rate) + ":duration=" + duration;
     if (clip.sound)
         command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration + " -c:a aac";
-    command += " " + clip.videoCodec + " '" + path + "'";
+    // One encoding thread and bit-exact output: the same clip on every run.
+    command += " -threads 1 -fflags +bitexact -flags +bitexact " + clip.videoCodec + " '" + path + "'";
     return std::system(command.c_str()) == 0;
 }
 
