@@ -226,6 +226,7 @@ void MoviePlayerController::startPipeline() {
     pipeline->thread = std::thread([pipeline, url = _url, streaming, reader = _reader, startAt = _startAt] {
         pipeline->run(url, streaming, reader, startAt);
     });
+    _opened = false;
     _clock = _startAt;
     _startAt = 0.0;
 }
@@ -267,6 +268,7 @@ bool MoviePlayerController::settleOpening() {
         post(kMoviePlayerPlaybackDidFinishNotification);
         return true;
     }
+    _opened = true;
     if (_playWhenOpen) {
         _playWhenOpen = false;
         setState(MoviePlaybackState::Playing);
@@ -278,14 +280,14 @@ bool MoviePlayerController::settleOpening() {
 void MoviePlayerController::play() {
     if (_url.empty() || _state == MoviePlaybackState::Playing)
         return;
-    if (!_pipeline) {
-        _playWhenOpen = true;
+    if (!_pipeline)
         startPipeline();
+    if (!_opened) {
+        // Playing starts once the movie is open (a pause meanwhile took the wish back).
+        _playWhenOpen = true;
         settleOpening();
         return;
     }
-    if (_playWhenOpen)
-        return;
     setState(MoviePlaybackState::Playing);
     if (_sound)
         _sound->play();
@@ -390,8 +392,9 @@ void MoviePlayerController::finish() {
 void MoviePlayerController::advance(double dt) {
     if (!_pipeline)
         return;
-    if (_playWhenOpen && !settleOpening())
+    if (!_opened && !settleOpening())
         return;
+    // A movie that failed to open is gone.
     if (!_pipeline)
         return;
     const bool wait = deterministic();

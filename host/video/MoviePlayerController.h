@@ -114,6 +114,8 @@ private:
     // The end of the sound queued so far, in movie seconds.
     double _soundUntil = 0.0;
     bool _playWhenOpen = false;
+    // The decode thread opened the movie.
+    bool _opened = false;
     bool _refresh = false;
     std::shared_ptr<View> _view;
     std::shared_ptr<View> _backgroundView;

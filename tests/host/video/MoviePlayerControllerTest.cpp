@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -244,6 +245,29 @@ TEST_F(MoviePlayerTest, WhatCannotOpenFinishesStoppedWithoutAStateChange) {
     }
     // The playlist was fetched, so it was the local entries that were refused.
     EXPECT_GE(server.requests(), 1);
+}
+
+// On the monotonic clock play() does not wait for the decode thread to open the movie.
+TEST_F(MoviePlayerTest, APauseWhileOpeningNeverPlaysWhatCannotOpen) {
+    {
+        std::ofstream junk(folder / "junk.mp4", std::ios::binary);
+        junk << std::string(3000, 'x');
+    }
+    open(folder / "junk.mp4");
+    host::MainQueue::main().setTimeSource(nullptr);
+    player->play();
+    player->pause();
+    player->play();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 500 && seen.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frames(1);
+        seen = take();
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& entry : seen)
+        EXPECT_EQ(entry, "finish 0");
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
 }
 
 TEST_F(MoviePlayerTest, OperationsWithoutContentDoNothing) {
