@@ -11,6 +11,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth x11-utils xdotool
   # audio
   libopenal-dev libsndfile1-dev sox libsox-fmt-mp3
+  # video: demuxing, decoding, RGBA conversion and resampling to the engine's OpenAL context
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # scripts
   libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
   # network
@@ -36,6 +38,7 @@ packages=(
   python3-msgpack  # map files of the path-finding e2e test
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
   tiled python3-zstandard  # tile map fixtures: the editor checks them, the writer re-encodes them
+  ffmpeg  # makes the video tests' clips at test time
 )
 
 # --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual

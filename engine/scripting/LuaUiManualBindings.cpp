@@ -11,6 +11,7 @@
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaStack.h"
+#include "scripting/LuaVideoPlayerBindings.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -532,6 +533,8 @@ int registerUiManualBindings(lua_State* L) {
         LuaBinding::registerInClass(L, kEditBoxType, editBoxFunctions);
     }
     lua_pop(L, 1);
+    // The video player is a widget: its module follows the widgets'.
+    registerVideoPlayerManualBindings(L);
     return 0;
 }
 

@@ -75,6 +75,8 @@ public:
     // A virtual clock that starts at `start` and moves only by advance().
     void useVirtualClock(double start = 0.0);
     bool hasVirtualClock() const { return _virtual; }
+    // The clock is a virtual or outside one (a deterministic run), not the monotonic clock.
+    bool hasOutsideClock() const { return _virtual || _source != nullptr; }
     // Moves the virtual clock by `seconds`, running everything that falls due on the way at
     // its own time, in order.
     void advance(double seconds);

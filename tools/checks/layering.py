@@ -51,6 +51,10 @@ ALLOWED = [
     ("ui", "platform", "scissor clipping and the screen rectangle of a node read the GL view's scissor box, frame and scales; the scroll view measures drags in inches by the GL view's scales and the device's dots per inch"),
     ("extension", "ui", "a control button's backgrounds are nine-slice sprites"),
     ("extension", "actions", "a pressed control button zooms with a scale action"),
+    ("video", "ui", "the video player is a widget"),
+    ("video", "director", "the video player places its native view by the Director's window size and GL view, and its movie advances on the Director's scheduler"),
+    ("video", "audio", "a movie's sound plays on the audio engine's OpenAL context"),
+    ("video", "platform", "the movie view is an overlay view of the GL view's platform view"),
     ("transitions", "actions", "a transition animates its two scenes with actions"),
     ("transitions", "director", "a transition takes the Director's running scene, window size and event dispatcher, and hands it the next scene"),
 ]

@@ -4,6 +4,7 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "ui/RadioButtonGroup.h"
 #include "ui/Widget.h"
+#include "video/VideoPlayer.h"
 
 namespace gxtest {
 namespace {
@@ -117,6 +118,39 @@ TEST_F(LuaUiManualBindingsTest, AGroupWithoutSelectionReportsNilIndexAndEvent) {
                   .find("'addEventListener' function of RadioButtonGroup has wrong "
                         "number of arguments: 0, was expecting 1"),
               std::string::npos);
+}
+
+} // namespace gxtest
+
+namespace gxtest {
+
+TEST_F(LuaUiManualBindingsTest, VideoPlayerEventsReachOnlyTheLastListener) {
+    run("player = gxexp.VideoPlayer:create()\n"
+        "first = function(sender, event) record('first', event) end\n"
+        "second = function(sender, event) record(tolua.type(sender), sender == player, event) end\n"
+        "player:addEventListener(first)\n"
+        "player:addEventListener(second)\n"
+        "record(isKept(first), isKept(second))");
+    // The replaced function stays referenced.
+    EXPECT_EQ(calls(), "true true");
+    lua_getglobal(_luaState, "player");
+    auto* player =
+        gx::detail::objectFromBox<gx::experimental::ui::VideoPlayer>(gx::LuaBinding::toObject(_luaState, -1));
+    lua_pop(_luaState, 1);
+    ASSERT_NE(player, nullptr);
+    for (int event : {0, 1, 0, 2, 3})
+        player->onPlayEvent(event);
+    EXPECT_EQ(calls(), "gxexp.VideoPlayer true 0|gxexp.VideoPlayer true 1|gxexp.VideoPlayer true 0|"
+                       "gxexp.VideoPlayer true 2|gxexp.VideoPlayer true 3");
+
+    EXPECT_EQ(errorOf("player:addEventListener()"),
+              "gxexp.VideoPlayer:addEventListener has wrong number of arguments: 0, was expecting 1\n ");
+    EXPECT_EQ(errorOf("player:addEventListener(first, second)"),
+              "gxexp.VideoPlayer:addEventListener has wrong number of arguments: 2, was expecting 1\n ");
+    // The generated part is there too.
+    run("player:setKeepAspectRatioEnabled(true) record(player:isKeepAspectRatioEnabled(), "
+        "player:isPlaying())");
+    EXPECT_EQ(calls(), "true false");
 }
 
 } // namespace gxtest

@@ -1,0 +1,64 @@
+#include "scripting/LuaVideoPlayerBindings.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/generated/GxvideoBindings.h"
+#include "video/VideoPlayer.h"
+
+namespace gx {
+
+namespace {
+
+using experimental::ui::VideoPlayer;
+
+const char* const kVideoPlayerType = "gxexp.VideoPlayer";
+const char* const kAddEventListenerBinding = "lua_gx_experimental_video_VideoPlayer_addEventListener";
+
+int addVideoPlayerEventListener(lua_State* L) {
+    // Another kind of object at position 1 would be taken for a video player.
+    if (!LuaBinding::isOfType(L, 1, kVideoPlayerType)) {
+        tolua_Error error{};
+        tolua_isusertype(L, 1, kVideoPlayerType, 0, &error);
+        return bindingArgumentError(L, kAddEventListenerBinding, &error);
+    }
+    auto* player = detail::objectFromBox<VideoPlayer>(LuaBinding::toObject(L, 1));
+    // The handler stays referenced for the life of the callback and after it.
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    player->addEventListener([handler](Ref* sender, VideoPlayer::EventType event) {
+        if (handler == 0 || !LuaEngine::hasInstance())
+            return;
+        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        if (stack == nullptr || stack->getLuaState() == nullptr)
+            return;
+        stack->pushObject(sender, "gx.Ref");
+        stack->pushInt(static_cast<int>(event));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    return 0;
+}
+
+} // namespace
+
+int registerVideoPlayerManualBindings(lua_State* L) {
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_all_gxvideo(L);
+        static const LuaFunction functions[] = {
+            LuaFunction("addEventListener", addVideoPlayerEventListener)
+                .object("cobj", kAddEventListenerBinding)
+                .count(1, "gxexp.VideoPlayer:addEventListener", LuaCountText::N3),
+        };
+        LuaBinding::registerInClass(L, kVideoPlayerType, functions);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+} // namespace gx
