@@ -1,6 +1,7 @@
 #include "sdk/login/PyxPwdLoginView.h"
 
 #include "sdk/core/ShareVale.h"
+#include "sdk/login/LoginLayouts.h"
 #include "sdk/login/PyxSuForgetView.h"
 #include "sdk/ui/ViewExtension.h"
 
@@ -61,6 +62,7 @@ void PyxPwdLoginView::loginBtnClick(host::Button&) {
 
 void PyxPwdLoginView::forgetPwd() {
     if (!_forgetView) {
+        LoginLayouts::registerAll();
         _forgetView =
             std::dynamic_pointer_cast<PyxSuForgetView>(ViewExtension::ViewFromXib("PyxSuForgetView"));
         if (!_forgetView)

@@ -95,7 +95,12 @@ TEST_F(AccountFormsTest, ForgetResetClosesHalfASecondAfterSuccess) {
 
     auto view = show<sdk::PyxSuForgetView>("PyxSuForgetView");
     fillForget(*view, "13900000000", "new-pass", "000000");
+    auto& button = static_cast<sdk::CountdownButton&>(outlet(*view, "doSendCode"));
     std::size_t before = server.log().size();
+    driver.tap(button);
+    settle("Sdkhome/yzm", before);
+    EXPECT_EQ(button.displayedText(), "剩余30秒");
+    before = server.log().size();
     driver.tap(outlet(*view, "doCommit"));
     JsonValue sent = settle("Sdkhome/forgetpassword", before);
     EXPECT_EQ(sent["phone"].text(), "13900000000");
@@ -119,6 +124,9 @@ TEST_F(AccountFormsTest, ForgetResetClosesHalfASecondAfterSuccess) {
     EXPECT_EQ(view->numF()->text() + view->codeF()->text() + view->pwdF()->text(), "");
     EXPECT_FALSE(sdk::ShareVale::sharedInstance().passWord() == std::string("new-pass"))
         << "the new password is not stored";
+    driver.advance(30.0);
+    EXPECT_EQ(button.displayedText(), "重新获取") << "the count goes on after the view closed";
+    EXPECT_TRUE(button.isEnabled());
 }
 
 TEST_F(AccountFormsTest, ForgetCloseTakesTheCoverOnlyWhenItHasOne) {
