@@ -124,6 +124,7 @@ public:
     // Asks the platform to open a URL (see UrlOpener); every request is recorded.
     bool openURL(const std::string& url) { return _urls.open(url); }
     const std::vector<std::string>& openedURLs() const { return _urls.requests(); }
+    UrlOpener& urlOpener() { return _urls; }
 
     std::uint64_t ticks() const { return _ticks; }
 

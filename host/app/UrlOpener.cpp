@@ -3,10 +3,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <thread>
 
+#include "host/app/Application.h"
 #include "host/device/SystemLog.h"
 
 extern char** environ;
@@ -25,7 +27,39 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 } // namespace
+
+UrlOpener& UrlOpener::shared() {
+    if (Application* application = Application::shared())
+        return application->urlOpener();
+    static UrlOpener standby;
+    return standby;
+}
+
+void UrlOpener::addInstalledHandler(const std::string& scheme) {
+    _handlers.insert(lowered(scheme));
+}
+
+void UrlOpener::removeInstalledHandler(const std::string& scheme) {
+    _handlers.erase(lowered(scheme));
+}
+
+bool UrlOpener::handles(const std::string& url) const {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    return _handlers.count(lowered(url.substr(0, colon))) != 0;
+}
+
+bool UrlOpener::canOpen(const std::string& url) const {
+    return isOpenable(url) || handles(url);
+}
 
 bool UrlOpener::isOpenable(const std::string& url) {
     std::size_t hostStart = 0;
@@ -46,8 +80,10 @@ bool UrlOpener::isOpenable(const std::string& url) {
 
 bool UrlOpener::open(const std::string& url) {
     _requests.push_back(url);
-    if (!isOpenable(url))
-        return false;
+    if (!isOpenable(url)) {
+        // The installed app takes it; nothing is started here.
+        return handles(url);
+    }
     if (!_launch)
         return true;
     std::string program = "xdg-open";

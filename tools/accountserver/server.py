@@ -104,10 +104,32 @@ def answer(state, path, request):
             return reply
         if path == "Sdkhome/yzm":
             phone = r.get("sj", "")
+            kind = r.get("type", "")
+            if kind not in ("5", "8"):
+                return {"a": 0, "b": "类型错误"}
+            if len(phone) != 11:
+                return {"a": 0, "b": "手机号错误"}
+            # A reset code (type 5) only goes to a phone that has an account.
+            if kind == "5" and phone not in state.accounts:
+                return {"a": 0, "b": "该手机号未绑定账号"}
             code = state.sms.get(phone) or "%06d" % secrets.randbelow(1000000)
             state.sms[phone] = code
             print("SMS code for %s: %s" % (phone, code), file=sys.stderr, flush=True)
             return {"a": 1, "b": "发送成功"}
+        if path == "login/oneRegister":
+            while True:
+                name = "vs%06d" % secrets.randbelow(1000000)
+                if name not in state.accounts:
+                    return {"z": 1, "b": name}
+        if path == "Sdkhome/forgetpassword":
+            phone, code, password = r.get("phone", ""), r.get("yzm", ""), r.get("password", "")
+            if phone not in state.accounts:
+                return {"a": 0, "b": "该手机号未绑定账号"}
+            if not code or state.sms.get(phone) != code:
+                return {"a": 0, "b": "验证码错误"}
+            state.accounts[phone] = password
+            del state.sms[phone]
+            return {"a": 1, "b": "密码修改成功"}
         if path == "login/idcheck":
             return {"z": 1, "b": "认证成功", "frz": 0, "nrz": "1", "lmit": ""}
         if path == "Sdkmsg/getmsg":

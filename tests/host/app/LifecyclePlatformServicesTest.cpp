@@ -120,4 +120,23 @@ TEST(LifecycleOpenUrl, OnlyHttpAndHttpsAreOpenableAndEveryRequestIsRecorded) {
     EXPECT_FALSE(app.openURL("ftp://x"));
     EXPECT_TRUE(app.openURL("https://example.com"));
     EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"ftp://x", "https://example.com"}));
+    EXPECT_EQ(&host::UrlOpener::shared(), &app.urlOpener()) << "the running application's opener";
+}
+
+TEST(LifecyclePlatformServices, CustomSchemeOpensOnlyWithAnInstalledHandler) {
+    host::UrlOpener opener(true); // launching on: a custom scheme must still start nothing
+    const std::string box = "toviBox://quickLogin&42";
+    EXPECT_FALSE(opener.canOpen(box));
+    EXPECT_FALSE(opener.open(box));
+    opener.addInstalledHandler("tovibox");
+    EXPECT_TRUE(opener.canOpen(box)) << "schemes compare without case";
+    EXPECT_TRUE(opener.open(box));
+    EXPECT_FALSE(opener.canOpen("other://x"));
+    EXPECT_FALSE(opener.canOpen("toviBox")) << "no scheme without a colon";
+    opener.removeInstalledHandler("toviBox");
+    EXPECT_FALSE(opener.canOpen(box));
+    EXPECT_EQ(opener.requests(), (std::vector<std::string>{box, box}));
+
+    host::UrlOpener standby;
+    EXPECT_TRUE(standby.canOpen("https://example.com/"));
 }
