@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "BenchSurface.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
 #include "renderer/Image.h"
 #include "ui/ImageView.h"
@@ -131,25 +131,13 @@ std::vector<double> runImageViews(const std::string& image) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_list_view: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_list_view", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
 
-    char folderName[] = "/tmp/bench_list_view_XXXXXX";
-    if (mkdtemp(folderName) == nullptr) {
-        std::printf("bench_list_view: no temporary folder\n");
+    const std::filesystem::path folder = bench::makeScratchFolder("bench_list_view");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(folderName);
     const std::string image = (folder / "item.png").string();
     {
         // A frame of a lighter border round a darker field, so every item shows its bounds.

@@ -24,9 +24,9 @@
 #include "3d/Mesh.h"
 #include "3d/Sprite3D.h"
 #include "BenchFrames.h"
+#include "BenchSurface.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "host/surface/SurfaceFactory.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
@@ -189,24 +189,12 @@ std::vector<double> runPlain(const std::string& model) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_sprite3d: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_sprite3d", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    char folderName[] = "/tmp/bench_sprite3d_XXXXXX";
-    if (mkdtemp(folderName) == nullptr) {
-        std::printf("bench_sprite3d: no temporary folder\n");
+    const std::filesystem::path folder = bench::makeScratchFolder("bench_sprite3d");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(folderName);
     const std::string command =
         "/usr/bin/python3 " VOSTEL_SOURCE_DIR "/tests/support/model_writer.py --sprites " + folder.string();
     if (std::system(command.c_str()) != 0) {

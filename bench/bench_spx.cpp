@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "BenchSurface.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "game/spx/SPX_DataCache.h"
 #include "game/spx/SPX_Sprite.h"
-#include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
 
 namespace {
@@ -222,25 +222,13 @@ std::vector<double> runPlain(const std::string& image, int* changes) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_spx: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_spx", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
 
-    char folderName[] = "/tmp/bench_spx_XXXXXX";
-    if (mkdtemp(folderName) == nullptr) {
-        std::printf("bench_spx: no temporary folder\n");
+    const std::filesystem::path folder = bench::makeScratchFolder("bench_spx");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(folderName);
     std::filesystem::copy_file(VOSTEL_SOURCE_DIR "/tests/data/sprites/sheet.png", folder / "sheet.png");
     std::ofstream(folder / "walk.spx", std::ios::binary) << spxFile();
 

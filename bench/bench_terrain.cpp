@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "BenchSurface.h"
 #include "2d/Scene.h"
 #include "3d/Camera.h"
 #include "3d/Terrain.h"
 #include "3d/TerrainBuilder.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "host/surface/SurfaceFactory.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -150,18 +150,9 @@ double runFrames(gx::Scene* scene, gx::Camera* camera, gx::Node* ground) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_terrain: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_terrain", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
 
     gx::Director* director = gx::Director::getInstance();
     auto* view = new bench::HeadlessView(kWidth, kHeight);

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "BenchSurface.h"
 #include "2d/Scene.h"
 #include "3d/Camera.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
@@ -185,18 +185,9 @@ void runCulling(double* layerTime, double* plainTime, long long* quadsWritten) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_tmx: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_tmx", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
 
     gx::Director* director = gx::Director::getInstance();
     auto* view = new bench::HeadlessView(kWidth, kHeight);

@@ -248,8 +248,12 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, s
     _meshCommand.setTransparent(transparent);
     _meshCommand.setSkipBatching(transparent);
     _meshCommand.set3D(!_force2DQueue);
-    if (RenderState::StateBlock* block = _material->getStateBlock())
+    if (RenderState::StateBlock* block = _material->getStateBlock()) {
         block->setBlend(transparent || _force2DQueue);
+        // Binding the block resets what it leaves unset, the opaque queue's depth writes
+        // included: without this a far mesh drawn later covers a near one.
+        block->setDepthWrite(!transparent);
+    }
 
     Scene* scene = Director::exists() ? Director::getInstance()->getRunningScene() : nullptr;
     const bool lit = scene && !scene->getLights().empty();

@@ -76,8 +76,6 @@ TEST_F(Sprite3DFramesTest, ModelsUnlitAndLit) {
     } cases[] = {
         {"cube.c3b", "cube", 110, 40},
         {"cube.c3t", "cube", 110, 40}, // the same model in JSON draws the same frames
-        // Turned less, so that the two cubes do not overlap: meshes write no depth of
-        // their own, and which one covers the other would only show the drawing order.
         {"pair.obj", "pair", 80, 15},
     };
     for (const auto& c : cases) {
@@ -140,4 +138,20 @@ TEST_F(Sprite3DFramesTest, SkinnedStripPosedThroughItsBones) {
     const float turn[4] = {0, 0, 0.258819f, 0.965926f};
     strip->getSkeleton()->getBoneByName("bone1")->setAnimationValue(move, turn, nullptr);
     EXPECT_TRUE(testsupport::matchesGolden(frame(), "3d/sprite3d_skinned_attach", {2, 40}));
+}
+
+// Opaque meshes write depth: a far cube drawn after a near one stays behind it.
+TEST_F(Sprite3DFramesTest, AFarCubeDrawnLaterStaysBehind) {
+    gx::Sprite3D* near = place(gx::Sprite3D::create(folder / "cube.c3b"), 110, 0);
+    near->setRotation3D(Vec3(0, 0, 0));
+    near->setPositionZ(100);
+    gx::Sprite3D* far = place(gx::Sprite3D::create(folder / "cube.c3b"), 160, 0);
+    far->setRotation3D(Vec3(0, 0, 0));
+    far->setPositionZ(-200);
+    far->setColor(gx::Color3B(255, 0, 0));
+    const host::Pixels pixels = frame();
+    const std::uint8_t* centre = pixels.at(480, 320);
+    EXPECT_GT(int(centre[1]) + int(centre[2]), 40) << "the far red cube covers the near one";
+    const std::uint8_t* edge = pixels.at(480 + 110, 320);
+    EXPECT_EQ(int(edge[1]) + int(edge[2]), 0) << "the far cube shows around the near one";
 }
