@@ -44,10 +44,14 @@ void PyxSuWebVC::loadView() {
     auto web = std::make_shared<host::WebView>(root->bounds());
     web->setAccessibilityIdentifier("webView");
     web->setBackgroundColor(host::Color::white());
-    root->setLayoutHook([web](host::View& view) { web->setFrame(view.bounds()); });
     root->addSubview(web);
     _webView = web;
     setView(root);
+}
+
+void PyxSuWebVC::viewDidLayoutSubviews() {
+    if (auto web = _webView.lock())
+        web->setFrame(view().bounds());
 }
 
 void PyxSuWebVC::viewDidLoad() {

@@ -45,6 +45,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void _initUI();
