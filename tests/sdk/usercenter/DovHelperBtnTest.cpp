@@ -140,14 +140,22 @@ TEST_F(DovHelperBtnTest, SnapsToTheEdgeTheRulesChoose) {
     }
 }
 
-TEST_F(DovHelperBtnTest, AShortMoveThenALiftIsATap) {
-    testsupport::ViewKitDriver driver(DeviceProfile::portraitPhone());
+TEST_F(DovHelperBtnTest, AShortMoveThenALiftIsATapAndTheGameHearsNoneOfIt) {
+    struct Sink : host::TouchSink {
+        int touches = 0;
+        void handleTouches(host::TouchPhase, const host::TouchPoint*, std::size_t) override { ++touches; }
+    } game;
+    testsupport::ViewKitDriver driver(DeviceProfile::portraitPhone(), &game);
     DovHelperBtn& button = DovHelperBtn::shared();
-    const Point start{360, 75};
-    driver.drag({start, {362, 78}, {365, 85}, {370, 90}});
+    dragTo(driver, {{300, 200}, {200, 300}});
+    EXPECT_EQ(text(button.center()), text(Point{200, 300}));
+    EXPECT_EQ(game.touches, 0) << "a finger that begins on the button stays the button's";
+
+    driver.drag({{200, 300}, {205, 305}, {210, 310}, {215, 315}});
     driver.advance(1.0);
-    EXPECT_EQ(text(button.center()), text(Point{375, 75})) << "a move below 30 points does not drag";
+    EXPECT_EQ(text(button.center()), text(Point{200, 300})) << "a move below 30 points does not drag";
     EXPECT_TRUE(button.isHidden()) << "the tap opens the user centre, hiding the button";
+    EXPECT_EQ(game.touches, 0);
 }
 
 TEST_F(DovHelperBtnTest, RestingAndDraggedOverAGameFrame) {
