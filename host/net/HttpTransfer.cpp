@@ -103,7 +103,7 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     CurlSetup::webProtocolsOnly(handle);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Worker threads: no signals for name look-up time-outs.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -171,6 +171,11 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
     }
     result.answered = true;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    if (!request.followRedirects) {
+        char* target = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+            result.redirectURL = target;
+    }
 
     if (request.useCookies) {
         curl_slist* list = nullptr;

@@ -29,6 +29,8 @@ public:
         std::vector<std::string> cookieLines;
         // A body longer than this fails the transfer; 0 for no limit.
         size_t maxBody = 0;
+        // Off: a redirect ends the transfer and its target is in the result.
+        bool followRedirects = true;
     };
 
     struct Result {
@@ -42,6 +44,8 @@ public:
         std::string error;
         // The cookies after the transfer, as cookie-file lines, when it kept cookies.
         std::vector<std::string> cookieLines;
+        // The absolute address a redirect points at, when redirects are not followed.
+        std::string redirectURL;
     };
 
     static Result run(const Request& request);

@@ -14,6 +14,9 @@ Control (POST, JSON, from loopback only):
                   another key table). Replies queue per path.
   /control/sms    {"phone": N, "code": C} sets the SMS code of a phone number.
   /control/account {"name": N, "password": W} adds an account.
+A scripted reply's "location" sends that Location header (a redirect with "status").
+GET of a web page path ("Agreement/...", "sdkservicesdk/...") answers a small HTML page
+whose links lead to "Agreement/page1" and on to "Agreement/page2".
 """
 
 import argparse
@@ -34,6 +37,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import codec  # noqa: E402
 
 FORM_PATHS = {"Sdkhome/yzm"}
+PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
+PAGE_LINKS = {"page1": "page2"}
+
+
+def web_page(path):
+    """A small page of the web view's: its title is its name, with one link onward."""
+    name = path.split("/")[-1]
+    onward = PAGE_LINKS.get(name, "page1")
+    return ("<!DOCTYPE html><html><head><title>%s</title><style>p{color:red}</style></head>"
+            "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>"
+            "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, onward)).encode("utf-8")
 BASE = "/sdkapicoupon2/"
 
 
@@ -149,8 +163,10 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send_body(self, status, content_type, body, cut=False):
+    def send_body(self, status, content_type, body, cut=False, location=None):
         self.send_response(status)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
@@ -216,6 +232,10 @@ class Handler(BaseHTTPRequestHandler):
         if scripted.get("delay"):
             time.sleep(float(scripted["delay"]))
         status = int(scripted.get("status", 200))
+        if method == "GET" and path.startswith(PAGE_PREFIXES) and "reply" not in scripted:
+            body = base64.b64decode(scripted["raw"]) if "raw" in scripted else web_page(path)
+            self.send_body(status, "text/html; charset=utf-8", body, location=scripted.get("location"))
+            return
         if "raw" in scripted:
             reply_body = base64.b64decode(scripted["raw"])
         else:

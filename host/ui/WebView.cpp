@@ -1,0 +1,350 @@
+#include "host/ui/WebView.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/app/MainQueue.h"
+#include "host/device/SystemLog.h"
+#include "host/net/HttpTransfer.h"
+#include "host/ui/AttributedText.h"
+#include "host/ui/ChangeCounter.h"
+#include "host/ui/TextLayout.h"
+#include "host/ui/Utf16.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kMaxRedirects = 20;
+constexpr double kMargin = 8.0;
+const Font kTitleFont = Font::boldSystem(17.0);
+const Font kAddressFont = Font::system(11.0);
+const Font kTextFont = Font::system(15.0);
+const Color kLinkColor = Color::rgb(0, 102, 204);
+
+std::string schemeOf(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+            return {};
+    }
+    return url.substr(0, colon);
+}
+
+std::string locationHeader(const std::vector<std::string>& lines) {
+    std::string found;
+    for (const std::string& line : lines) {
+        if (line.size() > 9 && std::equal(line.begin(), line.begin() + 9, "location:", [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+            })) {
+            found = line.substr(9);
+            const std::size_t first = found.find_first_not_of(" \t");
+            const std::size_t last = found.find_last_not_of(" \t\r\n");
+            found = first == std::string::npos ? std::string() : found.substr(first, last - first + 1);
+        }
+    }
+    return found;
+}
+
+// The title, the address and the text with its links, as the view lays them out.
+struct PageLayout {
+    AttributedText text;
+    std::size_t bodyStart = 0; // UTF-16 index where the page text begins
+};
+
+} // namespace
+
+struct WebView::Reply {
+    HttpTransfer::Result result;
+};
+
+WebView::~WebView() {
+    for (std::thread& transfer : _transfers)
+        if (transfer.joinable())
+            transfer.join();
+}
+
+void WebView::loadRequest(const URLRequest& request) {
+    if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::Other))
+        return;
+    ++_generation;
+    _loading = true;
+    if (_delegate)
+        _delegate->didStartLoad(*this);
+    start(request, 0);
+}
+
+void WebView::start(URLRequest request, int redirects) {
+    HttpTransfer::Request transfer;
+    transfer.method = request.method;
+    transfer.url = request.url;
+    transfer.headers = request.headers;
+    transfer.body = request.body;
+    transfer.caFile = _caFile;
+    transfer.followRedirects = false;
+    const int seconds = int(request.timeoutInterval);
+    transfer.connectTimeout = seconds > 0 ? seconds : 60;
+    transfer.readTimeout = seconds > 0 ? seconds : 60;
+    std::weak_ptr<View> weak = shared_from_this();
+    const unsigned generation = _generation;
+    // Finished transfers are joined as new ones start, so the list stays short.
+    _transfers.erase(
+        std::remove_if(_transfers.begin(), _transfers.end(), [](std::thread& t) { return !t.joinable(); }),
+        _transfers.end());
+    _transfers.emplace_back([weak, generation, transfer, request, redirects] {
+        auto reply = std::make_shared<Reply>();
+        reply->result = HttpTransfer::run(transfer);
+        MainQueue::main().async([weak, generation, request, redirects, reply] {
+            auto view = std::static_pointer_cast<WebView>(weak.lock());
+            if (view && view->_generation == generation)
+                view->arrived(request, redirects, *reply);
+        });
+    });
+}
+
+void WebView::arrived(const URLRequest& request, int redirects, const Reply& reply) {
+    const HttpTransfer::Result& result = reply.result;
+    if (!result.answered) {
+        fail(result.error.empty() ? "the page could not be loaded" : result.error);
+        return;
+    }
+    if (result.status >= 300 && result.status < 400) {
+        std::string target = result.redirectURL;
+        if (target.empty())
+            target = resolveURL(request.url, locationHeader(result.headerLines));
+        if (!target.empty()) {
+            if (redirects >= kMaxRedirects) {
+                fail("too many redirects");
+                return;
+            }
+            URLRequest next = request;
+            next.url = target;
+            if (result.status != 307 && result.status != 308) {
+                next.method = "GET";
+                next.body.clear();
+            }
+            if (_delegate && !_delegate->shouldStartLoad(*this, next, WebNavigationType::Other)) {
+                fail("the load was refused");
+                return;
+            }
+            start(std::move(next), redirects + 1);
+            return;
+        }
+    }
+    Page page{request.url, HtmlText::read(result.body)};
+    if (!_history.empty())
+        _history.resize(_index + 1);
+    _history.push_back(std::move(page));
+    _index = _history.size() - 1;
+    _loading = false;
+    ChangeCounter::note();
+    setNeedsDisplay();
+    if (_delegate)
+        _delegate->didFinishLoad(*this);
+}
+
+void WebView::fail(const std::string& error) {
+    _loading = false;
+    SystemLog::write(("web view: " + error).c_str());
+    if (_delegate)
+        _delegate->didFailLoad(*this, error);
+}
+
+void WebView::goBack() {
+    if (!canGoBack())
+        return;
+    URLRequest request;
+    request.url = _history[_index - 1].url;
+    if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::BackForward))
+        return;
+    ++_generation; // a load under way is dropped
+    --_index;
+    _loading = false;
+    ChangeCounter::note();
+    setNeedsDisplay();
+    if (_delegate) {
+        _delegate->didStartLoad(*this);
+        _delegate->didFinishLoad(*this);
+    }
+}
+
+const WebView::Page* WebView::current() const {
+    return _history.empty() ? nullptr : &_history[_index];
+}
+
+std::string WebView::pageTitle() const {
+    return current() ? current()->html.title : std::string();
+}
+std::string WebView::currentURL() const {
+    return current() ? current()->url : std::string();
+}
+std::string WebView::pageText() const {
+    return current() ? current()->html.text : std::string();
+}
+
+std::vector<WebView::Link> WebView::links() const {
+    std::vector<Link> out;
+    if (const Page* page = current())
+        for (const HtmlText::Link& link : page->html.links)
+            out.push_back({page->html.text.substr(link.begin, link.end - link.begin),
+                           resolveURL(page->url, link.href)});
+    return out;
+}
+
+void WebView::activateLink(std::size_t index) {
+    const std::vector<Link> all = links();
+    if (index >= all.size())
+        return;
+    URLRequest request;
+    request.url = all[index].url;
+    if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::LinkClicked))
+        return;
+    ++_generation;
+    _loading = true;
+    if (_delegate)
+        _delegate->didStartLoad(*this);
+    start(request, 0);
+}
+
+std::string WebView::resolveURL(const std::string& base, const std::string& href) {
+    std::string ref = href;
+    ref.erase(0, std::min(ref.size(), ref.find_first_not_of(" \t\r\n")));
+    while (!ref.empty() &&
+           (ref.back() == ' ' || ref.back() == '\t' || ref.back() == '\r' || ref.back() == '\n'))
+        ref.pop_back();
+    if (!schemeOf(ref).empty())
+        return ref;
+    const std::string scheme = schemeOf(base);
+    if (scheme.empty())
+        return ref;
+    if (ref.compare(0, 2, "//") == 0)
+        return scheme + ":" + ref;
+    // The authority ends at the first '/', '?' or '#' after "scheme://".
+    const std::size_t authorityStart =
+        base.compare(scheme.size(), 3, "://") == 0 ? scheme.size() + 3 : scheme.size() + 1;
+    const std::size_t pathStart = std::min(base.find_first_of("/?#", authorityStart), base.size());
+    const std::string origin = base.substr(0, pathStart);
+    std::string path = base.substr(pathStart);
+    path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
+    if (ref.empty())
+        return base.substr(0, std::min(base.find('#'), base.size()));
+    if (ref[0] == '#')
+        return base.substr(0, std::min(base.find('#'), base.size())) + ref;
+    if (ref[0] == '?')
+        return origin + (path.empty() ? "/" : path) + ref;
+    std::string joined;
+    if (ref[0] == '/')
+        joined = ref;
+    else
+        joined = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + ref;
+    if (joined.empty() || joined[0] != '/')
+        joined = "/" + joined;
+    // Dot segments of the path (not of the query) are removed.
+    const std::size_t queryAt = std::min(joined.find_first_of("?#"), joined.size());
+    const std::string tail = joined.substr(queryAt);
+    std::vector<std::string> segments;
+    std::size_t p = 1;
+    const std::string pathPart = joined.substr(0, queryAt);
+    while (p <= pathPart.size()) {
+        std::size_t slash = pathPart.find('/', p);
+        if (slash == std::string::npos)
+            slash = pathPart.size();
+        const std::string segment = pathPart.substr(p, slash - p);
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+            if (slash == pathPart.size())
+                segments.emplace_back();
+        } else if (segment == ".") {
+            if (slash == pathPart.size())
+                segments.emplace_back();
+        } else {
+            segments.push_back(segment);
+        }
+        p = slash + 1;
+    }
+    std::string out;
+    for (const std::string& segment : segments)
+        out += "/" + segment;
+    return origin + (out.empty() ? "/" : out) + tail;
+}
+
+std::string WebView::displayedText() const {
+    const Page* page = current();
+    if (!page)
+        return {};
+    return page->html.title + "\n" + page->url + "\n" + page->html.text;
+}
+
+namespace {
+
+PageLayout layoutOf(const std::string& title, const std::string& url, const HtmlText& html) {
+    PageLayout layout;
+    if (!title.empty())
+        layout.text.append(title + "\n", kTitleFont, Color::black());
+    layout.text.append(url + "\n", kAddressFont, Color::grey(0.45));
+    layout.bodyStart = layout.text.length();
+    layout.text.append(html.text, kTextFont, Color::black());
+    for (const HtmlText::Link& link : html.links) {
+        const std::size_t from = layout.bodyStart + Utf16::length(html.text.substr(0, link.begin));
+        const std::size_t length = Utf16::length(html.text.substr(link.begin, link.end - link.begin));
+        layout.text.setColor(from, length, kLinkColor);
+        layout.text.setUnderline(from, length);
+    }
+    return layout;
+}
+
+} // namespace
+
+void WebView::drawContent(cairo_t* cr, const Rect& bounds) const {
+    View::drawContent(cr, bounds);
+    const Page* page = current();
+    if (!page)
+        return;
+    const PageLayout layout = layoutOf(page->html.title, page->url, page->html);
+    TextStyle style;
+    style.font = kTextFont;
+    style.numberOfLines = 0;
+    TextLayout text(layout.text, style, std::max(1.0, bounds.width - 2 * kMargin));
+    text.draw(cr, bounds.x + kMargin, bounds.y + kMargin);
+}
+
+int WebView::linkAt(Point p) const {
+    const Page* page = current();
+    if (!page)
+        return -1;
+    const PageLayout layout = layoutOf(page->html.title, page->url, page->html);
+    TextStyle style;
+    style.font = kTextFont;
+    style.numberOfLines = 0;
+    TextLayout text(layout.text, style, std::max(1.0, bounds().width - 2 * kMargin));
+    const Point local{p.x - bounds().x - kMargin, p.y - bounds().y - kMargin};
+    for (std::size_t i = 0; i < page->html.links.size(); ++i) {
+        const HtmlText::Link& link = page->html.links[i];
+        const std::size_t from = layout.bodyStart + Utf16::length(page->html.text.substr(0, link.begin));
+        const std::size_t to =
+            from + Utf16::length(page->html.text.substr(link.begin, link.end - link.begin));
+        for (std::size_t k = from; k < to; ++k) {
+            const Rect a = text.caretRect(k);
+            const Rect b = text.caretRect(k + 1);
+            const double right = b.y == a.y ? b.x : a.x + kTextFont.size;
+            if (local.y >= a.y && local.y < a.y + a.height && local.x >= a.x && local.x < right)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+void WebView::touchesEnded(const std::vector<Touch>& touches) {
+    if (touches.empty())
+        return;
+    const int link = linkAt(convertFrom(touches.front().location, nullptr));
+    if (link >= 0)
+        activateLink(std::size_t(link));
+}
+
+} // namespace host

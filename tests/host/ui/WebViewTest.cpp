@@ -1,0 +1,165 @@
+// The web view's loads against a plain server on 127.0.0.1: the delegate's questions and
+// reports in the phone's order, redirects asked one at a time, and the history.
+
+#include "host/ui/WebView.h"
+
+#include "host/app/MainQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Answers one connection after another with the replies given, in order.
+class PageServer {
+public:
+    explicit PageServer(std::vector<std::string> replies) {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(_listener, 4);
+        socklen_t size = sizeof address;
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this, replies = std::move(replies)] {
+            for (const std::string& reply : replies) {
+                const int connection = ::accept(_listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                std::string head;
+                char chunk[1024];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::read(connection, chunk, sizeof chunk);
+                    if (n <= 0)
+                        break;
+                    head.append(chunk, size_t(n));
+                }
+                (void)::write(connection, reply.data(), reply.size());
+                ::close(connection);
+            }
+        });
+    }
+    ~PageServer() {
+        ::shutdown(_listener, SHUT_RDWR);
+        _thread.join();
+        ::close(_listener);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
+
+private:
+    int _listener = -1;
+    int _port = 0;
+    std::thread _thread;
+};
+
+std::string pageReply(const std::string& title) {
+    const std::string body = "<title>" + title + "</title><p>text of " + title + "</p>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string redirectReply(const std::string& location) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + location +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// Writes down what the view asks and reports; refuses addresses containing `refuse`.
+struct LoadRecorder : host::WebViewDelegate {
+    std::vector<std::string> events;
+    std::string refuse = "\x01";
+    bool shouldStartLoad(host::WebView&, const host::URLRequest& request,
+                         host::WebNavigationType type) override {
+        const bool allowed = request.url.find(refuse) == std::string::npos;
+        events.push_back(std::string(type == host::WebNavigationType::BackForward ? "back " : "ask ") +
+                         request.url.substr(request.url.rfind('/')) + (allowed ? "" : " refused"));
+        return allowed;
+    }
+    void didStartLoad(host::WebView&) override { events.push_back("start"); }
+    void didFinishLoad(host::WebView&) override { events.push_back("finish"); }
+    void didFailLoad(host::WebView&, const std::string&) override { events.push_back("fail"); }
+};
+
+bool settleLoad(host::WebView& view) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        host::MainQueue::main().drain();
+        if (!view.isLoading())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+using LoadEvents = std::vector<std::string>;
+
+TEST(WebView, AsksBeforeEachLoadAndRedirectAndReportsInOrder) {
+    PageServer server({redirectReply("/b"), pageReply("B"), pageReply("C"), redirectReply("/refused")});
+    auto view = host::View::make<host::WebView>(host::Rect(0, 0, 300, 400));
+    LoadRecorder recorder;
+    recorder.refuse = "/refused";
+    view->setDelegate(&recorder);
+    host::URLRequest request;
+    request.url = server.url("/a");
+    request.cachePolicy = 1;
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events, (LoadEvents{"ask /a", "start", "ask /b", "finish"}));
+    EXPECT_EQ(view->pageTitle(), "B");
+    EXPECT_EQ(view->currentURL(), server.url("/b"));
+    EXPECT_EQ(view->pageText(), "text of B");
+
+    recorder.events.clear();
+    request.url = server.url("/c");
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    ASSERT_TRUE(view->canGoBack());
+
+    // A refused redirect ends the load as a failure; the page stays.
+    recorder.events.clear();
+    request.url = server.url("/d");
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events, (LoadEvents{"ask /d", "start", "ask /refused refused", "fail"}));
+    EXPECT_EQ(view->pageTitle(), "C");
+
+    recorder.events.clear();
+    view->goBack();
+    EXPECT_EQ(recorder.events, (LoadEvents{"back /b", "start", "finish"}));
+    EXPECT_EQ(view->pageTitle(), "B");
+    EXPECT_FALSE(view->canGoBack());
+    host::MainQueue::main().clear();
+}
+
+TEST(WebView, ARefusedLoadStartsNothingAndAMissingServerFails) {
+    auto view = host::View::make<host::WebView>(host::Rect(0, 0, 300, 400));
+    LoadRecorder recorder;
+    recorder.refuse = "/no";
+    view->setDelegate(&recorder);
+    host::URLRequest request;
+    request.url = "http://127.0.0.1:9/no";
+    view->loadRequest(request);
+    EXPECT_FALSE(view->isLoading());
+    request.url = "http://127.0.0.1:9/gone";
+    request.timeoutInterval = 5;
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events, (LoadEvents{"ask /no refused", "ask /gone", "start", "fail"}));
+    EXPECT_EQ(view->currentURL(), "");
+    host::MainQueue::main().clear();
+}
+
+} // namespace
