@@ -142,16 +142,19 @@ TEST_F(Sprite3DFramesTest, SkinnedStripPosedThroughItsBones) {
 
 // Opaque meshes write depth: a far cube drawn after a near one stays behind it.
 TEST_F(Sprite3DFramesTest, AFarCubeDrawnLaterStaysBehind) {
-    gx::Sprite3D* near = place(gx::Sprite3D::create(folder / "cube.c3b"), 110, 0);
-    near->setRotation3D(Vec3(0, 0, 0));
-    near->setPositionZ(100);
-    gx::Sprite3D* far = place(gx::Sprite3D::create(folder / "cube.c3b"), 160, 0);
-    far->setRotation3D(Vec3(0, 0, 0));
-    far->setPositionZ(-200);
-    far->setColor(gx::Color3B(255, 0, 0));
+    gx::Sprite3D* nearCube = place(gx::Sprite3D::create(folder / "cube.c3b"), 110, 0);
+    nearCube->setRotation3D(Vec3(0, 0, 0));
+    nearCube->setPositionZ(100);
+    gx::Sprite3D* farCube = place(gx::Sprite3D::create(folder / "cube.c3b"), 160, 0);
+    farCube->setRotation3D(Vec3(0, 0, 0));
+    farCube->setPositionZ(-200);
+    farCube->setColor(gx::Color3B(255, 0, 0));
     const host::Pixels pixels = frame();
-    const std::uint8_t* centre = pixels.at(480, 320);
-    EXPECT_GT(int(centre[1]) + int(centre[2]), 40) << "the far red cube covers the near one";
-    const std::uint8_t* edge = pixels.at(480 + 110, 320);
-    EXPECT_EQ(int(edge[1]) + int(edge[2]), 0) << "the far cube shows around the near one";
+    // The cubes show the quadrant texture face on; tinted red, the far one's upper right
+    // quadrant is red and the near one's is white.
+    const std::uint8_t* near = pixels.at(535, 260);
+    EXPECT_GT(int(near[1]) + int(near[2]), 400) << "the far red cube covers the near one";
+    const std::uint8_t* far = pixels.at(615, 185);
+    EXPECT_GT(int(far[0]), 200) << "the far cube shows beside the near one";
+    EXPECT_EQ(int(far[1]) + int(far[2]), 0);
 }
