@@ -40,6 +40,15 @@ const Rgb kFaceColors[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
 
 class BrushGLTest : public RendererGLTest {
 protected:
+    // The context outlives the test: later tests expect GL's own defaults.
+    void TearDown() override {
+        glClearDepthf(1);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        RendererGLTest::TearDown();
+    }
+
     void clearTo(float r, float g, float b, float depth) {
         glClearColor(r, g, b, 1);
         glClearDepthf(depth);
