@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "2d/Node.h"
 #include "3d/Animation3D.h"
 #include "3d/Animation3DData.h"
+#include "3d/Bone3D.h"
+#include "3d/MaterialData.h"
+#include "3d/MeshData.h"
+#include "3d/NodeData.h"
+#include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
@@ -283,5 +290,65 @@ TEST_F(Animate3DTest, ListenersMayStopTheActionOrDropItsTarget) {
         action->step(0.25f);
         EXPECT_EQ(frames, (std::vector<int>{1, 2, 3})) << dropTarget;
         onEvent = nullptr;
+    }
+}
+
+namespace {
+
+// A sprite with a skeleton of one bone "upper" and no meshes; the sweep moves "upper"
+// from x 0 to 4 and names a bone the skeleton lacks.
+struct ArmFixture {
+    ArmFixture() {
+        gx::NodeDatas nodes;
+        nodes.skeleton.push_back(std::make_unique<gx::NodeData>());
+        nodes.skeleton.back()->id = "upper";
+        sprite = RefPtr<gx::Sprite3D>(gx::Sprite3D::create());
+        sprite->initFrom(nodes, gx::MeshDatas(), gx::MaterialDatas());
+        gx::Animation3DData data;
+        data.totalTime = 2;
+        data.translationKeys["upper"] = {{0.0f, gx::Vec3(0, 0, 0)}, {1.0f, gx::Vec3(4, 0, 0)}};
+        data.translationKeys["missing"] = {{0.0f, gx::Vec3(9, 9, 9)}};
+        sweep = RefPtr<gx::Animation3D>::adopt(new gx::Animation3D());
+        sweep->init(data);
+    }
+    // The bone's local x after the samples of this frame are blended.
+    float upperX() {
+        gx::Bone3D* bone = sprite->getSkeleton()->getBoneByName("upper");
+        bone->markWorldDirty();
+        bone->getWorldMat();
+        return bone->getLocalMat().m[12];
+    }
+    RefPtr<gx::Sprite3D> sprite;
+    RefPtr<gx::Animation3D> sweep;
+};
+
+} // namespace
+
+TEST_F(Animate3DTest, BonesFollowTheCurvesByQualityAndDirection) {
+    struct Case {
+        int quality;
+        float speed;
+        float t;
+        float x;
+    };
+    // HIGH blends, LOW takes the nearest key, a later unknown quality keeps LOW's rules,
+    // NONE leaves the bone at rest.
+    const Case cases[] = {{Animate3D::HIGH, 1, 0.75f, 3},
+                          {Animate3D::HIGH, -1, 0.75f, 1},
+                          {Animate3D::LOW, 1, 0.75f, 4},
+                          {Animate3D::LOW, 1, 0.25f, 0},
+                          {5, 1, 0.75f, 4},
+                          {Animate3D::NONE, 1, 0.75f, 0}};
+    for (const Case& c : cases) {
+        ArmFixture arm;
+        RefPtr<Animate3D> action(Animate3D::create(arm.sweep.get()));
+        action->setQuality(c.quality == 5 ? Animate3D::LOW : Animate3D::HIGH);
+        action->setQuality(c.quality);
+        action->setSpeed(c.speed);
+        arm.sprite->runAction(action.get());
+        action->update(c.t);
+        EXPECT_FLOAT_EQ(arm.upperX(), c.x) << "quality " << c.quality << " speed " << c.speed << " t " << c.t;
+        arm.sprite->stopAction(action.get());
+        action->stop();
     }
 }
