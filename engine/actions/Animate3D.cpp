@@ -167,6 +167,7 @@ Animate3D* Animate3D::reverse() const {
 void Animate3D::startWithTarget(Node* target) {
     const bool rebind = target != _target;
     ActionInterval::startWithTarget(target);
+    _previousUpdateTime = 0.0f;
     if (rebind) {
         _boneCurves.clear();
         auto* sprite = dynamic_cast<Sprite3D*>(target);
@@ -239,8 +240,9 @@ void Animate3D::update(float t) {
             return;
         }
     }
-    const float previous = _lastTime;
+    const float previous = _previousUpdateTime;
     _lastTime = t;
+    _previousUpdateTime = t;
     if (_quality == NONE || _weight <= 0.0f)
         return;
     float now = _playReverse ? 1.0f - t : t;

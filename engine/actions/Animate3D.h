@@ -80,6 +80,10 @@ private:
     bool _playReverse = false;
     float _fadeTime = 0.0f;
     float _lastTime = 0.0f;
+    // The previous update's time, kept through the switch to a fade-out (which zeroes
+    // _lastTime to hold the fade back one update), so key frames already passed are not
+    // posted again.
+    float _previousUpdateTime = 0.0f;
     float _originInterval = 0.0f;
     float _frameRate = 30.0f;
     CurveEvaluation _translationEvaluation = CurveEvaluation::LINEAR;

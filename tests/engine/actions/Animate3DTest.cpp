@@ -250,6 +250,22 @@ TEST_F(Animate3DTest, FrameZeroComesOnTheSecondUpdateAndNeverDuringAFadeIn) {
     EXPECT_EQ(frames, std::vector<int>{2});
 }
 
+TEST_F(Animate3DTest, AFadeOutPostsNoFrameAgain) {
+    auto two = animationOf(2.0f);
+    RefPtr<Animate3D> old(Animate3D::create(two.get()));
+    markFrames(old.get(), {0, 1, 4});
+    node->runAction(old.get());
+    for (int i = 0; i < 3; ++i)
+        old->step(kStep);
+    RefPtr<Animate3D> next(Animate3D::create(two.get()));
+    node->runAction(next.get());
+    for (int i = 0; i < 3; ++i) {
+        old->step(kStep);
+        next->step(kStep);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 4}));
+}
+
 TEST_F(Animate3DTest, QualityNoneAndClonesPostNothing) {
     auto two = animationOf(2.0f);
     RefPtr<Animate3D> silent(Animate3D::create(two.get()));
