@@ -8,7 +8,9 @@
 #include "3d/Bundle3D.h"
 #include "3d/Camera.h"
 #include "3d/Terrain.h"
+#include "actions/Animate3D.h"
 #include "base/Log.h"
+#include "event/EventCustom.h"
 #include "math/Size.h"
 #include "scripting/LuaAABBBinding.h"
 #include "scripting/LuaBinding.h"
@@ -153,6 +155,35 @@ int getTerrainHeight(lua_State* L) {
                       values - 1, 2);
 }
 
+// A key frame passed by a 3D animation action: {frame, target, userInfo}; nil for any
+// other event, whose user data is not such a record.
+int getAnimate3DDisplayedInfo(lua_State* L) {
+    auto* event =
+        luaval_to_self<EventCustom>(L, "gx.EventCustom", "lua_gx_EventCustom_getAnimate3DDisplayedInfo");
+    const auto* info = static_cast<const Animate3DDisplayedEventInfo*>(event->getUserData());
+    if (event->getEventName() != "GXAnimate3DDisplayedNotification" || !info) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_newtable(L);
+    lua_pushinteger(L, info->frame);
+    lua_setfield(L, -2, "frame");
+    object_to_luaval(L, "gx.Node", info->target);
+    lua_setfield(L, -2, "target");
+    if (info->userInfo)
+        gxvaluemap_to_luaval(L, *info->userInfo);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, -2, "userInfo");
+    return 1;
+}
+
+const LuaFunction kEventCustomFunctions[] = {
+    LuaFunction("getAnimate3DDisplayedInfo", getAnimate3DDisplayedInfo)
+        .object("cobj", "lua_gx_EventCustom_getAnimate3DDisplayedInfo")
+        .count(0, "gx.EventCustom:getAnimate3DDisplayedInfo"),
+};
+
 const LuaFunction kTerrainFunctions[] = {
     LuaFunction("create", createTerrain).onTable().counts(0b110, 1, "gx.Terrain:create", LuaCountText::N3),
     LuaFunction("getHeight", getTerrainHeight)
@@ -179,6 +210,7 @@ void Lua3DBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
     LuaSprite3DBindings::registerFunctions(L);
     LuaBinding::registerInClass(L, "gx.Terrain", kTerrainFunctions);
+    LuaBinding::registerInClass(L, "gx.EventCustom", kEventCustomFunctions);
     LuaAABBBinding::registerClass(L);
     LuaOBBBinding::registerClass(L);
     LuaRayBinding::registerClass(L);

@@ -1,0 +1,309 @@
+#include "actions/Animate3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "2d/Node.h"
+#include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
+#include "director/Director.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
+#include "renderer/Configuration.h"
+
+namespace gx {
+
+namespace {
+
+// Main thread only; the maps never own an action: stop and the destructor take it out.
+float transitionTime = 0.1f;
+std::unordered_map<Node*, Animate3D*>& runningAnimates() {
+    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+    return *map;
+}
+std::unordered_map<Node*, Animate3D*>& fadeInAnimates() {
+    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+    return *map;
+}
+std::unordered_map<Node*, Animate3D*>& fadeOutAnimates() {
+    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+    return *map;
+}
+
+void eraseIf(std::unordered_map<Node*, Animate3D*>& map, Node* target, const Animate3D* action) {
+    auto found = map.find(target);
+    if (found != map.end() && found->second == action)
+        map.erase(found);
+}
+
+} // namespace
+
+Animate3D* Animate3D::create(Animation3D* animation) {
+    auto* action = new (std::nothrow) Animate3D();
+    if (!action)
+        return nullptr;
+    action->init(animation);
+    action->autorelease();
+    return action;
+}
+
+Animate3D* Animate3D::create(Animation3D* animation, float fromTime, float duration) {
+    auto* action = new (std::nothrow) Animate3D();
+    if (!action)
+        return nullptr;
+    action->init(animation, fromTime, duration);
+    action->autorelease();
+    return action;
+}
+
+Animate3D* Animate3D::createWithFrames(Animation3D* animation, int startFrame, int endFrame,
+                                       float frameRate) {
+    auto* action = new (std::nothrow) Animate3D();
+    if (!action)
+        return nullptr;
+    action->initWithFrames(animation, startFrame, endFrame, frameRate);
+    action->autorelease();
+    return action;
+}
+
+Animate3D::Animate3D() = default;
+
+Animate3D::~Animate3D() {
+    removeFromMap();
+}
+
+bool Animate3D::init(Animation3D* animation) {
+    _animation = RefPtr<Animation3D>(animation);
+    const float duration = animation ? animation->getDuration() : 0.0f;
+    initWithDuration(duration);
+    _originInterval = duration;
+    setQuality(Configuration::getInstance()->getAnimate3DQuality());
+    return true;
+}
+
+bool Animate3D::init(Animation3D* animation, float fromTime, float duration) {
+    const float full = animation ? animation->getDuration() : 0.0f;
+    _startFraction = fromTime / full;
+    const float length = std::min(full - fromTime, duration);
+    _lengthFraction = length / full;
+    initWithDuration(length);
+    _originInterval = length;
+    _animation = RefPtr<Animation3D>(animation);
+    setQuality(Configuration::getInstance()->getAnimate3DQuality());
+    return true;
+}
+
+bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate) {
+    _frameRate = frameRate;
+    return init(animation, (1.0f / frameRate) * startFrame, (1.0f / frameRate) * (endFrame - startFrame));
+}
+
+void Animate3D::setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo) {
+    _keyFrameUserInfos[keyFrame] = userInfo;
+}
+
+void Animate3D::setSpeed(float speed) {
+    _speed = std::fabs(speed);
+    _playReverse = speed < 0.0f;
+    _duration = _originInterval / _speed;
+}
+
+void Animate3D::setWeight(float weight) {
+    _weight = std::fabs(weight);
+}
+
+void Animate3D::setQuality(int quality) {
+    if (quality == HIGH) {
+        _translationEvaluation = CurveEvaluation::LINEAR;
+        _rotationEvaluation = CurveEvaluation::QUATERNION_SLERP;
+        _scaleEvaluation = CurveEvaluation::LINEAR;
+    } else if (quality == LOW) {
+        _translationEvaluation = CurveEvaluation::NEAREST;
+        _rotationEvaluation = CurveEvaluation::NEAREST;
+        _scaleEvaluation = CurveEvaluation::NEAREST;
+    }
+    _quality = quality;
+}
+
+void Animate3D::removeFromMap() {
+    if (!_target)
+        return;
+    eraseIf(fadeInAnimates(), _target, this);
+    eraseIf(fadeOutAnimates(), _target, this);
+    eraseIf(runningAnimates(), _target, this);
+}
+
+float Animate3D::getTransitionTime() {
+    return transitionTime;
+}
+
+void Animate3D::setTransitionTime(float time) {
+    if (time >= 0.0f)
+        transitionTime = time;
+}
+
+Animate3D* Animate3D::clone() const {
+    Animate3D* copy = create(_animation.get());
+    copy->_speed = _speed;
+    copy->_weight = _weight;
+    copy->_startFraction = _startFraction;
+    copy->_lengthFraction = _lengthFraction;
+    copy->_playReverse = _playReverse;
+    copy->_duration = _duration;
+    copy->_elapsed = _elapsed;
+    copy->_originInterval = _originInterval;
+    return copy;
+}
+
+Animate3D* Animate3D::reverse() const {
+    Animate3D* copy = clone();
+    copy->_playReverse = !_playReverse;
+    return copy;
+}
+
+void Animate3D::startWithTarget(Node* target) {
+    const bool rebind = target != _target;
+    ActionInterval::startWithTarget(target);
+    _previousUpdateTime = 0.0f;
+    if (rebind) {
+        _boneCurves.clear();
+        auto* sprite = dynamic_cast<Sprite3D*>(target);
+        Skeleton3D* skeleton = sprite ? sprite->getSkeleton() : nullptr;
+        if (skeleton && _animation) {
+            for (const auto& entry : _animation->getBoneCurves())
+                if (Bone3D* bone = skeleton->getBoneByName(entry.first))
+                    _boneCurves[bone] = entry.second;
+        }
+    }
+    auto running = runningAnimates().find(target);
+    if (running != runningAnimates().end()) {
+        Animate3D* other = running->second;
+        if (other == this)
+            return;
+        if (transitionTime < 0.001f) {
+            running->second = this;
+            _state = RUNNING;
+            _weight = 1.0f;
+            return;
+        }
+        other->_state = FADE_OUT;
+        other->_weight = 1.0f;
+        other->_fadeTime = 0.0f;
+        other->_lastTime = 0.0f;
+        fadeOutAnimates()[target] = other;
+        runningAnimates().erase(running);
+        _state = FADE_IN;
+        _weight = 0.0f;
+        _fadeTime = 0.0f;
+        _lastTime = 0.0f;
+        fadeInAnimates()[target] = this;
+        return;
+    }
+    fadeInAnimates().erase(target);
+    runningAnimates()[target] = this;
+    _state = RUNNING;
+    _weight = 1.0f;
+}
+
+void Animate3D::stop() {
+    removeFromMap();
+    ActionInterval::stop();
+}
+
+void Animate3D::update(float t) {
+    if (!_target)
+        return;
+    // Listeners may stop this action or remove the target while it is being updated.
+    RefPtr<Animate3D> self(this);
+    RefPtr<Node> target(_target);
+    if (_state == FADE_IN && _lastTime > 0.0f) {
+        _fadeTime += (t - _lastTime) * _duration;
+        _weight = _fadeTime / transitionTime;
+        if (_weight >= 1.0f) {
+            _fadeTime = transitionTime;
+            _weight = 1.0f;
+            _state = RUNNING;
+            eraseIf(fadeInAnimates(), _target, this);
+            runningAnimates()[_target] = this;
+        }
+    } else if (_state == FADE_OUT && _lastTime > 0.0f) {
+        _fadeTime += (t - _lastTime) * _duration;
+        _weight = 1.0f - _fadeTime / transitionTime;
+        if (_weight <= 0.0f) {
+            _fadeTime = transitionTime;
+            _weight = 0.0f;
+            eraseIf(fadeOutAnimates(), _target, this);
+            _target->stopAction(this);
+            return;
+        }
+    }
+    const float previous = _previousUpdateTime;
+    _lastTime = t;
+    _previousUpdateTime = t;
+    if (_quality == NONE || _weight <= 0.0f)
+        return;
+    float now = _playReverse ? 1.0f - t : t;
+    float before = _playReverse ? 1.0f - previous : previous;
+    now = _startFraction + now * _lengthFraction;
+    before = _startFraction + before * _lengthFraction;
+    sampleBones(now);
+    if (!_keyFrameUserInfos.empty())
+        postKeyFrames(now, before);
+}
+
+void Animate3D::sampleBones(float t) {
+    float translation[3];
+    float rotation[4];
+    float scale[3];
+    for (const auto& entry : _boneCurves) {
+        const Animation3D::BoneCurves* curves = entry.second;
+        if (curves->translation)
+            curves->translation->evaluate(t, translation, _translationEvaluation);
+        if (curves->rotation)
+            curves->rotation->evaluate(t, rotation, _rotationEvaluation);
+        if (curves->scale)
+            curves->scale->evaluate(t, scale, _scaleEvaluation);
+        entry.first->setAnimationValue(curves->translation ? translation : nullptr,
+                                       curves->rotation ? rotation : nullptr, curves->scale ? scale : nullptr,
+                                       this, _weight);
+    }
+}
+
+void Animate3D::postKeyFrames(float t, float previous) {
+    // Frames of the animation, whatever the speed or the played range.
+    const float framesPerFraction = (_animation ? _animation->getDuration() : 0.0f) * _frameRate;
+    const float current = t * framesPerFraction;
+    const float before = previous * framesPerFraction;
+    std::vector<int> passed;
+    for (const auto& entry : _keyFrameUserInfos) {
+        const float frame = static_cast<float>(entry.first);
+        if (_playReverse ? (current <= frame && frame < before) : (before <= frame && frame < current))
+            passed.push_back(entry.first);
+    }
+    if (passed.empty())
+        return;
+    if (_playReverse)
+        std::sort(passed.begin(), passed.end(), [](int a, int b) { return a > b; });
+    else
+        std::sort(passed.begin(), passed.end());
+    std::vector<EventCustom*> events;
+    for (int frame : passed) {
+        std::unique_ptr<EventCustom>& event = _keyFrameEvents[frame];
+        if (!event)
+            event = std::make_unique<EventCustom>("GXAnimate3DDisplayedNotification");
+        Animate3DDisplayedEventInfo& info = _displayedEventInfos[frame];
+        info.frame = frame;
+        info.target = _target;
+        info.userInfo = &_keyFrameUserInfos[frame];
+        event->setUserData(&info);
+        events.push_back(event.get());
+    }
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    for (EventCustom* event : events)
+        dispatcher->dispatchEvent(event);
+}
+
+} // namespace gx

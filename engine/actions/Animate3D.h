@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "3d/Animation3D.h"
+#include "actions/ActionInterval.h"
+#include "base/RefPtr.h"
+#include "base/Value.h"
+
+namespace gx {
+
+class Bone3D;
+class EventCustom;
+
+// What a "GXAnimate3DDisplayedNotification" event's user data points to.
+struct Animate3DDisplayedEventInfo {
+    int frame = 0;
+    Node* target = nullptr;
+    const ValueMap* userInfo = nullptr;
+};
+
+// Plays an animation, or a time range of one, on the bones of a 3D sprite. A second
+// action started on a target cross-fades from the first over the transition time; key
+// frames with user data post "GXAnimate3DDisplayedNotification" as they are passed.
+class Animate3D : public ActionInterval {
+public:
+    enum State { FADE_IN = 0, FADE_OUT = 1, RUNNING = 2 };
+    enum Quality { NONE = 0, LOW = 1, HIGH = 2 };
+
+    static Animate3D* create(Animation3D* animation);
+    static Animate3D* create(Animation3D* animation, float fromTime, float duration);
+    static Animate3D* createWithFrames(Animation3D* animation, int startFrame, int endFrame,
+                                       float frameRate = 30.0f);
+
+    Animate3D();
+    ~Animate3D() override;
+
+    bool init(Animation3D* animation);
+    bool init(Animation3D* animation, float fromTime, float duration);
+    bool initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate);
+
+    void setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo);
+
+    // Negative plays backwards; the duration follows.
+    float getSpeed() const { return _playReverse ? -_speed : _speed; }
+    void setSpeed(float speed);
+    float getWeight() const { return _weight; }
+    void setWeight(float weight);
+    int getQuality() const { return _quality; }
+    // HIGH and LOW choose the evaluation rules; other values keep them, NONE samples nothing.
+    void setQuality(int quality);
+    float getOriginInterval() const { return _originInterval; }
+    void setOriginInterval(float interval) { _originInterval = interval; }
+    State getState() const { return _state; }
+
+    // Takes this action out of the per-target running and fade maps.
+    void removeFromMap();
+
+    static float getTransitionTime();
+    // Negative values are ignored.
+    static void setTransitionTime(float transitionTime);
+
+    Animate3D* clone() const override;
+    Animate3D* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    void sampleBones(float t);
+    void postKeyFrames(float t, float previous);
+
+    State _state = RUNNING;
+    RefPtr<Animation3D> _animation;
+    float _speed = 1.0f;
+    float _weight = 1.0f;
+    float _startFraction = 0.0f;
+    float _lengthFraction = 1.0f;
+    bool _playReverse = false;
+    float _fadeTime = 0.0f;
+    float _lastTime = 0.0f;
+    // The previous update's time, kept through the switch to a fade-out (which zeroes
+    // _lastTime to hold the fade back one update), so key frames already passed are not
+    // posted again.
+    float _previousUpdateTime = 0.0f;
+    float _originInterval = 0.0f;
+    float _frameRate = 30.0f;
+    CurveEvaluation _translationEvaluation = CurveEvaluation::LINEAR;
+    CurveEvaluation _rotationEvaluation = CurveEvaluation::QUATERNION_SLERP;
+    CurveEvaluation _scaleEvaluation = CurveEvaluation::LINEAR;
+    int _quality = HIGH;
+    std::unordered_map<Bone3D*, Animation3D::BoneCurves*> _boneCurves;
+    std::unordered_map<int, ValueMap> _keyFrameUserInfos;
+    std::unordered_map<int, std::unique_ptr<EventCustom>> _keyFrameEvents;
+    std::unordered_map<int, Animate3DDisplayedEventInfo> _displayedEventInfos;
+};
+
+} // namespace gx
