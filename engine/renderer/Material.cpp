@@ -24,11 +24,18 @@ Material* Material::createWithGLStateProgram(GLProgramState* programState) {
     if (!programState)
         return nullptr;
     auto* material = new Material();
-    Technique* technique = Technique::createWithGLProgramState(material, programState);
-    material->addTechnique(technique);
-    material->_currentTechnique = technique;
+    material->initWithGLProgramState(programState);
     material->autorelease();
     return material;
+}
+
+bool Material::initWithGLProgramState(GLProgramState* programState) {
+    if (!programState)
+        return false;
+    Technique* technique = Technique::createWithGLProgramState(this, programState);
+    addTechnique(technique);
+    _currentTechnique = technique;
+    return true;
 }
 
 Material::~Material() = default;
@@ -57,6 +64,12 @@ void Material::setTechnique(const std::string& name) {
 Material* Material::clone() const {
     auto* material = new Material();
     cloneInto(material);
+    material->autorelease();
+    return material;
+}
+
+void Material::cloneInto(Material* material) const {
+    RenderState::cloneInto(material);
     for (const RefPtr<Technique>& technique : _techniques) {
         Technique* copy = technique->clone();
         copy->setParent(material);
@@ -64,8 +77,6 @@ Material* Material::clone() const {
     }
     if (_currentTechnique)
         material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
-    material->autorelease();
-    return material;
 }
 
 } // namespace gx

@@ -59,11 +59,18 @@ public:
     // Techniques cloned and parented to the copy, the same one current, no name; autoreleased.
     virtual Material* clone() const;
 
-private:
+protected:
     Material() = default;
 
-    // Each false answer leaves the reason, for the caller's one log line.
+    // One technique of one pass drawing with the program state, made current; false without one.
+    bool initWithGLProgramState(GLProgramState* programState);
+    // Logs why when the file cannot make a material.
     bool initWithFile(const std::string& fullPath, const std::string& selection);
+    // Render state and cloned techniques into a fresh material of any class.
+    void cloneInto(Material* material) const;
+
+private:
+    // Each false answer leaves the reason, for the caller's one log line.
     bool initWithProperties(Properties* materialProperties, std::string* reason);
     bool parseTechnique(Properties* techniqueProperties, std::string* reason);
     bool parsePass(Technique* technique, Properties* passProperties, std::string* reason);

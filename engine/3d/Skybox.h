@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "2d/Node.h"
+#include "renderer/CustomCommand.h"
+
+namespace gx {
+
+class TextureCube;
+
+// Fills the background of a 3D view with a cube texture: one screen-covering quad on the
+// far plane, looked up along the visiting camera's viewing direction, so only the camera's
+// turn changes what is seen. Nearer things drawn before it stay in front.
+class Skybox : public Node {
+public:
+    // Autoreleased; null when the program or buffers cannot be made.
+    static Skybox* create();
+    // Autoreleased. When the cube texture cannot be made the failing face is logged and the
+    // sky box draws nothing until setTexture gives it one.
+    static Skybox* create(const std::string& positiveX, const std::string& negativeX,
+                          const std::string& positiveY, const std::string& negativeY,
+                          const std::string& positiveZ, const std::string& negativeZ);
+
+    Skybox();
+    ~Skybox() override;
+
+    // Program state and buffers.
+    bool init() override;
+    // init, then the cube texture of the six faces; false when the texture cannot be made.
+    bool init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
+              const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ);
+
+    // Retained before the old one is released.
+    void setTexture(TextureCube* texture);
+    TextureCube* getTexture() const { return _texture; }
+    // Rebuilds the buffers after the GL context was lost.
+    void reload();
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+
+private:
+    void initBuffers();
+    void deleteBuffers();
+    void onDraw(Renderer* renderer);
+
+    unsigned _vertexBuffer = 0;
+    unsigned _indexBuffer = 0;
+    CustomCommand _customCommand;
+    TextureCube* _texture = nullptr; // retained
+};
+
+} // namespace gx
