@@ -5,12 +5,15 @@
 
 #include "sdk/core/ShareVale.h"
 #include "sdk/kits/ProgressOverlay.h"
+#include "sdk/login/PyxLoginRzView.h"
 #include "sdk/login/PyxLoginVC.h"
 #include "sdk/login/PyxNoticeVC.h"
 #include "sdk/login/PyxPwdLoginView.h"
 #include "sdk/login/PyxSubView.h"
 #include "sdk/usercenter/DovHelperBtn.h"
 
+#include "host/device/PhotoAlbum.h"
+#include "host/storage/Settings.h"
 #include "host/ui/Button.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TableView.h"
@@ -18,6 +21,11 @@
 #include "host/ui/ViewKit.h"
 #include "host/ui/Window.h"
 #include "support/GoldenImage.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
 
 using sdk::JsonValue;
 using sdk::PyxLoginVC;
@@ -141,6 +149,30 @@ protected:
             if (auto* page = dynamic_cast<sdk::PyxNoticeVC*>(child.get()))
                 return page;
         return nullptr;
+    }
+
+    void close() {
+        vc->goBackToPreviousWindow();
+        driver.advance(1.0);
+        vc.reset();
+    }
+
+    static std::set<std::string> pictures() {
+        std::set<std::string> found;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(host::PhotoAlbum::folder(), ignored))
+            found.insert(entry.path().string());
+        return found;
+    }
+
+    std::size_t requests(const std::string& path, std::size_t from) const {
+        sdk::HttpSession::shared().waitForIdle(10);
+        host::MainQueue::main().drain();
+        std::size_t count = 0;
+        const auto log = server.log();
+        for (std::size_t i = from; i < log.size(); ++i)
+            count += log[i]["path"].text() == path;
+        return count;
     }
 
     bool overlayOnCard() const {
@@ -267,6 +299,110 @@ TEST_F(PyxLoginVCTest, RefusedAndStalledLoginsReportAndTheWindowStays) {
     EXPECT_EQ(failed.values, (std::vector<std::string>{"服务器错误", "501"}));
     EXPECT_EQ(succeeded.calls, 0);
     EXPECT_TRUE(windowShown());
+}
+
+TEST_F(PyxLoginVCTest, RegistrationSavesAPrivatePictureThenLogsIn) {
+    host::Settings& settings = sdk::ShareVale::sharedInstance().settings();
+    for (const bool refused : {false, true}) {
+        settings.setBool(host::PhotoAlbum::kAccessDeniedKey, refused);
+        // The first round's login would log the second window in by itself.
+        sdk::ShareVale::sharedInstance().setLoginStyle(2);
+        clearToasts();
+        open();
+        const std::string name = refused ? "newbie_two" : "newbie_one";
+        const std::set<std::string> earlier = pictures();
+        const std::size_t before = server.log().size();
+        vc->doRegisterWithName(name, "pass1234");
+        settle("login/register", before);
+        host::MainQueue::main().drain();
+        std::set<std::string> added;
+        for (const std::string& path : pictures())
+            if (!earlier.count(path))
+                added.insert(path);
+        if (refused) {
+            EXPECT_TRUE(added.empty());
+            EXPECT_FALSE(toasted(PyxLoginVC::kSaved));
+            EXPECT_EQ(requests("login/dologin", before), 1u) << "at once";
+        } else {
+            ASSERT_EQ(added.size(), 1u);
+            struct stat info {};
+            ASSERT_EQ(::stat(added.begin()->c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+            EXPECT_TRUE(toasted(PyxLoginVC::kSaved));
+            EXPECT_EQ(requests("login/dologin", before), 0u) << "a second later";
+            driver.advance(1.0);
+            EXPECT_EQ(requests("login/dologin", before), 1u);
+        }
+        EXPECT_EQ(sdk::ShareVale::sharedInstance().userName(), name);
+        close();
+    }
+    settings.setBool(host::PhotoAlbum::kAccessDeniedKey, false);
+}
+
+TEST_F(PyxLoginVCTest, RefusedRegistrationReportsMinusEightOnTheOneTapPage) {
+    open();
+    driver.tap(modeButton(12));
+    const std::size_t before = server.log().size();
+    vc->doRegisterWithName(kPlayer, "pass1234");
+    settle("login/register", before);
+    ASSERT_EQ(failed.calls, 1);
+    EXPECT_EQ(failed.values, (std::vector<std::string>{"账号已存在", "-8"}));
+    EXPECT_TRUE(toasted("账号已存在"));
+    EXPECT_EQ(vc->nowBtn()->tag(), 12);
+    EXPECT_EQ(vc->scrollView()->contentOffset().x, 600);
+    EXPECT_FALSE(overlayOnCard());
+    EXPECT_TRUE(windowShown());
+}
+
+TEST_F(PyxLoginVCTest, RealNameFormComesBeforeTheNotice) {
+    open();
+    scriptLogin("1");
+    const std::size_t before = server.log().size();
+    vc->pwdLoginWithName(kPlayer, kSecret);
+    settle("login/dologin", before);
+    driver.advance(1.0);
+    EXPECT_EQ(vc->rzView().superview(), vc->loginView());
+    EXPECT_TRUE(overlayOnCard()) << "the overlay stays under the form";
+    EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u);
+    vc->rzView().rzBlock();
+    settle("Sdkmsg/getmsg", before);
+    EXPECT_EQ(requests("Sdkmsg/getmsg", before), 1u);
+}
+
+TEST_F(PyxLoginVCTest, NoticeShowsWhenDue) {
+    struct Row {
+        int status;
+        int id;
+        JsonValue content;
+        bool shown;
+        int storedAfter;
+    };
+    const Row rows[] = {
+        {1, 7, "公告", true, 7},             // status 1: always
+        {2, 7, "公告", false, 7},            // the same id: skipped
+        {2, 8, "公告", true, 8},             // a new id
+        {1, 9, JsonValue::null(), false, 7}, // no content: never, and the id stays
+    };
+    sdk::ShareVale& session = sdk::ShareVale::sharedInstance();
+    for (const Row& row : rows) {
+        session.setNoticeId(7);
+        open();
+        scriptNotice(row.status, row.id, row.content);
+        const std::size_t before = server.log().size();
+        vc->ShowOrHideNotice();
+        settle("Sdkmsg/getmsg", before);
+        EXPECT_EQ(notice() != nullptr, row.shown) << row.id;
+        EXPECT_EQ(session.noticeId().textForm(), std::to_string(row.storedAfter)) << row.id;
+        EXPECT_EQ(requests(sdk::PyxSubView::kListPath, before), row.shown ? 0u : 1u) << row.id;
+        close();
+    }
+    open();
+    scriptCut("Sdkmsg/getmsg");
+    const std::size_t before = server.log().size();
+    vc->ShowOrHideNotice();
+    settle("Sdkmsg/getmsg", before);
+    EXPECT_EQ(requests(sdk::PyxSubView::kListPath, before), 1u) << "a failed notice goes on to the chooser";
+    EXPECT_FALSE(overlayOnCard());
 }
 
 } // namespace
