@@ -10,11 +10,14 @@
 #include "sdk/login/PyxNoticeVC.h"
 #include "sdk/login/PyxPwdLoginView.h"
 #include "sdk/login/PyxSubView.h"
+#include "sdk/login/PyxLoginWebView.h"
 #include "sdk/usercenter/DovHelperBtn.h"
+#include "sdk/usercenter/PyxSuWebVC.h"
 
 #include "host/device/PhotoAlbum.h"
 #include "host/storage/Settings.h"
 #include "host/ui/Button.h"
+#include "host/ui/NavigationController.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TableView.h"
 #include "host/ui/TableViewCell.h"
@@ -403,6 +406,45 @@ TEST_F(PyxLoginVCTest, NoticeShowsWhenDue) {
     settle("Sdkmsg/getmsg", before);
     EXPECT_EQ(requests(sdk::PyxSubView::kListPath, before), 1u) << "a failed notice goes on to the chooser";
     EXPECT_FALSE(overlayOnCard());
+}
+
+TEST_F(PyxLoginVCTest, PhoneCodeLoginAndItsRefusal) {
+    const std::string phone = "13800138000";
+    JsonValue sms{JsonValue::Object()};
+    sms.set("phone", phone);
+    sms.set("code", "246810");
+    ASSERT_TRUE(server.control("sms", sms));
+    open();
+    std::size_t before = server.log().size();
+    vc->phoneLoginWithNumber(phone, "000000");
+    settle("Login/telregister", before);
+    ASSERT_EQ(failed.calls, 1);
+    EXPECT_EQ(failed.values[0], "验证码错误");
+    EXPECT_TRUE(toasted("验证码错误"));
+    EXPECT_TRUE(windowShown());
+
+    before = server.log().size();
+    vc->phoneLoginWithNumber(phone, "246810");
+    settle("Login/telregister", before);
+    EXPECT_EQ(failed.calls, 1);
+    EXPECT_EQ(sdk::ShareVale::sharedInstance().userName(), phone);
+    EXPECT_EQ(sdk::ShareVale::sharedInstance().loginStyle(), 1);
+}
+
+TEST_F(PyxLoginVCTest, AgreementAndRealNamePages) {
+    open();
+    vc->goToProtocalVc();
+    driver.advance(1.0);
+    auto* page = dynamic_cast<sdk::PyxSuWebVC*>(vc->navigationController()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, PyxLoginVC::kAgreementTitle);
+    EXPECT_EQ(page->url, server.baseURL() + PyxLoginVC::kAgreementPath);
+
+    vc->goToDetailWebVc();
+    EXPECT_EQ(vc->webView().superview(), &vc->rzView());
+    EXPECT_EQ(vc->webView().name(), PyxLoginVC::kDetailTitle);
+    EXPECT_EQ(vc->webView().url(), server.baseURL() + PyxLoginVC::kDetailPath);
+    EXPECT_FALSE(vc->webView().isShowMore());
 }
 
 } // namespace
