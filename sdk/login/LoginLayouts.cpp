@@ -6,6 +6,8 @@
 #include "sdk/login/PyxQuickLoginView.h"
 #include "sdk/login/PyxRandomLoginView.h"
 #include "sdk/login/PyxSuForgetView.h"
+#include "sdk/login/PyxSubView.h"
+#include "sdk/login/PyxSubViewCell.h"
 #include "sdk/login/PyxSuRzView.h"
 
 #include "host/ui/LayoutRegistry.h"
@@ -48,6 +50,12 @@ void LoginLayouts::registerAll() {
     registry.registerNib("PyxSuForgetView", built<PyxSuForgetView>);
     registry.registerNib("PyxLoginRzView", builtAndWoken<PyxLoginRzView>);
     registry.registerNib("PyxSuRzView", built<PyxSuRzView>);
+    registry.registerNib("PyxSubView", builtAndWoken<PyxSubView>);
+    registry.registerCellNib("PyxSubViewCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxSubViewCell>(reuseIdentifier);
+        cell->buildNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
 }
 
 } // namespace sdk

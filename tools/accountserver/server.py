@@ -14,6 +14,8 @@ Control (POST, JSON, from loopback only):
                   another key table). Replies queue per path.
   /control/sms    {"phone": N, "code": C} sets the SMS code of a phone number.
   /control/account {"name": N, "password": W} adds an account.
+  /control/subaccounts {"name": N, "subs": [records]} sets the sub-accounts of an account
+                  (records: "nickname", "username", "sign", "login_time", "lasttime").
 A scripted reply's "location" sends that Location header (a redirect with "status").
 GET of a web page path ("Agreement/...", "sdkservicesdk/...") answers a small HTML page
 whose links lead to "Agreement/page1" and on to "Agreement/page2".
@@ -36,7 +38,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import codec  # noqa: E402
 
-FORM_PATHS = {"Sdkhome/yzm"}
+FORM_PATHS = {"Sdkhome/yzm", "Index/adddllog"}
 PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
 
@@ -61,6 +63,7 @@ class State:
         self.tokens = {}
         self.scripted = {}
         self.notice = {"content": "欢迎来到游戏", "status": 2, "id": 7}
+        self.subaccounts = {}
 
     def log(self, path, request):
         if not self.log_path:
@@ -144,6 +147,31 @@ def answer(state, path, request):
             state.accounts[phone] = password
             del state.sms[phone]
             return {"a": 1, "b": "密码修改成功"}
+        if path == "login/xiaohao":
+            subs = state.subaccounts.get(r.get("z"), [])
+            if not subs:
+                return {"data": [], "headimage": "", "msg": "暂无小号"}
+            return {"data": [dict(sub) for sub in subs], "headimage": "", "msg": "ok"}
+        if path == "login/addxiaohao":
+            owner, nickname = r.get("z"), r.get("x", "")
+            if not owner or not nickname:
+                return {"code": 0, "msg": "名称不能为空"}
+            subs = state.subaccounts.setdefault(owner, [])
+            if any(sub.get("nickname") == nickname for sub in subs):
+                return {"code": 0, "msg": "小号名称已存在"}
+            now = str(int(time.time()))
+            username = "%s_%d" % (owner, len(subs) + 1)
+            subs.append({"nickname": nickname, "username": username,
+                         "sign": hashlib.md5((username + now).encode()).hexdigest(),
+                         "login_time": now, "lasttime": "0"})
+            return {"code": 1, "msg": "添加成功", "data": [dict(sub) for sub in subs]}
+        if path == "Index/adddllog":
+            subs = state.subaccounts.get(r.get("username"), [])
+            if not any(sub.get("username") == r.get("xh") for sub in subs):
+                return {"a": 0, "b": "小号不存在"}
+            for sub in subs:
+                sub["lasttime"] = "1" if sub.get("username") == r.get("xh") else "0"
+            return {"a": 1, "b": "ok"}
         if path == "login/idcheck":
             return {"z": 1, "b": "认证成功", "frz": 0, "nrz": "1", "lmit": ""}
         if path == "Sdkmsg/getmsg":
@@ -196,6 +224,8 @@ class Handler(BaseHTTPRequestHandler):
                 state.sms[order["phone"]] = order["code"]
             elif name == "account":
                 state.accounts[order["name"]] = order["password"]
+            elif name == "subaccounts":
+                state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
             else:
                 self.send_body(404, "text/plain", b"no such control")
                 return
