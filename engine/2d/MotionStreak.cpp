@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "2d/StreakPoints.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "math/StrokePolygon.h"
@@ -145,30 +146,8 @@ void MotionStreak::update(float delta) {
         return;
     delta *= _fadeDelta;
 
-    // Fade, and close the gaps the faded points leave, in place.
-    unsigned int moved = 0;
-    for (unsigned int i = 0; i < _nuPoints; ++i) {
-        _pointState[i] -= delta;
-        if (_pointState[i] <= 0.0f) {
-            ++moved;
-            continue;
-        }
-        const unsigned int to = i - moved;
-        if (moved > 0) {
-            _pointState[to] = _pointState[i];
-            _pointVertexes[to] = _pointVertexes[i];
-            _vertices[to * 2] = _vertices[i * 2];
-            _vertices[to * 2 + 1] = _vertices[i * 2 + 1];
-            for (unsigned int c = 0; c < 3; ++c) {
-                _colorPointer[to * 8 + c] = _colorPointer[i * 8 + c];
-                _colorPointer[to * 8 + 4 + c] = _colorPointer[i * 8 + 4 + c];
-            }
-        }
-        const auto alpha = static_cast<std::uint8_t>(_pointState[to] * 255.0f);
-        _colorPointer[to * 8 + 3] = alpha;
-        _colorPointer[to * 8 + 7] = alpha;
-    }
-    _nuPoints -= moved;
+    _nuPoints = fadeStreakPoints(delta, _nuPoints, _pointState.get(), _pointVertexes.get(), _vertices.get(),
+                                 _colorPointer.get());
 
     // Append the streak position when it has moved far enough from the last two points.
     bool append = _nuPoints < _maxPoints;

@@ -1,6 +1,7 @@
 #include "3d/Animation3D.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "3d/Animation3DCache.h"
@@ -96,63 +97,41 @@ bool Animation3D::init(const Animation3DData& data) {
     };
     std::vector<float> times;
     std::vector<float> values;
-    for (const auto& entry : data.translationKeys) {
-        BoneCurves* curves = curvesOf(entry.first);
-        if (entry.second.empty())
-            continue;
-        if (!ascending(entry.second)) {
-            refused(entry.first, "translation");
-            continue;
+    // One channel's keys of every bone into that channel's curves; `curveOf` picks the
+    // curve slot of a bone, `pushKey` appends one key's components to `values`.
+    auto readChannel = [&](const auto& keysByBone, const char* channel, auto curveOf, auto pushKey) {
+        for (const auto& entry : keysByBone) {
+            BoneCurves* curves = curvesOf(entry.first);
+            if (entry.second.empty())
+                continue;
+            if (!ascending(entry.second)) {
+                refused(entry.first, channel);
+                continue;
+            }
+            times.clear();
+            values.clear();
+            for (const auto& key : entry.second) {
+                times.push_back(key.time);
+                pushKey(key.key);
+            }
+            auto*& curve = curveOf(*curves);
+            using Curve = std::remove_pointer_t<std::remove_reference_t<decltype(curve)>>;
+            if (curve)
+                curve->release();
+            curve = Curve::createUnpooled(times.data(), values.data(), static_cast<int>(times.size()));
         }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.key.x, key.key.y, key.key.z});
-        }
-        if (curves->translation)
-            curves->translation->release();
-        curves->translation =
-            AnimationCurve<3>::createUnpooled(times.data(), values.data(), static_cast<int>(times.size()));
-    }
-    for (const auto& entry : data.rotationKeys) {
-        BoneCurves* curves = curvesOf(entry.first);
-        if (entry.second.empty())
-            continue;
-        if (!ascending(entry.second)) {
-            refused(entry.first, "rotation");
-            continue;
-        }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.key.x, key.key.y, key.key.z, key.key.w});
-        }
-        if (curves->rotation)
-            curves->rotation->release();
-        curves->rotation =
-            AnimationCurve<4>::createUnpooled(times.data(), values.data(), static_cast<int>(times.size()));
-    }
-    for (const auto& entry : data.scaleKeys) {
-        BoneCurves* curves = curvesOf(entry.first);
-        if (entry.second.empty())
-            continue;
-        if (!ascending(entry.second)) {
-            refused(entry.first, "scale");
-            continue;
-        }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.key.x, key.key.y, key.key.z});
-        }
-        if (curves->scale)
-            curves->scale->release();
-        curves->scale =
-            AnimationCurve<3>::createUnpooled(times.data(), values.data(), static_cast<int>(times.size()));
-    }
+    };
+    auto pushVector = [&values](const Vec3& v) { values.insert(values.end(), {v.x, v.y, v.z}); };
+    readChannel(
+        data.translationKeys, "translation", [](BoneCurves & c) -> auto*& { return c.translation; },
+        pushVector);
+    readChannel(
+        data.rotationKeys, "rotation", [](BoneCurves & c) -> auto*& { return c.rotation; },
+        [&values](const Quaternion& q) {
+            values.insert(values.end(), {q.x, q.y, q.z, q.w});
+        });
+    readChannel(
+        data.scaleKeys, "scale", [](BoneCurves & c) -> auto*& { return c.scale; }, pushVector);
     return true;
 }
 

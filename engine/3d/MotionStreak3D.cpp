@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "2d/StreakPoints.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
@@ -148,30 +149,8 @@ void MotionStreak3D::update(float delta) {
         return;
     const float step = delta * _fadeDelta;
 
-    // Fade, and close the gaps the faded points leave, in place.
-    unsigned int removed = 0;
-    for (unsigned int i = 0; i < _pointCount; ++i) {
-        _pointStates[i] -= step;
-        if (_pointStates[i] <= 0.0f) {
-            ++removed;
-            continue;
-        }
-        const unsigned int to = i - removed;
-        if (removed > 0) {
-            _pointStates[to] = _pointStates[i];
-            _points[to] = _points[i];
-            _vertices[to * 2] = _vertices[i * 2];
-            _vertices[to * 2 + 1] = _vertices[i * 2 + 1];
-            for (unsigned int c = 0; c < 3; ++c) {
-                _colors[to * 8 + c] = _colors[i * 8 + c];
-                _colors[to * 8 + 4 + c] = _colors[i * 8 + 4 + c];
-            }
-        }
-        const auto alpha = static_cast<std::uint8_t>(_pointStates[to] * 255.0f);
-        _colors[to * 8 + 3] = alpha;
-        _colors[to * 8 + 7] = alpha;
-    }
-    _pointCount -= removed;
+    _pointCount = fadeStreakPoints(step, _pointCount, _pointStates.get(), _points.get(), _vertices.get(),
+                                   _colors.get());
 
     // Drop a point at the head once it has moved far enough from the last two.
     bool drop = _pointCount < _maxPoints;
