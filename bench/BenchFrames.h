@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "director/Director.h"
 #include "platform/GLView.h"
 
 namespace bench {
@@ -32,5 +33,14 @@ public:
     void swapBuffers() override {}
     void setIMEKeyboardState(bool) override {}
 };
+
+// Gives the Director a headless view of that size with an exact-fit design resolution.
+inline void useHeadlessView(int width, int height) {
+    auto* view = new HeadlessView(width, height);
+    view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                  gx::ResolutionPolicy::EXACT_FIT);
+    gx::Director::getInstance()->setOpenGLView(view);
+    view->release();
+}
 
 } // namespace bench

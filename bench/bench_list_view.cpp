@@ -162,11 +162,8 @@ int main() {
         }
     }
 
+    bench::useHeadlessView(kWidth, kHeight);
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new bench::HeadlessView(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    view->release();
     director->setProjection(gx::Director::Projection::_2D);
 
     // The sides take turns, so that a busy moment of the machine does not fall on one side

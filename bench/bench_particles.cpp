@@ -21,7 +21,7 @@
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "host/surface/SurfaceFactory.h"
+#include "BenchSurface.h"
 #include "particles/ParticleExamples.h"
 #include "particles/ParticleSystemQuad.h"
 #include "platform/GLView.h"
@@ -51,11 +51,8 @@ struct Times {
 
 // The engine: particles that never die, so every system holds 1,000 after the warm-up.
 Times runEngine() {
+    bench::useHeadlessView(kWidth, kHeight);
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new bench::HeadlessView(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    view->release();
     director->setProjection(gx::Director::Projection::_2D);
     gx::Scene* scene = gx::Scene::create();
     director->runWithScene(scene);
@@ -272,24 +269,14 @@ Times runPlain(unsigned drawFramebuffer, unsigned texture) {
 } // namespace
 
 int main() {
-    host::SurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.forceHeadless = true;
-    std::string reason;
-    std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
-    if (!surface || !surface->makeCurrent()) {
-        std::printf("bench_particles: no headless GL context (%s)\n", reason.c_str());
+    std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_particles", kWidth, kHeight);
+    if (!surface)
         return 1;
-    }
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!extensions || !std::strstr(extensions, "GL_OES_element_index_uint")) {
         std::printf("bench_particles: the plain loop needs 32-bit indices (GL_OES_element_index_uint)\n");
         return 1;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
-
     const Times engine = runEngine();
     // The plain loop draws with the same spot texture.
     gx::Texture2D* spot = gx::getDefaultParticleTexture();

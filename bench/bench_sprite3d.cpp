@@ -204,11 +204,8 @@ int main() {
     }
     const std::string model = (folder / "cube.c3b").string();
 
+    bench::useHeadlessView(kWidth, kHeight);
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new bench::HeadlessView(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    view->release();
     director->setProjection(gx::Director::Projection::_3D);
 
     double spriteFrame = 1e9;

@@ -232,11 +232,8 @@ int main() {
     std::filesystem::copy_file(VOSTEL_SOURCE_DIR "/tests/data/sprites/sheet.png", folder / "sheet.png");
     std::ofstream(folder / "walk.spx", std::ios::binary) << spxFile();
 
+    bench::useHeadlessView(kWidth, kHeight);
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new bench::HeadlessView(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    view->release();
     director->setProjection(gx::Director::Projection::_2D);
 
     // The sides take turns, so that a busy moment of the machine does not fall on one side

@@ -154,11 +154,8 @@ int main() {
     if (!surface)
         return 1;
 
+    bench::useHeadlessView(kWidth, kHeight);
     gx::Director* director = gx::Director::getInstance();
-    auto* view = new bench::HeadlessView(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, gx::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    view->release();
     director->setProjection(gx::Director::Projection::_2D);
     gx::Scene* scene = gx::Scene::create();
     gx::Camera* camera = gx::Camera::createPerspective(60, float(kWidth) / kHeight, 1, 2000);
