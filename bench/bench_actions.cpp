@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "2d/Grid3D.h"
 #include "2d/Node.h"
 #include "2d/NodeGrid.h"
@@ -150,30 +150,16 @@ void BM_PlainLoopWaves(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopWaves);
 
-// The console report, and the time of each run by name for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto grid = reporter.times.find("BM_Waves3DUpdate");
-    const auto plain = reporter.times.find("BM_PlainLoopWaves");
-    if (grid != reporter.times.end() && plain != reporter.times.end() && plain->second > 0.0)
-        std::printf("Waves3D update / plain loop: %.2fx (held to at most 2x)\n",
-                    grid->second / plain->second);
+    if (const double ratio = reporter.ratio("BM_Waves3DUpdate", "BM_PlainLoopWaves"); ratio >= 0.0)
+        std::printf("Waves3D update / plain loop: %.2fx (held to at most 2x)\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "3d/Animation3D.h"
 #include "3d/Animation3DData.h"
 #include "3d/MaterialData.h"
@@ -136,30 +136,16 @@ void BM_PlainLoopSamples(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSamples);
 
-// The console report, and the time of each run by name for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto actions = reporter.times.find("BM_Animate3DUpdate");
-    const auto plain = reporter.times.find("BM_PlainLoopSamples");
-    if (actions != reporter.times.end() && plain != reporter.times.end() && plain->second > 0.0)
-        std::printf("Animate3D updates / plain loop: %.2fx (target at most 2x)\n",
-                    actions->second / plain->second);
+    if (const double ratio = reporter.ratio("BM_Animate3DUpdate", "BM_PlainLoopSamples"); ratio >= 0.0)
+        std::printf("Animate3D updates / plain loop: %.2fx (target at most 2x)\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -328,6 +328,9 @@ protected:
     // Recomputes the model-view transform when the flags ask for it; the flags for children.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     void updateRotationQuat();
+    // Scales the transform's first three columns by the node's x, y and z scale (the
+    // transform is the mutable cache the const getters fill).
+    void scaleTransformColumns() const;
     void updateRotation3D();
     void markTransformDirty() { _transformDirty = _inverseDirty = _transformUpdated = true; }
     // Sends a node event the way the installed script engine wants it; true when the

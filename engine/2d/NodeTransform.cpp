@@ -260,22 +260,8 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
         _transform = product(translation, _transform);
 
+        scaleTransformColumns();
         float* m = _transform.m;
-        if (_scaleX != 1.0f) {
-            m[0] *= _scaleX;
-            m[1] *= _scaleX;
-            m[2] *= _scaleX;
-        }
-        if (_scaleY != 1.0f) {
-            m[4] *= _scaleY;
-            m[5] *= _scaleY;
-            m[6] *= _scaleY;
-        }
-        if (_scaleZ != 1.0f) {
-            m[8] *= _scaleZ;
-            m[9] *= _scaleZ;
-            m[10] *= _scaleZ;
-        }
         if (needsSkew) {
             Mat4 skew;
             skew.m[1] = std::tan(_skewY * kRadiansPerDegree);
@@ -527,6 +513,25 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
         *hitPoint = hit;
     return hit.x >= rect.getMinX() && hit.x <= rect.getMaxX() && hit.y >= rect.getMinY() &&
            hit.y <= rect.getMaxY();
+}
+
+void Node::scaleTransformColumns() const {
+    float* m = _transform.m;
+    if (_scaleX != 1.0f) {
+        m[0] *= _scaleX;
+        m[1] *= _scaleX;
+        m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        m[4] *= _scaleY;
+        m[5] *= _scaleY;
+        m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        m[8] *= _scaleZ;
+        m[9] *= _scaleZ;
+        m[10] *= _scaleZ;
+    }
 }
 
 } // namespace gx

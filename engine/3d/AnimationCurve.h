@@ -39,7 +39,12 @@ public:
 
     // Writes the value at the time into dst (N floats). Outside the key range the end key
     // is copied whatever the type; inside it an unknown type writes nothing.
-    void evaluate(float time, float* dst, CurveEvaluation type) const {
+    void evaluate(float time, float* dst, CurveEvaluation type) const { evaluate(time, dst, type, nullptr); }
+    // The same, first trying the interval *hint from an earlier call (any value will do),
+    // and leaving the one used there: a caller whose time moves a little each call skips
+    // the search. The hint is taken only when the time lies strictly inside it, where no
+    // other interval holds the time, so the result is the same as without it.
+    void evaluate(float time, float* dst, CurveEvaluation type, int* hint) const {
         if (_count == 1 || time <= _keytime[0]) {
             std::memcpy(dst, _value.get(), _componentSizeByte);
             return;
@@ -48,7 +53,12 @@ public:
             std::memcpy(dst, &_value[(_count - 1) * N], _componentSizeByte);
             return;
         }
-        const int index = findKeyIndex(time);
+        int index = hint ? *hint : -1;
+        if (index < 0 || index >= _count - 1 || !(_keytime[index] < time && time < _keytime[index + 1])) {
+            index = findKeyIndex(time);
+            if (hint)
+                *hint = index;
+        }
         if (index < 0 || type > CurveEvaluation::QUATERNION_SLERP)
             return;
         const float span = _keytime[index + 1] - _keytime[index];

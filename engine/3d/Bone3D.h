@@ -51,6 +51,13 @@ public:
     // Null values keep the state's (or the default) value.
     void setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag = nullptr,
                            float weight = 1.0f);
+    // For callers that give many bones their samples: hints the memory setAnimationValue
+    // touches, the bone a few bones ahead, then its states (which reads the bone).
+    void prefetchBone() const { __builtin_prefetch(&_blendStates); }
+    void prefetchBlendStates() const {
+        if (!_blendStates.empty())
+            __builtin_prefetch(_blendStates.data(), 1);
+    }
     // This bone and all its descendants.
     void markWorldDirty(bool dirty = true);
     // getWorldMat on this bone, then on every descendant, depth first.

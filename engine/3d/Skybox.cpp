@@ -7,6 +7,7 @@
 #include "3d/Camera.h"
 #include "base/Log.h"
 #include "director/Director.h"
+#include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -82,16 +83,27 @@ bool Skybox::init(const std::string& positiveX, const std::string& negativeX, co
 }
 
 void Skybox::initBuffers() {
-    // Vertex array objects are not used (the configuration never allows them), so each draw
-    // binds these two buffers.
     deleteBuffers();
+    if (Configuration::getInstance()->supportsShareableVAO()) {
+        _vertexArray = GL::genVertexArray();
+        GL::bindVAO(_vertexArray);
+    }
     glGenBuffers(1, &_vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadCorners), kQuadCorners, GL_STATIC_DRAW);
     glGenBuffers(1, &_indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
+    if (_vertexArray) {
+        // Recorded in the vertex array object, past the state cache's attribute flags,
+        // which follow the default vertex array.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(GLfloat),
+                              nullptr);
+        GL::bindVAO(0);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // With the vertex array object unbound: its own index buffer binding stays.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -100,7 +112,8 @@ void Skybox::deleteBuffers() {
         glDeleteBuffers(1, &_vertexBuffer);
     if (_indexBuffer)
         glDeleteBuffers(1, &_indexBuffer);
-    _vertexBuffer = _indexBuffer = 0;
+    GL::deleteVertexArray(_vertexArray);
+    _vertexBuffer = _indexBuffer = _vertexArray = 0;
 }
 
 void Skybox::setTexture(TextureCube* texture) {
@@ -114,6 +127,7 @@ void Skybox::setTexture(TextureCube* texture) {
 }
 
 void Skybox::reload() {
+    _vertexBuffer = _indexBuffer = _vertexArray = 0;
     initBuffers();
 }
 
@@ -163,14 +177,21 @@ void Skybox::onDraw(Renderer* renderer) {
         recorded->setBlend(false);
     }
 
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(GLfloat),
-                          nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The buffers stay usable on their own should vertex array objects be switched off.
+    if (_vertexArray && Configuration::getInstance()->supportsShareableVAO()) {
+        GL::bindVAO(_vertexArray);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+        GL::bindVAO(0);
+    } else {
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(GLfloat),
+                              nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
 
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);

@@ -35,7 +35,8 @@ public:
     // Retained before the old one is released.
     void setTexture(TextureCube* texture);
     TextureCube* getTexture() const { return _texture; }
-    // Rebuilds the buffers after the GL context was lost.
+    // Makes the buffers (and vertex array object) anew after the GL context was lost; the
+    // old names died with it and may name other objects now, so they are not deleted.
     void reload();
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
@@ -45,6 +46,8 @@ private:
     void deleteBuffers();
     void onDraw(Renderer* renderer);
 
+    // 0 unless the configuration allowed vertex array objects when the buffers were made.
+    unsigned _vertexArray = 0;
     unsigned _vertexBuffer = 0;
     unsigned _indexBuffer = 0;
     CustomCommand _customCommand;

@@ -175,8 +175,9 @@ void Animate3D::startWithTarget(Node* target) {
         if (skeleton && _animation) {
             for (const auto& entry : _animation->getBoneCurves())
                 if (Bone3D* bone = skeleton->getBoneByName(entry.first))
-                    _boneCurves[bone] = entry.second;
+                    _boneCurves.emplace_back(bone, entry.second);
         }
+        _keyHints.assign(_boneCurves.size() * 3, 0);
     }
     auto running = runningAnimates().find(target);
     if (running != runningAnimates().end()) {
@@ -255,20 +256,32 @@ void Animate3D::update(float t) {
 }
 
 void Animate3D::sampleBones(float t) {
-    float translation[3];
-    float rotation[4];
-    float scale[3];
-    for (const auto& entry : _boneCurves) {
-        const Animation3D::BoneCurves* curves = entry.second;
+    // Two passes: the curves first, whose bones are independent so their evaluations
+    // overlap, while the bones (apart in memory) are fetched; then the bones get their
+    // samples, each bone's states fetched a few bones ahead.
+    const size_t count = _boneCurves.size();
+    _samples.resize(count * 10);
+    for (size_t i = 0; i < count; ++i) {
+        _boneCurves[i].first->prefetchBone();
+        const Animation3D::BoneCurves* curves = _boneCurves[i].second;
+        float* sample = &_samples[i * 10];
+        int* hints = &_keyHints[i * 3];
         if (curves->translation)
-            curves->translation->evaluate(t, translation, _translationEvaluation);
+            curves->translation->evaluate(t, sample, _translationEvaluation, hints);
         if (curves->rotation)
-            curves->rotation->evaluate(t, rotation, _rotationEvaluation);
+            curves->rotation->evaluate(t, sample + 3, _rotationEvaluation, hints + 1);
         if (curves->scale)
-            curves->scale->evaluate(t, scale, _scaleEvaluation);
-        entry.first->setAnimationValue(curves->translation ? translation : nullptr,
-                                       curves->rotation ? rotation : nullptr, curves->scale ? scale : nullptr,
-                                       this, _weight);
+            curves->scale->evaluate(t, sample + 7, _scaleEvaluation, hints + 2);
+    }
+    constexpr size_t kStatesAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kStatesAhead < count)
+            _boneCurves[i + kStatesAhead].first->prefetchBlendStates();
+        const Animation3D::BoneCurves* curves = _boneCurves[i].second;
+        const float* sample = &_samples[i * 10];
+        _boneCurves[i].first->setAnimationValue(curves->translation ? sample : nullptr,
+                                                curves->rotation ? sample + 3 : nullptr,
+                                                curves->scale ? sample + 7 : nullptr, this, _weight);
     }
 }
 

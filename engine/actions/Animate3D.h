@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "3d/Animation3D.h"
 #include "actions/ActionInterval.h"
@@ -53,6 +55,9 @@ public:
     float getOriginInterval() const { return _originInterval; }
     void setOriginInterval(float interval) { _originInterval = interval; }
     State getState() const { return _state; }
+    Animation3D* getAnimation() const { return _animation.get(); }
+    // The normalised time of the last update.
+    float getLastTime() const { return _lastTime; }
 
     // Takes this action out of the per-target running and fade maps.
     void removeFromMap();
@@ -66,6 +71,10 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+
+protected:
+    // For subclasses that pose the bones themselves instead of through update.
+    void setLastTime(float t) { _lastTime = t; }
 
 private:
     void sampleBones(float t);
@@ -90,7 +99,12 @@ private:
     CurveEvaluation _rotationEvaluation = CurveEvaluation::QUATERNION_SLERP;
     CurveEvaluation _scaleEvaluation = CurveEvaluation::LINEAR;
     int _quality = HIGH;
-    std::unordered_map<Bone3D*, Animation3D::BoneCurves*> _boneCurves;
+    // Bound once per target; a flat array, walked every update.
+    std::vector<std::pair<Bone3D*, const Animation3D::BoneCurves*>> _boneCurves;
+    // The key interval each bone's translation, rotation and scale curve used last.
+    std::vector<int> _keyHints;
+    // Each bone's translation, rotation and scale of the update being made.
+    std::vector<float> _samples;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, std::unique_ptr<EventCustom>> _keyFrameEvents;
     std::unordered_map<int, Animate3DDisplayedEventInfo> _displayedEventInfos;

@@ -1,5 +1,7 @@
 #include "base/Ref.h"
 
+#include <atomic>
+
 #include "base/AutoreleasePool.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
@@ -7,8 +9,9 @@
 namespace gx {
 
 namespace {
-// Only grows, also across soft restarts, so ids are never reused.
-unsigned int s_objectCount = 0;
+// Only grows, also across soft restarts, so ids are never reused. Loader threads make
+// objects too, so the count is atomic.
+std::atomic<unsigned int> s_objectCount{0};
 
 ScriptEngineProtocol* installedEngine() {
     return ScriptEngineHolder::getInstance()->getScriptEngine();

@@ -1,9 +1,12 @@
 #include "base/ScriptEngineHolder.h"
 
+#include <atomic>
+
 namespace gx {
 
 namespace {
-ScriptEngineHolder* s_holder = nullptr;
+// Made on first use, which may be an object released on a loader thread.
+std::atomic<ScriptEngineHolder*> s_holder{nullptr};
 
 // The engine's answer to an event, or 0 when no engine is installed.
 int sendToEngine(ScriptEngineProtocol* engine, ScriptEventType type, void* data) {
@@ -21,15 +24,19 @@ int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int eventCode) {
 } // namespace
 
 ScriptEngineHolder* ScriptEngineHolder::getInstance() {
-    if (s_holder == nullptr) {
-        s_holder = new ScriptEngineHolder();
+    ScriptEngineHolder* holder = s_holder.load(std::memory_order_acquire);
+    if (holder == nullptr) {
+        auto* made = new ScriptEngineHolder();
+        if (s_holder.compare_exchange_strong(holder, made, std::memory_order_acq_rel))
+            holder = made;
+        else
+            delete made;
     }
-    return s_holder;
+    return holder;
 }
 
 void ScriptEngineHolder::destroyInstance() {
-    delete s_holder;
-    s_holder = nullptr;
+    delete s_holder.exchange(nullptr);
 }
 
 ScriptEngineHolder::~ScriptEngineHolder() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "event/EventCustom.h"
+#include "renderer/GLStateCache.h"
 
 namespace gx {
 
@@ -85,14 +86,20 @@ void Configuration::gatherGPUInfo() {
     _supportsDiscardFramebuffer =
         storeExtensionFlag("gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer");
 
-    // Vertex array objects are never used: every draw binds its own buffers.
-    _supportsShareableVAO = false;
-    _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
+    _hasVertexArrayObjects =
+        checkForGLExtension("GL_OES_vertex_array_object") && GL::loadVertexArrayFunctions();
+    setShareableVAOAllowed(_shareableVAOAllowed);
 
     _supportsOESMapBuffer = storeExtensionFlag("gl.supports_OES_map_buffer", "GL_OES_mapbuffer");
     _supportsOESDepth24 = storeExtensionFlag("gl.supports_OES_depth24", "GL_OES_depth24");
     _supportsOESPackedDepthStencil =
         storeExtensionFlag("gl.supports_OES_packed_depth_stencil", "GL_OES_packed_depth_stencil");
+}
+
+void Configuration::setShareableVAOAllowed(bool allowed) {
+    _shareableVAOAllowed = allowed;
+    _supportsShareableVAO = allowed && _hasVertexArrayObjects;
+    _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
 }
 
 bool Configuration::storeExtensionFlag(const char* key, const char* extension) {

@@ -43,7 +43,11 @@ public:
     bool supportsS3TC() const { return false; }
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
+    // True only while vertex array objects are allowed and the GL has them.
     bool supportsShareableVAO() const { return _supportsShareableVAO; }
+    // Off by default: every draw binds its own buffers. Objects keep the way they were
+    // made, so set this before making GL objects.
+    void setShareableVAOAllowed(bool allowed);
     bool supportsMapBuffer() const { return true; }
     int getMaxDirLightsInShader() const { return _maxDirLightInShader; }
     int getMaxPointLightsInShader() const { return _maxPointLightInShader; }
@@ -64,6 +68,9 @@ private:
     bool _supportsBGRA8888 = false;
     bool _supportsDiscardFramebuffer = false;
     bool _supportsShareableVAO = false;
+    bool _shareableVAOAllowed = false;
+    // GL_OES_vertex_array_object with its entry points, as gathered.
+    bool _hasVertexArrayObjects = false;
     bool _supportsOESMapBuffer = false;
     bool _supportsOESDepth24 = false;
     bool _supportsOESPackedDepthStencil = false;

@@ -1,6 +1,8 @@
 #include "renderer/GLStateCache.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include "base/Log.h"
 #include "director/Director.h"
@@ -25,6 +27,11 @@ unsigned s_blendDest = kUnknown;
 unsigned s_activeTexture = kUnknown;
 unsigned s_attributeFlags = 0;
 unsigned s_vao = 0;
+
+// Extension entry points: the ES 2 library does not export them by name.
+PFNGLBINDVERTEXARRAYOESPROC s_bindVertexArray = nullptr;
+PFNGLGENVERTEXARRAYSOESPROC s_genVertexArrays = nullptr;
+PFNGLDELETEVERTEXARRAYSOESPROC s_deleteVertexArrays = nullptr;
 
 // Material passes read blending from the default render state block, so it follows GL.
 void applyBlend(unsigned sfactor, unsigned dfactor) {
@@ -134,10 +141,41 @@ void deleteTexture(unsigned textureId) {
     glDeleteTextures(1, &textureId);
 }
 
-void bindVAO(unsigned vaoId) {
-    // Without shareable vertex arrays there is no entry point to call.
-    if (!Configuration::getInstance()->supportsShareableVAO() || vaoId == s_vao)
+bool loadVertexArrayFunctions() {
+    if (!s_bindVertexArray) {
+        s_bindVertexArray =
+            reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
+        s_genVertexArrays =
+            reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+        s_deleteVertexArrays =
+            reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+        if (!s_genVertexArrays || !s_deleteVertexArrays)
+            s_bindVertexArray = nullptr;
+    }
+    return s_bindVertexArray != nullptr;
+}
+
+unsigned genVertexArray() {
+    GLuint name = 0;
+    if (loadVertexArrayFunctions())
+        s_genVertexArrays(1, &name);
+    return name;
+}
+
+void deleteVertexArray(unsigned vaoId) {
+    if (vaoId == 0 || !loadVertexArrayFunctions())
         return;
+    if (vaoId == s_vao) {
+        s_bindVertexArray(0);
+        s_vao = 0;
+    }
+    s_deleteVertexArrays(1, &vaoId);
+}
+
+void bindVAO(unsigned vaoId) {
+    if (!Configuration::getInstance()->supportsShareableVAO() || vaoId == s_vao || !s_bindVertexArray)
+        return;
+    s_bindVertexArray(vaoId);
     s_vao = vaoId;
 }
 

@@ -53,7 +53,14 @@ void bindTextureN(unsigned textureUnit, unsigned textureId, unsigned textureType
 // Forgets the texture on every unit that holds it, then deletes it.
 void deleteTexture(unsigned textureId);
 
-// Vertex array objects are not shared on this platform, so this never reaches GL.
+// Looks up the GL's GL_OES_vertex_array_object entry points once; false when it has none.
+bool loadVertexArrayFunctions();
+// A new vertex array object, 0 without the entry points.
+unsigned genVertexArray();
+// Unbinds it first when it is the bound one; 0 is ignored.
+void deleteVertexArray(unsigned vaoId);
+// Reaches GL only while the configuration allows vertex array objects
+// (Configuration::supportsShareableVAO) and the name differs from the bound one.
 void bindVAO(unsigned vaoId);
 // Enables exactly the attributes whose bits are set, touching only those that change.
 void enableVertexAttribs(unsigned flags);

@@ -249,6 +249,14 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_
         return;
     adaptRenderers();
     doLayout();
+    Rect nearRegion;
+    if (_skipsFarChildren && findNearRegion(&nearRegion)) {
+        nearChildrenVisit(renderer, parentTransform, parentFlags, nearRegion);
+        return;
+    }
+    // Every child is visited here, with the flags it missed while skipped.
+    parentFlags |= _flagsMissedBySkipped;
+    _flagsMissedBySkipped = 0;
     if (!_clippingEnabled)
         Widget::visit(renderer, parentTransform, parentFlags);
     else if (_clippingType == ClippingType::STENCIL)

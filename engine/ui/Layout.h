@@ -36,7 +36,8 @@ class Scale9Sprite;
 //
 // Layout.cpp holds life, children, the layout pass, sizes and the clone;
 // LayoutBackground.cpp the colour layers and the background image; LayoutClipping.cpp the
-// stencil and scissor clipping.
+// stencil and scissor clipping; LayoutCulling.cpp the skipping of far children by a scroll
+// view's inner container.
 class Layout : public Widget, public LayoutProtocol, public ClippingContainer {
 public:
     enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
@@ -188,6 +189,16 @@ protected:
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 
+    // Makes the layout a scroll view's inner container: while the view (its parent) clips,
+    // it skips the children that lie farther than one view size from the view, so a long
+    // list costs a frame what its near part costs.
+    static void skipFarChildren(Layout* container);
+    // The region of the layout, in its own space, whose children are visited; false when
+    // every child must be visited.
+    bool findNearRegion(Rect* region) const;
+    void nearChildrenVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags,
+                           const Rect& region);
+
     bool _backGroundScale9Enabled = false;
     Scale9Sprite* _backGroundImage = nullptr; // a protected child
     std::string _backGroundImageFileName;
@@ -227,6 +238,10 @@ protected:
     bool _passFocusToChild = true;
     bool _focusPassing = false;
     bool _autoSize = false;
+    bool _skipsFarChildren = false;
+    // The dirty flags that skipped children missed: handed to every visited child until a
+    // visit skips none, so a child coming back into view never draws with an old transform.
+    std::uint32_t _flagsMissedBySkipped = 0;
 };
 
 } // namespace ui

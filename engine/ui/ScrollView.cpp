@@ -58,6 +58,7 @@ std::string ScrollView::getDescription() const {
 void ScrollView::createRenderers() {
     Layout::createRenderers();
     _innerContainer = Layout::create();
+    skipFarChildren(_innerContainer);
     _innerContainer->setColor(Color3B(255, 255, 255));
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);

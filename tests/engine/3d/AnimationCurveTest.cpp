@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -113,6 +114,47 @@ TEST(AnimationCurveTest, KeySearchFindsTheHoldingIntervalOrNone) {
             const int index = keys->findKeyIndex(times[i]);
             ASSERT_GE(index, 0);
             EXPECT_TRUE(times[index] <= times[i] && times[i] <= times[index + 1]);
+        }
+    }
+}
+
+// A hint from an earlier call, stale or nonsense, never changes a sample: times walked
+// forwards and back, on keys and between them, over keys that repeat a time.
+TEST(AnimationCurveTest, AHintGivesTheSameSampleAsTheSearch) {
+    std::mt19937 random(85);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 20; ++round) {
+        const int count = 2 + static_cast<int>(random() % 12);
+        std::vector<float> times(count);
+        for (float& t : times)
+            t = unit(random);
+        times[count / 2] = times[count / 2 - 1]; // one zero-width interval
+        std::sort(times.begin(), times.end());
+        std::vector<float> values(count * 4);
+        for (float& v : values)
+            v = unit(random) * 2.0f - 1.0f;
+        auto keys = curve<4>(times.data(), values.data(), count);
+        std::vector<float> probes(times);
+        for (int i = 0; i < 30; ++i)
+            probes.push_back(unit(random) * 1.2f - 0.1f);
+        std::vector<float> walk(probes);
+        std::sort(walk.begin(), walk.end());
+        walk.insert(walk.end(), walk.rbegin(), walk.rend());
+        walk.insert(walk.end(), probes.begin(), probes.end());
+        for (unsigned int type : {0u, 1u, 2u}) {
+            int hint = 0;
+            for (float time : walk) {
+                // The hint carried along the walk, then ones out of range and a random one.
+                int stale[3] = {-5, count + 3, static_cast<int>(random() % count)};
+                for (int* used : {&hint, &stale[0], &stale[1], &stale[2]}) {
+                    float searched[4] = {7, 7, 7, 7};
+                    float hinted[4] = {7, 7, 7, 7};
+                    keys->evaluate(time, searched, static_cast<CurveEvaluation>(type));
+                    keys->evaluate(time, hinted, static_cast<CurveEvaluation>(type), used);
+                    EXPECT_EQ(0, std::memcmp(searched, hinted, sizeof searched))
+                        << "type " << type << " time " << time;
+                }
+            }
         }
     }
 }

@@ -57,6 +57,16 @@ void expectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+struct BillboardCornerCase {
+    float eye[3], target[3], up[3];
+    int mode;
+    float place[3];
+    float scale;
+    float corners[4][3];
+};
+
+#include "BillboardReferences.inc"
+
 } // namespace
 
 // A scene whose one user camera (flag 2) is the only one that sees the billboards.
@@ -136,6 +146,25 @@ TEST_F(BillBoardTest, QuadFacesTheCameraPositionOrPlane) {
                                 place.z + x.z * sx + y.z * sy);
             expectNear(point(b, corner), expected, 1e-3f);
         }
+    }
+}
+
+// The world corners of the quad after a visit, against billboard_references.py, for both
+// modes under cameras turned by lookAt.
+TEST_F(BillBoardTest, QuadCornersMatchTheReferences) {
+    for (const BillboardCornerCase& c : kBillboardCornerCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " place " << c.place[0] << " " << c.place[1]
+                                        << " " << c.place[2] << " eye " << c.eye[0]);
+        camera->setPosition3D(Vec3(c.eye[0], c.eye[1], c.eye[2]));
+        camera->lookAt(Vec3(c.target[0], c.target[1], c.target[2]), Vec3(c.up[0], c.up[1], c.up[2]));
+        BillBoard* billboard = add(static_cast<Mode>(c.mode), Vec3(c.place[0], c.place[1], c.place[2]));
+        billboard->setScale(c.scale);
+        draw();
+        const Vec3 corners[4] = {Vec3(0, 0, 0), Vec3(32, 0, 0), Vec3(0, 32, 0), Vec3(32, 32, 0)};
+        for (int i = 0; i < 4; ++i)
+            expectNear(point(billboard->getBillboardTransform(), corners[i]),
+                       Vec3(c.corners[i][0], c.corners[i][1], c.corners[i][2]), 2e-3f);
+        billboard->removeFromParent();
     }
 }
 

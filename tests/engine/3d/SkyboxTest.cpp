@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+#include <GLES2/gl2ext.h>
+
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
 #include "base/Log.h"
+#include "renderer/Configuration.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "engine/renderer/TextureTestSupport.h"
 #include "support/GoldenImage.h"
@@ -39,6 +44,23 @@ std::vector<std::string> g_skyLog;
 
 void keepSkyLine(const char* line) {
     g_skyLog.emplace_back(line);
+}
+
+// The buffer or vertex array names that name an object now.
+template <typename IsObject> std::set<GLuint> liveNames(IsObject isObject) {
+    std::set<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name)
+        if (isObject(name))
+            names.insert(name);
+    return names;
+}
+
+std::set<GLuint> added(const std::set<GLuint>& before, const std::set<GLuint>& after) {
+    std::set<GLuint> names;
+    for (GLuint name : after)
+        if (!before.count(name))
+            names.insert(name);
+    return names;
 }
 
 } // namespace
@@ -96,8 +118,41 @@ protected:
     gx::Camera* camera = nullptr;
 };
 
+// Run with vertex array objects allowed (true) and not: the same pictures both ways.
+class SkyboxBothWaysTest : public SkyboxTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SkyboxTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::Configuration::getInstance()->setShareableVAOAllowed(GetParam());
+        // Mesa's GLES 2 lists GL_OES_vertex_array_object.
+        ASSERT_EQ(gx::Configuration::getInstance()->supportsShareableVAO(), GetParam());
+        isVertexArray = reinterpret_cast<PFNGLISVERTEXARRAYOESPROC>(eglGetProcAddress("glIsVertexArrayOES"));
+        deleteVertexArrays =
+            reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+        ASSERT_TRUE(isVertexArray && deleteVertexArrays);
+    }
+    void TearDown() override {
+        gx::Configuration::getInstance()->setShareableVAOAllowed(false);
+        SkyboxTest::TearDown();
+    }
+
+    std::set<GLuint> liveBuffers() {
+        return liveNames([](GLuint name) { return glIsBuffer(name); });
+    }
+    std::set<GLuint> liveVertexArrays() {
+        return liveNames([this](GLuint name) { return isVertexArray(name); });
+    }
+
+    PFNGLISVERTEXARRAYOESPROC isVertexArray = nullptr;
+    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(VertexArrayObjects, SkyboxBothWaysTest, ::testing::Bool());
+
 // Turning the camera shows each face; moving it changes nothing.
-TEST_F(SkyboxTest, TheCameraTurnChoosesTheFaceAndItsPlaceDoesNot) {
+TEST_P(SkyboxBothWaysTest, TheCameraTurnChoosesTheFaceAndItsPlaceDoesNot) {
     gx::Skybox* sky = addSky(writeFaces());
     ASSERT_NE(sky->getTexture(), nullptr);
     camera->setRotation3D(Vec3(0, 0, 0));
@@ -123,6 +178,40 @@ TEST_F(SkyboxTest, TheCameraTurnChoosesTheFaceAndItsPlaceDoesNot) {
     camera->setRotation3D(Vec3(0, 0, 0));
     sky->reload();
     EXPECT_TRUE(testsupport::matchesGolden(frame(), "3d/skybox_front"));
+}
+
+// A lost context takes the sky box's GL objects, and their names may come to name other
+// objects: reload makes its own anew and leaves those alone.
+TEST_P(SkyboxBothWaysTest, AfterItsGLObjectsAreLostReloadDrawsTheSamePicture) {
+    const std::vector<std::string> faces = writeFaces();
+    const std::set<GLuint> buffersBefore = liveBuffers();
+    const std::set<GLuint> arraysBefore = liveVertexArrays();
+    gx::Skybox* sky = addSky(faces);
+    const std::set<GLuint> buffers = added(buffersBefore, liveBuffers());
+    const std::set<GLuint> arrays = added(arraysBefore, liveVertexArrays());
+    EXPECT_EQ(buffers.size(), 2u);
+    EXPECT_EQ(arrays.size(), GetParam() ? 1u : 0u);
+    EXPECT_TRUE(testsupport::matchesGolden(frame(), "3d/skybox_front"));
+
+    for (GLuint name : buffers)
+        glDeleteBuffers(1, &name);
+    for (GLuint name : arrays)
+        deleteVertexArrays(1, &name);
+    // Another object takes each freed buffer name.
+    for (GLuint name : buffers) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, 4, nullptr, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    sky->reload();
+    EXPECT_TRUE(testsupport::matchesGolden(frame(), "3d/skybox_front"));
+    for (GLuint name : buffers) {
+        EXPECT_TRUE(glIsBuffer(name)) << name;
+        glDeleteBuffers(1, &name);
+    }
+    EXPECT_EQ(added(arraysBefore, liveVertexArrays()).size(), GetParam() ? 1u : 0u);
 }
 
 // A face that cannot be read leaves a sky box that draws nothing until it gets a texture.

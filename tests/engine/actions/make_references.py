@@ -2,8 +2,8 @@
 """Writes CurveReferences.inc (easing curves, spline points and Bezier offsets) and
 GridReferences.inc (the points of the vertex grid effects and the tiles of the tile effects) and
 ../3d/OBBReferences.inc (oriented-box fits, overlaps and moves), ../3d/BlendReferences.inc
-(a bone's blended animation samples), ../3d/AnimationCurveReferences.inc (key-frame curve samples) and ../3d/BoundsReferences.inc (box corners and moves,
-ray hits, moved rays and frustum planes),
+(a bone's blended animation samples), ../3d/AnimationCurveReferences.inc (key-frame curve samples), ../3d/BoundsReferences.inc (box corners and moves,
+ray hits, moved rays and frustum planes) and ../3d/BillboardReferences.inc (billboard quad corners),
 computed in float32 with numpy, independently of the engine's code. Run it from this folder
 after a change of the tables below, then clang-format the output."""
 import os
@@ -15,6 +15,7 @@ from grid_references import write_grid_references
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "3d"))
 from animation_curve_references import write_animation_curve_references  # noqa: E402
+from billboard_references import write_billboard_references  # noqa: E402
 from blend_references import write_blend_references  # noqa: E402
 from bounds_references import write_bounds_references  # noqa: E402
 from obb_references import write_obb_references  # noqa: E402
@@ -193,6 +194,7 @@ def main():
     write_blend_references(os.path.join("..", "3d", "BlendReferences.inc"))
     write_animation_curve_references(os.path.join("..", "3d", "AnimationCurveReferences.inc"))
     write_bounds_references(os.path.join("..", "3d", "BoundsReferences.inc"))
+    write_billboard_references(os.path.join("..", "3d", "BillboardReferences.inc"))
 
 
 if __name__ == "__main__":

@@ -144,6 +144,15 @@ TEST_F(ConfigurationOnGL, CapabilitiesFollowTheDriversExtensionString) {
     EXPECT_TRUE(configuration->supportsNPOT());
     EXPECT_FALSE(configuration->getValue("gl.supports_vertex_array_object").asBool());
     EXPECT_FALSE(configuration->supportsShareableVAO());
+    // Allowed, vertex array objects follow the driver; gathering again keeps the switch.
+    configuration->setShareableVAOAllowed(true);
+    configuration->gatherGPUInfo();
+    EXPECT_TRUE(driverHas("GL_OES_vertex_array_object"));
+    EXPECT_TRUE(configuration->supportsShareableVAO());
+    EXPECT_TRUE(configuration->getValue("gl.supports_vertex_array_object").asBool());
+    configuration->setShareableVAOAllowed(false);
+    EXPECT_FALSE(configuration->supportsShareableVAO());
+    EXPECT_FALSE(configuration->getValue("gl.supports_vertex_array_object").asBool());
 
     // Mesa lists ETC1 and S3TC, yet this platform's loaders take neither.
     EXPECT_TRUE(driverHas("GL_OES_compressed_ETC1_RGB8_texture"));
