@@ -24,6 +24,8 @@
 #include "game/services/TamEngineUtil.h"
 #include "game/services/TamPushNotificationCenter.h"
 #include "game/services/UserSystemManager.h"
+#include "game/skin/KelSkinManualBindings.h"
+#include "game/skin/SkinPreloader.h"
 #include "game/spx/KelSpxManualBindings.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
@@ -38,6 +40,7 @@
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
+#include "scripting/generated/SkinBindings.h"
 #include "scripting/generated/SpxBindings.h"
 #include "scripting/generated/UsersystemBindings.h"
 #include "scripting/generated/UtilBindings.h"
@@ -137,6 +140,8 @@ void Vostel::purgeGame() {
     ScriptPackageStore::destroyInstance();
     gx::ResourceManager::destroyInstance();
     MapAStar::destroyInstance();
+    // The preloader's callbacks belong to the old script state; its caches stay.
+    SkinPreloader::getInstance()->reset();
     stopRMINetwork();
     KelNetworkUtil::getInstance()->stopMonitoring();
     KelNetworkUtil::getInstance()->removeNetworkStatusEventListener();
@@ -209,6 +214,8 @@ void registerKelScriptModules(lua_State* L) {
     registerScriptModules(L);
     registerLuaObjcBridge(L);
     // Each group of the game framework: its generated layer, then what is written by hand.
+    gx::register_all_skin(L);
+    registerKelSkinManualBindings(L);
     gx::register_all_util(L);
     registerKelUtilManualBindings(L);
     VostelBinding::registerModule(L);

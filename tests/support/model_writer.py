@@ -10,17 +10,31 @@ of the engine's model reader.
     model_writer.py --sprites OUTDIR writes the models the 3D sprites draw: a textured cube
                                      ("cube.c3b", "cube.c3t"), an OBJ of two materials
                                      ("pair.obj" with "pair.mtl") and their PNG textures
+    model_writer.py --skin OUTDIR    writes the skin layer's model files: version "0.8" with
+                                     pick boxes (section 200) and a model box (section 201),
+                                     plain and zip-packed, the hostile cases, one-animation
+                                     clip files of the two-bone rig, and OUTDIR/skin.json,
+                                     what the reader must give for each (the model box's
+                                     matrix computed with numpy); also OUTDIR/figure (the
+                                     figure of twelve skinned limbs with its clips "walk",
+                                     "attack" and "idle") and OUTDIR/rock (a rigid model)
+    model_writer.py --camera OUTDIR  writes camera path files (bones "Camera" and "Target"
+                                     with translation keys) and OUTDIR/camera.json, the
+                                     samples a 30-a-second sampling of each gives (numpy)
 
 The models: a cube of two parts and two materials, a two-bone skinned strip with its skin
 (root "armature", bones "bone0" and "bone1"), and two animations ("walk", "run") whose keys
 take every combination of rotation, scale and translation. Binary files are written in every
 layout ("0.1" to "0.7" and "1.2"), JSON files with the array version and "0.2", "0.6", "0.7".
+`arm_model` gives an arm of eight bones with two animations ("sweep", "wave") for the
+whole-program animation test.
 
 An .expect file is the records in the text form the reader's test prints: every read in
 the order load, meshes, materials, nodes, skin, then one line per requested animation id.
 Numbers print as C's "%g", names in brackets, texture files below the output folder as "$/".
 """
 import json
+import math
 import struct
 import sys
 
@@ -824,7 +838,546 @@ def sprite_models():
             ("warm.png", quadrant_png(warm)), ("cool.png", quadrant_png(cool))]
 
 
+# ---------------------------------------------------------------------------- skin files
+
+PICK_BOXES = [("head", [-0.5, 1.5, -0.5], [0.5, 2.5, 0.5], translation(0, 1, 0)),
+              ("", [0, 0, 0], [1, 1, 1], IDENTITY),
+              ("body", [-1, 0, -0.25], [1, 1.5, 0.25], translation(2, 0, -1, 0.5))]
+MODEL_BOX = ([-1, 0, -2], [3, 4, 2], [0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1])
+
+
+def pick_box_section(boxes, count=None):
+    out = u32(len(boxes) if count is None else count)
+    for label, low, high, matrix in boxes:
+        out += text(label) + fl(low) + fl(high) + fl(matrix)
+    return out
+
+
+def model_box_section(flag, box=MODEL_BOX):
+    a, b, m = box
+    return u32(flag) + (fl(a) + fl(b) + fl(m) if flag else b"")
+
+
+def skin_model(version, picks=None, box=None, extra=()):
+    """The "0.7" model's sections under another version, with the game's sections added."""
+    sections = [(34, "mesh", mesh_section(True)), (16, "materials", material_section("0.7")),
+                (2, "nodes", node_section(node_tree())), (36, "skin", skin_section())]
+    if picks is not None:
+        sections.append((200, "pickboxes", picks))
+    if box is not None:
+        sections.append((201, "modelbox", box))
+    return binary(version, sections + list(extra))
+
+
+def model_box_matrix(box=MODEL_BOX):
+    """M times the translation by the centre times the scale by the size, column-major; the
+    unit cube's corners land on the box's corners through M."""
+    import numpy
+    a, b, m = (numpy.array(v, dtype=numpy.float64) for v in box)
+    matrix = numpy.array(m).reshape(4, 4).T
+    centre, size = (a + b) * 0.5, b - a
+    move = numpy.identity(4)
+    move[:3, 3] = centre
+    out = matrix @ move @ numpy.diag([size[0], size[1], size[2], 1.0])
+    for corner in ([x, y, z] for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)):
+        on_box = numpy.append(centre + numpy.array(corner) * size, 1.0)
+        assert numpy.allclose(out @ numpy.append(corner, 1.0), matrix @ on_box)
+    return list(out.T.reshape(16))
+
+
+def packed(entries, method):
+    """A zip archive of (name, bytes) entries in this order."""
+    import io
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as archive:
+        for entry, data in entries:
+            archive.writestr(entry, data)
+    return buffer.getvalue()
+
+
+def declared_size(archive, size):
+    """The archive with its first entry's uncompressed size declared as `size` in both the
+    local header and the central directory."""
+    data = bytearray(archive)
+    data[22:26] = u32(size)
+    central = data.find(b"PK\x01\x02")
+    data[central + 24:central + 28] = u32(size)
+    return bytes(data)
+
+
+def changed_byte(data, at):
+    return data[:at] + bytes([data[at] ^ 0x55]) + data[at + 1:]
+
+
+def clip(duration, bones=("bone0", "bone1")):
+    """One animation: bone0 turns a quarter about z and moves up by one over the clip;
+    bone1 grows to twice its size."""
+    quarter = [0.0, 0.0, 0.7071067811865476, 0.7071067811865476]
+    tracks = []
+    if "bone0" in bones:
+        tracks.append(("bone0", [(0.0, 5, [0, 0, 0, 1], None, [0, 1, 0]), (1.0, 5, quarter, None, [0, 2, 0])]))
+    if "bone1" in bones:
+        tracks.append(("bone1", [(0.0, 2, None, [1, 1, 1], None), (1.0, 2, None, [2, 2, 2], None)]))
+    out = text("clip") + fl([duration]) + u32(len(tracks))
+    for bone, keys_of_bone in tracks:
+        out += text(bone) + u32(len(keys_of_bone))
+        for time, flags, rotation, scale, move in keys_of_bone:
+            out += fl([time]) + u8(flags)
+            if flags & 1:
+                out += fl(rotation)
+            if flags & 2:
+                out += fl(scale)
+            if flags & 4:
+                out += fl(move)
+    return binary("0.7", [(3, "clipanimation", out)])
+
+
+# Camera paths: key times are fractions of the duration.
+CAMERA_KEYS = [(0.0, [0.0, 3.0, 12.0]), (0.5, [6.0, 5.0, 8.0]), (1.0, [8.0, 2.0, -2.0])]
+TARGET_KEYS = [(0.0, [0.0, 0.0, 0.0]), (1.0, [0.0, 1.0, -4.0])]
+
+
+def camera_path(duration, bones=("Camera", "Target")):
+    tracks = [(bone, keys_of_bone) for bone, keys_of_bone in (("Camera", CAMERA_KEYS), ("Target", TARGET_KEYS))
+              if bone in bones]
+    out = text("flight") + fl([duration]) + u32(len(tracks))
+    for bone, keys_of_bone in tracks:
+        out += text(bone) + u32(len(keys_of_bone))
+        for time, move in keys_of_bone:
+            out += fl([time]) + u8(4) + fl(move)
+    return binary("0.7", [(3, "flightanimation", out)])
+
+
+def camera_samples(duration):
+    """The positions a sampling at about 30 a second gives: t from 0 by 1 / (duration x 30)
+    while below 1, accumulated in single precision; linear between keys."""
+    import numpy
+
+    def at(keys_of_bone, t):
+        times = numpy.array([k[0] for k in keys_of_bone], dtype=numpy.float32)
+        values = numpy.array([k[1] for k in keys_of_bone], dtype=numpy.float32)
+        return [float(numpy.interp(t, times, values[:, axis])) for axis in range(3)]
+
+    step = numpy.float32(1.0) / (numpy.float32(duration) * numpy.float32(30.0))
+    t = numpy.float32(0.0)
+    cameras, targets = [], []
+    while t < numpy.float32(1.0):
+        cameras.append(at(CAMERA_KEYS, t))
+        targets.append(at(TARGET_KEYS, t))
+        t = numpy.float32(t + step)
+    return {"camera": cameras, "target": targets}
+
+
+def write_camera_files(folder):
+    files = {
+        "flight_1s.c3b": camera_path(1.0),
+        "flight_2s.c3b": camera_path(2.0),
+        "camera_only.c3b": camera_path(1.0, bones=("Camera",)),
+        "flight_0s.c3b": camera_path(0.0),
+        "flight_nan.c3b": camera_path(float("nan")),
+        "flight_negative.c3b": camera_path(-1.0),
+        "flight_11min.c3b": camera_path(660.0),
+    }
+    for file, data in files.items():
+        with open("%s/%s" % (folder, file), "wb") as f:
+            f.write(data)
+    with open("%s/camera.json" % folder, "w") as f:
+        json.dump({"flight_1s.c3b": camera_samples(1.0), "flight_2s.c3b": camera_samples(2.0)}, f)
+
+
+def skin_cases():
+    """(file name, bytes, what the reader gives: load, pick boxes or false, model box or
+    false) of the skin layer's model files, and the clip files (expected null)."""
+    import zipfile
+    picks = pick_box_section(PICK_BOXES)
+    box = model_box_section(1)
+    model = skin_model("0.8", picks, box)
+    boxes = [[label, floats32(low), floats32(high), floats32(matrix)] for label, low, high, matrix in PICK_BOXES]
+    full = {"load": True, "pick": boxes, "box": model_box_matrix()}
+    untouched = {"load": True, "pick": [], "box": None}
+    failed = {"load": False}
+    out = [
+        ("skin_08.c3b", model, full),
+        ("skin_08_stored.c3b", packed([("skin.c3b", model)], zipfile.ZIP_STORED), full),
+        # Only the first entry is read, whatever the others hold.
+        ("skin_08_deflated.c3b", packed([("any name", model), ("second.c3b", skin_model("0.8", u32(0), None)),
+                                         ("notes.txt", b"notes")], zipfile.ZIP_DEFLATED), full),
+        ("skin_08.c3t", model, full),
+        ("first_entry_not_model.c3b", packed([("readme.txt", b"not a model"), ("skin.c3b", model)],
+                                             zipfile.ZIP_DEFLATED), failed),
+        ("skin_12.c3b", skin_model("1.2", picks, box), untouched),
+        ("skin_0_80.c3b", skin_model("0.80", picks, box), untouched),
+        ("no_sections_08.c3b", skin_model("0.8"), untouched),
+        ("box_flag_0.c3b", skin_model("0.8", pick_box_section([]), model_box_section(0)), untouched),
+        ("short_pick_box.c3b", skin_model("0.8", picks[:-8], None), {"load": True, "pick": False, "box": None}),
+        ("short_model_box.c3b", skin_model("0.8", None, box[:-4]), {"load": True, "pick": [], "box": False}),
+        ("empty_reference_id.c3b", binary("0.8", [(200, "pickboxes", picks)], reference_ids={0: ""}), failed),
+        # Counts that cannot fit in the bytes left fail before anything is sized by them.
+        ("pick_count_beyond_data.c3b", skin_model("0.8", pick_box_section([], 0xFFFFFFFF), None),
+         {"load": True, "pick": False, "box": None}),
+        ("reference_count_beyond_data.c3b", b"C3B\0" + u8(0) + u8(8) + u32(0xFFFFFFFF) + text("x") + u32(200),
+         failed),
+        ("declared_4gib.c3b", declared_size(packed([("skin.c3b", model)], zipfile.ZIP_STORED), 0xFFFFFFF0), failed),
+        # A changed byte inside the mesh data of a stored entry: only the checksum tells.
+        ("stored_bad_checksum.c3b", changed_byte(packed([("skin.c3b", model)], zipfile.ZIP_STORED), 30 + 8 + 200),
+         failed),
+        ("clip_1s.c3b", clip(1.0), None),
+        ("clip_101.c3b", clip(1.01), None),
+        ("clip_0s.c3b", clip(0.0), None),
+        ("clip_2s.c3b", clip(2.0), None),
+        ("clip_negative.c3b", clip(-1.0), None),
+        ("clip_nan.c3b", clip(float("nan")), None),
+        ("clip_11min.c3b", clip(660.0), None),
+        ("clip_packed.c3b", packed([("clip.c3b", clip(1.0))], zipfile.ZIP_DEFLATED), None),
+    ]
+    return out
+
+
+def clip_pose(u):
+    """The rig's bone world matrices (bone list order: bone1, then bone0), column-major, at
+    the normalised time u of clip(): a bone's local matrix is translation x rotation x scale
+    of its samples, absent channels giving none."""
+    import numpy
+
+    def move(x, y, z):
+        m = numpy.identity(4)
+        m[:3, 3] = [x, y, z]
+        return m
+
+    angle = numpy.pi / 2 * u
+    turn = numpy.identity(4)
+    turn[:2, :2] = [[numpy.cos(angle), -numpy.sin(angle)], [numpy.sin(angle), numpy.cos(angle)]]
+    bone0 = move(0, 1 + u, 0) @ turn
+    bone1 = bone0 @ numpy.diag([1 + u, 1 + u, 1 + u, 1])
+    return [list(m.T.reshape(16)) for m in (bone1, bone0)]
+
+
+def clip_frame_cases(duration=1.0):
+    """What frame positions give in both modes for clip(duration): the frame or the blend
+    the snapping rules pick, worked out here from the poses above."""
+    import math
+    import numpy
+    frames = math.ceil(duration * 30)
+    out = []
+    for x in (15.1, 15.155, 15.5, 15.9):
+        for interpolate in (False, True):
+            nearest = math.floor(x + 0.5)
+            below, above = math.floor(x), math.ceil(x)
+            if not interpolate and abs(x - nearest) <= 0.16:
+                pick = [(nearest, 1.0)]
+            elif x - below < 0.15:
+                pick = [(below, 1.0)]
+            elif above - x < 0.15:
+                pick = [(above, 1.0)]
+            else:
+                pick = [(below, above - x), (above, x - below)]
+            bones = numpy.zeros((2, 16))
+            for frame, weight in pick:
+                bones += weight * numpy.array(clip_pose(frame / frames))
+            bones[:, 15] = 1.0
+            out.append({"x": x, "interpolate": interpolate, "frames": [f for f, _ in pick],
+                        "bones": [list(b) for b in bones]})
+    return out
+
+
+# ---------------------------------------------------------------------------- the figure
+
+# Twelve limbs: name, parent, link from the parent's joint, box centre and half size in the
+# limb's own space. The top limb stands on the ground: the figure spans y 0 .. 3.1.
+LIMBS = [
+    ("torso", None, (0, 1.5, 0), (0, 0.5, 0), (0.4, 0.5, 0.2)),
+    ("head", "torso", (0, 1.0, 0), (0, 0.3, 0), (0.25, 0.3, 0.25)),
+    ("arm_l", "torso", (0.5, 0.9, 0), (0, -0.25, 0), (0.1, 0.25, 0.1)),
+    ("forearm_l", "arm_l", (0, -0.5, 0), (0, -0.2, 0), (0.08, 0.2, 0.08)),
+    ("hand_l", "forearm_l", (0, -0.4, 0), (0, -0.1, 0), (0.08, 0.1, 0.08)),
+    ("arm_r", "torso", (-0.5, 0.9, 0), (0, -0.25, 0), (0.1, 0.25, 0.1)),
+    ("forearm_r", "arm_r", (0, -0.5, 0), (0, -0.2, 0), (0.08, 0.2, 0.08)),
+    ("hand_r", "forearm_r", (0, -0.4, 0), (0, -0.1, 0), (0.08, 0.1, 0.08)),
+    ("thigh_l", "torso", (0.2, 0, 0), (0, -0.4, 0), (0.12, 0.4, 0.12)),
+    ("shin_l", "thigh_l", (0, -0.8, 0), (0, -0.35, 0), (0.1, 0.35, 0.1)),
+    ("thigh_r", "torso", (-0.2, 0, 0), (0, -0.4, 0), (0.12, 0.4, 0.12)),
+    ("shin_r", "thigh_r", (0, -0.8, 0), (0, -0.35, 0), (0.1, 0.35, 0.1)),
+]
+FIGURE_ATTRIBUTES = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (3, "GL_FLOAT", "VERTEX_ATTRIB_NORMAL"),
+                     (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"), (4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_WEIGHT"),
+                     (4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_INDEX")]
+FIGURE_BOX = ([-0.8, 0, -0.4], [0.8, 3.2, 0.4], IDENTITY)
+# (clip, duration, limb, axis, degrees at the keys 0, 1/4, 1/2, 3/4, 1)
+FIGURE_CLIPS = {
+    "walk": (1.0, [("thigh_l", 0, [0, 30, 0, -30, 0]), ("thigh_r", 0, [0, -30, 0, 30, 0]),
+                   ("arm_l", 0, [0, -20, 0, 20, 0]), ("arm_r", 0, [0, 20, 0, -20, 0])]),
+    "attack": (0.5, [("arm_r", 0, [0, 90, 150, 90, 0]), ("forearm_r", 0, [0, 30, 60, 30, 0]),
+                     ("torso", 1, [0, 20, 30, 20, 0])]),
+    "idle": (2.0, [("head", 1, [0, 10, 0, -10, 0]), ("arm_l", 2, [0, 5, 0, 5, 0]), ("arm_r", 2, [0, -5, 0, -5, 0])]),
+}
+
+
+def limb_world():
+    """The joint position of every limb in the bind pose (links only translate)."""
+    out = {}
+    for name, parent, link, _, _ in LIMBS:
+        base = out[parent] if parent else (0, 0, 0)
+        out[name] = tuple(b + l for b, l in zip(base, link))
+    return out
+
+
+def axis_quaternion(axis, degrees):
+    import math
+    half = math.radians(degrees) / 2
+    q = [0.0, 0.0, 0.0, math.cos(half)]
+    q[axis] = math.sin(half)
+    return q
+
+
+def figure_mesh():
+    world = limb_world()
+    vertices, indices = [], []
+    for bone, (name, _, _, centre, half) in enumerate(LIMBS):
+        base = len(vertices) // 16
+        for normal, corners in CUBE_FACES:
+            for corner, uv in zip(corners, FACE_UVS):
+                position = [world[name][k] + centre[k] + corner[k] * half[k] for k in range(3)]
+                vertices += position + list(normal) + list(uv) + [1, 0, 0, 0] + [bone, 0, 0, 0]
+        for f in range(6):
+            b = base + 4 * f
+            indices += [b, b + 1, b + 2, b, b + 2, b + 3]
+    return vertices, indices
+
+
+def figure_nodes():
+    def tree(name):
+        link = [l for n, _, l, _, _ in LIMBS if n == name][0]
+        return node(name, translation(*link), children=[tree(n) for n, p, _, _, _ in LIMBS if p == name], flag=1)
+    world = limb_world()
+    bones = [(name, translation(*[-c for c in world[name]])) for name, _, _, _, _ in LIMBS]
+    body = node("body", IDENTITY, [("body_part", "figure", bones)])
+    # A rigid sword held in the right hand, drawn by a model of its own.
+    sword = node("sword", translation(-0.5, 1.2, 0.3), [("sword_part", "steel", [])])
+    return [body, sword, tree("torso")]
+
+
+def figure_model():
+    vertices, indices = figure_mesh()
+    sword_vertices, sword_indices = textured_cube(1.0)
+    sword = []
+    for i in range(0, len(sword_vertices), 8):
+        x, y, z = sword_vertices[i:i + 3]
+        sword += [x * 0.05, y * 0.4, z * 0.05] + sword_vertices[i + 6:i + 8]
+    sword_attributes = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD")]
+    meshes = u32(2) + mesh_record(FIGURE_ATTRIBUTES, vertices, [("body_part", indices)], [[-0.8, 0, -0.4, 0.8, 3.1, 0.4]]) + \
+        mesh_record(sword_attributes, sword, [("sword_part", sword_indices)], [[-0.05, -0.4, -0.05, 0.05, 0.4, 0.05]])
+    materials = u32(2)
+    for ident, textures in (("figure", [("figure_d", "figure.png", "DIFFUSE"), ("figure_s", "figure_spec.png", "AMBIENT")]),
+                            ("steel", [("steel_d", "steel.png", "DIFFUSE")])):
+        materials += text(ident) + fl([0.0] * 14) + u32(len(textures))
+        for tid, file, usage in textures:
+            materials += text(tid) + text(file) + fl([0.0, 0.0, 1.0, 1.0]) + text(usage) + text("CLAMP") + text("CLAMP")
+    # Every limb's box in its own space, and one naming a bone the skeleton lacks.
+    picks = [(name, [c - h for c, h in zip(centre, half)], [c + h for c, h in zip(centre, half)], IDENTITY)
+             for name, _, _, centre, half in LIMBS] + [("tail", [0, 0, 0], [1, 1, 1], IDENTITY)]
+    return binary("0.8", [(34, "mesh", meshes), (16, "materials", materials), (2, "nodes", node_section(figure_nodes())),
+                          (200, "pickboxes", pick_box_section(picks)), (201, "modelbox", model_box_section(1, FIGURE_BOX))])
+
+
+def figure_clip(name):
+    duration, tracks = FIGURE_CLIPS[name]
+    links = {n: l for n, _, l, _, _ in LIMBS}
+    out = text(name) + fl([duration]) + u32(len(tracks))
+    for limb, axis, degrees in tracks:
+        out += text(limb) + u32(len(degrees))
+        for k, angle in enumerate(degrees):
+            out += fl([k / (len(degrees) - 1)]) + u8(5) + fl(axis_quaternion(axis, angle)) + fl(list(links[limb]))
+    return binary("0.7", [(3, name + "animation", out)])
+
+
+def figure_pose(name, u):
+    """Every limb's world matrix, column-major by limb name, at the normalised time u of the
+    clip: a tracked limb turns by its key angles read linearly (one axis: what slerp gives)."""
+    import numpy
+    _, tracks = FIGURE_CLIPS[name]
+    turns = {limb: (axis, degrees) for limb, axis, degrees in tracks}
+    world = {}
+    for limb, parent, link, _, _ in LIMBS:
+        local = numpy.identity(4)
+        local[:3, 3] = link
+        if limb in turns:
+            axis, degrees = turns[limb]
+            at = min(max(u, 0.0), 1.0) * (len(degrees) - 1)
+            k = min(int(at), len(degrees) - 2)
+            angle = numpy.radians(degrees[k] + (degrees[k + 1] - degrees[k]) * (at - k))
+            c, s = numpy.cos(angle), numpy.sin(angle)
+            i, j = [(1, 2), (2, 0), (0, 1)][axis]
+            turn = numpy.identity(4)
+            turn[i, i], turn[i, j], turn[j, i], turn[j, j] = c, -s, s, c
+            local = local @ turn
+        world[limb] = (world[parent] if parent else numpy.identity(4)) @ local
+    return {limb: m for limb, m in world.items()}
+
+
+def figure_clip_cases():
+    """What the clip action must pose: a switch from "walk" (at 0.3 s) to "attack" blended over
+    0.2 s in steps of 1/30 s; and "walk" at 0.3125 s by its curves and by two baked frames."""
+    import math
+
+    def mix(a, b, wa, wb):
+        out = {}
+        for limb in a:
+            m = wa * a[limb] + wb * b[limb]
+            m[3, :3] = 0.0
+            m[3, 3] = 1.0
+            out[limb] = list(m.T.reshape(16))
+        return out
+
+    walk = figure_pose("walk", 0.3)
+    steps = []
+    for k in range(1, 9):
+        attack = figure_pose("attack", k / 15)
+        weight = k / 6 if k <= 6 else 1.0
+        steps.append({"step": k, "weight": weight, "bones": mix(attack, walk, weight, 1 - weight)})
+    frames = math.ceil(1.0 * 30)
+    x = 0.3125 * frames
+    below = math.floor(x)
+    return {"switch": steps,
+            "curve": mix(figure_pose("walk", 0.3125), walk, 1.0, 0.0),
+            "frames": mix(figure_pose("walk", below / frames), figure_pose("walk", (below + 1) / frames),
+                          below + 1 - x, x - below)}
+
+
+def rock_model():
+    """A cube without bones or normals whose material still names an AMBIENT texture."""
+    cube, indices = textured_cube(0.5)
+    vertices = []
+    for i in range(0, len(cube), 8):
+        vertices += [cube[i], cube[i + 1] + 0.5, cube[i + 2]] + cube[i + 6:i + 8]
+    attributes = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD")]
+    mesh = u32(1) + mesh_record(attributes, vertices, [("rock_part", indices)], [[-0.5, 0, -0.5, 0.5, 1, 0.5]])
+    materials = u32(1) + text("stone") + fl([0.0] * 14) + u32(2)
+    for tid, file, usage in (("stone_d", "stone.png", "DIFFUSE"), ("stone_s", "figure_spec.png", "AMBIENT")):
+        materials += text(tid) + text(file) + fl([0.0, 0.0, 1.0, 1.0]) + text(usage) + text("CLAMP") + text("CLAMP")
+    return binary("0.8", [(34, "mesh", mesh), (16, "materials", materials),
+                          (2, "nodes", node_section([node("rock", IDENTITY, [("rock_part", "stone", [])])]))])
+
+
+def figure_files():
+    """(path below OUTDIR, bytes) of the figure's and the rock's folders."""
+    import os
+    solid = lambda c: png(4, 4, [[c] * 4] * 4)
+    out = [("figure/skin", figure_model()), ("figure/figure.png", solid((200, 170, 120, 255))),
+           ("figure/figure_spec.png", solid((255, 255, 255, 255))), ("figure/steel.png", solid((180, 180, 200, 255))),
+           ("rock/skin", rock_model()), ("rock/stone.png", solid((120, 120, 120, 255))),
+           ("rock/figure_spec.png", solid((255, 255, 255, 255)))]
+    out += [("figure/" + name, figure_clip(name)) for name in FIGURE_CLIPS]
+    return [(os.path.join(*p.split("/")), d) for p, d in out]
+
+
+def write_skin_files(folder):
+    import os
+    for path, data in figure_files():
+        os.makedirs(os.path.dirname("%s/%s" % (folder, path)), exist_ok=True)
+        with open("%s/%s" % (folder, path), "wb") as f:
+            f.write(data)
+    expect = {}
+    for file, data, result in skin_cases():
+        with open("%s/%s" % (folder, file), "wb") as f:
+            f.write(data)
+        if result is not None:
+            expect[file] = result
+    with open("%s/skin.json" % folder, "w") as f:
+        json.dump(expect, f, indent=1)
+    with open("%s/figure_clips.json" % folder, "w") as f:
+        json.dump(figure_clip_cases(), f, indent=1)
+    with open("%s/clip_frames.json" % folder, "w") as f:
+        json.dump(clip_frame_cases(), f, indent=1)
+
+
+# ---------------------------------------------------------------------------- the animated arm
+
+ARM_BONES = ["shoulder", "upper", "elbow", "forearm", "wrist", "palm", "finger", "tip"]
+# Bright faces (front and back), then the darker sides, one column per segment.
+ARM_COLOURS = [(230, 60, 50), (240, 150, 40), (230, 220, 50), (90, 200, 70),
+               (50, 190, 200), (60, 100, 230), (150, 70, 220), (230, 80, 180)]
+ARM_ATTRIBUTES = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"),
+                  (4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_WEIGHT"), (4, "GL_FLOAT", "VERTEX_ATTRIB_BLEND_INDEX")]
+
+
+def z_turn(degrees):
+    """The quaternion (x, y, z, w) of a turn about z."""
+    half = math.radians(degrees) / 2
+    return [0.0, 0.0, math.sin(half), math.cos(half)]
+
+
+def arm_mesh():
+    """A tapering box per bone along +x, from the bone's joint to the next one, bound wholly
+    to that bone; 24 vertices and 36 indices a box."""
+    vertices = []
+    indices = []
+    for bone in range(len(ARM_BONES)):
+        half = 0.35 - 0.025 * bone
+        for f, (normal, corners) in enumerate(CUBE_FACES):
+            v = 0.25 if normal[2] else 0.75
+            base = len(vertices) // 13
+            for x, y, z in corners:
+                vertices += [bone + (x + 1) / 2, y * half, z * half, (bone + 0.5) / len(ARM_BONES), v,
+                             1.0, 0.0, 0.0, 0.0, float(bone), 0.0, 0.0, 0.0]
+            indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return vertices, indices
+
+
+def arm_animations():
+    """"sweep" (2 s, keys on frames 0, 15, .. 60 at 30 frames a second) swings the shoulder
+    from -50 to 50 degrees and back while the arm curls; "wave" (1 s, keys every 5 frames)
+    runs a wave down the raised arm. The shoulder is keyed only in rotation."""
+    sweep = [(0.0, -50.0, 0.0), (0.25, 0.0, 6.0), (0.5, 50.0, 14.0), (0.75, 0.0, 6.0), (1.0, -50.0, 0.0)]
+    bones = {name: [] for name in ARM_BONES}
+    for t, shoulder, curl in sweep:
+        bones["shoulder"].append({"keytime": t, "rotation": z_turn(shoulder)})
+        for name in ARM_BONES[1:]:
+            bones[name].append({"keytime": t, "translation": [1.0, 0.0, 0.0], "rotation": z_turn(curl)})
+    waves = {name: [] for name in ARM_BONES}
+    for k in range(7):
+        t = k / 6
+        waves["shoulder"].append({"keytime": t, "rotation": z_turn(20.0)})
+        for i, name in enumerate(ARM_BONES[1:], 1):
+            angle = 22.0 * math.sin(2 * math.pi * (t - i / 8))
+            waves[name].append({"keytime": t, "translation": [1.0, 0.0, 0.0], "rotation": z_turn(angle)})
+    return [{"id": "sweep", "length": 2.0, "bones": [{"boneId": n, "keyframes": bones[n]} for n in ARM_BONES]},
+            {"id": "wave", "length": 1.0, "bones": [{"boneId": n, "keyframes": waves[n]} for n in ARM_BONES]}]
+
+
+def arm_model():
+    """(file name, bytes) of an arm of eight bones in a chain along +x with the animations
+    above, and its texture: a column of two shades per segment."""
+    vertices, indices = arm_mesh()
+    skeleton = None
+    for i in reversed(range(len(ARM_BONES))):
+        bone = {"id": ARM_BONES[i], "transform": translation(1 if i else 0, 0, 0)}
+        if skeleton:
+            bone["children"] = [skeleton]
+        skeleton = bone
+    skeleton["skeleton"] = True
+    doc = {"version": "0.6",
+           "meshes": [{"attributes": json_attributes(ARM_ATTRIBUTES), "vertices": vertices,
+                       "aabb": [0, -0.35, -0.35, 8, 0.35, 0.35],
+                       "parts": [{"id": "arm_part", "indices": indices, "aabb": [0, -0.35, -0.35, 8, 0.35, 0.35]}]}],
+           "materials": [{"id": "arm", "textures": [{"id": "arm_d", "filename": "arm.png", "type": "DIFFUSE",
+                                                     "wrapModeU": "CLAMP", "wrapModeV": "CLAMP"}]}],
+           "nodes": [{"id": "arm", "transform": IDENTITY, "parts": [
+               {"meshpartid": "arm_part", "materialid": "arm",
+                "bones": [{"node": n, "transform": translation(-i, 0, 0)} for i, n in enumerate(ARM_BONES)]}]},
+               skeleton],
+           "animations": arm_animations()}
+    shades = [[c + (255,) for c in ARM_COLOURS], [tuple(v * 3 // 5 for v in c) + (255,) for c in ARM_COLOURS]]
+    return [("arm.c3t", json.dumps(doc, indent=1).encode()), ("arm.png", png(len(ARM_BONES), 2, shades))]
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--skin":
+        write_skin_files(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--camera":
+        write_camera_files(sys.argv[2])
+        return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--sprites":
         for file, data in sprite_models():
             with open("%s/%s" % (sys.argv[2], file), "wb") as f:

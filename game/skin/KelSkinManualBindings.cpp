@@ -1,0 +1,123 @@
+#include "game/skin/KelSkinManualBindings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "game/skin/SkinNode.h"
+#include "game/skin/SkinPreloader.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptValueConversions.h"
+
+namespace {
+
+// A handler id released when the last callback holding it goes (on the main thread).
+class SkinScriptHandler {
+public:
+    explicit SkinScriptHandler(int id) : _id(id) {}
+    ~SkinScriptHandler() {
+        if (_id != 0 && gx::LuaEngine::hasInstance())
+            gx::LuaEngine::getInstance()->removeScriptHandler(_id);
+    }
+    SkinScriptHandler(const SkinScriptHandler&) = delete;
+    SkinScriptHandler& operator=(const SkinScriptHandler&) = delete;
+
+    // The stack of the running script engine, or null once it is gone.
+    gx::LuaStack* stack() const {
+        if (_id == 0 || !gx::LuaEngine::hasInstance())
+            return nullptr;
+        return gx::LuaEngine::getInstance()->getLuaStack();
+    }
+    int id() const { return _id; }
+
+private:
+    int _id;
+};
+
+std::shared_ptr<SkinScriptHandler> handlerAt(lua_State* L, int index) {
+    const int id = lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
+    return std::make_shared<SkinScriptHandler>(id);
+}
+
+int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
+    auto* node = gx::luaval_to_self<SkinNode>(L, "gx.SkinNode", "lua_kel_skin_SkinNode_setEventListener");
+    if (lua_gettop(L) != 2)
+        return 0;
+    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 2);
+    std::weak_ptr<SkinScriptHandler> weak = handler;
+    // The event callback holds the id weakly: the remover alone decides when it goes.
+    node->setEventListener(
+        [weak](const std::string& name, const std::string& argument) {
+            std::shared_ptr<SkinScriptHandler> held = weak.lock();
+            gx::LuaStack* stack = held ? held->stack() : nullptr;
+            if (!stack)
+                return;
+            stack->pushString(name.c_str(), static_cast<int>(name.size()));
+            stack->pushString(argument.c_str(), static_cast<int>(argument.size()));
+            stack->executeFunctionByHandler(held->id(), 2);
+        },
+        [handler]() mutable { handler.reset(); });
+    return 0;
+}
+
+int lua_kel_skin_SkinPreloader_preload(lua_State* L) {
+    auto* preloader =
+        gx::luaval_to_self<SkinPreloader>(L, "gx.SkinPreloader", "lua_kel_skin_SkinPreloader_preload");
+    if (lua_gettop(L) != 3)
+        return 0;
+    std::vector<std::string> paths;
+    if (!gx::luaval_to_std_vector_string(L, 2, &paths, "lua_kel_skin_SkinPreloader_preload"))
+        return 0;
+    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    // Kept until the preloader drops the callback after its last report.
+    preloader->preload(paths, [handler](int done, int count) {
+        if (gx::LuaStack* stack = handler->stack()) {
+            stack->pushInt(done);
+            stack->pushInt(count);
+            stack->executeFunctionByHandler(handler->id(), 2);
+        }
+    });
+    return 0;
+}
+
+int lua_kel_skin_SkinPreloader_add(lua_State* L) {
+    auto* preloader =
+        gx::luaval_to_self<SkinPreloader>(L, "gx.SkinPreloader", "lua_kel_skin_SkinPreloader_add");
+    if (lua_gettop(L) != 3)
+        return 0;
+    std::string path;
+    if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_SkinPreloader_add"))
+        return 0;
+    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    preloader->add(path, [handler]() mutable {
+        if (!handler)
+            return;
+        std::shared_ptr<SkinScriptHandler> once = std::move(handler);
+        if (gx::LuaStack* stack = once->stack())
+            stack->executeFunctionByHandler(once->id(), 0);
+    });
+    return 0;
+}
+
+const gx::LuaFunction kSkinNode[] = {
+    gx::LuaFunction("setEventListener", lua_kel_skin_SkinNode_setEventListener),
+};
+
+const gx::LuaFunction kSkinPreloader[] = {
+    gx::LuaFunction("preload", lua_kel_skin_SkinPreloader_preload),
+    gx::LuaFunction("add", lua_kel_skin_SkinPreloader_add),
+};
+
+} // namespace
+
+void registerKelSkinManualBindings(lua_State* L) {
+    gx::LuaBinding::registerInClass(L, "gx.SkinNode", kSkinNode);
+    gx::LuaBinding::registerInClass(L, "gx.SkinPreloader", kSkinPreloader);
+    lua_settop(L, 0);
+}

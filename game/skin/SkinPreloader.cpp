@@ -1,0 +1,186 @@
+#include "game/skin/SkinPreloader.h"
+
+#include "base/Log.h"
+#include "game/skin/ModelSpriteCache.h"
+#include "game/skin/SkinAnimation3D.h"
+#include "game/skin/SkinRenderConfig.h"
+#include "scheduler/AsyncTaskPool.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
+
+#include <system_error>
+#include <thread>
+
+// One preload's names and records: the thread fills the records, the main thread reads them
+// only in the step the thread queues last.
+struct SkinPreloader::Run {
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<SkinModelData>> records;
+    unsigned generation = 0;
+};
+
+namespace {
+
+std::string modelFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void storeRecord(const std::string& path, std::unique_ptr<SkinModelData> record) {
+    if (record && !ModelSpriteCache::getInstance()->addSpriteData(path, std::move(record)))
+        gx::log("SkinPreloader: %s was cached meanwhile; the new record is dropped", path.c_str());
+}
+
+} // namespace
+
+SkinPreloader* SkinPreloader::getInstance() {
+    static SkinPreloader instance;
+    return &instance;
+}
+
+void SkinPreloader::preload(const std::vector<std::string>& paths, const ProgressCallback& callback) {
+    if (_running.load()) {
+        gx::log("SkinPreloader: a preload of %zu models is refused while another load runs", paths.size());
+        if (callback)
+            callback(0, 0);
+        return;
+    }
+    gx::Scheduler* main = gx::Scheduler::getMain();
+    if (!main) {
+        gx::log("SkinPreloader: no main thread to report to");
+        if (callback)
+            callback(0, 0);
+        return;
+    }
+    ModelSpriteCache* cache = ModelSpriteCache::getInstance();
+    cache->removeUnusedSprite3DData(paths);
+    auto run = std::make_shared<Run>();
+    run->generation = _generation;
+    run->names.reserve(paths.size());
+    for (const std::string& path : paths)
+        if (!cache->getSpriteData(path))
+            run->names.push_back(path);
+    try {
+        std::thread(deal, run, main->getFunctionQueue()).detach();
+    } catch (const std::system_error& error) {
+        gx::log("SkinPreloader: the preload thread cannot start: %s", error.what());
+        if (callback)
+            callback(0, 0);
+        return;
+    }
+    _progress = callback;
+    _running.store(true);
+}
+
+void SkinPreloader::deal(std::shared_ptr<Run> run, std::shared_ptr<gx::SchedulerFunctionQueue> queue) {
+    const std::vector<std::string> clipNames = SkinRenderConfig::getPreloadActionNames();
+    const int count = static_cast<int>(run->names.size());
+    run->records.reserve(run->names.size());
+    for (int i = 1; i <= count; ++i) {
+        const std::string& name = run->names[static_cast<size_t>(i - 1)];
+        run->records.push_back(ModelSpriteCache::load(name));
+        const std::string folder = modelFolderOf(name);
+        for (const std::string& clip : clipNames)
+            SkinAnimation3D::loadAsync(folder, clip);
+        if (i < count) {
+            const unsigned generation = run->generation;
+            queue->push([generation, i, count] {
+                SkinPreloader* preloader = getInstance();
+                if (generation == preloader->_generation)
+                    preloader->reportProgress(i, count);
+            });
+        }
+    }
+    queue->push([run] { getInstance()->complete(run); });
+}
+
+void SkinPreloader::reportProgress(int done, int count) {
+    if (_progress) {
+        // A copy: the callback may start another preload from inside.
+        const ProgressCallback progress = _progress;
+        progress(done, count);
+    }
+}
+
+void SkinPreloader::complete(const std::shared_ptr<Run>& run) {
+    if (run->generation != _generation) {
+        // Started before a soft restart: nobody waits for it; the records may still serve.
+        for (size_t i = 0; i < run->names.size() && i < run->records.size(); ++i)
+            storeRecord(run->names[i], std::move(run->records[i]));
+        return;
+    }
+    for (size_t i = 0; i < run->names.size() && i < run->records.size(); ++i)
+        storeRecord(run->names[i], std::move(run->records[i]));
+    const int count = static_cast<int>(run->names.size());
+    // The last report releases the script's function; a preload from inside it is refused.
+    ProgressCallback progress = std::move(_progress);
+    _progress = nullptr;
+    if (progress)
+        progress(count, count);
+    progress = nullptr;
+    _running.store(false);
+    processQueue();
+}
+
+void SkinPreloader::add(const std::string& path, const Callback& callback) {
+    if (ModelSpriteCache::getInstance()->getSpriteData(path)) {
+        if (callback)
+            callback();
+        return;
+    }
+    _nameQueue.push_back(path);
+    _callbackQueue.push_back(callback);
+    processQueue();
+}
+
+void SkinPreloader::processQueue() {
+    if (_running.load() || _nameQueue.empty())
+        return;
+    gx::Scheduler* main = gx::Scheduler::getMain();
+    if (!main)
+        return;
+    _running.store(true);
+    const std::string path = std::move(_nameQueue.front());
+    _nameQueue.pop_front();
+    // The callback stays on the main thread: a script's function is never touched elsewhere.
+    _queuedCallback = std::move(_callbackQueue.front());
+    _callbackQueue.pop_front();
+    const unsigned generation = _generation;
+    std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
+    gx::AsyncTaskPool::getInstance()->enqueue(
+        gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
+        [path, generation, queue]() mutable { loadQueued(path, generation, std::move(queue)); });
+}
+
+void SkinPreloader::loadQueued(const std::string& path, unsigned generation,
+                               std::shared_ptr<gx::SchedulerFunctionQueue> queue) {
+    // The record travels in a shared holder: queued functions are copyable.
+    auto record = std::make_shared<std::unique_ptr<SkinModelData>>(ModelSpriteCache::load(path));
+    queue->push([path, record, generation] {
+        SkinPreloader* preloader = getInstance();
+        if (generation != preloader->_generation) {
+            storeRecord(path, std::move(*record));
+            return;
+        }
+        preloader->finishQueued(path, std::move(*record));
+    });
+}
+
+void SkinPreloader::finishQueued(const std::string& path, std::unique_ptr<SkinModelData> record) {
+    storeRecord(path, std::move(record));
+    Callback callback = std::move(_queuedCallback);
+    _queuedCallback = nullptr;
+    if (callback)
+        callback();
+    _running.store(false);
+    processQueue();
+}
+
+void SkinPreloader::reset() {
+    ++_generation;
+    _progress = nullptr;
+    _queuedCallback = nullptr;
+    _nameQueue.clear();
+    _callbackQueue.clear();
+    _running.store(false);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx {
+class SchedulerFunctionQueue;
+}
+
+struct SkinModelData;
+
+// Reads skin models into ModelSpriteCache away from the main thread: a preload of a list on
+// a thread of its own (with each model's preload clips), reporting (done, count), and single
+// requests one at a time on the task pool's first thread. Records enter the cache and every
+// callback runs on the main thread. One process-wide object.
+class SkinPreloader {
+public:
+    using ProgressCallback = std::function<void(int done, int count)>;
+    using Callback = std::function<void()>;
+
+    static SkinPreloader* getInstance();
+
+    // Answered with (0, 0) at once when a preload or a single request runs, or when the
+    // thread cannot start. The callback is dropped after its last report.
+    void preload(const std::vector<std::string>& paths, const ProgressCallback& callback);
+    // A cached path is answered inside the call.
+    void add(const std::string& path, const Callback& callback);
+
+    // The soft restart: forgets the running work, its queue and its callbacks; results of
+    // work started before arrive nowhere.
+    void reset();
+    bool isRunning() const { return _running.load(); }
+
+private:
+    struct Run;
+
+    SkinPreloader() = default;
+    static void deal(std::shared_ptr<Run> run, std::shared_ptr<gx::SchedulerFunctionQueue> queue);
+    void reportProgress(int done, int count);
+    void complete(const std::shared_ptr<Run>& run);
+    void processQueue();
+    static void loadQueued(const std::string& path, unsigned generation,
+                           std::shared_ptr<gx::SchedulerFunctionQueue> queue);
+    void finishQueued(const std::string& path, std::unique_ptr<SkinModelData> record);
+
+    ProgressCallback _progress;
+    std::deque<std::string> _nameQueue;
+    std::deque<Callback> _callbackQueue;
+    Callback _queuedCallback; // of the request on the task pool
+    std::atomic<bool> _running{false};
+    unsigned _generation = 0; // main thread: steps of an older generation are dropped
+};

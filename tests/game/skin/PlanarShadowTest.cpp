@@ -1,0 +1,264 @@
+// Planar shadows drawn headless under a shadow layer, against goldens and read-back state.
+#include "game/skin/PlanarShadowRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "3d/Camera.h"
+#include "3d/Sprite3D.h"
+#include "SkinSceneTest.h"
+#include "base/RefPtr.h"
+#include "game/skin/ClipAnimate3D.h"
+#include "game/skin/ShadowCastingSprite.h"
+#include "game/skin/SkinAnimation3D.h"
+#include "game/skin/SkinRenderConfig.h"
+#include "game/skin/SkinShadowLayer.h"
+#include "renderer/StateBlock.h"
+#include "support/GoldenImage.h"
+
+using gx::Vec3;
+
+class PlanarShadowTest : public SkinSceneTest {
+protected:
+    void SetUp() override {
+        SkinSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string command =
+            "/usr/bin/python3 " VOSTEL_SOURCE_DIR "/tests/support/model_writer.py --sprites " + folder.path();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        director->setClearColor(gx::Color4F(0.3f, 0.4f, 0.6f, 1));
+        // Looking down on the ground at a slant from where the shadows fall (160 degrees: away
+        // from +z), so that they are seen.
+        gx::Camera* camera = scene->getDefaultCamera();
+        camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
+        camera->setPosition3D(Vec3(0, 700, -900));
+        camera->lookAt(Vec3(0, 60, 0));
+        gx::Sprite3D* ground = gx::Sprite3D::create("cube.c3b");
+        ASSERT_NE(ground, nullptr);
+        ground->setTexture("rock/stone.png");
+        ground->setScaleX(450);
+        ground->setScaleY(1);
+        ground->setScaleZ(300);
+        ground->setPositionY(-1);
+        scene->addChild(ground);
+        layer = gx::SkinShadowLayer::create();
+        scene->addChild(layer);
+    }
+
+    void TearDown() override {
+        actions.clear();
+        SkinRenderConfig::setShadowEnabled(true);
+        SkinRenderConfig::setShadowAngle(160);
+        SkinRenderConfig::setShadowLength(0.5f);
+        SkinSceneTest::TearDown();
+    }
+
+    // A figure on the ground playing the clip, posed at the given time.
+    ShadowCastingSprite* character(gx::Node* parent, const Vec3& at, const char* clip, float time,
+                                   const char* model = "figure") {
+        ShadowCastingSprite* sprite = ShadowCastingSprite::create();
+        EXPECT_TRUE(sprite->setModelPath(model));
+        sprite->genMaterial(false);
+        sprite->setPosition3D(at);
+        sprite->setScale(80);
+        sprite->setCastShadow(true);
+        parent->addChild(sprite);
+        if (clip != nullptr) {
+            gx::RefPtr<ClipAnimate3D> action(ClipAnimate3D::create(sprite));
+            action->playAnimation(SkinAnimation3D::create(model, clip), 0);
+            action->setQuality(gx::Animate3D::NONE);
+            action->advance(time, 0);
+            actions.push_back(action);
+        }
+        return sprite;
+    }
+
+    host::Pixels frame() {
+        director->drawScene();
+        return readPixels();
+    }
+
+    gx::SkinShadowLayer* layer = nullptr;
+    std::vector<gx::RefPtr<ClipAnimate3D>> actions;
+};
+
+TEST_F(PlanarShadowTest, TwoCharactersCastOverlappingShadows) {
+    character(layer, Vec3(-60, 0, 0), "walk", 0.3f);
+    character(layer, Vec3(60, 0, 40), "attack", 0.2f);
+    EXPECT_TRUE(testsupport::matchesGolden(frame(), "skin/shadows", {3, 40}));
+}
+
+TEST_F(PlanarShadowTest, OverlapDarkensOnce) {
+    ShadowCastingSprite* left = character(layer, Vec3(-40, 0, 0), "walk", 0.3f);
+    ShadowCastingSprite* right = character(layer, Vec3(40, 0, 0), "idle", 0.5f);
+    right->setCastShadow(false);
+    const host::Pixels leftOnly = frame();
+    left->setCastShadow(false);
+    const host::Pixels none = frame();
+    right->setCastShadow(true);
+    const host::Pixels rightOnly = frame();
+    left->setCastShadow(true);
+    const host::Pixels both = frame();
+
+    int overlap = 0;
+    int mismatched = 0;
+    for (int y = 0; y < both.height; ++y) {
+        for (int x = 0; x < both.width; ++x) {
+            auto differs = [&](const host::Pixels& a) {
+                const std::uint8_t* p = a.at(x, y);
+                const std::uint8_t* q = none.at(x, y);
+                return p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+            };
+            if (!differs(leftOnly) || !differs(rightOnly))
+                continue;
+            ++overlap;
+            const std::uint8_t* p = both.at(x, y);
+            const std::uint8_t* q = leftOnly.at(x, y);
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+                ++mismatched;
+        }
+    }
+    EXPECT_GT(overlap, 200);
+    EXPECT_EQ(mismatched, 0);
+}
+
+TEST_F(PlanarShadowTest, ModelBoxClipCutsWhatLiesBelowThePlane) {
+    // Both sunk half into the ground: the figure's shadow keeps only what stands above it;
+    // the rock, without a model box, casts its whole shadow.
+    character(layer, Vec3(-100, -120, 0), nullptr, 0);
+    ShadowCastingSprite* rock = character(layer, Vec3(120, -40, 0), nullptr, 0, "rock");
+    rock->setScale(100);
+    EXPECT_TRUE(testsupport::matchesGolden(frame(), "skin/shadows_clipped", {3, 40}));
+}
+
+TEST_F(PlanarShadowTest, ItemsCarryShearAlphaTestAndClip) {
+    ShadowCastingSprite* figure = character(layer, Vec3(0, 0, 0), nullptr, 0);
+    gx::Renderer* renderer = director->getRenderer();
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    const std::vector<ShadowItem> items = layer->getItems();
+    renderer->render();
+    ASSERT_EQ(items.size(), 2u); // the sword's first, then the body's
+    const float radians = -160 * 3.14159265f / 180;
+    for (const ShadowItem& item : items) {
+        EXPECT_NEAR(item.shear.x, 0.5f * std::sin(radians), 1e-6f);
+        EXPECT_NEAR(item.shear.y, 0.5f * std::cos(radians), 1e-6f);
+        EXPECT_TRUE(item.clip);
+    }
+    EXPECT_EQ(items[0].mesh, figure->getMeshes().at(0));
+    EXPECT_TRUE(items[0].alphaTest);
+    EXPECT_FALSE(items[1].alphaTest); // sub-models have no alpha flag of their own
+
+    // A plane node adds its rotation to the angle; length 0 gives no shear.
+    gx::Node* plane = gx::Node::create();
+    plane->setRotation(20);
+    scene->addChild(plane);
+    figure->setShadowPlaneNode(plane);
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    const ShadowItem turned = layer->getItems()[0];
+    renderer->render();
+    EXPECT_NEAR(turned.shear.x, 0.5f * std::sin(-180 * 3.14159265f / 180), 1e-6f);
+    EXPECT_NEAR(turned.shear.y, -0.5f, 1e-6f);
+    SkinRenderConfig::setShadowLength(0);
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    EXPECT_EQ(layer->getItems()[0].shear.x, 0);
+    EXPECT_EQ(layer->getItems()[0].shear.y, 0);
+    renderer->render();
+    // A destroyed plane node is forgotten: the model's own plane again.
+    scene->removeChild(plane);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(layer->getItems()[0].preTransform.m[i], gx::Mat4::IDENTITY.m[i]) << i;
+    renderer->render();
+}
+
+TEST_F(PlanarShadowTest, StencilDepthAndCullingReadBackAsBefore) {
+    character(layer, Vec3(0, 0, 0), "walk", 0.3f);
+    gx::Renderer* renderer = director->getRenderer();
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    const std::vector<ShadowItem> items = layer->getItems();
+    renderer->render();
+    ASSERT_FALSE(items.empty());
+
+    for (bool stencilOn : {false, true}) {
+        if (stencilOn)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
+        glStencilFunc(GL_LESS, 3, 0xF0);
+        glStencilOp(GL_INCR, GL_DECR, GL_INVERT);
+        glStencilMask(0xAB);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        gx::RenderState::StateBlock::getDefault()->setDepthWrite(true);
+
+        PlanarShadowRenderer::getInstance()->render(items);
+
+        GLint value = 0;
+        EXPECT_EQ(glIsEnabled(GL_STENCIL_TEST), stencilOn ? GL_TRUE : GL_FALSE);
+        const struct {
+            GLenum name;
+            GLint expected;
+        } stencil[] = {{GL_STENCIL_FUNC, GL_LESS},
+                       {GL_STENCIL_REF, 3},
+                       {GL_STENCIL_VALUE_MASK, 0xF0},
+                       {GL_STENCIL_FAIL, GL_INCR},
+                       {GL_STENCIL_PASS_DEPTH_FAIL, GL_DECR},
+                       {GL_STENCIL_PASS_DEPTH_PASS, GL_INVERT},
+                       {GL_STENCIL_WRITEMASK, 0xAB}};
+        for (const auto& s : stencil) {
+            glGetIntegerv(s.name, &value);
+            EXPECT_EQ(value, s.expected) << std::hex << s.name;
+        }
+        GLboolean depthWrite = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+        EXPECT_EQ(depthWrite, GL_TRUE);
+        EXPECT_TRUE(gx::RenderState::StateBlock::getDefault()->getDepthWrite());
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_TRUE);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0xFFFFFFFF);
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(PlanarShadowTest, ShadowsOffOrOutsideEveryLayerDrawNothing) {
+    ShadowCastingSprite* first = character(layer, Vec3(-60, 0, 0), nullptr, 0);
+    ShadowCastingSprite* second = character(layer, Vec3(60, 0, 0), nullptr, 0);
+    gx::Renderer* renderer = director->getRenderer();
+    frame();
+    const std::int64_t on = renderer->getDrawnBatches();
+    first->setCastShadow(false);
+    second->setCastShadow(false);
+    frame();
+    const std::int64_t perSprite = renderer->getDrawnBatches();
+    first->setCastShadow(true);
+    second->setCastShadow(true);
+    SkinRenderConfig::setShadowEnabled(false);
+    frame();
+    const std::int64_t global = renderer->getDrawnBatches();
+    // Four meshes marked and two full-screen quads.
+    EXPECT_EQ(on, perSprite + 4 + 2);
+    EXPECT_EQ(global, perSprite);
+
+    // Outside every layer: no shadow and nothing kept, frame after frame.
+    SkinRenderConfig::setShadowEnabled(true);
+    for (ShadowCastingSprite* sprite : {first, second}) {
+        sprite->retain();
+        layer->removeChild(sprite);
+        scene->addChild(sprite);
+        sprite->release();
+    }
+    for (int i = 0; i < 100; ++i) {
+        frame();
+        ASSERT_TRUE(PlanarShadowRenderer::getInstance()->getItems().empty());
+    }
+    EXPECT_EQ(renderer->getDrawnBatches(), perSprite);
+}
