@@ -16,6 +16,9 @@
 #include "host/app/NotificationCenter.h"
 #include "host/device/LocalNotificationCenter.h"
 #include "host/surface/Surface.h"
+#include "host/ui/ViewController.h"
+#include "host/ui/ViewKit.h"
+#include "host/ui/Window.h"
 #include "host/stubs/UserSystem.h"
 #include "host/stubs/UserSystemStub.h"
 #include "io/FileUtils.h"
@@ -111,6 +114,12 @@ bool AppController::didFinishLaunching(host::Application& application) {
     _viewController->setView(eaglView);
     // The window shows its root view at once.
     _viewController->viewWillAppear(false);
+    // In the view kit the game's window gets a root controller whose view stands for the GL
+    // view: the SDK's pages present over it. It draws nothing and lets every finger through.
+    auto kitRoot = std::make_shared<host::ViewController>();
+    kitRoot->view().setBackgroundColor(host::Color::clear());
+    kitRoot->view().setUserInteractionEnabled(false);
+    application.viewKit().gameWindow().setRootViewController(kitRoot);
     if (_trace)
         gx::log("launch: root view controller");
 

@@ -23,6 +23,7 @@
 #include "host/surface/Surface.h"
 #include "game/services/UserSystemImpl.h"
 #include "host/stubs/ChannelSdk.h"
+#include "sdk/core/ChannelAdapter.h"
 #include "sdk/kits/HttpSession.h"
 #include "ui/WidgetClock.h"
 
@@ -105,11 +106,14 @@ int main(int argc, char** argv) {
     host::Screen::main().setScale(1.0);
     host::Application application(config);
     UserSystemImpl::registerClass();
-    // A headless run answers the channel SDK's calls from the environment's script.
+    // A headless run answers the channel SDK's calls from the environment's script when it
+    // gives one; otherwise the SDK's channel plug-in answers them with its own windows.
     if (!host::ChannelSdk::defaultInstance().loadAnswersFromEnvironment(&error)) {
         std::fprintf(stderr, "vostel: %s: %s\n", host::ChannelSdk::kAnswersVariable, error.c_str());
         return 2;
     }
+    if (std::getenv(host::ChannelSdk::kAnswersVariable) == nullptr)
+        sdk::ChannelAdapter::registerClass();
 
     // Runs that count frames repeat themselves, particles included (1 is the C library's own
     // start, so frames drawn before this seeding stay as they were); others differ each time.

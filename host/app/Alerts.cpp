@@ -15,21 +15,14 @@ void present(const std::string& title, const std::string& message, const std::st
     ViewKit* kit = ViewKit::current();
     if (!kit)
         return;
-    const Size screen = kit->screenSize();
-    auto window = std::make_shared<Window>(Rect(0, 0, screen.width, screen.height));
-    window->setWindowLevel(kWindowLevelAlert);
-    kit->showWindow(window);
-    auto root = std::make_shared<ViewController>();
-    root->view().setBackgroundColor(Color::clear());
-    window->setRootViewController(root);
     auto alert = std::make_shared<AlertController>(title, message);
-    std::weak_ptr<Window> weak = window;
-    alert->addAction(button, AlertAction::Style::Default, [kit, weak](AlertAction&) {
-        if (auto shown = weak.lock())
+    auto shownIn = std::make_shared<std::weak_ptr<Window>>();
+    alert->addAction(button, AlertAction::Style::Default, [kit, shownIn](AlertAction&) {
+        if (auto shown = shownIn->lock())
             if (ViewKit::current() == kit)
                 kit->removeWindow(shown.get());
     });
-    root->present(alert, true);
+    *shownIn = AlertController::presentInOwnWindow(alert);
 }
 
 } // namespace

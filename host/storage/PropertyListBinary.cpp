@@ -135,8 +135,16 @@ private:
         case 0x5:
         case 0x6:
             return text(pos, out);
-        case 0x8:
-            return fail("binary property list holds a UID object, which is not supported");
+        case 0x8: {
+            // 1 to 16 bytes; keyed archives index their object table with them.
+            const unsigned width = (marker & 0x0F) + 1u;
+            if (!charge(0) || !fits(pos + 1, width))
+                return fail("binary property list UID is cut off");
+            if (width > 8)
+                return fail("binary property list UID does not fit in 64 bits");
+            out = PropertyListValue::uid(readUInt(pos + 1, width));
+            return true;
+        }
         case 0xA:
         case 0xD:
             return container(ref, pos, depth, out);

@@ -73,6 +73,13 @@ PropertyListValue PropertyListValue::date(double secondsSinceReferenceDate) {
     return result;
 }
 
+PropertyListValue PropertyListValue::uid(uint64_t index) {
+    PropertyListValue result;
+    result._kind = Kind::Uid;
+    result._number.integer = static_cast<int64_t>(index);
+    return result;
+}
+
 bool PropertyListValue::isNumber() const {
     return _kind == Kind::Boolean || _kind == Kind::Integer || _kind == Kind::Float || _kind == Kind::Double;
 }
@@ -215,6 +222,8 @@ bool PropertyListValue::operator==(const PropertyListValue& other) const {
         return _number.boolean == other._number.boolean;
     case Kind::Integer:
         return _number.integer == other._number.integer && _unsignedLarge == other._unsignedLarge;
+    case Kind::Uid:
+        return _number.integer == other._number.integer;
     case Kind::Float:
     case Kind::Double:
     case Kind::Date:
@@ -255,6 +264,8 @@ const char* PropertyListValue::kindName(Kind kind) {
         return "array";
     case Kind::Dictionary:
         return "dictionary";
+    case Kind::Uid:
+        return "uid";
     }
     return "unknown";
 }

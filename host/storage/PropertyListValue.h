@@ -11,7 +11,7 @@ namespace host {
 // them to different value kinds: a 32-bit real (binary lists only) is not a 64-bit one.
 class PropertyListValue {
 public:
-    enum class Kind { Null, Boolean, Integer, Float, Double, String, Data, Date, Array, Dictionary };
+    enum class Kind { Null, Boolean, Integer, Float, Double, String, Data, Date, Array, Dictionary, Uid };
     using Array = std::vector<PropertyListValue>;
     using Dictionary = std::map<std::string, PropertyListValue>;
     using Bytes = std::vector<uint8_t>;
@@ -32,6 +32,8 @@ public:
     static PropertyListValue unsignedInteger(uint64_t value);
     // Seconds since 2001-01-01T00:00:00Z, the property-list reference date.
     static PropertyListValue date(double secondsSinceReferenceDate);
+    // A reference into a keyed archive's object table (binary lists only).
+    static PropertyListValue uid(uint64_t index);
 
     Kind kind() const { return _kind; }
     bool isNull() const { return _kind == Kind::Null; }
@@ -53,6 +55,7 @@ public:
     const std::string& string() const;
     const Bytes& data() const;
     double dateSeconds() const { return _kind == Kind::Date ? _number.real : 0.0; }
+    uint64_t uidIndex() const { return _kind == Kind::Uid ? static_cast<uint64_t>(_number.integer) : 0; }
     const Array& array() const;
     const Dictionary& dictionary() const;
     Array& array();           // turns the value into an empty array first when it is not one

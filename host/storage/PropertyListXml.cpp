@@ -807,6 +807,16 @@ private:
             indent(level);
             _out += "</array>\n";
             return true;
+        case Kind::Uid:
+            // The XML form of a reference: a one-entry dictionary, as keyed archives write it.
+            indent(level);
+            _out += "<dict>\n";
+            if (!element("key", "CF$UID", level + 1) ||
+                !element("integer", std::to_string(value.uidIndex()), level + 1))
+                return false;
+            indent(level);
+            _out += "</dict>\n";
+            return true;
         case Kind::Dictionary:
             if (value.dictionary().empty()) {
                 indent(level);

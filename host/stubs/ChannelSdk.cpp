@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "host/app/Failure.h"
 #include "host/app/NotificationCenter.h"
@@ -23,11 +24,33 @@ bool readCode(const std::string& text, int& out) {
     return true;
 }
 
+ChannelCooperation::Role cooperationRole(const ChannelSdk::RoleInfo& role) {
+    ChannelCooperation::Role out;
+    out.roleId = role.roleId;
+    out.roleName = role.roleName;
+    out.roleLevel = role.roleLevel;
+    out.serverId = role.serverId;
+    out.serverName = role.serverName;
+    return out;
+}
+
 } // namespace
 
 ChannelSdk& ChannelSdk::defaultInstance() {
     static ChannelSdk instance;
     return instance;
+}
+
+ChannelSdk::ChannelSdk() : _cooperation(std::make_unique<ChannelCooperation>(*this)) {}
+
+ChannelSdk::~ChannelSdk() = default;
+
+ChannelPlugin* ChannelSdk::plugin() {
+    // Looked up at each call, so a plug-in registered late is found; the class hands out its
+    // shared instance, which outlives the class object.
+    const std::unique_ptr<ChannelPlugin::Class> channelClass =
+        ClassRegistry::shared().createAs<ChannelPlugin::Class>(ChannelPlugin::kClassName);
+    return channelClass ? &channelClass->defaultChannel() : nullptr;
 }
 
 bool ChannelSdk::parseAnswers(const std::string& text, Answers& answers, std::string* reason) {
@@ -120,11 +143,20 @@ void ChannelSdk::initWithConfig(const InitConfig& config) {
     // The product key and code are the operator's secrets: kept, never logged.
     record("initWithConfig:application:didFinishLaunchingWithOptions:");
     _initConfig = config;
+    if (ChannelPlugin* channel = plugin()) {
+        // The stand-in has no channel configuration of its own: the plug-in reads its file.
+        channel->initWithDictionary({}, nullptr, {});
+        return;
+    }
     post(kInitResultNotification, _answers.initError, {});
 }
 
 void ChannelSdk::login() {
     record("login");
+    if (ChannelPlugin* channel = plugin()) {
+        channel->login();
+        return;
+    }
     if (_answers.loginError == 0) {
         _userId = _answers.userId;
         post(kLoginResultNotification, 0, {{"user_token", _answers.userToken}, {"user_id", _answers.userId}});
@@ -135,6 +167,10 @@ void ChannelSdk::login() {
 
 void ChannelSdk::logout() {
     record("logout");
+    if (ChannelPlugin* channel = plugin()) {
+        channel->logout();
+        return;
+    }
     if (_answers.logoutError == 0)
         _userId.clear();
     post(kLogoutResultNotification, _answers.logoutError, {});
@@ -143,6 +179,18 @@ void ChannelSdk::logout() {
 void ChannelSdk::payOrderInfo(const PayOrder& order, const RoleInfo& role) {
     record("payOrderInfo:roleInfo:");
     _payments.emplace_back(order, role);
+    if (ChannelPlugin* channel = plugin()) {
+        ChannelCooperation::Product product;
+        product.orderId = order.cpOrderId;
+        product.productName = order.productName;
+        product.productDesc = order.productName;
+        product.amount = static_cast<float>(order.amount);
+        // The aggregator's own order id, unique within this run and across runs.
+        const std::string orderId = "ch" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+                                    std::to_string(++_ordersIssued);
+        channel->buyOrderId(orderId, product, cooperationRole(role));
+        return;
+    }
     post(kPayResultNotification, _answers.payError,
          {{"orderId", _answers.orderId}, {"cpOrderId", order.cpOrderId}});
 }
@@ -150,15 +198,24 @@ void ChannelSdk::payOrderInfo(const PayOrder& order, const RoleInfo& role) {
 void ChannelSdk::updateRoleInfo(const RoleInfo& role, bool isCreate) {
     record("updateRoleInfoWith:isCreate:");
     _roleReports.push_back(RoleReport{role, isCreate});
+    if (ChannelPlugin* channel = plugin())
+        channel->updateRoleInfoWith(cooperationRole(role), isCreate);
 }
 
 int ChannelSdk::channelType() {
     record("channelType");
+    if (ChannelPlugin* channel = plugin()) {
+        const std::optional<std::string> code = channel->channelCode();
+        int value = 0;
+        return code && readCode(*code, value) ? value : 0;
+    }
     return _answers.channelType;
 }
 
 std::string ChannelSdk::currentUserId() {
     record("currentUserId");
+    if (plugin())
+        return _cooperation->userId;
     return _userId;
 }
 
@@ -184,17 +241,23 @@ void ChannelSdk::applicationWillTerminate() {
 
 bool ChannelSdk::openURL(const std::string& url) {
     record("openURL:application:options:", url);
+    if (ChannelPlugin* channel = plugin())
+        channel->openURLWithOptions(url);
     return false;
 }
 
-bool ChannelSdk::openURL(const std::string& url, const std::string& /*sourceApplication*/,
-                         const std::string& /*annotation*/) {
+bool ChannelSdk::openURL(const std::string& url, const std::string& sourceApplication,
+                         const std::string& annotation) {
     record("openURL:sourceApplication:application:annotation:", url);
+    if (ChannelPlugin* channel = plugin())
+        channel->openURL(url, sourceApplication, annotation);
     return false;
 }
 
 bool ChannelSdk::handleOpenURL(const std::string& url) {
     record("openURL:application:", url);
+    if (ChannelPlugin* channel = plugin())
+        channel->handleOpenURL(url);
     return false;
 }
 
@@ -217,6 +280,8 @@ void ChannelSdk::didReceiveRemoteNotification(const std::string& payload) {
 
 int ChannelSdk::supportedInterfaceOrientations() {
     record("application:supportedInterfaceOrientationsForWindow:");
+    if (ChannelPlugin* channel = plugin())
+        return static_cast<int>(channel->supportedInterfaceOrientationsForWindow());
     return _answers.orientations;
 }
 

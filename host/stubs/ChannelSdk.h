@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/stubs/ChannelCooperation.h"
+#include "host/stubs/ChannelPlugin.h"
 
 namespace host {
 
@@ -17,6 +21,10 @@ class NotificationCenter;
 // calling thread, as platform notifications whose user info holds the integer "error"
 // (0 success) and the call's data. Tokens, user ids and orders are kept for tests but
 // never written to the log.
+//
+// When a channel plug-in is registered (ChannelPlugin::kClassName), the SDK's own calls go
+// to it instead of the script of answers, and its result records become the same
+// notifications; the plug-in reaches this SDK through the cooperation object.
 class ChannelSdk {
 public:
     // The notifications it posts on its notification centre.
@@ -82,6 +90,15 @@ public:
 
     static ChannelSdk& defaultInstance();
 
+    ChannelSdk();
+    ~ChannelSdk();
+    ChannelSdk(const ChannelSdk&) = delete;
+    ChannelSdk& operator=(const ChannelSdk&) = delete;
+
+    ChannelCooperation& cooperation() { return *_cooperation; }
+    // The registered channel plug-in's shared instance, or null when none is registered.
+    ChannelPlugin* plugin();
+
     // Posts on the platform's default centre unless told otherwise.
     void setNotificationCenter(NotificationCenter* center) { _center = center; }
     NotificationCenter& notificationCenter();
@@ -144,6 +161,8 @@ private:
     std::string _userId;
     std::vector<std::pair<PayOrder, RoleInfo>> _payments;
     std::vector<RoleReport> _roleReports;
+    std::unique_ptr<ChannelCooperation> _cooperation;
+    int _ordersIssued = 0;
 };
 
 } // namespace host

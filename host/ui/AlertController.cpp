@@ -6,6 +6,8 @@
 #include "host/ui/Label.h"
 #include "host/ui/TextField.h"
 #include "host/ui/View.h"
+#include "host/ui/ViewKit.h"
+#include "host/ui/Window.h"
 
 #include <algorithm>
 
@@ -163,6 +165,21 @@ void AlertController::layoutContainedViews() {
     const Rect b = view().bounds();
     _card->setFrame(Rect((b.width - kCardWidth) / 2, (b.height - height) / 2, kCardWidth, height));
     _body->setFrame(Rect(0, 0, kCardWidth, y));
+}
+
+std::shared_ptr<Window> AlertController::presentInOwnWindow(const std::shared_ptr<AlertController>& alert) {
+    ViewKit* kit = ViewKit::current();
+    if (!kit)
+        return nullptr;
+    const Size screen = kit->screenSize();
+    auto window = std::make_shared<Window>(Rect(0, 0, screen.width, screen.height));
+    window->setWindowLevel(kWindowLevelAlert);
+    kit->showWindow(window);
+    auto root = std::make_shared<ViewController>();
+    root->view().setBackgroundColor(Color::clear());
+    window->setRootViewController(root);
+    root->present(alert, true);
+    return window;
 }
 
 } // namespace host

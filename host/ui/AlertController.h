@@ -13,6 +13,7 @@ namespace host {
 class Button;
 class Label;
 class TextField;
+class Window;
 
 // An alert: a title, a message, at most one text field and its actions, shown as a centred
 // card over a dimmed screen when presented (it fades in, and the presenter stays). An action
@@ -32,6 +33,10 @@ public:
 
     // Taps the action as a finger would.
     void runAction(const AlertAction& action);
+
+    // Shows the alert in a window of its own at the alert level over the current kit's whole
+    // screen; that window (null without a kit), which the caller removes when done.
+    static std::shared_ptr<Window> presentInOwnWindow(const std::shared_ptr<AlertController>& alert);
 
     const char* className() const override { return "AlertController"; }
 

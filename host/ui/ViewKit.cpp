@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 
 #include "host/app/MainQueue.h"
 #include "host/ui/ChangeCounter.h"
@@ -29,10 +30,31 @@ bool animating(const View& view, double t) {
     return false;
 }
 
+// Whether anything of the view shows. A plain view with a clear background, no border and
+// no shadow shows only what its subviews show: the game window's root view, which stands
+// for the GL view, is one, so the game window alone costs the frame no overlay.
 bool drawsSomething(const View& view) {
     if (view.isHidden() || view.alpha() <= 0.0)
         return false;
-    return view.backgroundColor().a > 0 || !view.subviews().empty();
+    if (view.backgroundColor().a > 0 || typeid(view) != typeid(View) || view.layer().borderWidth() > 0 ||
+        view.layer().shadowOpacity() > 0)
+        return true;
+    for (const auto& sub : view.subviews())
+        if (drawsSomething(*sub))
+            return true;
+    return false;
+}
+
+// The game window draws transparent: it shows only what its subviews show.
+bool gameWindowDrawsSomething(const Window& window) {
+    if (window.isHidden() || window.alpha() <= 0.0)
+        return false;
+    if (window.backgroundColor().a > 0)
+        return true;
+    for (const auto& sub : window.subviews())
+        if (drawsSomething(*sub))
+            return true;
+    return false;
 }
 
 void dumpView(const View& view, int depth, std::ostringstream& out) {
@@ -148,7 +170,7 @@ std::vector<std::shared_ptr<Window>> ViewKit::windows() const {
 
 bool ViewKit::showsAnything() const {
     for (const auto& w : _windows) {
-        if (w == _gameWindow ? drawsSomething(*w) : !w->isHidden() && w->alpha() > 0.0)
+        if (w == _gameWindow ? gameWindowDrawsSomething(*w) : !w->isHidden() && w->alpha() > 0.0)
             return true;
     }
     return false;

@@ -196,6 +196,12 @@ void JsonValue::append(JsonValue value) {
     _array.push_back(std::move(value));
 }
 
+std::optional<std::string> JsonValue::textOrNumber() const {
+    if (isText() || isNumber())
+        return textForm();
+    return std::nullopt;
+}
+
 std::string JsonValue::textForm() const {
     switch (_kind) {
     case Kind::Text:

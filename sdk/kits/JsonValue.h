@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     // The text form: a text as it is, a number in decimal, a boolean as 1 or 0, absent or
     // null as "(null)".
     std::string textForm() const;
+    // The text form of a text or a number, as the SDK reads reply values; none for anything else.
+    std::optional<std::string> textOrNumber() const;
     // The platform's boolean reading: a number is true when not zero; a text when, after
     // leading blanks, a sign and zeros, it starts with Y, y, T, t or 1-9.
     bool boolValue() const;

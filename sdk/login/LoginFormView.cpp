@@ -33,8 +33,8 @@ void LoginFormView::showToast(const std::string& message) {
 }
 
 void LoginFormView::showServerMessage(const JsonValue& message) {
-    if (message.isText() || message.isNumber())
-        DovMessage::showMessage(message.textForm(), this);
+    if (std::optional<std::string> text = message.textOrNumber())
+        DovMessage::showMessage(*text, this);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sdk/core/DaluSDK.h"
 #include "sdk/core/AccountServer.h"
 #include "sdk/core/GetNotice.h"
 #include "sdk/core/LoginResult.h"
@@ -50,13 +51,7 @@ constexpr double kCardLift = 600.0;
 const char* const kModeTitles[] = {"手机登录", "账号登录", "一键注册"};
 
 std::string textOf(const JsonValue& value) {
-    return value.isText() || value.isNumber() ? value.textForm() : std::string();
-}
-
-Text optionalTextOf(const JsonValue& value) {
-    if (value.isText() || value.isNumber())
-        return value.textForm();
-    return std::nullopt;
+    return value.textOrNumber().value_or("");
 }
 
 template <class V> std::shared_ptr<V> fromNib(const char* nib, host::Rect frame, bool keepNibFrame = false) {
@@ -164,6 +159,13 @@ void PyxLoginVC::viewDidLoad() {
     PyxBaseVC::viewDidLoad();
     _initUI();
     _initScrollView();
+    // An account the box app handed over fills the password page; it was never stored.
+    if (std::optional<DaluSDK::BoxAccount> box = DaluSDK::takeBoxAccount()) {
+        pwdView().nameF()->setText(box->userName);
+        pwdView().pwdF()->setText(box->password);
+        if (auto* button = dynamic_cast<host::Button*>(_btnsView->viewWithTag(11)))
+            doTypeBtnClick(*button);
+    }
     ShareVale& session = ShareVale::sharedInstance();
     if (session.loginStyle() == 1 && !session.isNotAutoLogin())
         pwdLoginWithName(session.userName().value_or(""), session.passWord().value_or(""));
@@ -321,10 +323,10 @@ void PyxLoginVC::quickLogin() {
 
 void PyxLoginVC::loginSucceeded(const std::shared_ptr<LoginResult>& result) {
     ShareVale& session = ShareVale::sharedInstance();
-    session.setUserName(optionalTextOf(result->userName));
-    session.setPassWord(optionalTextOf(result->urserPwd));
-    session.setSid(optionalTextOf(result->sid));
-    session.setIsRz(optionalTextOf(result->isck));
+    session.setUserName(result->userName.textOrNumber());
+    session.setPassWord(result->urserPwd.textOrNumber());
+    session.setSid(result->sid.textOrNumber());
+    session.setIsRz(result->isck.textOrNumber());
     session.setLoginStyle(1);
     _loginData = result;
     initGameView();
@@ -363,8 +365,10 @@ void PyxLoginVC::doRegisterWithName(const std::string& user, const std::string& 
             ProgressOverlay::hideHUDForView(*vc._loginView, true);
             vc.name = user;
             vc.pwd = password;
-            host::Window* top = DovWindowManager::topWindow();
-            vc.loadImageFinished(top ? vc.captureImageFromView(*top) : nullptr);
+            // The picture is of the login window, which shows the new account; the top window
+            // is the game's, whose picture would keep nothing of it.
+            host::Window* shown = vc._keyWindow ? vc._keyWindow.get() : DovWindowManager::topWindow();
+            vc.loadImageFinished(shown ? vc.captureImageFromView(*shown) : nullptr);
         }),
         weakly([](PyxLoginVC& vc, const JsonValue& message) {
             vc.loginFailed(textOf(message), kRegisterFailedCode);
@@ -497,7 +501,7 @@ void PyxLoginVC::loginSuccessLogintime(const std::string& loginTime, const std::
                                        const std::shared_ptr<LoginResult>& loginData) {
     const std::string status = loginData ? textOf(loginData->rzStatus) : std::string();
     ShareVale& session = ShareVale::sharedInstance();
-    session.setIsRz(loginData ? optionalTextOf(loginData->rzStatus) : std::nullopt);
+    session.setIsRz(loginData ? loginData->rzStatus.textOrNumber() : std::nullopt);
     if (SuccessBlock)
         SuccessBlock(loginTime, userName, sign, status);
     if (!session.isHideSuspend)

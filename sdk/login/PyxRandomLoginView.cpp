@@ -57,8 +57,8 @@ void PyxRandomLoginView::awakeFromNib() {
             auto view = std::static_pointer_cast<PyxRandomLoginView>(weak.lock());
             if (!view || !view->_nameF || !reply.isObject() || reply["z"].intValue() != 1)
                 return;
-            if (reply["b"].isText() || reply["b"].isNumber())
-                view->_nameF->setText(reply["b"].textForm());
+            if (std::optional<std::string> name = reply["b"].textOrNumber())
+                view->_nameF->setText(*name);
         },
         [](const NetError&) {});
 }

@@ -117,8 +117,8 @@ void PyxSubView::loadData() {
                 return;
             }
             view->showNoPicture();
-            if (reply["msg"].isText() || reply["msg"].isNumber())
-                DovMessage::showMessage(reply["msg"].textForm(), view.get());
+            if (std::optional<std::string> message = reply["msg"].textOrNumber())
+                DovMessage::showMessage(*message, view.get());
         },
         [](const NetError&) {});
 }
@@ -165,8 +165,8 @@ void PyxSubView::addSubNameWithName(const std::string& name) {
                 view->setDataSource(PyxSubViewModel::modelsWithArray(reply["data"]));
                 return;
             }
-            if (reply["msg"].isText() || reply["msg"].isNumber())
-                DovMessage::showMessage(reply["msg"].textForm());
+            if (std::optional<std::string> message = reply["msg"].textOrNumber())
+                DovMessage::showMessage(*message);
         },
         [weak](const NetError&) {
             if (auto view = alive<PyxSubView>(weak))
@@ -199,9 +199,7 @@ void PyxSubView::checkLoginDataWithModel(const Model& model) {
                     view->loginBlock(model);
                 return;
             }
-            const JsonValue& message = reply["b"];
-            view->showAlterWithTitle(message.isText() || message.isNumber() ? message.textForm()
-                                                                            : std::string());
+            view->showAlterWithTitle(reply["b"].textOrNumber().value_or(""));
         },
         [weak](const NetError&) {
             auto view = alive<PyxSubView>(weak);

@@ -7,9 +7,7 @@ namespace sdk {
 namespace {
 
 PyxSubViewModel::Text textOf(const JsonValue& value) {
-    if (value.isText() || value.isNumber())
-        return value.textForm();
-    return std::nullopt;
+    return value.textOrNumber();
 }
 
 } // namespace

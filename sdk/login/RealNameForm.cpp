@@ -11,9 +11,7 @@ namespace sdk {
 namespace {
 
 Text textOf(const JsonValue& value) {
-    if (value.isText() || value.isNumber())
-        return value.textForm();
-    return std::nullopt;
+    return value.textOrNumber();
 }
 
 } // namespace

@@ -16,6 +16,20 @@ Control (POST, JSON, from loopback only):
   /control/account {"name": N, "password": W} adds an account.
   /control/subaccounts {"name": N, "subs": [records]} sets the sub-accounts of an account
                   (records: "nickname", "username", "sign", "login_time", "lasttime").
+  /control/pay    {"name": N, ...} sets what the pay paths answer that account: "methods"
+                  (codes, or entries with "z" and "d"), "ttb", "djq", "xingbi", "discount"
+                  (a key left out is left out of the reply), "coupons" (records), and for
+                  its orders "refuse" (a message) or "covered" (true: the "11" reply);
+                  "settle" (true): balance payments take their amount from "ttb" (coins),
+                  "djq" or "xingbi" and are refused with "z" -2 when it is short.
+  /control/paid   {"order": X} marks an order paid, as its pay page's link does.
+Orders: web and official WeChat orders answer the address of this server's pay page
+"Pay/page?order=X" (X the request's "x"); its "完成支付" link ("Pay/settle?order=X") marks
+the order paid. App orders and coin top-ups answer a signed "key=value&..." order string
+with "out_trade_no" and a "notify_url" on this server ("Pay/notify", a form POST of
+"out_trade_no" and "trade_status" = "TRADE_SUCCESS"). "Pay/getUserSuccess" answers "z" "1"
+only for a paid order "x" of the user "z". A paid top-up adds ten coins a yuan to "ttb",
+which "Ttbpay/getTTB" answers as "b". The pay page's GETs are logged with their "referer".
 A scripted reply's "location" sends that Location header (a redirect with "status").
 GET of a web page path ("Agreement/...", "sdkservicesdk/...") answers a small HTML page
 whose links lead to "Agreement/page1" and on to "Agreement/page2".
@@ -24,6 +38,7 @@ whose links lead to "Agreement/page1" and on to "Agreement/page2".
 import argparse
 import base64
 import hashlib
+import html
 import json
 import os
 import secrets
@@ -38,7 +53,20 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import codec  # noqa: E402
 
-FORM_PATHS = {"Sdkhome/yzm", "Index/adddllog"}
+FORM_PATHS = {"Sdkhome/yzm", "Index/adddllog", "Alipayapp/apppayios", "Alipayappother/apppayios",
+              "Pay/notify"}
+PAY_PAGES = ("Pay/page", "Pay/settle")
+BALANCE_KEY = {"ptb": "ttb", "djq": "djq", "xb": "xingbi"}
+# The orders that create a provider payment, and the balance payments, with the keys
+# each layout must carry and the one it must not.
+CREATING_ORDERS = {"H5pay/pay", "Alipayapp/apppayios", "Alipayappother/apppayios", "wxh5/h5pay",
+                   "Wxh5other/h5pay"}
+BALANCE_ORDERS = {"Ttbpaynew/ttbnew": "ptb", "Ttbpaynew/djqpay": "djq", "Ttbpaynew/starcoinpay": "xb"}
+CREATING_KEYS = ("z", "p", "xx", "b", "c", "d", "e", "f", "x", "y", "j", "k", "h", "l", "n", "os")
+BALANCE_KEYS = ("z", "p", "b", "c", "d", "e", "f", "x", "y", "j", "k", "h", "l", "os")
+TOP_UPS = {"Alipay/alipay": "zfb", "Wxh5ptb/wxpay": "wx"}
+DEFAULT_PAY = {"methods": [2, 1, 3, 4, 5, 6, 10], "ttb": "0", "djq": "0.00", "xingbi": "0.00",
+               "discount": "1"}
 PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
 
@@ -64,6 +92,9 @@ class State:
         self.scripted = {}
         self.notice = {"content": "欢迎来到游戏", "status": 2, "id": 7}
         self.subaccounts = {}
+        self.pay = {}
+        # Order number -> {"name", "paid", "coins" (a top-up's coins, else 0)}.
+        self.orders = {}
 
     def log(self, path, request):
         if not self.log_path:
@@ -84,7 +115,7 @@ def login_reply(name, password, sid):
             "nrz": "1", "lmit": "", "url": "https://box.example/home"}
 
 
-def answer(state, path, request):
+def answer(state, path, request, host=""):
     """The reply of a path to a decoded request, as a JSON value."""
     r = request if isinstance(request, dict) else {}
     with state.lock:
@@ -172,6 +203,17 @@ def answer(state, path, request):
             for sub in subs:
                 sub["lasttime"] = "1" if sub.get("username") == r.get("xh") else "0"
             return {"a": 1, "b": "ok"}
+        if path in ("pay/getPayWayios", "pay/getcoupons") or path in CREATING_ORDERS \
+                or path in BALANCE_ORDERS or path in TOP_UPS:
+            return pay_answer(state, path, r, host)
+        if path == "Pay/getUserSuccess":
+            order = state.orders.get(r.get("x"))
+            if order and order["name"] == r.get("z") and order["paid"]:
+                return {"z": "1", "b": "支付成功"}
+            return {"z": "0", "b": "未支付"}
+        if path == "Ttbpay/getTTB":
+            pay = state.pay.get(r.get("b"), DEFAULT_PAY)
+            return {"z": 1, "b": str(pay.get("ttb", "0"))}
         if path == "login/idcheck":
             return {"z": 1, "b": "认证成功", "frz": 0, "nrz": "1", "lmit": ""}
         if path == "Sdkmsg/getmsg":
@@ -183,6 +225,123 @@ def answer(state, path, request):
         if path == "login/setTime":
             return {"z": 1, "b": ""}
     return None
+
+
+def settle_order(state, number):
+    """Marks an order paid (once); a top-up's coins go to its account. Under the lock."""
+    order = state.orders.get(number)
+    if not order or order["paid"]:
+        return order is not None
+    order["paid"] = True
+    if order["coins"]:
+        pay = state.pay.setdefault(order["name"], dict(DEFAULT_PAY))
+        pay["ttb"] = str(int(float(pay.get("ttb", "0"))) + order["coins"])
+    return True
+
+
+def signed_order(state, host, number, amount):
+    """The provider's order string for a server order: fields, then a sign over them."""
+    fields = 'app_id="vostel"&out_trade_no="%s"&notify_url="https://%s%sPay/notify"' \
+             '&total_amount="%s"' % (number, host, BASE, amount)
+    return fields + '&sign="%s"' % hashlib.sha256((fields + state.table).encode()).hexdigest()
+
+
+def coins_of(amount):
+    try:
+        return int(-(-float(amount) * 10 // 1))
+    except (TypeError, ValueError):
+        return 0
+
+
+def settle_balance(pay, kind, r):
+    """Takes a balance payment from the account when it settles; None when it goes through."""
+    key = BALANCE_KEY[kind]
+    if not pay.get("settle"):
+        return None
+    try:
+        have, cost = float(pay.get(key, "0")), float(r.get("b", ""))
+    except ValueError:
+        return {"z": 0, "c": "参数错误"}
+    if cost > have:
+        return {"z": -2, "c": "余额不足"}
+    left = have - cost
+    pay[key] = str(int(left)) if key == "ttb" else "%.2f" % left
+    return None
+
+
+def pay_answer(state, path, r, host):
+    """The pay paths: the method list, the coupons, the orders and the top-ups."""
+    if path == "pay/getPayWayios":
+        pay = state.pay.get(r.get("zz"), DEFAULT_PAY)
+        methods = [m if isinstance(m, dict) else {"z": m, "d": "method-%s" % m}
+                   for m in pay.get("methods", [])]
+        reply = {"code": 1, "msg": "ok", "data": methods}
+        for key in ("ttb", "djq", "xingbi", "discount"):
+            if key in pay:
+                reply[key] = pay[key]
+        return reply
+    if path == "pay/getcoupons":
+        pay = state.pay.get(r.get("z"), DEFAULT_PAY)
+        return {"code": 1, "data": [dict(c) for c in pay.get("coupons", [])]}
+    order = "%d%04d" % (int(time.time()), secrets.randbelow(10000))
+    if path in TOP_UPS:
+        pay = state.pay.get(r.get("c"), DEFAULT_PAY)
+        if pay.get("refuse"):
+            return {"z": 0, "b": pay["refuse"]}
+        state.orders[order] = {"name": r.get("c"), "paid": False, "coins": coins_of(r.get("b")),
+                               "money": r.get("b", "")}
+        if path == "Alipay/alipay":
+            return {"z": 1, "b": "ok", "c": signed_order(state, host, order, r.get("b", ""))}
+        return {"z": 1, "b": "ok", "c": "https://%s%sPay/page?order=%s" % (host, BASE, order)}
+    if path in BALANCE_ORDERS:
+        pay = state.pay.get(r.get("f"), DEFAULT_PAY)
+        if r.get("z") != BALANCE_ORDERS[path] or any(k not in r for k in BALANCE_KEYS) or "n" in r:
+            return {"z": 0, "c": "参数错误"}
+        if pay.get("covered"):
+            return {"z": 11, "c": "无需支付"}
+        if pay.get("refuse"):
+            return {"z": 2, "c": pay["refuse"]}
+        if r.get("f") in state.pay:
+            short = settle_balance(state.pay[r.get("f")], BALANCE_ORDERS[path], r)
+            if short:
+                return short
+        return {"z": 1, "c": "支付成功", "b": order}
+    pay = state.pay.get(r.get("c"), DEFAULT_PAY)
+    wechat = path in ("wxh5/h5pay", "Wxh5other/h5pay")
+    if any(k not in r for k in CREATING_KEYS if k not in ("xx", "y", "l", "n")):
+        return {"code": 0, "msg": "参数错误"} if wechat else {"z": 0, "b": "参数错误"}
+    if pay.get("covered"):
+        return {"code": 11, "msg": "无需支付"} if wechat else {"z": 11, "b": "无需支付"}
+    if pay.get("refuse"):
+        return {"code": 0, "msg": pay["refuse"]} if wechat else {"z": 0, "b": pay["refuse"]}
+    number = r.get("x") or order
+    state.orders[number] = {"name": r.get("c"), "paid": False, "coins": 0, "money": r.get("b", "")}
+    page = "https://%s%sPay/page?order=%s" % (host, BASE, urllib.parse.quote(number))
+    if wechat:
+        return {"code": 1, "msg": "ok", "data": page}
+    if path == "H5pay/pay":
+        return {"z": 1, "b": "下单成功", "c": page}
+    return {"z": 1, "b": "ok", "c": signed_order(state, host, number, r.get("b", ""))}
+
+
+def pay_page(state, path, query):
+    """The web pay page of an order, and its link's target that settles it."""
+    number = query.get("order", "")
+    with state.lock:
+        known = number in state.orders
+        money = state.orders[number]["money"] if known else ""
+        if path == "Pay/settle" and known:
+            settle_order(state, number)
+    if not known:
+        title, body = "订单不存在", "<p>订单不存在</p>"
+    elif path == "Pay/settle":
+        title, body = "支付完成", "<h1>支付完成</h1><p>订单已支付，请返回游戏</p>"
+    else:
+        title = "收银台"
+        body = ("<h1>收银台</h1><p>应付金额 %s 元</p><p><a href=\"settle?order=%s\">完成支付</a></p>"
+                % (html.escape(money), urllib.parse.quote(number)))
+    return ("<!DOCTYPE html><html><head><title>%s</title></head><body>%s</body></html>"
+            % (title, body)).encode("utf-8")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -224,6 +383,12 @@ class Handler(BaseHTTPRequestHandler):
                 state.sms[order["phone"]] = order["code"]
             elif name == "account":
                 state.accounts[order["name"]] = order["password"]
+            elif name == "pay":
+                state.pay[order["name"]] = {k: v for k, v in order.items() if k != "name"}
+            elif name == "paid":
+                if not settle_order(state, order.get("order")):
+                    self.send_body(404, "text/plain", b"no such order")
+                    return
             elif name == "subaccounts":
                 state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
             else:
@@ -255,7 +420,18 @@ class Handler(BaseHTTPRequestHandler):
             state.log(path, {"undecodable": str(error)})
             self.send_body(400, "text/html", b"<html><body>bad body</body></html>")
             return
+        if method == "GET" and path in PAY_PAGES:
+            request = dict(request, referer=self.headers.get("Referer", ""))
         state.log(path, request)
+        if path == "Pay/notify":
+            with state.lock:
+                paid = request.get("trade_status") == "TRADE_SUCCESS" and \
+                    settle_order(state, request.get("out_trade_no"))
+            self.send_body(200 if paid else 404, "text/plain", b"success" if paid else b"fail")
+            return
+        if method == "GET" and path in PAY_PAGES:
+            self.send_body(200, "text/html; charset=utf-8", pay_page(state, path, request))
+            return
         scripted = state.next_scripted(path)
         if scripted is None:
             scripted = {}
@@ -269,7 +445,8 @@ class Handler(BaseHTTPRequestHandler):
         if "raw" in scripted:
             reply_body = base64.b64decode(scripted["raw"])
         else:
-            reply = scripted["reply"] if "reply" in scripted else answer(state, path, request)
+            reply = scripted["reply"] if "reply" in scripted \
+                else answer(state, path, request, self.headers.get("Host", ""))
             if reply is None:
                 self.send_body(404, "text/html", b"<html><body>no such path</body></html>")
                 return

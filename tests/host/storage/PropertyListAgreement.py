@@ -45,8 +45,9 @@ def samples():
     # Over 255 objects and 64 KiB of data: wider references and offsets in binary lists.
     big = {"numbers": list(range(1000)), "blob": bytes(i % 251 for i in range(70000)),
            "names": ["name%d" % i for i in range(300)]}
+    uids = {"root": plistlib.UID(1), "refs": [plistlib.UID(0), plistlib.UID(255), plistlib.UID(70000)]}
     return {"everything": everything, "big": big, "array_root": [1, "two", 3.0, [True]],
-            "string_root": "just text", "empty_dict": {}}
+            "string_root": "just text", "empty_dict": {}, "uids": uids}
 
 
 def canonical(value):
@@ -61,6 +62,8 @@ def canonical(value):
         return ["str", value]
     if isinstance(value, bytes):
         return ["data", value.hex()]
+    if isinstance(value, plistlib.UID):
+        return ["uid", str(value.data)]
     if isinstance(value, datetime.datetime):
         return ["date", repr((value - REFERENCE).total_seconds())]
     if isinstance(value, list):
@@ -71,7 +74,11 @@ def canonical(value):
 
 
 def same(a, b):
-    """Deep equality of tagged values; numbers by value, NaN equal to NaN, -0.0 apart from 0.0."""
+    """Deep equality of tagged values; numbers by value, NaN equal to NaN, -0.0 apart from 0.0.
+    A UID equals the one-entry "CF$UID" dictionary that is its XML form."""
+    for x, y in ((a, b), (b, a)):
+        if x[0] == "uid" and y[0] == "dict":
+            return y[1] == [["CF$UID", ["int", x[1]]]]
     if a[0] != b[0] and {a[0], b[0]} != {"real", "float32"}:
         return False
     if a[0] in ("real", "float32", "date"):
@@ -106,7 +113,10 @@ def main():
     work = tempfile.mkdtemp(prefix="plist-agreement-")
     fixtures = {}  # path -> what plistlib reads from it (None: plistlib refuses it)
     for name, value in samples().items():
-        for fmt, suffix in ((plistlib.FMT_XML, "xml"), (plistlib.FMT_BINARY, "bin")):
+        # UIDs have no XML form in plistlib: the keyed-archive references go binary only.
+        formats = ((plistlib.FMT_BINARY, "bin"),) if name == "uids" else (
+            (plistlib.FMT_XML, "xml"), (plistlib.FMT_BINARY, "bin"))
+        for fmt, suffix in formats:
             data = plistlib.dumps(value, fmt=fmt)
             whole = os.path.join(work, "%s.%s.plist" % (name, suffix))
             # Cut copies as well: plistlib refuses them, and so must we, without a crash.

@@ -437,8 +437,13 @@ TEST(PropertyListTest, HostileBinaryFilesAreRefused) {
     }
     {
         BinaryBuilder b;
-        b.add({0x80, 0x01});
-        cases.push_back({"UID", b, "UID"});
+        b.add({0x81, 0x01});
+        cases.push_back({"UID cut off", b, "UID is cut off"});
+    }
+    {
+        BinaryBuilder b;
+        b.add({0x88, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        cases.push_back({"UID wider than 64 bits", b, "does not fit"});
     }
     {
         BinaryBuilder b;
@@ -455,6 +460,16 @@ TEST(PropertyListTest, HostileBinaryFilesAreRefused) {
         std::string error;
         EXPECT_FALSE(parseBytes(c.builder.build(), value, &error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+
+    // A UID of 1 to 8 bytes is a reference into a keyed archive's table.
+    for (const Bytes& uid : {Bytes{0x80, 0x07}, Bytes{0x83, 0x00, 0x01, 0x00, 0x07}}) {
+        BinaryBuilder b;
+        b.add(uid);
+        PropertyListValue read;
+        ASSERT_TRUE(parseBytes(b.build(), read));
+        EXPECT_EQ(read.kind(), Kind::Uid);
+        EXPECT_EQ(read.uidIndex(), uid.size() == 2 ? 7u : 0x10007u);
     }
 
     // Sharing itself is legal: the same object under two parents is read twice.

@@ -71,6 +71,8 @@ std::string dump(const PropertyListValue& value) {
     }
     case Kind::Date:
         return "[\"date\",\"" + number(value.dateSeconds()) + "\"]";
+    case Kind::Uid:
+        return "[\"uid\",\"" + std::to_string(value.uidIndex()) + "\"]";
     case Kind::Array: {
         std::string out = "[\"array\",[";
         for (size_t i = 0; i < value.array().size(); ++i)

@@ -15,6 +15,7 @@
 #include "sdk/ui/ViewExtension.h"
 
 #include "host/app/MainQueue.h"
+#include "host/input/TouchInput.h"
 #include "host/ui/TextEditor.h"
 #include "host/ui/View.h"
 #include "host/ui/Window.h"
@@ -22,9 +23,21 @@
 
 class LoginFormFixture : public ::testing::Test {
 protected:
+    // The game under the kit: the fingers no view takes.
+    struct GameTouches : host::TouchSink {
+        int began = 0;
+        void handleTouches(host::TouchPhase phase, const host::TouchPoint*, std::size_t) override {
+            began += phase == host::TouchPhase::Began;
+        }
+    };
+
     sdktest::FakeAccountServer server;
-    // The 300 x 310 card the forms are made for.
-    testsupport::ViewKitDriver driver{{300, 310}, 1.0};
+    GameTouches game;
+    // By default the 300 x 310 card the forms are made for.
+    testsupport::ViewKitDriver driver;
+
+    LoginFormFixture() : LoginFormFixture(host::Size{300, 310}) {}
+    explicit LoginFormFixture(host::Size screen) : driver(screen, 1.0, &game) {}
 
     void SetUp() override {
         sdktest::sandbox();

@@ -8,7 +8,9 @@
 #include "sdk/login/PyxLoginRzView.h"
 #include "sdk/login/PyxLoginVC.h"
 #include "sdk/login/PyxNoticeVC.h"
+#include "sdk/login/PyxPhoneLoginView.h"
 #include "sdk/login/PyxPwdLoginView.h"
+#include "sdk/login/PyxRandomLoginView.h"
 #include "sdk/login/PyxSubView.h"
 #include "sdk/login/PyxLoginWebView.h"
 #include "sdk/usercenter/DovHelperBtn.h"
@@ -16,11 +18,15 @@
 
 #include "host/device/PhotoAlbum.h"
 #include "host/storage/Settings.h"
+#include "host/surface/PngImage.h"
+#include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
+#include "host/ui/NavigationBar.h"
 #include "host/ui/NavigationController.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TableView.h"
 #include "host/ui/TableViewCell.h"
+#include "host/ui/TextField.h"
 #include "host/ui/ViewKit.h"
 #include "host/ui/Window.h"
 #include "support/GoldenImage.h"
@@ -45,6 +51,10 @@ struct Report {
 
 class PyxLoginVCTest : public LoginFormFixture {
 protected:
+    PyxLoginVCTest() = default;
+    explicit PyxLoginVCTest(host::Size screen) : LoginFormFixture(screen) {}
+
+    const host::Color backdrop = host::Color::rgb(80, 80, 80);
     Report succeeded;
     Report failed;
     std::shared_ptr<PyxLoginVC> vc;
@@ -181,11 +191,51 @@ protected:
     bool overlayOnCard() const {
         return find(*vc->loginView(), sdk::ProgressOverlay::kIdentifier) != nullptr;
     }
+
+    // A password login through the steps, with no notice due, to the chooser's rows.
+    void loginToTheChooser() {
+        sdk::ShareVale::sharedInstance().setNoticeId(7);
+        scriptNotice(2, 7, "公告");
+        scriptLogin("0");
+        std::size_t before = server.log().size();
+        vc->pwdLoginWithName(kPlayer, kSecret);
+        settle("login/dologin", before);
+        before = server.log().size();
+        driver.advance(1.0);
+        settle(sdk::PyxSubView::kListPath, before);
+        vc->subNameView().tableView()->layoutIfNeeded();
+        ASSERT_EQ(vc->subNameView().dataSource().size(), 2u);
+    }
+
+    // Taps the chooser's first row and lets the card slide out.
+    void chooseTheFirstRow() {
+        vc->subNameView().tableView()->layoutIfNeeded();
+        const std::size_t before = server.log().size();
+        driver.tap(*vc->subNameView().tableView()->cellForRow(0));
+        settle(sdk::PyxSubView::kChoosePath, before);
+        driver.advance(1.0);
+    }
+
+    // The phone page filled in by the player: number, code and the agreement ticked.
+    void fillPhonePage(const std::string& phone, const std::string& code) {
+        sdk::PyxPhoneLoginView& page = vc->phoneView();
+        page.phoneF()->setText("");
+        page.codeF()->setText("");
+        type(*page.phoneF(), phone);
+        type(*page.codeF(), code);
+        if (!page.protocolBtn()->isSelected())
+            driver.tap(*page.protocolBtn());
+    }
+};
+
+// The window over a game frame bigger than the card, with the game's touch sink under it.
+class LoginWindowOverGameTest : public PyxLoginVCTest {
+protected:
+    LoginWindowOverGameTest() : PyxLoginVCTest(host::Size{480, 400}) {}
 };
 
 TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     open();
-    const host::Color backdrop = host::Color::rgb(80, 80, 80);
     driver.tap(modeButton(11));
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-password", {8, 60}));
     type(*vc->pwdView().nameF(), kPlayer);
@@ -196,6 +246,8 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     driver.tap(outlet(vc->pwdView(), "loginBtn"));
     settle("login/dologin", before);
     EXPECT_TRUE(overlayOnCard());
+    driver.advance(0.9);
+    EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u) << "the steps wait a second";
     sdk::ShareVale& session = sdk::ShareVale::sharedInstance();
     EXPECT_EQ(session.userName(), std::string(kPlayer));
     EXPECT_EQ(session.passWord(), std::string(kSecret));
@@ -203,12 +255,13 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     EXPECT_EQ(session.loginStyle(), 1);
     EXPECT_EQ(session.sid(), std::string("sid-1"));
 
-    before = server.log().size();
-    driver.advance(1.0);
+    driver.advance(0.1);
     settle("Sdkmsg/getmsg", before);
     ASSERT_TRUE(notice());
     EXPECT_TRUE(vc->loginView()->isHidden());
     EXPECT_EQ(session.noticeId().textForm(), "9");
+    driver.advance(1.0);
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-notice", {8, 60}));
 
     before = server.log().size();
     driver.tap(outlet(notice()->view(), "closeBtn"));
@@ -217,6 +270,7 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     ASSERT_FALSE(vc->loginView()->isHidden());
     vc->subNameView().tableView()->layoutIfNeeded();
     ASSERT_EQ(vc->subNameView().dataSource().size(), 2u);
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-chooser", {8, 60}));
 
     before = server.log().size();
     driver.tap(*vc->subNameView().tableView()->cellForRow(0));
@@ -228,9 +282,22 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     EXPECT_EQ(session.subUserName(), std::string("sub1"));
     EXPECT_EQ(session.isRz(), std::string("1"));
     EXPECT_FALSE(sdk::DovHelperBtn::shared().isHidden());
+    EXPECT_EQ(sdk::DovHelperBtn::shared().superview(), &driver.kit().gameWindow());
     EXPECT_EQ(sdk::DovHelperBtn::shared().loginData, vc->loginData());
     EXPECT_FALSE(windowShown());
     EXPECT_FALSE(vc->keyWindow());
+
+    // The heartbeat's first tick comes at once but reports nothing; the first report is 120 s on.
+    // (`before` is from the tap on the row, ahead of the heartbeat's start.)
+    EXPECT_EQ(requests("login/setTime", before), 0u);
+    driver.advance(118.0);
+    EXPECT_EQ(requests("login/setTime", before), 0u);
+    driver.advance(2.0);
+    EXPECT_TRUE(sdktest::runUntil([&] { return requests("login/setTime", before) == 1; }, 10.0));
+    for (const auto& entry : server.log())
+        if (entry["path"].text() == "login/setTime") {
+            EXPECT_EQ(entry["request"]["n"].text(), kPlayer);
+        }
 }
 
 TEST_F(PyxLoginVCTest, PagerButtonsAndSwipes) {
@@ -249,6 +316,16 @@ TEST_F(PyxLoginVCTest, PagerButtonsAndSwipes) {
     pager.setContentOffset({300, 0});
     vc->didEndDecelerating(pager);
     EXPECT_EQ(vc->nowBtn()->tag(), 11);
+    EXPECT_EQ(vc->indicator()->center().x, modeButton(11).center().x);
+
+    // A finger's swipe leftwards from page 0, below the page's controls, ends on page 1.
+    driver.tap(modeButton(10));
+    driver.drag({{280, 295}, {230, 295}, {160, 295}, {100, 295}});
+    driver.advance(1.0);
+    EXPECT_EQ(pager.contentOffset().x, 300);
+    EXPECT_EQ(vc->nowBtn()->tag(), 11);
+    EXPECT_TRUE(modeButton(11).isSelected());
+    EXPECT_FALSE(modeButton(10).isSelected());
     EXPECT_EQ(vc->indicator()->center().x, modeButton(11).center().x);
 }
 
@@ -366,16 +443,33 @@ TEST_F(PyxLoginVCTest, RealNameFormComesBeforeTheNotice) {
     driver.advance(1.0);
     EXPECT_EQ(vc->rzView().superview(), vc->loginView());
     EXPECT_TRUE(overlayOnCard()) << "the overlay stays under the form";
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-real-name", {8, 60}));
     EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u);
-    vc->rzView().rzBlock();
-    settle("Sdkmsg/getmsg", before);
+
+    sdk::ShareVale::sharedInstance().setNoticeId(7);
+    scriptNotice(2, 7, "公告");
+    JsonValue accepted{JsonValue::Object()};
+    accepted.set("z", 1);
+    accepted.set("b", "认证成功");
+    accepted.set("nrz", "2");
+    scriptedReply("login/idcheck", accepted);
+    type(outlet(vc->rzView(), "nameF"), "张三");
+    type(outlet(vc->rzView(), "codeF"), "110101199001011234");
+    driver.tap(outlet(vc->rzView(), "doCommit"));
+    settle(sdk::PyxSubView::kListPath, before);
     EXPECT_EQ(requests("Sdkmsg/getmsg", before), 1u);
+    EXPECT_FALSE(vc->rzView().superview());
+    EXPECT_FALSE(overlayOnCard());
+    chooseTheFirstRow();
+    ASSERT_EQ(succeeded.calls, 1);
+    EXPECT_EQ(succeeded.values[3], "2") << "the submission's status, not the login's";
+    EXPECT_EQ(sdk::ShareVale::sharedInstance().isRz(), std::string("2"));
 }
 
 TEST_F(PyxLoginVCTest, NoticeShowsWhenDue) {
     struct Row {
         int status;
-        int id;
+        JsonValue id;
         JsonValue content;
         bool shown;
         int storedAfter;
@@ -383,6 +477,7 @@ TEST_F(PyxLoginVCTest, NoticeShowsWhenDue) {
     const Row rows[] = {
         {1, 7, "公告", true, 7},             // status 1: always
         {2, 7, "公告", false, 7},            // the same id: skipped
+        {2, "7", "公告", false, 7},          // the same id as text: skipped, by value
         {2, 8, "公告", true, 8},             // a new id
         {1, 9, JsonValue::null(), false, 7}, // no content: never, and the id stays
     };
@@ -394,9 +489,10 @@ TEST_F(PyxLoginVCTest, NoticeShowsWhenDue) {
         const std::size_t before = server.log().size();
         vc->ShowOrHideNotice();
         settle("Sdkmsg/getmsg", before);
-        EXPECT_EQ(notice() != nullptr, row.shown) << row.id;
-        EXPECT_EQ(session.noticeId().textForm(), std::to_string(row.storedAfter)) << row.id;
-        EXPECT_EQ(requests(sdk::PyxSubView::kListPath, before), row.shown ? 0u : 1u) << row.id;
+        const std::string id = row.id.textForm();
+        EXPECT_EQ(notice() != nullptr, row.shown) << id;
+        EXPECT_EQ(session.noticeId().textForm(), std::to_string(row.storedAfter)) << id;
+        EXPECT_EQ(requests(sdk::PyxSubView::kListPath, before), row.shown ? 0u : 1u) << id;
         close();
     }
     open();
@@ -415,36 +511,249 @@ TEST_F(PyxLoginVCTest, PhoneCodeLoginAndItsRefusal) {
     sms.set("code", "246810");
     ASSERT_TRUE(server.control("sms", sms));
     open();
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-phone", {8, 60}));
+    sdk::PyxPhoneLoginView& page = vc->phoneView();
+    type(*page.phoneF(), phone);
     std::size_t before = server.log().size();
-    vc->phoneLoginWithNumber(phone, "000000");
-    settle("Login/telregister", before);
+    driver.tap(outlet(page, "getCode"));
+    EXPECT_EQ(settle("Sdkhome/yzm", before)["sj"].text(), phone);
+
+    fillPhonePage(phone, "000000");
+    before = server.log().size();
+    driver.tap(outlet(page, "loginBtn"));
+    EXPECT_EQ(settle("Login/telregister", before)["i"].text(), "000000");
     ASSERT_EQ(failed.calls, 1);
-    EXPECT_EQ(failed.values[0], "验证码错误");
+    EXPECT_EQ(failed.values, (std::vector<std::string>{"验证码错误", "0"}));
     EXPECT_TRUE(toasted("验证码错误"));
+    EXPECT_FALSE(overlayOnCard());
     EXPECT_TRUE(windowShown());
 
+    fillPhonePage(phone, "246810");
     before = server.log().size();
-    vc->phoneLoginWithNumber(phone, "246810");
+    driver.tap(outlet(page, "loginBtn"));
     settle("Login/telregister", before);
     EXPECT_EQ(failed.calls, 1);
+    EXPECT_TRUE(overlayOnCard()) << "up until the steps after the login";
     EXPECT_EQ(sdk::ShareVale::sharedInstance().userName(), phone);
     EXPECT_EQ(sdk::ShareVale::sharedInstance().loginStyle(), 1);
+    // The code button's countdown holds the button until it runs out.
+    driver.advance(30.0);
+}
+
+TEST_F(PyxLoginVCTest, StalledPhoneCodeLoginTimesOutAndLeavesTheWindowUsable) {
+    const std::string phone = "13900139000";
+    JsonValue sms{JsonValue::Object()};
+    sms.set("phone", phone);
+    sms.set("code", "135790");
+    ASSERT_TRUE(server.control("sms", sms));
+    sdk::ShareVale& session = sdk::ShareVale::sharedInstance();
+    session.setUserName(std::string("earlier_player"));
+    session.setSid(std::string("sid-earlier"));
+    open();
+    fillPhonePage(phone, "135790");
+    JsonValue stall{JsonValue::Object()};
+    stall.set("path", "Login/telregister");
+    stall.set("delay", 15);
+    ASSERT_TRUE(server.control("next", stall));
+    std::size_t before = server.log().size();
+    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    ASSERT_TRUE(sdktest::runUntil([&] { return server.log().size() > before; }));
+    EXPECT_TRUE(overlayOnCard());
+    // The overlay takes the second tap: one request in flight.
+    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    ASSERT_TRUE(sdktest::runUntil([&] { return failed.calls > 0; }, 30.0));
+    EXPECT_EQ(requests("Login/telregister", before), 1u);
+    EXPECT_EQ(failed.values, (std::vector<std::string>{"服务器错误", "501"}));
+    EXPECT_TRUE(toasted("服务器错误"));
+    EXPECT_FALSE(overlayOnCard());
+    EXPECT_TRUE(windowShown());
+    EXPECT_EQ(session.userName(), std::string("earlier_player"));
+    EXPECT_EQ(session.sid(), std::string("sid-earlier"));
+    EXPECT_EQ(session.loginStyle(), 2);
+    EXPECT_EQ(vc->phoneView().phoneF()->text(), phone);
+    EXPECT_EQ(vc->phoneView().codeF()->text(), "135790");
+
+    before = server.log().size();
+    driver.advance(1.0);
+    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    settle("Login/telregister", before);
+    EXPECT_EQ(failed.calls, 1);
+    EXPECT_EQ(session.userName(), phone);
+    EXPECT_EQ(session.loginStyle(), 1);
+}
+
+TEST_F(PyxLoginVCTest, OneTapPageRegistersTheProposedName) {
+    JsonValue proposal{JsonValue::Object()};
+    proposal.set("z", 1);
+    proposal.set("b", "vs246810");
+    scriptedReply(sdk::PyxRandomLoginView::kProposalPath, proposal);
+    std::size_t before = server.log().size();
+    open();
+    settle(sdk::PyxRandomLoginView::kProposalPath, before);
+    driver.tap(modeButton(12));
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-one-tap", {8, 60}));
+    sdk::PyxRandomLoginView& page = vc->randomView();
+    EXPECT_EQ(page.nameF()->text(), "vs246810");
+    type(*page.pwdF(), "pass1234");
+    driver.tap(*page.protocolBtn());
+    const std::set<std::string> earlier = pictures();
+    before = server.log().size();
+    driver.tap(outlet(page, "loginBtn"));
+    const JsonValue sent = settle("login/register", before);
+    EXPECT_EQ(sent["z"].text(), "vs246810");
+    EXPECT_EQ(sent["b"].text(), "pass1234");
+    host::MainQueue::main().drain();
+    std::vector<std::string> added;
+    for (const std::string& path : pictures())
+        if (!earlier.count(path))
+            added.push_back(path);
+    ASSERT_EQ(added.size(), 1u);
+    // The picture keeps the new account as the page showed it.
+    host::Pixels picture;
+    ASSERT_TRUE(host::PngImage::read(added[0], picture));
+    EXPECT_TRUE(testsupport::matchesGolden(picture, "sdk/login-one-tap-picture", {8, 60}));
+    EXPECT_TRUE(toasted(PyxLoginVC::kSaved));
+    driver.advance(1.0);
+    const JsonValue login = settle("login/dologin", before);
+    EXPECT_EQ(login["z"].text(), "vs246810");
+    EXPECT_EQ(login["b"].text(), "pass1234");
+    EXPECT_EQ(sdk::ShareVale::sharedInstance().userName(), std::string("vs246810"));
+    EXPECT_EQ(failed.calls, 0);
+}
+
+TEST_F(PyxLoginVCTest, RefusedChoiceReturnsToTheCardAndALaterLoginCompletes) {
+    open();
+    loginToTheChooser();
+    JsonValue refused{JsonValue::Object()};
+    refused.set("a", 0);
+    refused.set("b", "该小号已被冻结");
+    scriptedReply(sdk::PyxSubView::kChoosePath, refused);
+    chooseTheFirstRow();
+    // The window's navigation controller, at the root of the login window's tree, presents.
+    host::ViewController& presenter = *vc->navigationController();
+    auto* dialog = dynamic_cast<host::AlertController*>(presenter.presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), sdk::PyxSubView::kAlertTitle);
+    EXPECT_EQ(dialog->message(), "该小号已被冻结");
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-refused", {8, 60}));
+    for (const auto& action : dialog->actions())
+        if (action->title() == "确定")
+            dialog->runAction(*action);
+    driver.advance(1.0);
+    EXPECT_FALSE(presenter.presentedViewController());
+    EXPECT_FALSE(vc->subNameView().superview());
+    EXPECT_TRUE(vc->subNameView().dataSource().empty());
+    EXPECT_FALSE(vc->loginView()->isHidden());
+    EXPECT_FALSE(overlayOnCard());
+    EXPECT_EQ(succeeded.calls, 0);
+    EXPECT_EQ(failed.calls, 0);
+    EXPECT_TRUE(windowShown());
+
+    loginToTheChooser();
+    chooseTheFirstRow();
+    ASSERT_EQ(succeeded.calls, 1);
+    EXPECT_EQ(succeeded.values[1], "sub1");
+    EXPECT_FALSE(windowShown());
+}
+
+TEST_F(PyxLoginVCTest, QuickLoginUsesTheStoredAccount) {
+    sdk::ShareVale& session = sdk::ShareVale::sharedInstance();
+    session.setUserName(std::string(kPlayer));
+    session.setPassWord(std::string(kSecret));
+    open();
+    const std::size_t before = server.log().size();
+    EXPECT_EQ(requests("login/dologin", before), 0u) << "login style 2: nothing at opening";
+    scriptLogin("0");
+    vc->quickLogin();
+    const JsonValue sent = settle("login/dologin", before);
+    EXPECT_EQ(sent["z"].text(), kPlayer);
+    EXPECT_EQ(sent["b"].text(), kSecret);
+    EXPECT_EQ(session.loginStyle(), 1);
+    EXPECT_EQ(session.sid(), std::string("sid-1"));
+    ASSERT_TRUE(vc->loginData());
+    EXPECT_TRUE(overlayOnCard());
+}
+
+TEST_F(PyxLoginVCTest, AReplyAfterTheWindowClosedDoesNothing) {
+    open();
+    JsonValue late{JsonValue::Object()};
+    late.set("path", "login/dologin");
+    late.set("delay", 0.5);
+    ASSERT_TRUE(server.control("next", late));
+    const std::size_t before = server.log().size();
+    vc->pwdLoginWithName(kPlayer, kSecret);
+    ASSERT_TRUE(sdktest::runUntil([&] { return server.log().size() > before; }));
+    const std::weak_ptr<PyxLoginVC> released = vc;
+    close();
+    EXPECT_TRUE(released.expired()) << "the closed window lets its controller go";
+    sdk::HttpSession::shared().waitForIdle(10);
+    host::MainQueue::main().drain();
+    driver.advance(2.0);
+    EXPECT_EQ(succeeded.calls + failed.calls, 0);
+    EXPECT_EQ(sdk::ShareVale::sharedInstance().loginStyle(), 2);
+    EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u);
+}
+
+TEST_F(LoginWindowOverGameTest, SwallowsTouchesUntilTheLoginCompletes) {
+    // The player switched the floating button off: the login leaves it hidden, the heartbeat runs.
+    sdk::ShareVale::sharedInstance().isHideSuspend = true;
+    open();
+    EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-over-game", {8, 60}));
+    driver.tapAt({10, 10});
+    driver.drag({{20, 380}, {200, 380}});
+    driver.tap(*vc->loginView());
+    EXPECT_EQ(game.began, 0);
+    loginToTheChooser();
+    chooseTheFirstRow();
+    ASSERT_EQ(succeeded.calls, 1);
+    ASSERT_FALSE(windowShown());
+    driver.tapAt({10, 10});
+    EXPECT_EQ(game.began, 1);
+    EXPECT_TRUE(sdk::DovHelperBtn::shared().isHidden());
+    ASSERT_TRUE(sdk::DovHelperBtn::shared().timer);
+    EXPECT_FALSE(sdk::DovHelperBtn::shared().timer->isCancelled());
 }
 
 TEST_F(PyxLoginVCTest, AgreementAndRealNamePages) {
     open();
-    vc->goToProtocalVc();
-    driver.advance(1.0);
-    auto* page = dynamic_cast<sdk::PyxSuWebVC*>(vc->navigationController()->topViewController());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->name, PyxLoginVC::kAgreementTitle);
-    EXPECT_EQ(page->url, server.baseURL() + PyxLoginVC::kAgreementPath);
+    host::NavigationController& nav = *vc->navigationController();
+    EXPECT_TRUE(nav.isNavigationBarHidden());
+    // Each step ends with a frame, whose layout pass places the bar and the pages.
+    const auto step = [this] {
+        driver.advance(1.0);
+        driver.render();
+    };
+    for (const int mode : {10, 12}) {
+        driver.tap(modeButton(mode));
+        host::View& form = mode == 10 ? static_cast<host::View&>(vc->phoneView()) : vc->randomView();
+        driver.tap(outlet(form, "goToWebVc"));
+        step();
+        auto* page = dynamic_cast<sdk::PyxSuWebVC*>(nav.topViewController());
+        ASSERT_TRUE(page) << mode;
+        EXPECT_EQ(page->name, PyxLoginVC::kAgreementTitle);
+        EXPECT_EQ(page->url, server.baseURL() + PyxLoginVC::kAgreementPath);
+        EXPECT_TRUE(page->isShowSuperVc);
+        EXPECT_FALSE(nav.navigationBar().isHidden()) << "the pushed page has a bar";
+        driver.tap(page->backBtn());
+        step();
+        EXPECT_EQ(nav.topViewController(), vc.get());
+        EXPECT_TRUE(nav.navigationBar().isHidden());
+        EXPECT_EQ(vc->view().frame().y, 0);
+    }
 
-    vc->goToDetailWebVc();
+    // On the card, as a login that demands the real name puts it.
+    vc->loginView()->addSubview(vc->rzView().shared_from_this());
+    driver.tap(outlet(vc->rzView(), "showDetail"));
     EXPECT_EQ(vc->webView().superview(), &vc->rzView());
     EXPECT_EQ(vc->webView().name(), PyxLoginVC::kDetailTitle);
     EXPECT_EQ(vc->webView().url(), server.baseURL() + PyxLoginVC::kDetailPath);
     EXPECT_FALSE(vc->webView().isShowMore());
+
+    vc->goToReceiveWebVcWithUrl("https://box.example/reward");
+    EXPECT_EQ(vc->webView().superview(), &vc->rzView());
+    EXPECT_EQ(vc->webView().name(), PyxLoginVC::kReceiveTitle);
+    EXPECT_EQ(vc->webView().url(), "https://box.example/reward");
+    EXPECT_TRUE(vc->webView().isShowMore());
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Stand-in for the payment provider's SDK, a closed library on the phone that switches to
+// the provider's app and comes back through the game's return scheme.
+//
+// The pay-order call records the order and, when a view kit is up, shows a sheet of its
+// own over the game with three outcomes; a test chooses one by calling finish. A paid order
+// is first reported to the merchant's notify address that the order names ("notify_url",
+// "out_trade_no"), as the provider's server does; then the outcome comes back as the return
+// URL "<scheme>://safepay?resultStatus=..&memo=.." through the application's open-URL call,
+// and processOrderWithPaymentResult turns that URL into the result dictionary.
+class PaymentService {
+public:
+    enum class Outcome { Paid, Cancelled, Failed };
+    using Result = std::map<std::string, std::string>;
+    using Completion = std::function<void(const Result&)>;
+
+    struct Order {
+        std::string orderString;
+        std::string scheme;
+    };
+
+    static PaymentService& defaultService();
+
+    // The provider's pay-order operation. The completion is kept but, as on the phone when
+    // the provider's app takes over, never called: results come back by the return URL.
+    void payOrder(const std::string& orderString, const std::string& fromScheme, Completion completion);
+
+    // Ends the pending order as the player would in the provider's app; answers the return
+    // URL it delivered (empty when no order is pending).
+    std::string finish(Outcome outcome);
+
+    // The result a return URL carries: {"resultStatus", "memo"} to the callback. False, and
+    // no call, for a URL that is not a provider result.
+    bool processOrderWithPaymentResult(const std::string& url, const Completion& callback) const;
+
+    // PEM file of CAs the notify request trusts besides the system's (a test server's).
+    std::string notifyCaFile;
+
+    bool hasPendingOrder() const { return _pending; }
+    const std::vector<Order>& orders() const { return _orders; }
+    // The notify requests sent, as "<address> <body>".
+    const std::vector<std::string>& notifications() const { return _notifications; }
+    // Drops orders, notifications and any pending order (for tests).
+    void reset();
+
+    // The order string's "key=value" fields, values percent-decoded and unquoted.
+    static std::map<std::string, std::string> orderFields(const std::string& orderString);
+
+private:
+    void showSheet();
+    void closeSheet();
+    void notifyPaid(const Order& order);
+
+    std::vector<Order> _orders;
+    std::vector<std::string> _notifications;
+    bool _pending = false;
+    const void* _sheet = nullptr;
+};
+
+} // namespace host
