@@ -35,7 +35,9 @@ test: deps
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS)
-	@cd $(TSAN_DIR) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+	@# The lock-order detector overflows inside llvmpipe's code generator (more than 64 locks
+	@# held at once), which is not ours to fix; data races are still reported.
+	@cd $(TSAN_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp detect_deadlocks=0" \
 	  ctest --output-on-failure -j $(JOBS) -LE 'e2e|window' --timeout 600
 
 bench: deps

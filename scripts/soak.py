@@ -32,6 +32,9 @@ WIDTH, HEIGHT = 960, 640
 # Window pixels, origin top left.
 PLAY_ITEM = (480, 390)
 QUIT_ITEM = (480, 470)
+# The account and buy items open the account SDK's windows, which wait for an account server
+# the soak does not run.
+ACCOUNT_ITEMS = ((130, 390), (130, 470))
 BACK_ITEM = (90, 44)
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
@@ -47,7 +50,7 @@ def free_port():
 
 def near_quit(x, y):
     # Quit ends the game, which would end the soak.
-    return abs(x - QUIT_ITEM[0]) < 130 and abs(y - QUIT_ITEM[1]) < 40
+    return any(abs(x - item[0]) < 130 and abs(y - item[1]) < 40 for item in (QUIT_ITEM,) + ACCOUNT_ITEMS)
 
 
 def input_script(rng, frames, short):

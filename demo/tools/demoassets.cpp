@@ -11,10 +11,12 @@
 //   level-tiles.png, level.tmx, level.astar   the level's tile map and its path-finding map
 //   sparkle.plist           the coin pickup's particles, their image inside the list
 //   option_*.png            the title's options panel (OptionsImages.h)
+//   gem.c3b + gem.png       the title's turning gem, a binary model with its texture (GemModel.h)
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Canvas.h"
+#include "GemModel.h"
 #include "HeroAnimation.h"
 #include "LevelAssets.h"
 
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     return writeHeroSheet(dir) && writeHeroAnimation(dir) && writeCoin(dir) && writeLevel(dir) &&
-                   writeSparkle(dir) && writeBitmapFont(dir, argv[2]) && writeOptionsImages(dir)
+                   writeSparkle(dir) && writeBitmapFont(dir, argv[2]) && writeOptionsImages(dir) &&
+                   writeGem(dir)
                ? 0
                : 1;
 }

@@ -96,6 +96,20 @@ class DemoServer:
         return self.process.returncode, output
 
 
+def assert_golden(test, shot, name):
+    """The shot matches the demo golden `name` but for 0.5% of its pixels (8 per channel);
+    VOSTEL_UPDATE_GOLDENS=1 writes the golden instead."""
+    path = os.path.join(GOLDENS, name)
+    if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
+        os.makedirs(GOLDENS, exist_ok=True)
+        shutil.copy(shot, path)
+    frame, golden = Frame(shot), Frame(path)
+    test.assertEqual((golden.width, golden.height), (frame.width, frame.height))
+    differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
+                    for y in range(frame.height) for x in range(frame.width))
+    test.assertLess(differing, frame.width * frame.height // 200, "pixels away from " + name)
+
+
 class Demo(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-demo-")
@@ -139,16 +153,7 @@ class Demo(unittest.TestCase):
         self.assertGreater(len(frame.colours()), 50, "the title is not a plain colour")
 
     def assert_golden(self, shot, name):
-        path = os.path.join(GOLDENS, name)
-        if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
-            os.makedirs(GOLDENS, exist_ok=True)
-            shutil.copy(shot, path)
-        frame, golden = Frame(shot), Frame(path)
-        self.assertEqual((golden.width, golden.height), (frame.width, frame.height))
-
-        differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
-                        for y in range(frame.height) for x in range(frame.width))
-        self.assertLess(differing, frame.width * frame.height // 200, "pixels away from " + name)
+        assert_golden(self, shot, name)
 
     def test_title_frame_matches_the_golden_image(self):
         logs, frame, shot = self.play(90, [])
@@ -201,10 +206,11 @@ class Demo(unittest.TestCase):
 
     def test_view_dump_shows_the_game_window_and_taps_still_reach_the_game(self):
         dump = os.path.join(self.tmp, "views.txt")
-        # The native views' game window is empty: the tap on the menu goes on to the game.
+        # The native views' game window holds only its root controller's clear view: the tap on
+        # the menu goes on to the game.
         logs, frame, _ = self.play(60, ["--dump-views", "5:" + dump] + tap(30, PLAY_ITEM))
         with open(dump, encoding="utf-8") as f:
-            self.assertEqual(f.read(), "Window (0 0; 960 x 640)\n")
+            self.assertEqual(f.read(), "Window (0 0; 960 x 640)\n  View (0 0; 960 x 640)\n")
         self.assertIn("menu play", logs)
 
     def test_through_the_menu_with_the_server_counting_coins(self):

@@ -4,6 +4,7 @@ local Server = require "demo.Server"
 local TitleScene = require "demo.TitleScene"
 local PlayScene = require "demo.PlayScene"
 local Options = require "demo.Options"
+local Account = require "demo.Account"
 
 local Game = {}
 
@@ -39,6 +40,7 @@ end
 
 function Game.start()
     Server.start()
+    Account.start()
     Game.showTitle()
 end
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""The fake account server for a demo run: starts tools/accountserver/server.py over TLS with
+the build's certificate, gives it the demo accounts, and writes the client's settings (the
+server's URL, its CA file and the codec table of this run) into the run's data root.
+
+  account_server.py BUILD_DIR DATA_ROOT
+
+Prints "account server on URL" when it is ready, then serves until standard input closes.
+The codec table is made afresh for each run and is written only to the settings file,
+which is private to the data root."""
+import json
+import os
+import plistlib
+import secrets
+import ssl
+import string
+import subprocess
+import sys
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "..", "..", "tools", "accountserver", "server.py")
+
+# The demo's accounts: a name with a password and two sub-accounts, and a phone with a fixed
+# SMS code, so a player can use either login page.
+ACCOUNT = {"name": "player1", "password": "demo1234"}
+SUBS = [
+    {"nickname": "Hero One", "username": "demo_sub1", "sign": "sign-demo-sub1", "login_time": "1765801234",
+     "lasttime": "0"},
+    {"nickname": "Hero Two", "username": "demo_sub2", "sign": "sign-demo-sub2", "login_time": "1765801234",
+     "lasttime": "0"},
+]
+PHONE = {"phone": "13800138000", "code": "246810"}
+
+
+def write_settings(data_root, values):
+    path = os.path.join(data_root, "Preferences.plist")
+    settings = {}
+    if os.path.exists(path):
+        with open(path, "rb") as stored:
+            settings = plistlib.load(stored)
+    settings.update(values)
+    os.makedirs(data_root, mode=0o700, exist_ok=True)
+    fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "wb") as out:
+        plistlib.dump(settings, out)
+    os.replace(path + ".new", path)
+
+
+def control(port, context, name, order):
+    request = urllib.request.Request("https://127.0.0.1:%d/control/%s" % (port, name),
+                                     data=json.dumps(order).encode("utf-8"),
+                                     headers={"Content-Type": "application/json"}, method="POST")
+    with urllib.request.urlopen(request, context=context, timeout=10) as reply:
+        if reply.status != 200:
+            raise RuntimeError("control %s answered %d" % (name, reply.status))
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    build, data_root = sys.argv[1], os.path.abspath(sys.argv[2])
+    certs = os.path.abspath(os.path.join(build, "demo", "accountserver"))
+    ca_file = os.path.join(certs, "ca.pem")
+    alphabet = string.ascii_letters + string.digits + "!#$%&*+-=?@^_~"
+    table = "".join(secrets.choice(alphabet) for _ in range(64))
+    os.makedirs(data_root, mode=0o700, exist_ok=True)
+    log = os.path.join(data_root, "account-server.log")
+    server = subprocess.Popen([sys.executable, SERVER, "--table", table, "--cert", os.path.join(certs, "server.pem"),
+                               "--key", os.path.join(certs, "server.key"), "--log", log],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline())
+        context = ssl.create_default_context(cafile=ca_file)
+        control(port, context, "account", ACCOUNT)
+        control(port, context, "subaccounts", {"name": ACCOUNT["name"], "subs": SUBS})
+        control(port, context, "sms", PHONE)
+        url = "https://127.0.0.1:%d/sdkapicoupon2/" % port
+        write_settings(data_root, {"PyxServerBaseURL": url, "PyxServerCAFile": ca_file,
+                                   "PyxCodecKeyTable": table})
+        print("account server on %s" % url, flush=True)
+        print("account server: demo account %s / %s, phone %s with SMS code %s; requests in %s"
+              % (ACCOUNT["name"], ACCOUNT["password"], PHONE["phone"], PHONE["code"], log), flush=True)
+        sys.stdin.read()
+    finally:
+        server.stdin.close()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+
+if __name__ == "__main__":
+    main()

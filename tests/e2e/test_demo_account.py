@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""The demo's account road as `make run` plays it: the demo bundle, the demo server and the
+fake account server with the demo accounts. A tap on the title's account item opens the
+account SDK's login window over the title; typed name and password, the real-name form
+skipped, the notice closed and a sub-account chosen log the player in, the floating button
+shows over the game, and the script's login handler gets the chosen sub-account's sign."""
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_demo import (BIN, BINARY_DIR, BUNDLE, GOLDENS, HEIGHT, SOURCE_DIR, DemoServer, Frame,  # noqa: E402
+                       assert_golden, near, tap)
+
+ACCOUNT_SERVER = os.path.join(SOURCE_DIR, "demo", "tools", "account_server.py")
+ACCOUNT_ITEM = (130, 250)
+# The login window's card: its tabs, the password page's fields and button, the real-name
+# form's skip button, the notice's close button and the chooser's first row (scene points).
+PASSWORD_TAB = (480, HEIGHT - 183)
+NAME_FIELD = (480, HEIGHT - 255)
+PASSWORD_FIELD = (480, HEIGHT - 310)
+LOGIN_BUTTON = (480, HEIGHT - 407)
+SKIP_REAL_NAME = (408, HEIGHT - 427)
+CLOSE_NOTICE = (480, HEIGHT - 450)
+FIRST_SUB_ACCOUNT = (480, HEIGHT - 262)
+# The floating button's middle, on the right edge of the game frame.
+FLOATING_BUTTON = (945, HEIGHT - 75)
+# The title's buy item, and the pay centre's platform-coin row, pay button and back button.
+BUY_ITEM = (130, 170)
+COINS_ROW = (80, HEIGHT - 373)
+PAY_BUTTON = (215, HEIGHT - 628)
+PAY_BACK = (23, HEIGHT - 22)
+
+
+class AccountServer:
+    """demo/tools/account_server.py for one data root: its settings written, ready to serve."""
+
+    def __init__(self, data_root):
+        self.log = os.path.join(data_root, "account-server.log")
+        self.process = subprocess.Popen([sys.executable, ACCOUNT_SERVER, BINARY_DIR, data_root],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("account server on "):
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError("account server did not start: %r" % line)
+        self.url = line.split()[-1]
+
+    def control(self, name, order):
+        """Posts a control order to the fake server (its CA is the build's)."""
+        context = ssl.create_default_context(cafile=os.path.join(BINARY_DIR, "demo", "accountserver", "ca.pem"))
+        origin = self.url.split("/sdkapicoupon2/")[0]
+        request = urllib.request.Request(origin + "/control/" + name, data=json.dumps(order).encode("utf-8"),
+                                         headers={"Content-Type": "application/json"}, method="POST")
+        with urllib.request.urlopen(request, context=context, timeout=10) as reply:
+            assert reply.status == 200
+
+    def paths(self):
+        with open(self.log, encoding="utf-8") as entries:
+            return [json.loads(entry)["path"] for entry in entries if entry.strip()]
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.stdout.close()
+        self.process.wait(timeout=30)
+
+
+class DemoAccount(unittest.TestCase):
+    def setUp(self):
+        # Cleanups, so that a server that fails to start stops the ones already running.
+        self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-account-")
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        self.data = os.path.join(self.tmp, "data")
+        self.server = DemoServer()
+        self.addCleanup(self.server.stop)
+        self.accounts = AccountServer(self.data)
+        self.addCleanup(self.accounts.stop)
+
+    def assert_golden(self, shot, name):
+        assert_golden(self, shot, name)
+
+    def run_demo(self, frames, options, dt="0.016667"):
+        """Runs the demo against both servers; its lua-log lines, output and last frame."""
+        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=BUNDLE, DEMO_SERVER=self.server.address)
+        env.pop("VOSTEL_CHANNEL_ANSWERS", None)
+        shot = os.path.join(self.tmp, "frame.png")
+        command = [BIN, "--headless", "--frames", str(frames), "--dt", dt, "--screenshot", shot] + options
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
+                                env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertNotIn("script error", result.stdout)
+        logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
+        return logs, result.stdout, shot
+
+    def login_taps(self, start):
+        """From frame `start`: the account item, the password page, typing, the login button,
+        then the real-name form's skip, the notice's close and the chooser's first row."""
+        def typed(frame, text):
+            return ["--type", "%d:%s" % (frame, text)]
+        return (tap(start, ACCOUNT_ITEM) + tap(start + 40, PASSWORD_TAB) + tap(start + 60, NAME_FIELD)
+                + typed(start + 65, "player1") + tap(start + 75, PASSWORD_FIELD) + typed(start + 80, "demo1234")
+                + tap(start + 90, LOGIN_BUTTON) + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE)
+                + tap(start + 460, FIRST_SUB_ACCOUNT))
+
+    def test_the_account_item_opens_the_login_window_over_the_title(self):
+        logs, _, shot = self.run_demo(100, tap(60, ACCOUNT_ITEM))
+        self.assertIn("account login", logs)
+        self.assert_golden(shot, "account-login-window.png")
+
+    def test_a_login_through_the_window_reaches_the_scripts_login_handler(self):
+        logs, output, shot = self.run_demo(600, self.login_taps(60))
+        logins = [line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]
+        self.assertEqual(len(logins), 1, output)
+        payload = json.loads(logins[0][len("US_LOGIN_CALLBACK "):])
+        self.assertEqual(payload["tokenKey"], "sign-demo-sub1")
+        self.assertEqual(payload["phpReqParams"]["uid"], "demo_sub1")
+        for path in ("login/dologin", "Sdkmsg/getmsg", "login/xiaohao"):
+            self.assertIn(path, self.accounts.paths())
+        # The window is gone and the floating button shows on the game frame.
+        self.assertNotIn("demo1234", output)
+        self.assert_golden(shot, "account-logged-in.png")
+
+    def test_the_heartbeat_reports_every_120_seconds_after_the_login(self):
+        # One second a frame: the login completes at about frame 520, so 280 seconds later
+        # the heartbeat has reported twice, at 120 and 240 seconds.
+        logs, output, _ = self.run_demo(800, self.login_taps(60), dt="1")
+        self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
+        self.assertEqual(self.accounts.paths().count("login/setTime"), 2, self.accounts.paths())
+
+    def purchases(self, logs):
+        return [json.loads(line[len("US_PURCHASE_CALLBACK "):]) for line in logs
+                if line.startswith("US_PURCHASE_CALLBACK ")]
+
+    def test_the_buy_item_pays_with_platform_coins_through_the_pay_centre(self):
+        logs, output, _ = self.run_demo(
+            760, self.login_taps(60) + tap(600, BUY_ITEM) + tap(660, COINS_ROW) + tap(680, PAY_BUTTON))
+        self.assertIn("account buy", logs)
+        self.assertIn("Ttbpaynew/ttbnew", self.accounts.paths())
+        self.assertEqual([p["result"] for p in self.purchases(logs)], [1], output)
+
+    def test_a_refused_payment_then_closing_the_page_fails_once(self):
+        # The server settles from the balance, and there is none.
+        for name in ("player1", "demo_sub1"):
+            self.accounts.control("pay", {"name": name, "methods": [2, 1, 3, 4, 5, 6, 10], "ttb": "0", "settle": True})
+        logs, output, _ = self.run_demo(
+            800, self.login_taps(60) + tap(600, BUY_ITEM) + tap(660, COINS_ROW) + tap(680, PAY_BUTTON)
+            + tap(740, PAY_BACK))
+        self.assertIn("Ttbpaynew/ttbnew", self.accounts.paths())
+        self.assertEqual([p["result"] for p in self.purchases(logs)], [-1], output)
+
+    @unittest.skipUnless(shutil.which("xvfb-run") and shutil.which("xdotool"), "xvfb-run or xdotool is missing")
+    def test_a_login_by_real_clicks_and_typing_in_a_window(self):
+        # The demo in a real window on a virtual display, driven by the X server's own input:
+        # clicks and typed text reach the login window as a player's would. Real time paces
+        # the window, so each step waits for the one before.
+        shot = os.path.join(self.tmp, "window.png")
+        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=BUNDLE, DEMO_SERVER=self.server.address)
+        env.pop("VOSTEL_CHANNEL_ANSWERS", None)
+
+        def click(point, wait):
+            x, y = point[0], HEIGHT - point[1]
+            return "xdotool mousemove --window $window %d %d click 1; sleep %s\n" % (x, y, wait)
+
+        steps = (click(ACCOUNT_ITEM, 2) + click(PASSWORD_TAB, 1) + click(NAME_FIELD, 0.5)
+                 + "xdotool type --delay 50 player1; sleep 0.5\n" + click(PASSWORD_FIELD, 0.5)
+                 + "xdotool type --delay 50 demo1234; sleep 0.5\n" + click(LOGIN_BUTTON, 5)
+                 + click(SKIP_REAL_NAME, 3) + click(CLOSE_NOTICE, 3) + click(FIRST_SUB_ACCOUNT, 0))
+        # The run ends by itself after 40 seconds, well after the last step, and writes its frame.
+        script = ('"$0" --seconds 40 --screenshot "$1" &\npid=$!\n'
+                  'window=$(xdotool search --sync --onlyvisible --name Vostel | head -1)\nsleep 3\n'
+                  + steps + 'wait $pid\n')
+        result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script, BIN, shot],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
+        logins = [line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]
+        self.assertEqual(len(logins), 1, result.stdout)
+        self.assertEqual(json.loads(logins[0][len("US_LOGIN_CALLBACK "):])["tokenKey"], "sign-demo-sub1")
+        self.assertNotIn("demo1234", result.stdout)
+        # The floating button shows on the right edge where the title has only the sky.
+        frame, title = Frame(shot), Frame(os.path.join(GOLDENS, "title.png"))
+        self.assertFalse(near(frame.pixel(*FLOATING_BUTTON), title.pixel(*FLOATING_BUTTON), 24),
+                         "no floating button in the window")
+
+
+if __name__ == "__main__":
+    unittest.main()
