@@ -34,6 +34,8 @@ public:
     void restart();
     void stopPlaying();
     bool isPlaying() const { return _playing; }
+    // The blend of the clip last asked for; 0 once it is over or when there was none.
+    float getBlendTime() const { return _blendTime; }
 
     // What the owner does when advance finds the clip ended.
     void setClipEndCallback(std::function<void()> callback) { _clipEnd = std::move(callback); }

@@ -2,6 +2,8 @@
 // bones, whitening and flow programs, and its actions, against the model writer's figure.
 #include "game/skin/SkinNode.h"
 
+#include <GLES2/gl2.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "game/skin/SkinAttachNode.h"
 #include "game/skin/SkinFlowEffect.h"
 #include "game/skin/SkinPrograms.h"
+#include "math/Mat4.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "support/MissingResourceDouble.h"
@@ -54,6 +58,18 @@ protected:
     }
     gx::GLProgram* programOf(gx::Mesh* mesh) { return mesh->getGLProgramState()->getGLProgram(); }
     gx::GLProgram* skinProgram(long long bits) { return getSkinProgramState(bits)->getGLProgram(); }
+    // What the mesh's program holds after its state is applied, read back from GL.
+    float whiteRateOf(gx::Mesh* mesh) {
+        gx::GLProgramState* state = mesh->getGLProgramState();
+        state->applyGLProgram(gx::Mat4::IDENTITY);
+        state->applyUniforms();
+        const unsigned program = state->getGLProgram()->getProgram();
+        const GLint location = glGetUniformLocation(program, "u_whiteRate");
+        float value = -1.0f;
+        if (location >= 0)
+            glGetUniformfv(program, location, &value);
+        return value;
+    }
     SkinAnimation3D* clip(const std::string& folderName, const std::string& name) {
         return SkinAnimation3D::create(folderName, name);
     }
@@ -172,10 +188,12 @@ TEST_F(SkinNodeTest, ProgramsFollowTheFeaturesOfEachMesh) {
     EXPECT_EQ(programOf(body), skinProgram(base)) << "0.01 is off";
     node->setWhiteRate(0.02f);
     EXPECT_EQ(programOf(body), skinProgram(base | kSkinWrite));
+    EXPECT_FLOAT_EQ(whiteRateOf(body), 0.02f);
     ASSERT_TRUE(node->setSource("rock"));
     ASSERT_TRUE(node->setSource("figure"));
     body = node->getMeshes().at(0);
     EXPECT_EQ(programOf(body), skinProgram(base | kSkinWrite)) << "whitening survives a source change";
+    EXPECT_FLOAT_EQ(whiteRateOf(body), 0.02f);
     node->setWhiteRate(0.0f);
 
     fs::create_directories(folder / "EffectSystem/Texture");
@@ -203,11 +221,15 @@ TEST_F(SkinNodeTest, ActionsPlayAndHandOverToTheNext) {
     node->setActionWithNext("attack", "", 0.1f, 0.2f);
     EXPECT_EQ(node->getAction(), "attack");
     EXPECT_EQ(node->getNextAction(), "idle");
-    step(0.1f);
+    step(1.0f / 30.0f);
     EXPECT_EQ(node->getClipAction()->getAnimation(), clip("figure", "attack"));
-    step(0.5f);
+    EXPECT_FLOAT_EQ(node->getClipAction()->getBlendTime(), 0.1f);
+    for (int frame = 0; frame < 60 && node->getAction() == "attack"; ++frame)
+        step(1.0f / 30.0f);
     EXPECT_EQ(node->getAction(), "idle");
     EXPECT_EQ(node->getNextAction(), "");
+    EXPECT_EQ(node->getClipAction()->getAnimation(), clip("figure", "idle"));
+    EXPECT_FLOAT_EQ(node->getClipAction()->getBlendTime(), 0.2f) << "the next action blends in over its own time";
 
     // A looping clip with a queued next one switches at the end of its first pass.
     node->setActionWithNext("walk", "attack", 0.0f, 0.0f);
