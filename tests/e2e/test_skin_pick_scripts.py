@@ -11,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXPECTED = [
     "load missing false",
     "layer true",
+    "shadow false true",
     "hit false before the first visit",
     "pick true true true true",
     "hit true false",

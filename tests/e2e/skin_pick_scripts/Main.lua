@@ -33,6 +33,11 @@ for _, sprite in ipairs({near, far}) do
     sprite:setTouchEnabled(true)
 end
 far:setTouchKey(7)
+near:setCastShadow(false)
+far:setCastShadow(true)
+far:setShadowPlaneNode(layer)
+far:setShadowPlaneNode(nil)
+log("shadow", near:isCastShadow(), far:isCastShadow())
 -- Until a visit places it, the volume sits at the origin.
 log("hit", near:hitTest({x = 110, y = 90}), "before the first visit")
 
