@@ -15,21 +15,14 @@ void Bone3D::addChildBone(Bone3D* bone) {
         _children.pushBack(bone);
 }
 
-const Mat4& Bone3D::getWorldMat() {
-    if (_worldDirty) {
-        blendLocalMatrix();
-        if (_parent)
-            Mat4::multiply(_parent->getWorldMat(), _local, &_world);
-        else
-            _world = _local;
-        _worldDirty = false;
-    }
-    return _world;
-}
-
-void Bone3D::setWorldMat(const Mat4& mat) {
-    _world = mat;
+const Mat4& Bone3D::updateWorldMat() {
+    blendLocalMatrix();
+    if (_parent)
+        Mat4::multiply(_parent->getWorldMat(), _local, &_world);
+    else
+        _world = _local;
     _worldDirty = false;
+    return _world;
 }
 
 void Bone3D::setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag,

@@ -42,10 +42,14 @@ public:
     // Retained; a bone already among the children is not added twice.
     void addChildBone(Bone3D* bone);
 
-    // Recomputed from the parent's and the blended local matrix when marked dirty.
-    const Mat4& getWorldMat();
+    // Recomputed from the parent's and the blended local matrix when marked dirty. Inline:
+    // a skin's palette reads every bone every frame.
+    const Mat4& getWorldMat() { return _worldDirty ? updateWorldMat() : _world; }
     // For animations that write world matrices themselves: clears the dirty flag.
-    void setWorldMat(const Mat4& mat);
+    void setWorldMat(const Mat4& mat) {
+        _world = mat;
+        _worldDirty = false;
+    }
     const Mat4& getLocalMat() const { return _local; }
     // Records one animation's sample; a sample of the same tag replaces the earlier one.
     // Null values keep the state's (or the default) value.
@@ -66,6 +70,7 @@ public:
     void restoreRestPose();
 
 protected:
+    const Mat4& updateWorldMat();
     // From the blend states, which it then empties; nothing without states.
     void blendLocalMatrix();
 

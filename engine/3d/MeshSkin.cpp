@@ -49,12 +49,14 @@ Vec4* MeshSkin::getMatrixPalette() {
     if (!_paletteDirty)
         return _matrixPalette.data();
     Mat4 t;
-    for (ssize_t i = 0; i < _skinBones.size(); ++i) {
-        Mat4::multiply(_skinBones.at(i)->getWorldMat(), _invBindPoses[static_cast<size_t>(i)], &t);
-        Vec4* rows = &_matrixPalette[static_cast<size_t>(i) * 3];
+    Vec4* rows = _matrixPalette.data();
+    const Mat4* inverse = _invBindPoses.data();
+    for (Bone3D* bone : _skinBones) {
+        Mat4::multiply(bone->getWorldMat(), *inverse++, &t);
         rows[0] = Vec4(t.m[0], t.m[4], t.m[8], t.m[12]);
         rows[1] = Vec4(t.m[1], t.m[5], t.m[9], t.m[13]);
         rows[2] = Vec4(t.m[2], t.m[6], t.m[10], t.m[14]);
+        rows += 3;
     }
     _paletteDirty = false;
     return _matrixPalette.data();

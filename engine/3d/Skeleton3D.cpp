@@ -23,12 +23,6 @@ Skeleton3D::~Skeleton3D() {
     removeAllBones();
 }
 
-Bone3D* Skeleton3D::getBoneByIndex(int index) const {
-    if (index < 0 || index >= _bones.size())
-        return nullptr;
-    return _bones.at(index);
-}
-
 Bone3D* Skeleton3D::getBoneByName(const std::string& id) const {
     for (Bone3D* bone : _bones) {
         if (bone->getName() == id)

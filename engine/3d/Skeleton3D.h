@@ -24,7 +24,9 @@ public:
 
     ssize_t getBoneCount() const { return _bones.size(); }
     // Null outside 0 .. count - 1.
-    Bone3D* getBoneByIndex(int index) const;
+    Bone3D* getBoneByIndex(int index) const {
+        return index < 0 || index >= _bones.size() ? nullptr : _bones.at(index);
+    }
     // The first bone of that name in bone-list order; null when none.
     Bone3D* getBoneByName(const std::string& id) const;
     // -1 when the bone is not in the list.
