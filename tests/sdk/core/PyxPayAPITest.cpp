@@ -206,6 +206,7 @@ TEST_F(PyxPayAPITest, EachOperationSendsItsKeyLayout) {
         EXPECT_EQ(keys, (std::set<std::string>{"z", "b", "c", "os", "h", "j", "k"})) << path;
         EXPECT_EQ(sent[0]["b"].text(), "100") << path;
         EXPECT_EQ(sent[0]["h"].text(), advertising) << path;
+        EXPECT_EQ(sent[0]["os"].text(), "ios") << path;
     }
     EXPECT_EQ(requestsOf("Alipay/alipay")[0]["z"].text(), "zfb");
     EXPECT_EQ(requestsOf("Wxh5ptb/wxpay")[0]["z"].text(), "wx");

@@ -322,6 +322,28 @@ TEST_F(PayOrdersTest, AnUnconfirmedWebPaymentEndsByALastPoll) {
     }
 }
 
+TEST_F(PayOrdersTest, LeavingThePanelWhileItPollsStopsThePoll) {
+    offerOnly(6);
+    auto page = open("6");
+    ASSERT_TRUE(page);
+    pay(*page, "wxh5/h5pay");
+    auto web = webPage(*page);
+    ASSERT_TRUE(web);
+    web->popAction();
+    web.reset();
+    step(0.5);
+    step(2.0);
+    ASSERT_TRUE(page->isPolling());
+    backToGame(*page);
+    EXPECT_FALSE(page->isPolling());
+    const std::size_t afterLeaving = polls().size();
+    for (int i = 0; i < 5; ++i)
+        step(2.0);
+    EXPECT_EQ(polls().size(), afterLeaving) << "no poll after the panel is left";
+    EXPECT_EQ(failures, (std::vector<std::vector<std::string>>{{"支付失败", "1", "6"}}));
+    EXPECT_TRUE(successes.empty());
+}
+
 TEST_F(PayOrdersTest, NothingLeftToPayShowsThePaidPanelAtOnce) {
     offerOnly(1, JsonValue(JsonValue::Object{{"covered", JsonValue(true)}}));
     auto page = open("6");
