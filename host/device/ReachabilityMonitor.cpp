@@ -45,7 +45,12 @@ void collectDefaultRoutes(int family, std::set<unsigned>& indexes) {
         if (got <= 0)
             break;
         int left = static_cast<int>(got);
-        for (nlmsghdr* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left);
+        // The header fits what is left (what NLMSG_OK checks, without its mixed-sign compare).
+        auto fits = [&left](const nlmsghdr* header) {
+            return left >= static_cast<int>(sizeof(nlmsghdr)) && header->nlmsg_len >= sizeof(nlmsghdr) &&
+                   header->nlmsg_len <= static_cast<unsigned>(left);
+        };
+        for (nlmsghdr* header = reinterpret_cast<nlmsghdr*>(buffer); fits(header);
              header = NLMSG_NEXT(header, left)) {
             if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
                 done = true;

@@ -204,6 +204,15 @@ TEST_F(SkinNodeTest, ProgramsFollowTheFeaturesOfEachMesh) {
     node->setFlowEffect("flow.json");
     EXPECT_EQ(node->getFlowEffect(), "figure/flow.json");
     EXPECT_EQ(programOf(body), skinProgram(base | kSkinFlow | kSkinFlowMask | kSkinFlow2 | kSkinFlowLight2));
+    // Five layers at eight units: three are read, the program takes the first two.
+    ziptest::writeFile(folder / "figure/five.json",
+                       R"([{"texture": "glow.png"}, {"texture": "glow.png"}, {"texture": "glow.png"},
+                           {"texture": "glow.png"}, {"texture": "glow.png"}])");
+    SkinFlowEffect::setTextureUnits(8);
+    node->setFlowEffect("five.json");
+    SkinFlowEffect::setTextureUnits(0);
+    EXPECT_EQ(node->getFlow().getTextureCount(), 3);
+    EXPECT_EQ(programOf(body), skinProgram(base | kSkinFlow | kSkinFlow2));
     ASSERT_TRUE(node->setSource("rock"));
     ASSERT_TRUE(node->setSource("figure"));
     EXPECT_EQ(node->getFlowEffect(), "") << "a new source clears the flow";
