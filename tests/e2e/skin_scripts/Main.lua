@@ -50,6 +50,7 @@ local function character(name, x)
         node:setRotation3D({x = 0, y = 70, z = 0})
     end)
     node:setTouchEnabled(true)
+    node:setCastShadow(true)
     layer:addChild(node)
     return node
 end
