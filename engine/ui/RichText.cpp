@@ -1,5 +1,7 @@
 #include "ui/RichText.h"
 
+#include "host/text/HexDigit.h"
+
 #include <cstdio>
 #include <new>
 
@@ -82,16 +84,6 @@ const DefaultKey kDefaultKeys[] = {
     {&RichText::KEY_ANCHOR_TEXT_GLOW_COLOR, DefaultKind::STRING},
 };
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `count` components of `digits` hexadecimal digits each from position 1; the
 // first component that does not start with a digit ends the reading, and it and the
 // ones after it stay 0. A component may end early at a character that is not a digit.
@@ -100,8 +92,8 @@ void readComponents(const std::string& text, int digits, int count, int scale, s
     for (int i = 0; i < count; ++i) {
         int value = 0;
         int read = 0;
-        while (read < digits && at < text.size() && hexDigit(text[at]) >= 0) {
-            value = value * 16 + hexDigit(text[at]);
+        while (read < digits && at < text.size() && host::hexDigitValue(text[at]) >= 0) {
+            value = value * 16 + host::hexDigitValue(text[at]);
             ++at;
             ++read;
         }

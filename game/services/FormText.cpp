@@ -1,18 +1,6 @@
 #include "game/services/FormText.h"
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
+#include "host/text/HexDigit.h"
 
 bool FormText::isKept(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -47,9 +35,10 @@ std::string FormText::decode(const std::string& text) {
             out.push_back(' ');
             continue;
         }
-        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            const unsigned char byte =
-                static_cast<unsigned char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && host::hexDigitValue(text[i + 1]) >= 0 &&
+            host::hexDigitValue(text[i + 2]) >= 0) {
+            const unsigned char byte = static_cast<unsigned char>(host::hexDigitValue(text[i + 1]) * 16 +
+                                                                  host::hexDigitValue(text[i + 2]));
             if (!isKept(byte) && byte != ' ') {
                 out.push_back(static_cast<char>(byte));
                 i += 2;
