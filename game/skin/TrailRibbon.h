@@ -21,6 +21,7 @@ class TrailRibbon : public gx::Node {
 public:
     static TrailRibbon* create(int segments);
 
+    using gx::Node::init;
     bool init(int segments);
     // Edge offsets along the target's local x.
     void setTarget(gx::Node* node, float a, float b);

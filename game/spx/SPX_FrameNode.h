@@ -61,6 +61,7 @@ public:
 
 protected:
     SPX_FrameNode() = default;
+    using gx::Node::init;
     bool init(SPX_Sprite* owner);
 
 private:
