@@ -32,8 +32,8 @@ namespace {
 
 // Ring vertex buffers by key, kept (retained) for the rest of the process.
 std::map<int, VertexBuffer*>& ringCache() {
-    static std::map<int, VertexBuffer*> cache;
-    return cache;
+    static auto* cache = new std::map<int, VertexBuffer*>();
+    return *cache;
 }
 
 // Two vertices (upper, lower) per step i = 0 .. segments, each (u, v, angle, height scale).
