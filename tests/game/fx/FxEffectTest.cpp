@@ -11,6 +11,8 @@
 #include "3d/Sprite3D.h"
 #include "FxSceneTest.h"
 #include "base/RefPtr.h"
+#include "game/fx/BatchBufferCallbacks.h"
+#include "game/fx/BatchRenderer.h"
 #include "game/fx/EmptyLayer.h"
 #include "renderer/Renderer.h"
 
@@ -160,6 +162,21 @@ TEST_F(FxEffectTest, DrawsByOpacityAndNotBeforePlaying) {
     EXPECT_EQ(renderer->getDrawnBatches(), 1);
 }
 
+// After the end the layers show frame 0 and still queue at each visit; the effect drops what
+// they queue instead of letting it pile up.
+TEST_F(FxEffectTest, AnEndedEffectDropsWhatItsLayersQueue) {
+    FxEffect* effect = placed(
+        effectFile(1, {layer(parentLayer("geometry", "r", "",
+                                         material("grid.png", 2) + ", " + cylinder(20, 20, 20, 8, false)))}));
+    auto* callbacks = effect->getBatchRenderer()->getBuffer<gx::fx::BatchBufferCallbacks>(2);
+    effect->play();
+    for (int i = 0; i < 6; ++i)
+        director->mainLoop(kFrame);
+    EXPECT_FALSE(effect->isPlaying());
+    EXPECT_EQ(renderer->getDrawnBatches(), 0);
+    EXPECT_EQ(callbacks->getQueued(), 0u);
+}
+
 TEST_F(FxEffectTest, AttachingHangsLayersOnBonesOnce) {
     HandModel* model = HandModel::create();
     scene->addChild(model);
@@ -188,6 +205,24 @@ TEST_F(FxEffectTest, AttachingHangsLayersOnBonesOnce) {
     EXPECT_TRUE(model->hand->getChildren().empty());
     EXPECT_FALSE(effect->isAttachedToModel());
     EXPECT_EQ(model->getChildren().size(), 1u);
+    // Played again by hand: the layer taken off the bone is still there to update.
+    effect->play();
+    effect->update(kFrame);
+
+    // An effect that goes without removeFromModel takes its hung layers along: they draw
+    // through its buffers.
+    FxEffect* dropped =
+        effectOf(effectFile(10, {layer(parentLayer("geometry", "held", "",
+                                                   R"("hangToTemple": true, "hangBoneName": "hand", )" +
+                                                       material("grid.png", 1) + ", " + plane(10, 10)))}));
+    dropped->attachToModel(model);
+    dropped->play();
+    ASSERT_EQ(model->hand->getChildren().size(), 1u);
+    director->mainLoop(kFrame);
+    dropped->removeFromParent();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(model->hand->getChildren().empty());
+    director->mainLoop(kFrame);
 }
 
 TEST_F(FxEffectTest, CallbacksMayRemoveTheNode) {

@@ -52,6 +52,21 @@ TEST_F(FxGeometryTest, AFadedPlaneQueuesNothingAndTakesAMoveAtItsNextVisibleFram
     EXPECT_FLOAT_EQ(plane->getCorners()[0].color.w, 1.0f);
 }
 
+// The layer's alpha offset holds while it is hidden: back in view, the plane keeps it.
+TEST_F(FxGeometryTest, APlaneBackInViewKeepsItsFade) {
+    FxEffect* effect = placed(effectFile(
+        10, {layer(parentLayer("geometry", "p", "", material("grid.png", 1) + ", " + plane(100, 60),
+                               R"([{"index": 0, "attributes": 1}, {"index": 2, "attributes": 0},
+                                   {"index": 3, "attributes": 1}])"),
+                   "[" + motion("Alpha", {{0, -0.5f}}) + "]")}));
+    auto* plane = geometryOf<gx::fx::GeometryPlane>(effect, 0);
+    ASSERT_NE(plane, nullptr);
+    effect->play();
+    for (long long expected : {1, 1, 0, 1})
+        EXPECT_EQ(frame(), expected);
+    EXPECT_FLOAT_EQ(plane->getCorners()[0].color.w, 0.5f);
+}
+
 TEST_F(FxGeometryTest, APlaneFacingTheCameraKeepsOnlyScaleAndPlace) {
     FxEffect* effect = placed(
         effectFile(10, {layer(parentLayer("geometry", "p", "",
