@@ -33,12 +33,12 @@ Quaternion product(const Quaternion& a, const Quaternion& b) {
 } // namespace
 
 FxEffect* FxEffect::create(const std::string& path, int option) {
-    auto* effect = new FxEffect();
-    effect->init();
+    FxEffect* effect = createAutoreleased<FxEffect>();
+    if (effect == nullptr)
+        return nullptr;
     effect->_option = option;
     effect->_path = path;
     effect->_batchRenderer->setEffectName(path);
-    effect->autorelease();
     if (const EffectArchetype* archetype = FxArchetypeCache::getInstance()->getEffectArchetype(path, 1))
         effect->initWithArchetype(archetype);
     return effect;

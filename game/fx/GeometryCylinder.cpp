@@ -71,6 +71,8 @@ VertexBuffer* GeometryCylinder::ringBuffer(int key) {
     return found == ringCache().end() ? nullptr : found->second;
 }
 
+GeometryCylinder::GeometryCylinder() = default;
+
 GeometryCylinder::~GeometryCylinder() = default;
 
 bool GeometryCylinder::init() {

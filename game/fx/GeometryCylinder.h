@@ -26,6 +26,7 @@ public:
     // Segments above this are drawn with this many.
     static constexpr int kMaxSegments = 100;
 
+    GeometryCylinder();
     ~GeometryCylinder() override;
 
     bool init() override;

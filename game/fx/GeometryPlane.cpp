@@ -121,10 +121,20 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
                 _quad[corner].position = Vec3(xs[corner] * scale.x + translation.x,
                                               ys[corner] * scale.y + translation.y, translation.z);
         } else {
-            const float xs[4] = {-halfWidth, halfWidth, -halfWidth, halfWidth};
-            const float zs[4] = {halfLength, halfLength, -halfLength, -halfLength};
-            for (int corner = 0; corner < 4; ++corner)
-                transform.transformPoint(Vec3(xs[corner], 0.0f, zs[corner]), &_quad[corner].position);
+            // The corners (∓w, 0, ±l) through the transform: its translation plus the scaled
+            // x and z columns, so four points cost two column scalings.
+            const float* m = transform.m;
+            const Vec3 origin(m[12], m[13], m[14]);
+            const Vec3 across(m[0] * halfWidth, m[1] * halfWidth, m[2] * halfWidth);
+            const Vec3 along(m[8] * halfLength, m[9] * halfLength, m[10] * halfLength);
+            _quad[0].position = Vec3(origin.x - across.x + along.x, origin.y - across.y + along.y,
+                                     origin.z - across.z + along.z);
+            _quad[1].position = Vec3(origin.x + across.x + along.x, origin.y + across.y + along.y,
+                                     origin.z + across.z + along.z);
+            _quad[2].position = Vec3(origin.x - across.x - along.x, origin.y - across.y - along.y,
+                                     origin.z - across.z - along.z);
+            _quad[3].position = Vec3(origin.x + across.x - along.x, origin.y + across.y - along.y,
+                                     origin.z + across.z - along.z);
         }
         changed = true;
     }
