@@ -3,6 +3,7 @@
 // callbacks that remove the node, the tilt-aware rotations, and empty nodes.
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
