@@ -215,7 +215,8 @@ const char* CommandLine::usage() {
            "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
            "                PATH (edited when the picker lets the player edit) or cancel it\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
-           "  --stats       append a CSV line of memory and live-object counts to FILE every\n"
+           "  --stats       append a CSV line of memory and live-object counts and the last frame's\n"
+           "                draw calls and vertices to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
            "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n";
 }

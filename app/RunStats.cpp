@@ -12,6 +12,7 @@
 #include "base/RefTracker.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "game/rmi/CLuaSessionManager.h"
 #include "scheduler/Scheduler.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const char* const kHeader = "seconds,resident_kib,lua_kib,script_refs,textures,scheduled,listeners,"
-                            "rmi_sessions,live_refs,refs_by_class\n";
+                            "rmi_sessions,live_refs,refs_by_class,draw_calls,drawn_vertices\n";
 
 long residentKib() {
     std::ifstream statm("/proc/self/statm");
@@ -89,8 +90,13 @@ void RunStats::write(double gameSeconds) {
             classes += ';';
         classes += entry.first + '=' + std::to_string(entry.second);
     }
+    // What the renderer drew in the frame just ended (its figures stay until the next one).
+    const gx::Renderer* renderer = director->getRenderer();
+    const long long drawCalls = renderer ? static_cast<long long>(renderer->getDrawnBatches()) : 0;
+    const long long drawnVertices = renderer ? static_cast<long long>(renderer->getDrawnVertices()) : 0;
     // Class names hold no quotes, but template arguments may hold commas.
-    std::fprintf(_file, "%.1f,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\"\n", gameSeconds, residentKib(), luaKib,
-                 scriptRefs, textures, scheduled, listeners, sessions, live, classes.c_str());
+    std::fprintf(_file, "%.1f,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\",%lld,%lld\n", gameSeconds, residentKib(),
+                 luaKib, scriptRefs, textures, scheduled, listeners, sessions, live, classes.c_str(),
+                 drawCalls, drawnVertices);
     std::fflush(_file);
 }

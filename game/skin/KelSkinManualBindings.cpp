@@ -6,11 +6,13 @@
 
 #include <lua.hpp>
 
+#include "game/fx/FxEffect.h"
 #include "game/skin/SkinNode.h"
 #include "game/skin/SkinPreloader.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
+#include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -105,6 +107,70 @@ int lua_kel_skin_SkinPreloader_add(lua_State* L) {
     return 0;
 }
 
+// The effect's handlers are tied to the node under custom handler types: they are released
+// with it. A callback calls its handler each time it runs, while the script engine lives.
+int effectHandlerAt(lua_State* L, gx::fx::FxEffect* effect, int index) {
+    const int handler = lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
+    if (handler != 0)
+        gx::ScriptHandlerMgr::getInstance()->addCustomHandler(effect, handler);
+    return handler;
+}
+
+gx::LuaStack* effectStack(int handler) {
+    if (handler == 0 || !gx::LuaEngine::hasInstance())
+        return nullptr;
+    return gx::LuaEngine::getInstance()->getLuaStack();
+}
+
+gx::fx::FxEffect::Callback effectCallback(int handler) {
+    return [handler] {
+        if (gx::LuaStack* stack = effectStack(handler))
+            stack->executeFunctionByHandler(handler, 0);
+    };
+}
+
+int lua_kel_skin_FxEffect_insertCallBack(lua_State* L) {
+    auto* effect =
+        gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_insertCallBack");
+    if (lua_gettop(L) != 3)
+        return 0;
+    int frame = 0;
+    if (!gx::luaval_to_int32(L, 2, &frame, "lua_kel_skin_FxEffect_insertCallBack"))
+        return 0;
+    effect->insertCallBack(frame, effectCallback(effectHandlerAt(L, effect, 3)));
+    return 0;
+}
+
+int lua_kel_skin_FxEffect_setEndCallBack(lua_State* L) {
+    auto* effect =
+        gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setEndCallBack");
+    if (lua_gettop(L) != 2)
+        return 0;
+    effect->setEndCallBack(effectCallback(effectHandlerAt(L, effect, 2)));
+    return 0;
+}
+
+int lua_kel_skin_FxEffect_setShakeCallBack(lua_State* L) {
+    auto* effect =
+        gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setShakeCallBack");
+    if (lua_gettop(L) != 2)
+        return 0;
+    const int handler = effectHandlerAt(L, effect, 2);
+    effect->setShakeCallBack([handler](float strength) {
+        if (gx::LuaStack* stack = effectStack(handler)) {
+            stack->pushFloat(strength);
+            stack->executeFunctionByHandler(handler, 1);
+        }
+    });
+    return 0;
+}
+
+const gx::LuaFunction kFxEffect[] = {
+    gx::LuaFunction("insertCallBack", lua_kel_skin_FxEffect_insertCallBack),
+    gx::LuaFunction("setEndCallBack", lua_kel_skin_FxEffect_setEndCallBack),
+    gx::LuaFunction("setShakeCallBack", lua_kel_skin_FxEffect_setShakeCallBack),
+};
+
 const gx::LuaFunction kSkinNode[] = {
     gx::LuaFunction("setEventListener", lua_kel_skin_SkinNode_setEventListener),
 };
@@ -119,5 +185,6 @@ const gx::LuaFunction kSkinPreloader[] = {
 void registerKelSkinManualBindings(lua_State* L) {
     gx::LuaBinding::registerInClass(L, "gx.SkinNode", kSkinNode);
     gx::LuaBinding::registerInClass(L, "gx.SkinPreloader", kSkinPreloader);
+    gx::LuaBinding::registerInClass(L, "gx.FxEffect", kFxEffect);
     lua_settop(L, 0);
 }

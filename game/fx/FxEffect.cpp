@@ -1,0 +1,187 @@
+#include "game/fx/FxEffect.h"
+
+#include <cmath>
+
+#include "3d/AttachNode.h"
+#include "3d/Sprite3D.h"
+#include "base/Log.h"
+#include "base/RefTracker.h"
+#include "game/fx/BatchRenderer.h"
+#include "game/fx/EffectArchetype.h"
+#include "game/fx/EmptyLayer.h"
+#include "game/fx/FxArchetypeCache.h"
+#include "game/fx/TexCoordTransform.h"
+#include "math/Mat4.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+
+namespace gx {
+namespace fx {
+
+namespace {
+
+Quaternion aboutX(float radians) {
+    return Quaternion(Vec3(1.0f, 0.0f, 0.0f), radians);
+}
+
+Quaternion product(const Quaternion& a, const Quaternion& b) {
+    return Quaternion(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+} // namespace
+
+FxEffect* FxEffect::create(const std::string& path, int option) {
+    FxEffect* effect = createAutoreleased<FxEffect>();
+    if (effect == nullptr)
+        return nullptr;
+    effect->_option = option;
+    effect->_path = path;
+    effect->_batchRenderer->setEffectName(path);
+    if (const EffectArchetype* archetype = FxArchetypeCache::getInstance()->getEffectArchetype(path, 1))
+        effect->initWithArchetype(archetype);
+    return effect;
+}
+
+FxEffect::FxEffect()
+    : _tiltRotation(aboutX(kTiltRadians)), _batchRenderer(std::make_unique<BatchRenderer>()) {
+    _rotationQuat = _tiltRotation;
+    markTransformDirty();
+}
+
+FxEffect::~FxEffect() {
+    // Layers hung on a model's bones draw through this node's buffers: they leave with it.
+    for (const RefPtr<EmptyLayer>& layer : _attachedLayers)
+        layer->removeFromParentAndCleanup(true);
+    _attachedLayers.clear();
+    removeAllChildrenWithCleanup(true);
+    _root = nullptr;
+    _batchRenderer->clear();
+}
+
+bool FxEffect::initWithArchetype(const EffectArchetype* archetype) {
+    if (_archetype != nullptr) {
+        log("effect %s: !_archetype (an archetype is bound already)", _path.c_str());
+        return false;
+    }
+    if (archetype == nullptr)
+        return false;
+    _archetype = archetype;
+    _batchRenderer->clear();
+    _root = EmptyLayer::createFromArchetype(*archetype, this);
+    if (_root != nullptr) {
+        addChild(_root);
+        _batchRenderer->forEach([](BatchBufferInterface* buffer) { buffer->prepare(); });
+        _root->onTreeReady();
+    }
+    return true;
+}
+
+int FxEffect::getMaxKeyFrame() const {
+    return _archetype != nullptr ? _archetype->maxKeyFrame : 0;
+}
+
+void FxEffect::setMaskScaleOffsetFirst(bool first) {
+    TexCoordTransform::setMaskScaleOffsetFirst(first);
+}
+
+bool FxEffect::isMaskScaleOffsetFirst() {
+    return TexCoordTransform::isMaskScaleOffsetFirst();
+}
+
+// Tracking is idempotent, and a new node may reuse a dead one's address, so every set
+// registers the node again.
+void FxEffect::setParticleSpaceNode(Node* node) {
+    if (node != nullptr)
+        RefTracker::track(node);
+    _particleSpaceNode = node;
+}
+
+Node* FxEffect::getParticleSpaceNode() {
+    if (_particleSpaceNode != nullptr && RefTracker::find(_particleSpaceNode) == nullptr)
+        _particleSpaceNode = nullptr;
+    return _particleSpaceNode;
+}
+
+void FxEffect::attachToModel(Sprite3D* model) {
+    if (model == nullptr || !_attachedLayers.empty())
+        return;
+    if (_root != nullptr)
+        attachHangLayers(_root, model);
+    if (getParent() == model)
+        return;
+    // Kept alive while it changes parents.
+    RefPtr<FxEffect> self(this);
+    if (getParent() != nullptr)
+        removeFromParentAndCleanup(false);
+    model->addChild(this, 2);
+}
+
+void FxEffect::attachHangLayers(EmptyLayer* layer, Sprite3D* model) {
+    for (const RefPtr<EmptyLayer>& child : layer->getChildLayers()) {
+        const LayerArchetype* archetype = child->getArchetype();
+        if (archetype == nullptr || !archetype->hangToTemple)
+            continue;
+        AttachNode* bone = model->getAttachNode(archetype->hangBoneName);
+        if (bone == nullptr)
+            continue;
+        _attachedLayers.push_back(child);
+        child->removeFromParentAndCleanup(true);
+        bone->addChild(child.get());
+        bone->setRotation3D(Vec3(90.0f, 0.0001f, 0.0001f));
+    }
+    for (const RefPtr<EmptyLayer>& child : layer->getChildLayers())
+        attachHangLayers(child.get(), model);
+}
+
+void FxEffect::removeFromModel() {
+    for (const RefPtr<EmptyLayer>& layer : _attachedLayers)
+        layer->removeFromParentAndCleanup(true);
+    _attachedLayers.clear();
+    // Last: the parent may hold the only reference.
+    removeFromParent();
+}
+
+void FxEffect::setRotation3D(const Vec3& rotation) {
+    Node::setRotation3D(rotation);
+    if (rotation.x != 0.0f) {
+        _tiltAngle = rotation.x * 3.1415927f / 180.0f + kTiltRadians;
+        _tiltRotation = aboutX(_tiltAngle);
+        _rotationQuat = _tiltRotation;
+        markTransformDirty();
+    }
+}
+
+// A screen-plane angle becomes a turn about the effect's tilted up axis.
+void FxEffect::setRotation(float rotation) {
+    if (-rotation == _rotationZ_X)
+        return;
+    _rotationZ_X = _rotationZ_Y = -rotation;
+    markTransformDirty();
+    const float radians = rotation * 0.017453292f;
+    const float s = std::sin(radians), c = std::cos(radians);
+    const float z = c * 1.2805455f;
+    const float length = std::sqrt(s * s + c * c + z * z);
+    const float yaw = std::acos(s / length);
+    const float sign = c > 0.0f ? 1.0f : c < 0.0f ? -1.0f : 0.0f;
+    _rotationQuat = product(_tiltRotation, Quaternion(Vec3(0.0f, 1.0f, 0.0f), sign * yaw - 1.5707964f));
+}
+
+void FxEffect::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    Node::visit(renderer, parentTransform, parentFlags);
+    // What the layers queued is drawn only while playing and shown; otherwise it is dropped,
+    // so nothing piles up in the buffers.
+    const float alpha = static_cast<float>(_displayedOpacity) * 0.003921569f;
+    if (!_playing || !_visible || alpha <= 0.01f) {
+        _batchRenderer->reset();
+        return;
+    }
+    const Vec4 color(static_cast<float>(_displayedColor.r) / 255.0f * alpha,
+                     static_cast<float>(_displayedColor.g) / 255.0f * alpha,
+                     static_cast<float>(_displayedColor.b) / 255.0f * alpha, alpha);
+    _batchRenderer->draw(renderer, _modelViewTransform, color);
+}
+
+} // namespace fx
+} // namespace gx
