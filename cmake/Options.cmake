@@ -37,7 +37,8 @@ endif()
 if(VOSTEL_FUZZ)
   # Everything gets the coverage hooks libFuzzer steers by; only the targets link its main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-ignore.txt)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VOSTEL_TSAN)
