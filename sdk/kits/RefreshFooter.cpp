@@ -69,6 +69,14 @@ void RefreshFooter::layoutSubviews() {
     _spinner->setCenter({width / 2 - 90, kHeight / 2});
 }
 
+void RefreshFooter::scrollViewDidEndDragging(host::ScrollView& scrollView) {
+    if (!_table || &scrollView != _table)
+        return;
+    const double shown = scrollView.contentOffset().y + scrollView.bounds().height;
+    if (shown >= _table->contentSize().height + scrollView.contentInset().bottom - kHeight)
+        beginRefreshing();
+}
+
 void RefreshFooter::beginRefreshing() {
     if (_state != State::Idle)
         return;

@@ -9,6 +9,7 @@
 namespace host {
 class ActivityIndicatorView;
 class Label;
+class ScrollView;
 class TableView;
 } // namespace host
 
@@ -16,7 +17,7 @@ namespace sdk {
 
 // The auto-loading half of the pull-to-refresh kit: it lies below a table's rows (the
 // bottom inset grows by its height) and starts loading by itself when the table is scrolled
-// to its end. Once told there is no more data it shows that title and loads nothing until
+// to its end (or a drag ends with it in view). Once told there is no more data it shows that title and loads nothing until
 // reset.
 class RefreshFooter : public host::View {
 public:
@@ -29,6 +30,10 @@ public:
     void attachTo(host::TableView& table);
     void detach();
     host::TableView* table() const { return _table; }
+
+    // A drag that ends with the footer in view starts loading too: a short list never
+    // scrolls on to its end again, and a pull-up there is the player's retry.
+    void scrollViewDidEndDragging(host::ScrollView& scrollView);
 
     void beginRefreshing();
     void endRefreshing();

@@ -203,6 +203,8 @@ void PyxRefreshViewController::didScroll(host::ScrollView& view) {
 void PyxRefreshViewController::didEndDragging(host::ScrollView& view, bool) {
     if (_header)
         _header->scrollViewDidEndDragging(view);
+    if (_footer)
+        _footer->scrollViewDidEndDragging(view);
 }
 
 } // namespace sdk

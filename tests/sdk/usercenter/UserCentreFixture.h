@@ -135,15 +135,17 @@ protected:
     }
 
     // The last logged request of `path` after `before`, once its reply was handled.
-    sdk::JsonValue settle(const std::string& path, std::size_t before = 0) {
+    sdk::JsonValue settle(const std::string& path, std::size_t before = 0, double seconds = 20.0) {
         sdk::JsonValue found;
-        sdktest::runUntil([&] {
+        sdktest::runUntil(
+            [&] {
             const auto log = server.log();
             for (std::size_t i = before; i < log.size(); ++i)
                 if (log[i]["path"].text() == path)
                     found = log[i]["request"];
             return found.isPresent();
-        });
+            },
+            seconds);
         sdk::HttpSession::shared().waitForIdle(10);
         host::MainQueue::main().drain();
         host::MainQueue::main().drain();
