@@ -17,8 +17,8 @@ namespace sdk {
 
 // The auto-loading half of the pull-to-refresh kit: it lies below a table's rows (the
 // bottom inset grows by its height) and starts loading by itself when the table is scrolled
-// to its end (or a drag ends with it in view). Once told there is no more data it shows that title and loads nothing until
-// reset.
+// to its end (or a drag ends with it in view). Once told there is no more data it shows that title and loads
+// nothing until reset.
 class RefreshFooter : public host::View {
 public:
     enum class State { Idle, Refreshing, NoMoreData };

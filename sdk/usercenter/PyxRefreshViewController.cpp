@@ -175,7 +175,8 @@ int PyxRefreshViewController::beginNextPage() {
     return ++_page;
 }
 
-void PyxRefreshViewController::acceptNextPage(std::vector<std::shared_ptr<PagedRecord>> records, int nowPage) {
+void PyxRefreshViewController::acceptNextPage(std::vector<std::shared_ptr<PagedRecord>> records,
+                                              int nowPage) {
     for (auto& record : records)
         _dataSource.push_back(std::move(record));
     _page = nowPage;
@@ -191,7 +192,8 @@ std::size_t PyxRefreshViewController::numberOfRows(host::TableView&) {
     return 0;
 }
 
-std::shared_ptr<host::TableViewCell> PyxRefreshViewController::cellForRow(host::TableView& table, std::size_t) {
+std::shared_ptr<host::TableViewCell> PyxRefreshViewController::cellForRow(host::TableView& table,
+                                                                          std::size_t) {
     return table.dequeueReusableCell("UITableViewCell");
 }
 

@@ -25,7 +25,8 @@ PyxSuSuNameCell::~PyxSuSuNameCell() = default;
 
 void PyxSuSuNameCell::buildNib() {
     setSelectionStyle(SelectionStyle::None);
-    auto card = std::make_shared<host::View>(host::Rect(15, kCardInset, 345, kCollapsedHeight - 2 * kCardInset));
+    auto card =
+        std::make_shared<host::View>(host::Rect(15, kCardInset, 345, kCollapsedHeight - 2 * kCardInset));
     card->setBackgroundColor(host::Color::white());
     card->layer().setCornerRadius(6);
     card->setAccessibilityIdentifier("bgView");
@@ -80,8 +81,8 @@ void PyxSuSuNameCell::layoutSubviews() {
     _bgView->setFrame({15, kCardInset, bounds().width - 30, height - 2 * kCardInset});
     // The toggle sits `btnBottom` above the card's lower edge.
     const double cardHeight = height - 2 * kCardInset;
-    _btn->setFrame({_bgView->bounds().width - kButtonSize - 10, cardHeight - kButtonSize - _btnBottom->constant() + 2,
-                    kButtonSize, kButtonSize});
+    _btn->setFrame({_bgView->bounds().width - kButtonSize - 10,
+                    cardHeight - kButtonSize - _btnBottom->constant() + 2, kButtonSize, kButtonSize});
 }
 
 void PyxSuSuNameCell::setModel(std::shared_ptr<PyxSuSubNameModel> model) {

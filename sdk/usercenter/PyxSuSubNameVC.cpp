@@ -99,8 +99,9 @@ void PyxSuSubNameVC::_initUI() {
 void PyxSuSubNameVC::loadData() {
     ShareVale& store = ShareVale::sharedInstance();
     JsonValue request{JsonValue::Object()};
-    for (const auto& [key, value] : {std::make_pair("username", store.userName()), std::make_pair("gid", store.gameID()),
-                                     std::make_pair("cpsId", store.chanelid()), std::make_pair("appid", store.appID())})
+    for (const auto& [key, value] :
+         {std::make_pair("username", store.userName()), std::make_pair("gid", store.gameID()),
+          std::make_pair("cpsId", store.chanelid()), std::make_pair("appid", store.appID())})
         if (value)
             request.set(key, *value);
     std::weak_ptr<host::ViewController> weak = weak_from_this();
@@ -128,20 +129,21 @@ void PyxSuSubNameVC::nameDialog(const std::string& title, std::function<void(con
     alert->addAction("取消", host::AlertAction::Style::Destructive);
     std::weak_ptr<host::ViewController> weak = weak_from_this();
     std::weak_ptr<host::AlertController> weakAlert = alert;
-    alert->addAction("确认", host::AlertAction::Style::Default, [weak, weakAlert, confirmed](host::AlertAction&) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        host::TextEditor::endEditing(page->view());
-        auto dialog = weakAlert.lock();
-        const host::TextField* field =
-            dialog && !dialog->textFields().empty() ? dialog->textFields().front().get() : nullptr;
-        const std::size_t length = LoginFormView::length(field);
-        if (length >= 1 && length <= kMaxName)
-            confirmed(LoginFormView::text(field));
-        else
-            DovMessage::showMessage(std::string(kBadName), &page->view());
-    });
+    alert->addAction(
+        "确认", host::AlertAction::Style::Default, [weak, weakAlert, confirmed](host::AlertAction&) {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            host::TextEditor::endEditing(page->view());
+            auto dialog = weakAlert.lock();
+            const host::TextField* field =
+                dialog && !dialog->textFields().empty() ? dialog->textFields().front().get() : nullptr;
+            const std::size_t length = LoginFormView::length(field);
+            if (length >= 1 && length <= kMaxName)
+                confirmed(LoginFormView::text(field));
+            else
+                DovMessage::showMessage(std::string(kBadName), &page->view());
+        });
     present(alert, true);
 }
 
@@ -157,8 +159,9 @@ void PyxSuSubNameVC::addSubNameWithName(const std::string& name) {
     ProgressOverlay::showHUDAddedTo(view(), true);
     ShareVale& store = ShareVale::sharedInstance();
     JsonValue request{JsonValue::Object()};
-    for (const auto& [key, value] : {std::make_pair("z", store.userName()), std::make_pair("c", store.gameID()),
-                                     std::make_pair("e", store.chanelid()), std::make_pair("f", store.appID())})
+    for (const auto& [key, value] :
+         {std::make_pair("z", store.userName()), std::make_pair("c", store.gameID()),
+          std::make_pair("e", store.chanelid()), std::make_pair("f", store.appID())})
         if (value)
             request.set(key, *value);
     request.set("x", name);
@@ -196,7 +199,8 @@ void PyxSuSubNameVC::doEditSubNameWithModel(const std::shared_ptr<PyxSuSubNameMo
     JsonValue request{JsonValue::Object()};
     for (const auto& [key, value] :
          {std::make_pair("username", store.userName()), std::make_pair("gid", store.gameID()),
-          std::make_pair("appid", store.appID()), std::make_pair("xiaohao", model ? model->username : std::nullopt)})
+          std::make_pair("appid", store.appID()),
+          std::make_pair("xiaohao", model ? model->username : std::nullopt)})
         if (value)
             request.set(key, *value);
     request.set("nickname", nickname);

@@ -47,7 +47,8 @@ std::string PyxSuTabBarVC::taskPageAddress(const std::string& userName, const st
 
 std::string PyxSuTabBarVC::servicePageAddress() {
     ShareVale& store = ShareVale::sharedInstance();
-    return AccountServer::baseURL() + "sdkservicesdk/sdk_kefu_index?username=" + queryValue(store.userName()) +
+    return AccountServer::baseURL() +
+           "sdkservicesdk/sdk_kefu_index?username=" + queryValue(store.userName()) +
            "&type=ios&cpsId=" + queryValue(store.chanelid()) + "&appid=" + queryValue(store.appID());
 }
 

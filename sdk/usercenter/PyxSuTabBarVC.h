@@ -26,8 +26,9 @@ public:
                                     const std::string& logintime);
     static std::string servicePageAddress();
 
-    void addChildViewController(const std::shared_ptr<host::ViewController>& controller, const std::string& title,
-                                const std::string& image, const std::string& selectedImage);
+    void addChildViewController(const std::shared_ptr<host::ViewController>& controller,
+                                const std::string& title, const std::string& image,
+                                const std::string& selectedImage);
     // The profile page's logout.
     void logoutRelay();
 

@@ -63,10 +63,12 @@ void PyxSuUserVC::_initUI() {
     wire(*_copyBtn, [](PyxSuUserVC& page, host::Button&) { page.doCopy(); });
     wire(*_logoutBtn, [](PyxSuUserVC& page, host::Button&) { page.doLogout(); });
     wire(*_autoLoginBtn, [](PyxSuUserVC& page, host::Button& sender) { page.doAutoLoginBtnClick(sender); });
-    wire(*_suspendStatusBtn, [](PyxSuUserVC& page, host::Button& sender) { page.doShowOrHideSuspenBtn(sender); });
+    wire(*_suspendStatusBtn,
+         [](PyxSuUserVC& page, host::Button& sender) { page.doShowOrHideSuspenBtn(sender); });
     const std::pair<int, void (PyxSuUserVC::*)()> entries[] = {
-        {300, &PyxSuUserVC::goToPtbVc},     {301, &PyxSuUserVC::goToBillVc}, {302, &PyxSuUserVC::goToStarsVc},
-        {420, &PyxSuUserVC::goToSubNameVC}, {421, &PyxSuUserVC::showBangView}, {422, &PyxSuUserVC::goToRz},
+        {300, &PyxSuUserVC::goToPtbVc},     {301, &PyxSuUserVC::goToBillVc},
+        {302, &PyxSuUserVC::goToStarsVc},   {420, &PyxSuUserVC::goToSubNameVC},
+        {421, &PyxSuUserVC::showBangView},  {422, &PyxSuUserVC::goToRz},
         {423, &PyxSuUserVC::showForgetView}};
     for (const auto& [tag, action] : entries) {
         if (auto* button = dynamic_cast<host::Button*>(view().viewWithTag(tag))) {
@@ -78,10 +80,11 @@ void PyxSuUserVC::_initUI() {
         wire(*coupons, [](PyxSuUserVC& page, host::Button&) { page.goToCouponVc(); });
     _payPic->setUserInteractionEnabled(true);
     std::weak_ptr<host::ViewController> weak = weak_from_this();
-    _payPic->addGestureRecognizer(std::make_shared<host::TapGestureRecognizer>([weak](host::GestureRecognizer&) {
-        if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
-            page->goToWebVc();
-    }));
+    _payPic->addGestureRecognizer(
+        std::make_shared<host::TapGestureRecognizer>([weak](host::GestureRecognizer&) {
+            if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
+                page->goToWebVc();
+        }));
     loadData();
 }
 
@@ -121,8 +124,9 @@ void PyxSuUserVC::viewDidLayoutSubviews() {
 void PyxSuUserVC::loadData() {
     ShareVale& store = ShareVale::sharedInstance();
     JsonValue request{JsonValue::Object()};
-    for (const auto& [key, value] : {std::make_pair("username", store.userName()), std::make_pair("appid", store.appID()),
-                                     std::make_pair("gid", store.gameID()), std::make_pair("cpsId", store.chanelid())})
+    for (const auto& [key, value] :
+         {std::make_pair("username", store.userName()), std::make_pair("appid", store.appID()),
+          std::make_pair("gid", store.gameID()), std::make_pair("cpsId", store.chanelid())})
         if (value)
             request.set(key, *value);
     std::weak_ptr<host::ViewController> weak = weak_from_this();
@@ -194,7 +198,8 @@ void PyxSuUserVC::setIsBang(bool bound) {
 void PyxSuUserVC::setIsRz(bool verified) {
     _isRz = verified;
     _rzL->setText(verified ? "已认证" : "未认证");
-    _rzL->setTextColor(verified ? host::Color::grey(1.0 / 3.0) : ColorXTExtention::colorWithHexString("#999999"));
+    _rzL->setTextColor(verified ? host::Color::grey(1.0 / 3.0)
+                                : ColorXTExtention::colorWithHexString("#999999"));
 }
 
 void PyxSuUserVC::goBack() {
@@ -226,8 +231,8 @@ void PyxSuUserVC::doShowOrHideSuspenBtn(host::Button& sender) {
         sender.setSelected(true);
         return;
     }
-    auto alert = std::make_shared<host::AlertController>("温馨提示",
-                                                         "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
+    auto alert = std::make_shared<host::AlertController>(
+        "温馨提示", "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
     std::weak_ptr<host::ViewController> weak = weak_from_this();
     alert->addAction("确定", host::AlertAction::Style::Default, [weak](host::AlertAction&) {
         auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock());
@@ -385,8 +390,8 @@ PyxLoginRzView& PyxSuUserVC::rzView() {
         };
         _rzView->goToDetail = [weak] {
             if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
-                page->openWeb(page->webView(), "防沉迷系统详情", AccountServer::baseURL() + "Agreement/Information2",
-                              false);
+                page->openWeb(page->webView(), "防沉迷系统详情",
+                              AccountServer::baseURL() + "Agreement/Information2", false);
         };
         _rzView->goToReceive = [weak](const std::string& address) {
             if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
@@ -420,7 +425,8 @@ void PyxSuUserVC::goToRz() {
 PyxSuForgetView& PyxSuUserVC::forgetView() {
     if (!_forgetView) {
         UserCenterLayouts::registerAll();
-        _forgetView = std::dynamic_pointer_cast<PyxSuForgetView>(ViewExtension::ViewFromXib("PyxSuForgetView"));
+        _forgetView =
+            std::dynamic_pointer_cast<PyxSuForgetView>(ViewExtension::ViewFromXib("PyxSuForgetView"));
         _forgetView->isShowCover = true;
     }
     return *_forgetView;

@@ -108,8 +108,8 @@ void PyxSuUserVC::loadView() {
         value->setFont(host::Font::system(18, host::FontWeight::Medium));
         value->setTextAlignment(host::TextAlign::Center);
     }
-    for (const auto& view : std::vector<std::shared_ptr<host::View>>{_iconView, _nickL, _vipPic, _payPic, _nameL,
-                                                                      _copyBtn, _ptbL, _djqL, _xinL})
+    for (const auto& view : std::vector<std::shared_ptr<host::View>>{_iconView, _nickL, _vipPic, _payPic,
+                                                                     _nameL, _copyBtn, _ptbL, _djqL, _xinL})
         _userView->addSubview(view);
     const char* balanceTitles[] = {"平台币", "代金券", "星币"};
     const char* balanceActions[] = {"goToPtbVc", "goToBillVc", "goToStarsVc"};
@@ -130,12 +130,13 @@ void PyxSuUserVC::loadView() {
     _couponNumL = pageLabel("", 13, kGrey, "couponNumL");
     _couponNumL->setTextAlignment(host::TextAlign::Right);
     for (const auto& view : std::vector<std::shared_ptr<host::View>>{couponTitle, _couponMoneyL, _couponNumL,
-                                                                      plainButton("goToCouponVc", 310)})
+                                                                     plainButton("goToCouponVc", 310)})
         _couponView->addSubview(view);
 
     _btnsView = card("btnsView");
     const char* entryTitles[] = {"游戏盒子", "消息中心", "智能客服", "游戏预约"};
-    const char* entryImages[] = {"pyx_tabbar_four0", "pyx_tabbar_one0", "pyx_tabbar_five0", "pyx_tabbar_three0"};
+    const char* entryImages[] = {"pyx_tabbar_four0", "pyx_tabbar_one0", "pyx_tabbar_five0",
+                                 "pyx_tabbar_three0"};
     for (int i = 0; i < 4; ++i) {
         auto button = plainButton(("goToOtherVC" + std::to_string(10 + i)).c_str(), 10 + i);
         button->setTitle(entryTitles[i]);
@@ -197,9 +198,8 @@ void PyxSuUserVC::loadView() {
     ButtonFillColor::setBackgroundColor(*_logoutBtn, ColorXTExtention::colorWithHexString("#6036E7"),
                                         host::kControlStateNormal);
 
-    for (const auto& view : std::vector<std::shared_ptr<host::View>>{_onePic, _closeBtn, title, _userView,
-                                                                      _couponView, _btnsView, _infoView, _setView,
-                                                                      _logoutBtn})
+    for (const auto& view : std::vector<std::shared_ptr<host::View>>{
+             _onePic, _closeBtn, title, _userView, _couponView, _btnsView, _infoView, _setView, _logoutBtn})
         _scrollView->addSubview(view);
     root->addSubview(_scrollView);
     setView(root);
@@ -267,8 +267,8 @@ void PyxSuUserVC::layoutCards() {
             name->setFrame({15, kRow * i, 150, kRow});
         if (host::View* control = _setView->viewWithTag(510 + i)) {
             if (i < 2)
-                control->setFrame({inner - 15 - kSwitchWidth, kRow * i + (kRow - kSwitchHeight) / 2, kSwitchWidth,
-                                   kSwitchHeight});
+                control->setFrame({inner - 15 - kSwitchWidth, kRow * i + (kRow - kSwitchHeight) / 2,
+                                   kSwitchWidth, kSwitchHeight});
             else
                 control->setFrame({inner - 175, kRow * i, 160, kRow});
         }

@@ -41,7 +41,8 @@ void UserCenterLayouts::registerAll() {
     PyxSuWebVC::registerLayout();
     host::LayoutRegistry& registry = host::LayoutRegistry::shared();
     registry.registerController(kStoryboard, "PyxSuUserVC", [] { return std::make_shared<PyxSuUserVC>(); });
-    registry.registerController(kStoryboard, "PyxSuSubNameVC", [] { return std::make_shared<PyxSuSubNameVC>(); });
+    registry.registerController(kStoryboard, "PyxSuSubNameVC",
+                                [] { return std::make_shared<PyxSuSubNameVC>(); });
     registry.registerNib("PyxSuBangView", [] { return builtForm<PyxSuBangView>({0, 0, 300, 250}); });
     registry.registerNib("PyxSuJieView", [] { return builtForm<PyxSuJieView>({0, 0, 300, 215}); });
     registry.registerCellNib("PyxUserMsgCell", [](const std::string& reuseIdentifier) {
@@ -71,7 +72,8 @@ void UserCenterLayouts::setPageTitle(host::ViewController& page, const std::stri
     page.navigationItem().setTitleView(label);
 }
 
-void UserCenterLayouts::pushPage(host::ViewController& from, const std::shared_ptr<host::ViewController>& page) {
+void UserCenterLayouts::pushPage(host::ViewController& from,
+                                 const std::shared_ptr<host::ViewController>& page) {
     host::NavigationController* nav = from.navigationController();
     if (!nav || !page)
         return;

@@ -27,7 +27,9 @@ protected:
         return static_cast<sdk::CountdownButton&>(*found);
     }
 
-    void smsCode() { ASSERT_TRUE(server.control("sms", JsonValue::Object{{"phone", kPhone}, {"code", kCode}})); }
+    void smsCode() {
+        ASSERT_TRUE(server.control("sms", JsonValue::Object{{"phone", kPhone}, {"code", kCode}}));
+    }
 };
 
 TEST_F(PhoneBindingTest, BindingChecksTheNumberThenReportsItMasked) {

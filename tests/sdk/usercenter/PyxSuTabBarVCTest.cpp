@@ -139,8 +139,9 @@ TEST_F(PyxSuTabBarVCTest, TheTaskPageCarriesASignTheServerAccepts) {
     const std::string text = "username=uc_player&appkey=" + std::string(sdktest::kTestTabKey) +
                              "&logintime=" + query.at("logintime");
     EXPECT_EQ(query.at("sign"), pythonMd5(text));
-    EXPECT_EQ(sdk::PyxSuTabBarVC::taskPageSign("abc", sdktest::kTestTabKey, "1600000000"),
-              pythonMd5("username=abc&appkey=" + std::string(sdktest::kTestTabKey) + "&logintime=1600000000"));
+    EXPECT_EQ(
+        sdk::PyxSuTabBarVC::taskPageSign("abc", sdktest::kTestTabKey, "1600000000"),
+        pythonMd5("username=abc&appkey=" + std::string(sdktest::kTestTabKey) + "&logintime=1600000000"));
     const sdk::JsonValue seen = visitTask();
     EXPECT_EQ(seen["username"].text(), kPlayer);
     EXPECT_TRUE(seen["sign_matched"].boolValue()) << seen.toJson();

@@ -50,9 +50,13 @@ protected:
 };
 
 TEST_F(PyxSuUserVCTest, FillsThePageFromTheHomeData) {
-    sdk::PyxSuUserVC* page = profileWith(JsonValue::Object{
-        {"nicename", "小明"}, {"money", "120"}, {"djq", "8.50"}, {"starcoin", "3.00"}, {"weidu", 0},
-        {"coupon", JsonValue::Object{{"money", "15"}, {"count", "3"}}}});
+    sdk::PyxSuUserVC* page =
+        profileWith(JsonValue::Object{{"nicename", "小明"},
+                                      {"money", "120"},
+                                      {"djq", "8.50"},
+                                      {"starcoin", "3.00"},
+                                      {"weidu", 0},
+                                      {"coupon", JsonValue::Object{{"money", "15"}, {"count", "3"}}}});
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->nickL().text(), "小明");
     EXPECT_EQ(page->nameL().text(), "账号：uc_player");
@@ -82,9 +86,11 @@ TEST_F(PyxSuUserVCTest, FillsThePageFromTheHomeData) {
         const char* badge;
     };
     const Case cases[] = {
-        {JsonValue::Object{{"vippic", ""}, {"phone", ""}, {"id_card", false}, {"weidu", 0}}, false, 5, "手机绑定",
-         "去绑定", "未认证", ""},
-        {JsonValue::Object{{"vippic", server.baseURL() + "vip.png"}, {"phone", "13812345678"}, {"id_card", true},
+        {JsonValue::Object{{"vippic", ""}, {"phone", ""}, {"id_card", false}, {"weidu", 0}}, false, 5,
+         "手机绑定", "去绑定", "未认证", ""},
+        {JsonValue::Object{{"vippic", server.baseURL() + "vip.png"},
+                           {"phone", "13812345678"},
+                           {"id_card", true},
                            {"weidu", 4}},
          true, 60, "更换手机号", "138****5678", "已认证", "4"},
     };
@@ -106,9 +112,15 @@ TEST_F(PyxSuUserVCTest, FillsThePageFromTheHomeData) {
 }
 
 TEST_F(PyxSuUserVCTest, BoundAndUnboundProfilesMatchTheirGoldens) {
-    sdk::PyxSuUserVC* page = profileWith(JsonValue::Object{
-        {"nicename", "小明"}, {"money", "120"}, {"djq", "8.50"}, {"starcoin", "3.00"}, {"weidu", 2},
-        {"id_card", true}, {"phone", "13812345678"}, {"coupon", JsonValue::Object{{"money", "15"}, {"count", "3"}}}});
+    sdk::PyxSuUserVC* page =
+        profileWith(JsonValue::Object{{"nicename", "小明"},
+                                      {"money", "120"},
+                                      {"djq", "8.50"},
+                                      {"starcoin", "3.00"},
+                                      {"weidu", 2},
+                                      {"id_card", true},
+                                      {"phone", "13812345678"},
+                                      {"coupon", JsonValue::Object{{"money", "15"}, {"count", "3"}}}});
     ASSERT_NE(page, nullptr);
     driver->advance(1.0);
     EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-profile-bound", {8, 80}));
@@ -137,8 +149,8 @@ TEST_F(PyxSuUserVCTest, RefusalsAndFailuresAreToastedAndTheContentsStay) {
 TEST_F(PyxSuUserVCTest, ReturningFromAPushedPageReloadsTheData) {
     sdk::PyxSuUserVC* page = profileWith(JsonValue::Object{});
     ASSERT_NE(page, nullptr);
-    for (auto entry : {&sdk::PyxSuUserVC::goToPtbVc, &sdk::PyxSuUserVC::goToCouponVc, &sdk::PyxSuUserVC::goToWebVc,
-                       &sdk::PyxSuUserVC::goToSubNameVC}) {
+    for (auto entry : {&sdk::PyxSuUserVC::goToPtbVc, &sdk::PyxSuUserVC::goToCouponVc,
+                       &sdk::PyxSuUserVC::goToWebVc, &sdk::PyxSuUserVC::goToSubNameVC}) {
         (page->*entry)();
         driver->advance(1.0);
         ASSERT_EQ(profileNav()->viewControllers().size(), 2u);

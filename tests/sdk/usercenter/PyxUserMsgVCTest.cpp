@@ -122,8 +122,14 @@ TEST_F(PyxUserMsgVCTest, AFailedNextPageIsAskedForAgainWithoutDuplicates) {
     };
     const Case cases[] = {
         {"transport failure", [this] { scriptCut(PyxUserMsgVC::kListPath); }},
-        {"refused", [this] { script(PyxUserMsgVC::kListPath, JsonValue::Object{{"a", 0}, {"b", "稍后再试"}}); }},
-        {"no list", [this] { script(PyxUserMsgVC::kListPath, JsonValue::Object{{"a", 1}, {"nowpage", 2}}); }},
+        {"refused",
+         [this] {
+             script(PyxUserMsgVC::kListPath, JsonValue::Object{{"a", 0}, {"b", "稍后再试"}});
+         }},
+        {"no list",
+         [this] {
+             script(PyxUserMsgVC::kListPath, JsonValue::Object{{"a", 1}, {"nowpage", 2}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -139,11 +139,11 @@ protected:
         sdk::JsonValue found;
         sdktest::runUntil(
             [&] {
-            const auto log = server.log();
-            for (std::size_t i = before; i < log.size(); ++i)
-                if (log[i]["path"].text() == path)
-                    found = log[i]["request"];
-            return found.isPresent();
+                const auto log = server.log();
+                for (std::size_t i = before; i < log.size(); ++i)
+                    if (log[i]["path"].text() == path)
+                        found = log[i]["request"];
+                return found.isPresent();
             },
             seconds);
         sdk::HttpSession::shared().waitForIdle(10);
