@@ -82,13 +82,13 @@ PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
 
 
-def web_page(path):
+def web_page(path, extra=""):
     """A small page of the web view's: its title is its name, with one link onward."""
     name = path.split("/")[-1]
     onward = PAGE_LINKS.get(name, "page1")
     return ("<!DOCTYPE html><html><head><title>%s</title><style>p{color:red}</style></head>"
-            "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>"
-            "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, onward)).encode("utf-8")
+            "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>%s"
+            "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, extra, onward)).encode("utf-8")
 BASE = "/sdkapicoupon2/"
 
 
@@ -319,10 +319,10 @@ def task_sign_matched(state, query):
     return bool(state.tab_key) and hashlib.md5(text.encode("utf-8")).hexdigest() == query.get("sign")
 
 
-def task_page(query, matched):
-    return ("<!DOCTYPE html><html><head><title>任务</title></head><body><h1>任务中心</h1>"
-            "<p>%s</p><p>sign_matched=%s</p></body></html>"
-            % (html.escape(query.get("username", "")), "yes" if matched else "no")).encode("utf-8")
+def task_page(path, query, matched):
+    """The task page: a web page that also shows the user name and the sign's verdict."""
+    return web_page(path, "<p>%s</p><p>sign_matched=%s</p>"
+                    % (html.escape(query.get("username", "")), "yes" if matched else "no"))
 
 
 def settle_order(state, number):
@@ -549,7 +549,7 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(float(scripted["delay"]))
         status = int(scripted.get("status", 200))
         if method == "GET" and path == "Agreement/rw" and not scripted:
-            self.send_body(200, "text/html; charset=utf-8", task_page(request, request["sign_matched"]))
+            self.send_body(200, "text/html; charset=utf-8", task_page(path, request, request["sign_matched"]))
             return
         if method == "GET" and path.startswith(PAGE_PREFIXES) and "reply" not in scripted:
             body = base64.b64decode(scripted["raw"]) if "raw" in scripted else web_page(path)

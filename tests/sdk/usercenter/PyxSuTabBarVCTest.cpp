@@ -76,6 +76,10 @@ TEST_F(PyxSuTabBarVCTest, AfterALoginThroughTheAdapterTheButtonOpensFiveTabsOnTh
     host::NotificationCenter center;
     std::vector<host::Notification> posted;
     host::ChannelSdk::defaultInstance().setNotificationCenter(&center);
+    // The channel SDK forgets the centre however the test ends.
+    struct CentreGuard {
+        ~CentreGuard() { host::ChannelSdk::defaultInstance().setNotificationCenter(nullptr); }
+    } guard;
     center.addObserver("", [&](const host::Notification& n) { posted.push_back(n); });
     sdk::ChannelAdapterState::sharedInstance().setHasShowLogin(false);
     sdk::ChannelAdapter& adapter = sdk::ChannelAdapter::defaultChannel();
@@ -108,7 +112,7 @@ TEST_F(PyxSuTabBarVCTest, AfterALoginThroughTheAdapterTheButtonOpensFiveTabsOnTh
     EXPECT_EQ(tabRoot<sdk::PyxSuWebVC>(4)->url,
               server.baseURL() + "sdkservicesdk/sdk_kefu_index?username=uc_player&type=ios&cpsId=" +
                   host::percentEncode(sdk::ShareVale::sharedInstance().chanelid().value_or(""), "-._~") +
-                  "&appid=app-1");
+                  "&appid=" + sdk::ShareVale::sharedInstance().appID().value_or(""));
     EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-profile-tab", {8, 80}));
 
     // The logout from the profile reaches the adapter as state 2.
@@ -125,7 +129,6 @@ TEST_F(PyxSuTabBarVCTest, AfterALoginThroughTheAdapterTheButtonOpensFiveTabsOnTh
     EXPECT_EQ(centre(), nullptr);
     EXPECT_TRUE(sdk::DovHelperBtn::shared().isHidden());
     EXPECT_EQ(sdk::DovHelperBtn::shared().timer, nullptr);
-    host::ChannelSdk::defaultInstance().setNotificationCenter(nullptr);
 }
 
 TEST_F(PyxSuTabBarVCTest, TheTaskPageCarriesASignTheServerAccepts) {
