@@ -68,8 +68,10 @@ def main():
     tab_key = "".join(secrets.choice(string.ascii_letters + string.digits) for _ in range(12))
     os.makedirs(data_root, mode=0o700, exist_ok=True)
     log = os.path.join(data_root, "account-server.log")
-    server = subprocess.Popen([sys.executable, SERVER, "--table", table, "--tab-key", tab_key, "--cert", os.path.join(certs, "server.pem"),
-                               "--key", os.path.join(certs, "server.key"), "--log", log],
+    # "--table=..." keeps a table that starts with "-" from reading as an option.
+    server = subprocess.Popen([sys.executable, SERVER, "--table=" + table, "--tab-key=" + tab_key,
+                               "--cert", os.path.join(certs, "server.pem"), "--key", os.path.join(certs, "server.key"),
+                               "--log", log],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline())
