@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The fake account server for a demo run: starts tools/accountserver/server.py over TLS with
 the build's certificate, gives it the demo accounts, and writes the client's settings (the
-server's URL, its CA file and the codec table of this run) into the run's data root.
+server's URL, its CA file, the codec table and the web-tab key of this run) into the run's data
+root.
 
   account_server.py BUILD_DIR DATA_ROOT
 
 Prints "account server on URL" when it is ready, then serves until standard input closes.
-The codec table is made afresh for each run and is written only to the settings file,
-which is private to the data root."""
+The codec table and the web-tab key are made afresh for each run and are written only to the
+settings file, which is private to the data root."""
 import json
 import os
 import plistlib
@@ -64,10 +65,13 @@ def main():
     ca_file = os.path.join(certs, "ca.pem")
     alphabet = string.ascii_letters + string.digits + "!#$%&*+-=?@^_~"
     table = "".join(secrets.choice(alphabet) for _ in range(64))
+    tab_key = "".join(secrets.choice(string.ascii_letters + string.digits) for _ in range(12))
     os.makedirs(data_root, mode=0o700, exist_ok=True)
     log = os.path.join(data_root, "account-server.log")
-    server = subprocess.Popen([sys.executable, SERVER, "--table", table, "--cert", os.path.join(certs, "server.pem"),
-                               "--key", os.path.join(certs, "server.key"), "--log", log],
+    # "--table=..." keeps a table that starts with "-" from reading as an option.
+    server = subprocess.Popen([sys.executable, SERVER, "--table=" + table, "--tab-key=" + tab_key,
+                               "--cert", os.path.join(certs, "server.pem"), "--key", os.path.join(certs, "server.key"),
+                               "--log", log],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline())
@@ -77,7 +81,7 @@ def main():
         control(port, context, "sms", PHONE)
         url = "https://127.0.0.1:%d/sdkapicoupon2/" % port
         write_settings(data_root, {"PyxServerBaseURL": url, "PyxServerCAFile": ca_file,
-                                   "PyxCodecKeyTable": table})
+                                   "PyxCodecKeyTable": table, "PyxWebTabAppKey": tab_key})
         print("account server on %s" % url, flush=True)
         print("account server: demo account %s / %s, phone %s with SMS code %s; requests in %s"
               % (ACCOUNT["name"], ACCOUNT["password"], PHONE["phone"], PHONE["code"], log), flush=True)

@@ -47,11 +47,12 @@ std::string secondsTitle(int seconds) {
 
 } // namespace
 
-void LoginFormView::requestSmsCode(CountdownButton& button, const std::string& phone, const char* type) {
+void LoginFormView::requestSmsCode(CountdownButton& button, const std::string& phone, const char* type,
+                                   const std::string& name) {
     std::weak_ptr<host::View> weakForm = shared_from_this();
     std::weak_ptr<host::View> weakButton = button.shared_from_this();
     PyxLoginAPI::getSdkCodeWithNumber(
-        phone, std::string(), std::string(type),
+        phone, name, std::string(type),
         [weakForm, weakButton](std::shared_ptr<PyxBaseResponse> reply) {
             if (auto form = weakForm.lock())
                 static_cast<LoginFormView&>(*form).showServerMessage(reply->mesage);

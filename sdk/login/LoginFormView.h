@@ -55,9 +55,11 @@ protected:
     void showToast(const std::string& message);
     // A server's message as it comes (a number as its text); nothing when absent.
     void showServerMessage(const JsonValue& message);
-    // Asks for an SMS code of `type` for `phone`; on success the button counts 30 s down
-    // disabled, on failure it is ready again at once. The count outlives the form.
-    void requestSmsCode(CountdownButton& button, const std::string& phone, const char* type);
+    // Asks for an SMS code of `type` for `phone` (or for the account `name`); on success the
+    // button counts 30 s down disabled, on failure it is ready again at once. The count
+    // outlives the form.
+    void requestSmsCode(CountdownButton& button, const std::string& phone, const char* type,
+                        const std::string& name = std::string());
     // Gives up the keyboard and hands it to `next` (when given).
     static void moveFocus(host::TextEditor& from, host::TextEditor* next);
 };

@@ -9,11 +9,13 @@
 #include "sdk/ui/DovWindowManager.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/PyxGameOverView.h"
+#include "sdk/usercenter/PyxSuTabBarVC.h"
 
 #include "host/app/MainQueue.h"
 #include "host/device/Screen.h"
 #include "host/device/SystemLog.h"
 #include "host/ui/ImageView.h"
+#include "host/ui/ViewController.h"
 #include "host/ui/ViewKit.h"
 #include "host/ui/Window.h"
 
@@ -229,9 +231,28 @@ void DovHelperBtn::startAnimation(int direction) {
 }
 
 void DovHelperBtn::doShowHelperVC() {
-    // The user centre is not built yet: the tap only hides the button.
     setHidden(true);
-    host::SystemLog::write("user centre: not available in this build");
+    auto centre = std::make_shared<PyxSuTabBarVC>();
+    centre->setModalPresentationStyle(host::ModalPresentationStyle::FullScreen);
+    std::weak_ptr<host::View> weak = shared_from_this();
+    centre->logoutBlock = [weak] {
+        auto button = std::static_pointer_cast<DovHelperBtn>(weak.lock());
+        if (!button)
+            return;
+        if (button->FailedBlock)
+            button->FailedBlock("注销", "-9");
+        if (button->timer) {
+            button->timer->cancel();
+            button->timer.reset();
+        }
+    };
+    host::Window* window = DovWindowManager::topWindow();
+    host::ViewController* root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        host::SystemLog::write("user centre: no root view controller to present from");
+        return;
+    }
+    root->present(centre, true);
 }
 
 void DovHelperBtn::startTimer() {

@@ -6,7 +6,7 @@
 #include "sdk/core/ShareVale.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/SystemBrowser.h"
-#include "sdk/usercenter/DovHelperBtn.h"
+#include "sdk/usercenter/UserCenterLayouts.h"
 
 #include "host/device/SystemLog.h"
 #include "host/ui/BarButtonItem.h"
@@ -118,14 +118,7 @@ void PyxSuWebVC::goBack() {
             nav->pop(true);
         return;
     }
-    auto completion = [] {
-        if (!ShareVale::sharedInstance().isHideSuspend)
-            DovHelperBtn::show();
-    };
-    if (nav)
-        nav->dismiss(true, completion);
-    else
-        dismiss(true, completion);
+    UserCenterLayouts::closeUserCentre(*this);
 }
 
 void PyxSuWebVC::goToSafari() {

@@ -31,6 +31,9 @@ CLOSE_NOTICE = (480, HEIGHT - 450)
 FIRST_SUB_ACCOUNT = (480, HEIGHT - 262)
 # The floating button's middle, on the right edge of the game frame.
 FLOATING_BUTTON = (945, HEIGHT - 75)
+# The profile tab's logout button once the page is scrolled to its end, in window pixels
+# (scene points are flipped by tap()).
+PROFILE_LOGOUT = (480, HEIGHT - 539)
 # The title's buy item, and the pay centre's platform-coin row, pay button and back button.
 BUY_ITEM = (130, 170)
 COINS_ROW = (80, HEIGHT - 373)
@@ -132,6 +135,21 @@ class DemoAccount(unittest.TestCase):
         logs, output, _ = self.run_demo(800, self.login_taps(60), dt="1")
         self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
         self.assertEqual(self.accounts.paths().count("login/setTime"), 2, self.accounts.paths())
+
+    def test_a_logout_in_the_user_centre_reaches_the_scripts_logout_handler(self):
+        # The floating button opens the user centre; the profile is scrolled to its end and
+        # its logout button tapped.
+        drag = ["--drag", "640:480,560:480,40:12"]
+        logs, output, shot = self.run_demo(
+            860, self.login_taps(60) + tap(600, FLOATING_BUTTON) + drag + tap(760, PROFILE_LOGOUT))
+        self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
+        self.assertIn("sdkhome/index", self.accounts.paths())
+        self.assertEqual([line for line in logs if line.startswith("US_LOGOUT_CALLBACK")], ["US_LOGOUT_CALLBACK"],
+                         output)
+        # The centre is closed and the floating button stays hidden: the title shows again.
+        frame, title = Frame(shot), Frame(os.path.join(GOLDENS, "title.png"))
+        self.assertTrue(near(frame.pixel(*FLOATING_BUTTON), title.pixel(*FLOATING_BUTTON), 24),
+                        "the floating button or the centre still shows")
 
     def purchases(self, logs):
         return [json.loads(line[len("US_PURCHASE_CALLBACK "):]) for line in logs

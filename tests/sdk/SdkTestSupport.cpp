@@ -33,6 +33,7 @@ extern char** environ;
 namespace sdktest {
 
 const char kTestTable[] = "Tz9!pQ4#mX7$kL2%vB8&nC5*hJ3+gF6-dS1=aW0?eR@yU^iO_oP~uY{tR}wE|qAb";
+const char kTestTabKey[] = "tabKey4Tests";
 
 namespace {
 
@@ -72,6 +73,7 @@ const std::string& sandbox() {
                  "string>"
                  "</dict></plist>\n";
         host::Settings::standard().setString(sdk::SdkKeys::kCodecKeyTableSetting, kTestTable);
+        host::Settings::standard().setString(sdk::SdkKeys::kWebTabAppKeySetting, kTestTabKey);
         ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);
         return root;
     }();
@@ -180,6 +182,8 @@ bool FakeAccountServer::start() {
                                      VOSTEL_SOURCE_DIR "/tools/accountserver/server.py",
                                      "--table",
                                      kTestTable,
+                                     "--tab-key",
+                                     kTestTabKey,
                                      "--cert",
                                      certs.serverCert,
                                      "--key",

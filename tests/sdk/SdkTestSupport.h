@@ -12,6 +12,8 @@ namespace sdktest {
 
 // The key table the tests and their fake server share (not the SDK's built-in one).
 extern const char kTestTable[];
+// The web-tab app key the tests and their fake server share.
+extern const char kTestTabKey[];
 
 // The process's data root and main bundle, in a temporary folder of the test program:
 // the standard settings and ShareVale live there. The bundle has a "Pyx.plist".

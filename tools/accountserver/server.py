@@ -23,6 +23,17 @@ Control (POST, JSON, from loopback only):
                   "settle" (true): balance payments take their amount from "ttb" (coins),
                   "djq" or "xingbi" and are refused with "z" -2 when it is short.
   /control/paid   {"order": X} marks an order paid, as its pay page's link does.
+  /control/home   {"name": N, ...} sets fields of the account's "sdkhome/index" data: the
+                  "uinfo" keys ("avatar", "vippic", "paypic", "nicename", "money", "djq",
+                  "starcoin", "id_card", "weidu") and "coupon" ({"money", "count"}); "phone"
+                  binds a phone, as "Sdkhome/bdtel" does ("" unbinds).
+  /control/messages {"name": N, "messages": [entries], "pageSize": K} sets the account's
+                  messages ("id", "title", "content", "addtime", "url", "status"), K a page.
+User centre: "Sdkhome/yzm" type "4" sends a binding code to an 11-digit phone, type "7" an
+unbinding code to the phone bound to "username"; "Sdkhome/myxiaohao" lists the account's
+sub-accounts, "Sdkhome/editxiaohao" renames one. The task page "Agreement/rw" (a GET) checks
+its "sign" against MD5("username=U&appkey=K&logintime=T") with the web-tab key (--tab-key)
+and the decoded query values; the log entry and the page say "sign_matched".
 Orders: web and official WeChat orders answer the address of this server's pay page
 "Pay/page?order=X" (X the request's "x"); its "完成支付" link ("Pay/settle?order=X") marks
 the order paid. App orders and coin top-ups answer a signed "key=value&..." order string
@@ -54,7 +65,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import codec  # noqa: E402
 
 FORM_PATHS = {"Sdkhome/yzm", "Index/adddllog", "Alipayapp/apppayios", "Alipayappother/apppayios",
-              "Pay/notify"}
+              "Pay/notify", "Mynews/listnews", "Mynews/news"}
 PAY_PAGES = ("Pay/page", "Pay/settle")
 BALANCE_KEY = {"ptb": "ttb", "djq": "djq", "xb": "xingbi"}
 # The orders that create a provider payment, and the balance payments, with the keys
@@ -71,19 +82,30 @@ PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
 
 
-def web_page(path):
+def web_page(path, extra=""):
     """A small page of the web view's: its title is its name, with one link onward."""
     name = path.split("/")[-1]
     onward = PAGE_LINKS.get(name, "page1")
     return ("<!DOCTYPE html><html><head><title>%s</title><style>p{color:red}</style></head>"
-            "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>"
-            "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, onward)).encode("utf-8")
+            "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>%s"
+            "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, extra, onward)).encode("utf-8")
 BASE = "/sdkapicoupon2/"
 
 
+DEFAULT_HOME = {"avatar": "", "vippic": "", "paypic": "", "nicename": "", "money": "0", "djq": "0.00",
+                "starcoin": "0.00", "id_card": False, "weidu": 0}
+DEFAULT_COUPON = {"money": "0", "count": "0"}
+
+
 class State:
-    def __init__(self, table, log_path):
+    def __init__(self, table, log_path, tab_key=""):
         self.table = table
+        self.tab_key = tab_key
+        # Account -> "sdkhome/index" fields, bound phone, messages and their page size.
+        self.homes = {}
+        self.phones = {}
+        self.messages = {}
+        self.page_size = {}
         self.log_path = log_path
         self.lock = threading.Lock()
         self.accounts = {}
@@ -153,7 +175,12 @@ def answer(state, path, request, host=""):
         if path == "Sdkhome/yzm":
             phone = r.get("sj", "")
             kind = r.get("type", "")
-            if kind not in ("5", "8"):
+            if kind == "7":
+                # Unbinding: the code goes to the phone bound to the account.
+                phone = state.phones.get(r.get("username", ""), "")
+                if not phone:
+                    return {"a": 0, "b": "未绑定手机号"}
+            elif kind not in ("4", "5", "8"):
                 return {"a": 0, "b": "类型错误"}
             if len(phone) != 11:
                 return {"a": 0, "b": "手机号错误"}
@@ -164,6 +191,8 @@ def answer(state, path, request, host=""):
             state.sms[phone] = code
             print("SMS code for %s: %s" % (phone, code), file=sys.stderr, flush=True)
             return {"a": 1, "b": "发送成功"}
+        if path in USER_CENTRE_PATHS:
+            return user_centre_answer(state, path, r)
         if path == "login/oneRegister":
             while True:
                 name = "vs%06d" % secrets.randbelow(1000000)
@@ -225,6 +254,75 @@ def answer(state, path, request, host=""):
         if path == "login/setTime":
             return {"z": 1, "b": ""}
     return None
+
+
+USER_CENTRE_PATHS = {"sdkhome/index", "Mynews/listnews", "Mynews/news", "Sdkhome/bdtel", "Sdkhome/jiebang",
+                     "Sdkhome/myxiaohao", "Sdkhome/editxiaohao"}
+
+
+def user_centre_answer(state, path, r):
+    """The user centre's paths. Under the lock."""
+    name = r.get("username", "")
+    if path == "sdkhome/index":
+        home = state.homes.get(name, {})
+        uinfo = dict(DEFAULT_HOME, user_login=name)
+        uinfo.update({k: v for k, v in home.items() if k != "coupon"})
+        phone = state.phones.get(name, "")
+        uinfo["ismobile"] = bool(phone)
+        uinfo["mobile"] = phone[:3] + "****" + phone[7:] if phone else ""
+        return {"a": 1, "b": "ok", "c": {"uinfo": uinfo, "coupon": dict(home.get("coupon", DEFAULT_COUPON))}}
+    if path == "Mynews/listnews":
+        entries = state.messages.get(name, [])
+        size = max(1, int(state.page_size.get(name, 10)))
+        pages = (len(entries) + size - 1) // size
+        try:
+            page = int(r.get("pagecode", "1"))
+        except ValueError:
+            return {"a": 0, "b": "参数错误"}
+        rows = entries[(page - 1) * size:page * size] if page >= 1 else []
+        return {"a": 1, "b": "ok", "c": [dict(e) for e in rows], "nowpage": page, "allnum": pages}
+    if path == "Mynews/news":
+        for entry in state.messages.get(name, []):
+            if str(entry.get("id")) == str(r.get("id")):
+                entry["status"] = "1"
+                return {"a": 1, "b": "ok"}
+        return {"a": 0, "b": "消息不存在"}
+    if path == "Sdkhome/bdtel":
+        phone, code = r.get("tel", ""), r.get("newcode", "")
+        if len(phone) != 11 or not code or state.sms.get(phone) != code:
+            return {"a": 0, "b": "验证码错误"}
+        del state.sms[phone]
+        state.phones[name] = phone
+        return {"a": 1, "b": "绑定成功"}
+    if path == "Sdkhome/jiebang":
+        phone = state.phones.get(name, "")
+        if not phone or not r.get("code") or state.sms.get(phone) != r.get("code"):
+            return {"a": 0, "b": "验证码错误"}
+        del state.sms[phone]
+        del state.phones[name]
+        return {"a": 1, "b": "解绑成功"}
+    if path == "Sdkhome/myxiaohao":
+        return {"a": 1, "b": "ok", "c": [dict(sub) for sub in state.subaccounts.get(name, [])]}
+    if path == "Sdkhome/editxiaohao":
+        for sub in state.subaccounts.get(name, []):
+            if sub.get("username") == r.get("xiaohao"):
+                sub["nickname"] = r.get("nickname", "")
+                return {"a": 1, "b": "修改成功"}
+        return {"a": 0, "b": "小号不存在"}
+    return None
+
+
+def task_sign_matched(state, query):
+    """Whether the task page's sign is the MD5 of its decoded values and the web-tab key."""
+    text = "username=%s&appkey=%s&logintime=%s" % (query.get("username", ""), state.tab_key,
+                                                   query.get("logintime", ""))
+    return bool(state.tab_key) and hashlib.md5(text.encode("utf-8")).hexdigest() == query.get("sign")
+
+
+def task_page(path, query, matched):
+    """The task page: a web page that also shows the user name and the sign's verdict."""
+    return web_page(path, "<p>%s</p><p>sign_matched=%s</p>"
+                    % (html.escape(query.get("username", "")), "yes" if matched else "no"))
 
 
 def settle_order(state, number):
@@ -389,6 +487,16 @@ class Handler(BaseHTTPRequestHandler):
                 if not settle_order(state, order.get("order")):
                     self.send_body(404, "text/plain", b"no such order")
                     return
+            elif name == "home":
+                home = state.homes.setdefault(order["name"], {})
+                home.update({k: v for k, v in order.items() if k not in ("name", "phone")})
+                if order.get("phone"):
+                    state.phones[order["name"]] = order["phone"]
+                elif "phone" in order:
+                    state.phones.pop(order["name"], None)
+            elif name == "messages":
+                state.messages[order["name"]] = [dict(m) for m in order.get("messages", [])]
+                state.page_size[order["name"]] = order.get("pageSize", 10)
             elif name == "subaccounts":
                 state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
             else:
@@ -422,6 +530,8 @@ class Handler(BaseHTTPRequestHandler):
             return
         if method == "GET" and path in PAY_PAGES:
             request = dict(request, referer=self.headers.get("Referer", ""))
+        if method == "GET" and path == "Agreement/rw":
+            request = dict(request, sign_matched=task_sign_matched(state, request))
         state.log(path, request)
         if path == "Pay/notify":
             with state.lock:
@@ -438,6 +548,9 @@ class Handler(BaseHTTPRequestHandler):
         if scripted.get("delay"):
             time.sleep(float(scripted["delay"]))
         status = int(scripted.get("status", 200))
+        if method == "GET" and path == "Agreement/rw" and not scripted:
+            self.send_body(200, "text/html; charset=utf-8", task_page(path, request, request["sign_matched"]))
+            return
         if method == "GET" and path.startswith(PAGE_PREFIXES) and "reply" not in scripted:
             body = base64.b64decode(scripted["raw"]) if "raw" in scripted else web_page(path)
             self.send_body(status, "text/html; charset=utf-8", body, location=scripted.get("location"))
@@ -471,11 +584,12 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--log")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--tab-key", default="", help="the 12-character app key of the signed web tabs")
     args = parser.parse_args()
     codec.check_table(args.table)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.state = State(args.table, args.log)
+    server.state = State(args.table, args.log, args.tab_key)
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
