@@ -32,7 +32,7 @@ class RunScript(unittest.TestCase):
             colours = {bytes(row[i:i + 3]) for row in rows[::16] for i in range(0, len(row), 4 * 16)}
             self.assertGreater(len(colours), 20, "the title is drawn, not a cleared frame")
             # Both servers are gone with the script: nothing holds the run's folder open.
-            leftover = subprocess.run(["pgrep", "-f", "account_server.py " + os.path.abspath(BINARY_DIR)],
+            leftover = subprocess.run(["pgrep", "-f", "account_server.py .* " + env["VOSTEL_DATA_ROOT"] + "$"],
                                       capture_output=True, text=True)
             self.assertEqual(leftover.stdout.strip(), "", "the account server outlives the run")
 

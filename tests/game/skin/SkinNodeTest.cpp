@@ -238,7 +238,8 @@ TEST_F(SkinNodeTest, ActionsPlayAndHandOverToTheNext) {
     EXPECT_EQ(node->getAction(), "idle");
     EXPECT_EQ(node->getNextAction(), "");
     EXPECT_EQ(node->getClipAction()->getAnimation(), clip("figure", "idle"));
-    EXPECT_FLOAT_EQ(node->getClipAction()->getBlendTime(), 0.2f) << "the next action blends in over its own time";
+    EXPECT_FLOAT_EQ(node->getClipAction()->getBlendTime(), 0.2f)
+        << "the next action blends in over its own time";
 
     // A looping clip with a queued next one switches at the end of its first pass.
     node->setActionWithNext("walk", "attack", 0.0f, 0.0f);
