@@ -81,6 +81,27 @@ void LoginFormView::moveFocus(host::TextEditor& from, host::TextEditor* next) {
         next->becomeFirstResponder();
 }
 
+std::shared_ptr<host::TextField> LoginFormView::makeNumberField(host::Rect frame,
+                                                                const std::string& placeholder,
+                                                                const std::string& identifier) {
+    auto field = makeField(frame, placeholder);
+    field->setKeyboardType(host::KeyboardType::NumberPad);
+    field->setAccessibilityIdentifier(identifier);
+    field->setDelegate(this);
+    return field;
+}
+
+std::shared_ptr<CountdownButton> LoginFormView::makeCodeButton(host::Rect frame,
+                                                               const std::string& identifier) {
+    auto button = std::make_shared<CountdownButton>(frame);
+    button->setTitle(kGetCode);
+    button->setTitleColor(host::Color::white());
+    button->titleLabel().setFont(host::Font::system(14));
+    button->setBackgroundColor(kAccent);
+    button->setAccessibilityIdentifier(identifier);
+    return button;
+}
+
 std::shared_ptr<host::TextField> LoginFormView::makeField(host::Rect frame, const std::string& placeholder,
                                                           bool secure) {
     auto field = std::make_shared<host::TextField>(frame);

@@ -33,6 +33,10 @@ public:
     static std::shared_ptr<host::Button> makeTextButton(host::Rect frame, const std::string& title,
                                                         double fontSize = 13);
     static std::shared_ptr<host::Button> makeCheckBox(host::Rect frame);
+    // A number-pad field whose edits this form hears, and the code row's countdown button.
+    std::shared_ptr<host::TextField> makeNumberField(host::Rect frame, const std::string& placeholder,
+                                                     const std::string& identifier);
+    static std::shared_ptr<CountdownButton> makeCodeButton(host::Rect frame, const std::string& identifier);
     // The nib's title label across the top.
     void addTitle(const std::string& title);
     // A tap on the button calls action(form, button) while the form lives.

@@ -10,20 +10,9 @@ PyxPhoneLoginView::PyxPhoneLoginView(host::Rect frame) : LoginFormView(frame) {}
 
 void PyxPhoneLoginView::buildNib() {
     setBackgroundColor(host::Color::white());
-    auto phone = makeField({25, 30, 250, 40}, "请输入手机号");
-    phone->setKeyboardType(host::KeyboardType::NumberPad);
-    phone->setAccessibilityIdentifier("phoneF");
-    phone->setDelegate(this);
-    auto code = makeField({25, 85, 150, 40}, "请输入验证码");
-    code->setKeyboardType(host::KeyboardType::NumberPad);
-    code->setAccessibilityIdentifier("codeF");
-    code->setDelegate(this);
-    auto send = std::make_shared<CountdownButton>(host::Rect(185, 85, 90, 40));
-    send->setTitle(kGetCode);
-    send->setTitleColor(host::Color::white());
-    send->titleLabel().setFont(host::Font::system(14));
-    send->setBackgroundColor(kAccent);
-    send->setAccessibilityIdentifier("getCode");
+    auto phone = makeNumberField({25, 30, 250, 40}, "请输入手机号", "phoneF");
+    auto code = makeNumberField({25, 85, 150, 40}, "请输入验证码", "codeF");
+    auto send = makeCodeButton({185, 85, 90, 40}, "getCode");
     onTap(*send, *this, [](PyxPhoneLoginView& view, host::Button& button) {
         view.getCode(static_cast<CountdownButton&>(button));
     });

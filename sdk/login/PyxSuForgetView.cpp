@@ -20,10 +20,7 @@ void PyxSuForgetView::buildNib() {
     close->setTitleColor(host::Color::rgb(153, 153, 153));
     close->setAccessibilityIdentifier("doClose");
     onTap(*close, *this, [](PyxSuForgetView& view, host::Button&) { view.doClose(); });
-    auto num = makeField({25, 55, 250, 40}, "请输入绑定的手机号");
-    num->setKeyboardType(host::KeyboardType::NumberPad);
-    num->setAccessibilityIdentifier("numF");
-    num->setDelegate(this);
+    auto num = makeNumberField({25, 55, 250, 40}, "请输入绑定的手机号", "numF");
     auto pwd = makeField({25, 105, 250, 40}, "请输入新密码", true);
     pwd->setTextInset({0, 12, 0, 56});
     pwd->setAccessibilityIdentifier("pwdF");
@@ -32,16 +29,8 @@ void PyxSuForgetView::buildNib() {
     eye->setTitle("隐藏", host::kControlStateSelected);
     eye->setAccessibilityIdentifier("showPwdOrHide");
     onTap(*eye, *this, [](PyxSuForgetView& view, host::Button& button) { view.showPwdOrHide(button); });
-    auto code = makeField({25, 155, 150, 40}, "请输入验证码");
-    code->setKeyboardType(host::KeyboardType::NumberPad);
-    code->setAccessibilityIdentifier("codeF");
-    code->setDelegate(this);
-    auto send = std::make_shared<CountdownButton>(host::Rect(185, 155, 90, 40));
-    send->setTitle(kGetCode);
-    send->setTitleColor(host::Color::white());
-    send->titleLabel().setFont(host::Font::system(14));
-    send->setBackgroundColor(kAccent);
-    send->setAccessibilityIdentifier("doSendCode");
+    auto code = makeNumberField({25, 155, 150, 40}, "请输入验证码", "codeF");
+    auto send = makeCodeButton({185, 155, 90, 40}, "doSendCode");
     onTap(*send, *this, [](PyxSuForgetView& view, host::Button& button) {
         view.doSendCode(static_cast<CountdownButton&>(button));
     });

@@ -25,20 +25,9 @@ void PyxSuBangView::buildNib() {
     close->setTitleColor(host::Color::rgb(153, 153, 153));
     close->setAccessibilityIdentifier("doClose");
     onTap(*close, *this, [](PyxSuBangView& view, host::Button&) { view.doClose(); });
-    auto num = makeField({25, 60, 250, 40}, "请输入手机号");
-    num->setKeyboardType(host::KeyboardType::NumberPad);
-    num->setAccessibilityIdentifier("numF");
-    num->setDelegate(this);
-    auto code = makeField({25, 112, 150, 40}, "请输入验证码");
-    code->setKeyboardType(host::KeyboardType::NumberPad);
-    code->setAccessibilityIdentifier("codeF");
-    code->setDelegate(this);
-    auto send = std::make_shared<CountdownButton>(host::Rect(185, 112, 90, 40));
-    send->setTitle(kGetCode);
-    send->setTitleColor(host::Color::white());
-    send->titleLabel().setFont(host::Font::system(14));
-    send->setBackgroundColor(kAccent);
-    send->setAccessibilityIdentifier("doSendCode");
+    auto num = makeNumberField({25, 60, 250, 40}, "请输入手机号", "numF");
+    auto code = makeNumberField({25, 112, 150, 40}, "请输入验证码", "codeF");
+    auto send = makeCodeButton({185, 112, 90, 40}, "doSendCode");
     onTap(*send, *this, [](PyxSuBangView& view, host::Button& button) {
         view.doSendCode(static_cast<CountdownButton&>(button));
     });

@@ -27,16 +27,8 @@ void PyxSuJieView::buildNib() {
     hint->setText("验证码将发送至已绑定的手机号");
     hint->setFont(host::Font::system(13));
     hint->setTextColor(host::Color::rgb(153, 153, 153));
-    auto code = makeField({25, 84, 150, 40}, "请输入验证码");
-    code->setKeyboardType(host::KeyboardType::NumberPad);
-    code->setAccessibilityIdentifier("codeF");
-    code->setDelegate(this);
-    auto send = std::make_shared<CountdownButton>(host::Rect(185, 84, 90, 40));
-    send->setTitle(kGetCode);
-    send->setTitleColor(host::Color::white());
-    send->titleLabel().setFont(host::Font::system(14));
-    send->setBackgroundColor(kAccent);
-    send->setAccessibilityIdentifier("doGetCode");
+    auto code = makeNumberField({25, 84, 150, 40}, "请输入验证码", "codeF");
+    auto send = makeCodeButton({185, 84, 90, 40}, "doGetCode");
     onTap(*send, *this, [](PyxSuJieView& view, host::Button& button) {
         view.doGetCode(static_cast<CountdownButton&>(button));
     });
