@@ -24,7 +24,7 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLContext.h"
-#include "support/TempFolder.h"
+#include "support/ShaderValidator.h"
 
 namespace {
 
@@ -36,18 +36,6 @@ std::vector<SkinProgramSource> everyShadowAndWater() {
     sources.push_back(waterProgramSource(1));
     sources.push_back(clipProgramSource());
     return sources;
-}
-
-std::string runCommand(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-        output.append(buffer, n);
-    *status = pclose(pipe);
-    return output;
 }
 
 std::string readText(const std::string& path) {
@@ -62,11 +50,6 @@ std::string readText(const std::string& path) {
 // Of all 2048 feature sets and every shadow, water and clip key, each distinct pair of
 // texts compiles for glslangValidator as the GL ES driver would see it.
 TEST(SkinPrograms, EveryDistinctTextPassesTheValidator) {
-    const std::string validator = GLSLANG_VALIDATOR;
-    ASSERT_EQ(validator.find("NOTFOUND"), std::string::npos) << "glslang-tools is missing";
-    testsupport::TempFolder folder("vostel-skin-glsl");
-    ASSERT_FALSE(folder.path().empty());
-
     std::map<std::string, std::string> vertexTexts; // text -> a key that gives it
     std::map<std::string, std::string> fragmentTexts;
     std::vector<SkinProgramSource> sources = everyShadowAndWater();
@@ -77,30 +60,7 @@ TEST(SkinPrograms, EveryDistinctTextPassesTheValidator) {
         fragmentTexts.emplace(source.fragment, source.key);
     }
 
-    std::string files;
-    std::map<std::string, std::string> keyOfFile;
-    int index = 0;
-    for (const auto* texts : {&vertexTexts, &fragmentTexts}) {
-        const bool vertex = texts == &vertexTexts;
-        for (const auto& text : *texts) {
-            const std::string path =
-                folder / ("text" + std::to_string(index++) + (vertex ? ".vert" : ".frag"));
-            std::ofstream(path) << (vertex ? gx::GLProgram::SHADER_VERTEX_PRECISION
-                                           : gx::GLProgram::SHADER_FRAGMENT_PRECISION)
-                                << gx::GLProgram::SHADER_UNIFORMS_HEADER << text.first;
-            files += " '" + path + "'";
-            keyOfFile[path] = text.second;
-        }
-    }
-    int status = -1;
-    const std::string output = runCommand("'" + validator + "'" + files, &status);
-    EXPECT_EQ(status, 0) << output.substr(0, 4000);
-    for (const auto& file : keyOfFile) {
-        const size_t at = output.find(file.first + "\n");
-        const size_t next = output.find(folder.path(), at == std::string::npos ? 0 : at + file.first.size());
-        const std::string report = at == std::string::npos ? std::string() : output.substr(at, next - at);
-        EXPECT_EQ(report.find("ERROR"), std::string::npos) << file.second << ":\n" << report;
-    }
+    testsupport::expectShaderTextsCompile(vertexTexts, fragmentTexts);
 }
 
 TEST(SkinPrograms, DefinesFollowTheFixedOrderAndOnlyUnderTheirLayer) {
