@@ -18,8 +18,9 @@
 #include "sdk/ui/SystemBrowser.h"
 #include "sdk/ui/ViewExtension.h"
 #include "sdk/usercenter/PyxSuBangView.h"
+#include "sdk/usercenter/PyxSuBillVC.h"
 #include "sdk/usercenter/PyxSuJieView.h"
-#include "sdk/usercenter/PyxSuPlaceholderVC.h"
+#include "sdk/usercenter/PyxSuOrderVC.h"
 #include "sdk/usercenter/PyxSuSubNameVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 #include "sdk/usercenter/PyxUserMsgVC.h"
@@ -283,25 +284,31 @@ void PyxSuUserVC::goToOtherVC(int tag) {
         web->isShowSuperVc = true;
         next = web;
     } else {
-        next = std::make_shared<PyxSuPlaceholderVC>("游戏预约");
+        next = std::make_shared<PyxSuOrderVC>();
     }
     UserCenterLayouts::pushPage(*this, next);
 }
 
 void PyxSuUserVC::goToCouponVc() {
-    UserCenterLayouts::pushPage(*this, std::make_shared<PyxSuPlaceholderVC>("领券中心"));
+    UserCenterLayouts::pushPage(*this, UserCenterLayouts::instantiate("PyxSuCouponVC"));
 }
 
 void PyxSuUserVC::goToPtbVc() {
-    UserCenterLayouts::pushPage(*this, std::make_shared<PyxSuPlaceholderVC>("平台币明细"));
+    if (auto bills = std::dynamic_pointer_cast<PyxSuBillVC>(UserCenterLayouts::instantiate("PyxSuBillVC"))) {
+        bills->isPtb = true;
+        UserCenterLayouts::pushPage(*this, bills);
+    }
 }
 
 void PyxSuUserVC::goToBillVc() {
-    UserCenterLayouts::pushPage(*this, std::make_shared<PyxSuPlaceholderVC>("代金券明细"));
+    UserCenterLayouts::pushPage(*this, UserCenterLayouts::instantiate("PyxSuBillVC"));
 }
 
 void PyxSuUserVC::goToStarsVc() {
-    UserCenterLayouts::pushPage(*this, std::make_shared<PyxSuPlaceholderVC>("星币明细"));
+    if (auto bills = std::dynamic_pointer_cast<PyxSuBillVC>(UserCenterLayouts::instantiate("PyxSuBillVC"))) {
+        bills->isStars = true;
+        UserCenterLayouts::pushPage(*this, bills);
+    }
 }
 
 void PyxSuUserVC::goToSubNameVC() {

@@ -6,7 +6,13 @@
 #include "sdk/ui/PyxNavigationController.h"
 #include "sdk/usercenter/DovHelperBtn.h"
 #include "sdk/usercenter/PyxSuBangView.h"
+#include "sdk/usercenter/PyxSuBillCell.h"
+#include "sdk/usercenter/PyxSuBillVC.h"
+#include "sdk/usercenter/PyxSuCouponCell.h"
+#include "sdk/usercenter/PyxSuCouponVC.h"
 #include "sdk/usercenter/PyxSuJieView.h"
+#include "sdk/usercenter/PyxSuMyCouponCell.h"
+#include "sdk/usercenter/PyxSuOrderCell.h"
 #include "sdk/usercenter/PyxSuSuNameCell.h"
 #include "sdk/usercenter/PyxSuSubNameVC.h"
 #include "sdk/usercenter/PyxSuUserVC.h"
@@ -52,6 +58,31 @@ void UserCenterLayouts::registerAll() {
     });
     registry.registerCellNib("PyxSuSuNameCell", [](const std::string& reuseIdentifier) {
         auto cell = std::make_shared<PyxSuSuNameCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerController(kStoryboard, "PyxSuBillVC", [] { return std::make_shared<PyxSuBillVC>(); });
+    registry.registerController(kStoryboard, "PyxSuCouponVC",
+                                [] { return std::make_shared<PyxSuCouponVC>(); });
+    registry.registerCellNib("PyxSuBillCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxSuBillCell>(reuseIdentifier);
+        cell->buildNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxSuOrderCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxSuOrderCell>(reuseIdentifier);
+        cell->buildNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxSuCouponCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxSuCouponCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxSuMyCouponCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxSuMyCouponCell>(reuseIdentifier);
         cell->buildNib();
         cell->awakeFromNib();
         return std::static_pointer_cast<host::TableViewCell>(cell);

@@ -193,6 +193,8 @@ def answer(state, path, request, host=""):
             return {"a": 1, "b": "发送成功"}
         if path in USER_CENTRE_PATHS:
             return user_centre_answer(state, path, r)
+        if path in LISTS_A_PATHS:
+            return lists_a_answer(state, path, r)
         if path == "login/oneRegister":
             while True:
                 name = "vs%06d" % secrets.randbelow(1000000)
@@ -310,6 +312,95 @@ def user_centre_answer(state, path, r):
                 return {"a": 1, "b": "修改成功"}
         return {"a": 0, "b": "小号不存在"}
     return None
+
+
+# ---- User-centre lists: bills, bookings, coupon centre and my coupons ----
+# Rows come from the control orders "bills", "bookings", "coupons" and "mycoupons";
+# lists are paged by "pagecode" with a page size per list (10 unless the order says).
+
+BILL_PATHS = {"Userexpand/getptblog", "Userexpand/payptblog", "Sdkhome/getstarcoinlog",
+              "Sdkhome/paystarcoinlog", "Sdkhome/getdjqlog", "Sdkhome/paydjqlog"}
+BOOKING_PATHS = {"Sdkhome/bookinglist", "Sdkhome/mybookinglist"}
+COUPON_PATHS = {"Sdkdetail/couponlists", "Sdkhome/mycoupon"}
+COUPON_CLAIMS = {"Sdkdetail/getcoupon", "Sdkdetail/getcouponall"}
+LISTS_A_PATHS = BILL_PATHS | BOOKING_PATHS | COUPON_PATHS | COUPON_CLAIMS
+LISTS_A_CONTROLS = {"bills", "bookings", "coupons", "mycoupons"}
+FORM_PATHS |= BILL_PATHS | BOOKING_PATHS | COUPON_PATHS
+
+
+def lists_a_store(state):
+    if not hasattr(state, "lists_a"):
+        state.lists_a = {}
+    return state.lists_a
+
+
+def lists_a_page(rows, size, r):
+    """(rows of the asked page, that page, page count), or None for a pagecode that is no number."""
+    size = max(1, int(size))
+    try:
+        page = int(r.get("pagecode", "1"))
+    except (TypeError, ValueError):
+        return None
+    pages = (len(rows) + size - 1) // size
+    return [dict(row) for row in rows[(page - 1) * size:page * size]] if page >= 1 else [], page, pages
+
+
+def lists_a_control(state, name, order):
+    """Stores a control order's rows. Under the lock."""
+    store = lists_a_store(state)
+    size = order.get("pageSize", 10)
+    if name == "bills":
+        # Rows for one "screen" value, or for every value when the order names none.
+        screen = str(order["screen"]) if "screen" in order else "*"
+        store[("bill", order["name"], order["path"], screen)] = ([dict(r) for r in order["rows"]], size)
+    elif name == "bookings":
+        store[("booking", order["name"], order["path"])] = ([dict(g) for g in order["games"]], size)
+    elif name == "coupons":
+        store[("centre", order["name"])] = [dict(c) for c in order["coupons"]]
+    elif name == "mycoupons":
+        for status, key in (("1", "usable"), ("0", "unusable")):
+            store[("mine", order["name"], status)] = ([dict(c) for c in order.get(key, [])], size)
+
+
+def lists_a_answer(state, path, r):
+    """The replies of these lists and claims. Under the lock."""
+    store = lists_a_store(state)
+    name = r.get("username", "")
+    if path in BILL_PATHS:
+        screen = str(r.get("screen", ""))
+        rows, size = store.get(("bill", name, path, screen)) or store.get(("bill", name, path, "*"), ([], 10))
+        paged = lists_a_page(rows, size, r)
+        if paged is None:
+            return {"a": 0, "b": "参数错误"}
+        return {"a": 1, "b": "ok", "c": {"lists": paged[0], "now_page": paged[1], "total_page": paged[2]}}
+    if path in BOOKING_PATHS or path == "Sdkhome/mycoupon":
+        key = ("booking", name, path) if path in BOOKING_PATHS else ("mine", name, str(r.get("status")))
+        rows, size = store.get(key, ([], 10))
+        paged = lists_a_page(rows, size, r)
+        if paged is None:
+            return {"a": 0, "b": "参数错误"}
+        return {"lists": paged[0], "now_page": paged[1], "total_page": paged[2]}
+    coupons = store.get(("centre", name), [])
+    if path == "Sdkdetail/couponlists":
+        return {"a": 1, "b": "ok", "c": {"data": [dict(c) for c in coupons]}}
+    if path == "Sdkdetail/getcoupon":
+        for coupon in coupons:
+            if str(coupon.get("cid")) == str(r.get("cid")):
+                if str(coupon.get("is_get")) == "1":
+                    return {"a": 0, "b": "已领取过了"}
+                coupon["is_get"] = "1"
+                return {"a": 1, "b": "领取成功"}
+        return {"a": 0, "b": "抵扣券不存在"}
+    if path == "Sdkdetail/getcouponall":
+        open_ones = [c for c in coupons if str(c.get("is_get")) != "1"]
+        if not open_ones:
+            return {"a": 0, "b": "没有可领取的抵扣券"}
+        for coupon in open_ones:
+            coupon["is_get"] = "1"
+        return {"a": 1, "b": "领取成功"}
+    return None
+
+# ---- end of the user-centre lists ----
 
 
 def task_sign_matched(state, query):
@@ -499,6 +590,8 @@ class Handler(BaseHTTPRequestHandler):
                 state.page_size[order["name"]] = order.get("pageSize", 10)
             elif name == "subaccounts":
                 state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
+            elif name in LISTS_A_CONTROLS:
+                lists_a_control(state, name, order)
             else:
                 self.send_body(404, "text/plain", b"no such control")
                 return

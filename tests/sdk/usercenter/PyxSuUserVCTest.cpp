@@ -4,7 +4,7 @@
 #include "sdk/usercenter/UserCentreFixture.h"
 
 #include "sdk/ui/LayoutConstraint.h"
-#include "sdk/usercenter/PyxSuPlaceholderVC.h"
+#include "sdk/usercenter/PyxSuOrderVC.h"
 
 #include "host/device/Pasteboard.h"
 #include "host/ui/AlertController.h"
@@ -161,9 +161,9 @@ TEST_F(PyxSuUserVCTest, ReturningFromAPushedPageReloadsTheData) {
     }
     page->goToOtherVC(13);
     driver->advance(1.0);
-    auto* bookings = dynamic_cast<sdk::PyxSuPlaceholderVC*>(profileNav()->viewControllers().back().get());
+    auto* bookings = dynamic_cast<sdk::PyxSuOrderVC*>(profileNav()->viewControllers().back().get());
     ASSERT_NE(bookings, nullptr);
-    EXPECT_EQ(bookings->pageTitle(), "游戏预约");
+    EXPECT_EQ(bookings->navTitleL().text(), "游戏预约");
 }
 
 TEST_F(PyxSuUserVCTest, CopyingTheAccountFillsThePasteboardThenToasts) {

@@ -1,0 +1,207 @@
+// The bills page against the fake account server: the path and "screen" each tab and menu
+// choice sends per currency, the menu's presence and options, the rows' signs, and the
+// voucher page with its menu open (golden).
+
+#include "sdk/usercenter/UserCentreFixture.h"
+
+#include "sdk/kits/DropDownMenu.h"
+#include "sdk/usercenter/PyxSuBillCell.h"
+#include "sdk/usercenter/PyxSuBillVC.h"
+
+#include "host/ui/Button.h"
+#include "host/ui/Label.h"
+#include "host/ui/TableView.h"
+#include "support/GoldenImage.h"
+
+namespace {
+
+using sdk::JsonValue;
+using sdk::PyxSuBillVC;
+
+JsonValue billRow(const std::string& time, const std::string& money, const std::string& remark) {
+    return JsonValue(JsonValue::Object{
+        {"time", JsonValue(time)}, {"money", JsonValue(money)}, {"remark", JsonValue(remark)}});
+}
+
+class PyxSuBillVCTest : public UserCentreFixture {
+protected:
+    // The rows of a log, for one "screen" value or (none given) for every one.
+    void bills(const std::string& path, std::vector<JsonValue> rows, const char* screen = nullptr) {
+        JsonValue order{JsonValue::Object()};
+        order.set("name", kPlayer);
+        order.set("path", path);
+        order.set("rows", JsonValue(JsonValue::Array(rows.begin(), rows.end())));
+        if (screen)
+            order.set("screen", screen);
+        ASSERT_TRUE(server.control("bills", order));
+    }
+
+    // The profile's entry of the currency; the page once its first load is in.
+    PyxSuBillVC* openBills(void (sdk::PyxSuUserVC::*entry)(), const std::string& firstPath) {
+        loggedIn();
+        if (!openCentre() || !profile())
+            return nullptr;
+        const std::size_t before = server.log().size();
+        (profile()->*entry)();
+        driver->advance(1.0);
+        lastSent = settle(firstPath, before);
+        driver->advance(0.5);
+        return dynamic_cast<PyxSuBillVC*>(profileNav()->viewControllers().back().get());
+    }
+
+    // The request a tap sends, once its reply is handled: {path, request}.
+    std::pair<std::string, JsonValue> tapAndSettle(const std::function<void()>& tap) {
+        const std::size_t before = server.log().size();
+        tap();
+        std::pair<std::string, JsonValue> sent;
+        sdktest::runUntil([&] {
+            const auto log = server.log();
+            if (log.size() <= before)
+                return false;
+            sent = {log[before]["path"].text(), log[before]["request"]};
+            return true;
+        });
+        settle(sent.first, before);
+        driver->advance(0.5);
+        return sent;
+    }
+
+    void chooseOption(std::size_t index) {
+        driver->tap(*driver->findByIdentifier("dropdown_title"));
+        driver->advance(0.5);
+        host::View* option = driver->findByIdentifier("dropdown_option_" + std::to_string(index));
+        ASSERT_NE(option, nullptr);
+        driver->tap(*option);
+    }
+
+    static std::vector<std::string> numbers(PyxSuBillVC& page) {
+        std::vector<std::string> found;
+        page.tableView().layoutIfNeeded();
+        for (std::size_t row = 0; row < page.dataSource().size(); ++row)
+            if (auto* cell = dynamic_cast<sdk::PyxSuBillCell*>(page.tableView().cellForRow(row)))
+                found.push_back(cell->numL()->text());
+        return found;
+    }
+
+    JsonValue lastSent;
+};
+
+TEST_F(PyxSuBillVCTest, EachTabAndMenuChoiceSendsItsPathAndScreen) {
+    enum class Menu { None, Shown, Hidden };
+    struct Step {
+        const char* action; // "one", "two", or the option index to choose
+        const char* path;
+        int screen;
+        Menu menu;
+        const char* title; // the menu's title when it has one
+    };
+    struct Case {
+        const char* currency;
+        void (sdk::PyxSuUserVC::*entry)();
+        std::vector<std::string> incomeOptions;
+        std::vector<Step> steps; // the first is the page's own first load
+    };
+    const std::vector<Case> cases = {
+        // Platform coins: no menu in either tab; 0 until the first switch.
+        {"ptb",
+         &sdk::PyxSuUserVC::goToPtbVc,
+         {},
+         {{"", "Userexpand/getptblog", 0, Menu::None, ""},
+          {"two", "Userexpand/payptblog", 1, Menu::None, ""},
+          {"one", "Userexpand/getptblog", 1, Menu::None, ""}}},
+        // Star coins: spending hides the menu, and the way back shows the income options.
+        {"stars",
+         &sdk::PyxSuUserVC::goToStarsVc,
+         {"后台发放", "金币兑换"},
+         {{"", "Sdkhome/getstarcoinlog", 0, Menu::Shown, "后台发放"},
+          {"1", "Sdkhome/getstarcoinlog", 2, Menu::Shown, "金币兑换"},
+          {"two", "Sdkhome/paystarcoinlog", 1, Menu::Hidden, "后台发放"},
+          {"one", "Sdkhome/getstarcoinlog", 1, Menu::Shown, "后台发放"}}},
+        // Vouchers: both tabs have a menu, each with its own options.
+        {"vouchers",
+         &sdk::PyxSuUserVC::goToBillVc,
+         {"后台代充", "金币兑换", "渠道代充"},
+         {{"", "Sdkhome/getdjqlog", 0, Menu::Shown, "后台代充"},
+          {"2", "Sdkhome/getdjqlog", 3, Menu::Shown, "渠道代充"},
+          {"two", "Sdkhome/paydjqlog", 1, Menu::Shown, "游戏充值"},
+          {"1", "Sdkhome/paydjqlog", 2, Menu::Shown, "代理撤回"},
+          {"one", "Sdkhome/getdjqlog", 1, Menu::Shown, "后台代充"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        PyxSuBillVC* page = openBills(c.entry, c.steps[0].path);
+        ASSERT_NE(page, nullptr);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(i);
+            std::pair<std::string, JsonValue> sent{step.path, lastSent};
+            const std::string action = step.action;
+            if (action == "one" || action == "two")
+                sent = tapAndSettle([&] { driver->tap(action == "one" ? page->oneBtn() : page->twoBtn()); });
+            else if (!action.empty())
+                sent = tapAndSettle([&] { chooseOption(std::stoul(action)); });
+            EXPECT_EQ(sent.first, step.path);
+            EXPECT_EQ(sent.second["screen"].text(), std::to_string(step.screen));
+            EXPECT_EQ(sent.second["pagecode"].text(), "1");
+            EXPECT_EQ(sent.second["type"].text(), "ios");
+            if (step.menu == Menu::None) {
+                EXPECT_FALSE(page->hasMenu());
+                EXPECT_EQ(driver->findByIdentifier("dropdown_title"), nullptr);
+                continue;
+            }
+            ASSERT_TRUE(page->hasMenu());
+            EXPECT_EQ(page->menu().isHidden(), step.menu == Menu::Hidden);
+            EXPECT_EQ(page->menu().title(), step.title);
+        }
+        if (!c.incomeOptions.empty()) {
+            EXPECT_EQ(page->menuArr(), c.incomeOptions) << "back on income";
+        }
+        closeCentre();
+    }
+}
+
+TEST_F(PyxSuBillVCTest, AChoiceReplacesTheRowsAndTheTabsSignThem) {
+    bills("Sdkhome/getdjqlog", {billRow("2026-12-01 10:00", "10.00", "后台代充"),
+                                billRow("2026-12-02 11:30", "5.50", "金币兑换")});
+    bills("Sdkhome/getdjqlog", {billRow("2026-12-03 09:15", "30.00", "渠道代充")}, "3");
+    bills("Sdkhome/paydjqlog", {billRow("2026-12-04 20:00", "12.00", "游戏充值")});
+    PyxSuBillVC* page = openBills(&sdk::PyxSuUserVC::goToBillVc, "Sdkhome/getdjqlog");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->showL().text(), "代金券");
+    EXPECT_EQ(page->navTitleL().text(), "代金券明细");
+    EXPECT_EQ(numbers(*page), (std::vector<std::string>{"+10.00", "+5.50"}));
+    auto* first = dynamic_cast<sdk::PyxSuBillCell*>(page->tableView().cellForRow(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->timeL()->text(), "2026-12-01 10:00");
+    EXPECT_EQ(first->extL()->text(), "后台代充");
+
+    const auto sent = tapAndSettle([&] { chooseOption(2); });
+    EXPECT_EQ(sent.second["screen"].text(), "3");
+    EXPECT_EQ(sent.second["pagecode"].text(), "1");
+    EXPECT_EQ(numbers(*page), std::vector<std::string>{"+30.00"}) << "the list is replaced";
+
+    tapAndSettle([&] { driver->tap(page->twoBtn()); });
+    EXPECT_EQ(numbers(*page), std::vector<std::string>{"-12.00"});
+
+    // The selected tab again: nothing is sent.
+    const std::size_t before = server.log().size();
+    driver->tap(page->twoBtn());
+    driver->advance(1.0);
+    sdk::HttpSession::shared().waitForIdle(5);
+    EXPECT_EQ(server.log().size(), before);
+    EXPECT_EQ(page->flag(), 1);
+}
+
+TEST_F(PyxSuBillVCTest, TheVoucherPageWithItsMenuOpen) {
+    bills("Sdkhome/getdjqlog",
+          {billRow("2026-12-01 10:00", "10.00", "后台代充"), billRow("2026-12-02 11:30", "5.50", "金币兑换"),
+           billRow("2026-12-03 09:15", "30.00", "渠道代充")});
+    PyxSuBillVC* page = openBills(&sdk::PyxSuUserVC::goToBillVc, "Sdkhome/getdjqlog");
+    ASSERT_NE(page, nullptr);
+    driver->tap(*driver->findByIdentifier("dropdown_title"));
+    driver->advance(1.0);
+    ASSERT_TRUE(page->menu().isOpen());
+    EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-bills-menu", {8, 80}));
+}
+
+} // namespace
