@@ -92,6 +92,8 @@ void DropDownMenu::showDropDown() {
     if (count == 0)
         return;
 
+    // Where the menu is now, not where the last drawn frame had it.
+    host->layoutIfNeeded();
     const host::Rect b = bounds();
     const host::Point origin = convertTo({0, b.height}, host);
     const host::Rect area = host->bounds();

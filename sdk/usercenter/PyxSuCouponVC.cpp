@@ -10,12 +10,12 @@
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/ui/ColorXTExtention.h"
 #include "sdk/ui/DovMessage.h"
-#include "sdk/ui/SystemBrowser.h"
 #include "sdk/usercenter/PyxSuCouponCell.h"
 #include "sdk/usercenter/PyxSuCouponModel.h"
 #include "sdk/usercenter/PyxSuMyCouponVC.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
 
+#include "host/app/UrlOpener.h"
 #include "host/ui/BarButtonItem.h"
 #include "host/ui/Button.h"
 #include "host/ui/Label.h"
@@ -135,8 +135,9 @@ void PyxSuCouponVC::goToMyCouponVC() {
 
 void PyxSuCouponVC::goToBox() {
     // Web addresses only: the opener refuses anything but http and https.
-    if (auto box = ShareVale::sharedInstance().iosWapBoxUrl)
-        SystemBrowser::open(*box);
+    const auto box = ShareVale::sharedInstance().iosWapBoxUrl;
+    if (box && host::UrlOpener::isOpenable(*box))
+        host::UrlOpener::shared().open(*box);
 }
 
 void PyxSuCouponVC::tableViewDidTriggerHeaderRefresh() {

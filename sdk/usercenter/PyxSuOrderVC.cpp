@@ -4,12 +4,12 @@
 #include "sdk/core/ShareVale.h"
 #include "sdk/kits/NetError.h"
 #include "sdk/ui/ColorXTExtention.h"
-#include "sdk/ui/SystemBrowser.h"
 #include "sdk/usercenter/PyxSuMyOrderVC.h"
 #include "sdk/usercenter/PyxSuOrderCell.h"
 #include "sdk/usercenter/PyxSuOrderModel.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
 
+#include "host/app/UrlOpener.h"
 #include "host/ui/BarButtonItem.h"
 #include "host/ui/Button.h"
 #include "host/ui/Label.h"
@@ -130,8 +130,9 @@ std::shared_ptr<host::TableViewCell> PyxSuOrderVC::cellForRow(host::TableView& t
 
 void PyxSuOrderVC::didSelectRow(host::TableView&, std::size_t) {
     // Web addresses only: the opener refuses anything but http and https.
-    if (auto box = ShareVale::sharedInstance().iosWapBoxUrl)
-        SystemBrowser::open(*box);
+    const auto box = ShareVale::sharedInstance().iosWapBoxUrl;
+    if (box && host::UrlOpener::isOpenable(*box))
+        host::UrlOpener::shared().open(*box);
 }
 
 } // namespace sdk
