@@ -106,6 +106,9 @@ void DropDownMenu::showDropDown() {
     _options->setAccessibilityIdentifier("dropdown_options");
     _options->setBackgroundColor(_optionsBackground);
     _options->setClipsToBounds(true);
+    // Edged in the separator colour, so a list over a card of its own colour still stands apart.
+    _options->layer().setBorderWidth(0.5);
+    _options->layer().setBorderColor(_separatorColor);
     double y = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const double height = _dataSource->heightForOption(*this, i);

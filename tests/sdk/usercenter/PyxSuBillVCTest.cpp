@@ -26,8 +26,10 @@ JsonValue billRow(const std::string& time, const std::string& money, const std::
 class PyxSuBillVCTest : public UserCentreFixture {
 protected:
     // The rows of a log, for one "screen" value or (none given) for every one.
-    void bills(const std::string& path, std::vector<JsonValue> rows, const char* screen = nullptr) {
+    void bills(const std::string& path, std::vector<JsonValue> rows, const char* screen = nullptr,
+               int pageSize = 10) {
         JsonValue order{JsonValue::Object()};
+        order.set("pageSize", pageSize);
         order.set("name", kPlayer);
         order.set("path", path);
         order.set("rows", JsonValue(JsonValue::Array(rows.begin(), rows.end())));
@@ -190,6 +192,30 @@ TEST_F(PyxSuBillVCTest, AChoiceReplacesTheRowsAndTheTabsSignThem) {
     sdk::HttpSession::shared().waitForIdle(5);
     EXPECT_EQ(server.log().size(), before);
     EXPECT_EQ(page->flag(), 1);
+}
+
+TEST_F(PyxSuBillVCTest, ARefusedNextPageAddsNothingAndIsAskedForAgain) {
+    std::vector<JsonValue> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back(
+            billRow("2026-12-" + std::to_string(10 + i) + " 08:00", std::to_string(i) + ".00", "后台发放"));
+    bills("Sdkhome/getstarcoinlog", rows, nullptr, 5);
+    PyxSuBillVC* page = openBills(&sdk::PyxSuUserVC::goToStarsVc, "Sdkhome/getstarcoinlog");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->dataSource().size(), 5u);
+    EXPECT_EQ(page->totalPage(), 3);
+    JsonValue refusal{JsonValue::Object()};
+    refusal.set("path", "Sdkhome/getstarcoinlog");
+    refusal.set("reply", JsonValue(JsonValue::Object{{"a", JsonValue(0)}, {"b", JsonValue("系统繁忙")}}));
+    ASSERT_TRUE(server.control("next", refusal));
+    for (const char* expected : {"2", "2"}) {
+        const std::size_t before = server.log().size();
+        page->tableViewDidTriggerFooterRefresh();
+        EXPECT_EQ(settle("Sdkhome/getstarcoinlog", before)["pagecode"].text(), expected);
+        driver->advance(0.5);
+    }
+    EXPECT_EQ(page->dataSource().size(), 10u) << "the refused page added nothing";
+    EXPECT_EQ(page->page(), 2);
 }
 
 TEST_F(PyxSuBillVCTest, TheVoucherPageWithItsMenuOpen) {
