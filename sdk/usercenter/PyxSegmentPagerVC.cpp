@@ -162,6 +162,14 @@ void PyxSegmentPagerVC::didEndScrollingAnimation(host::ScrollView& view) {
     view.addSubview(page->viewPointer());
 }
 
+std::vector<host::ViewController*> PyxSegmentPagerVC::appearingChildren() const {
+    std::vector<host::ViewController*> shown;
+    for (const auto& page : children())
+        if (page->isViewLoaded())
+            shown.push_back(page.get());
+    return shown;
+}
+
 void PyxSegmentPagerVC::didEndDecelerating(host::ScrollView& view) {
     didEndScrollingAnimation(view);
     const int tag = kFirstTag + static_cast<int>(pageIndexAt(view));

@@ -56,6 +56,8 @@ protected:
     void viewDidLoad() override;
     // Makes the pages and adds them as children, in segment order.
     virtual void addVcs() = 0;
+    // Only the pages shown so far: appearing must not load a page before its segment.
+    std::vector<host::ViewController*> appearingChildren() const override;
 
 private:
     void _initUI();
