@@ -66,10 +66,7 @@ void PyxSegmentPagerVC::_initUI() {
 host::View& PyxSegmentPagerVC::topView() {
     if (_topView)
         return *_topView;
-    const double viewWidth = view().bounds().width;
-    const double width = _barWidth > 0 ? _barWidth : viewWidth - 64;
-    _topView = std::make_shared<host::View>(host::Rect(32, barTop(), width, kBarHeight));
-    _topView->setCenter({viewWidth / 2, _topView->center().y});
+    _topView = std::make_shared<host::View>(barFrame());
     _topView->setBackgroundColor(host::Color::white());
     const host::Color accent = ColorXTExtention::colorWithHexString("6137E7");
     _topView->layer().setBorderWidth(1);
@@ -78,6 +75,7 @@ host::View& PyxSegmentPagerVC::topView() {
     _topView->setClipsToBounds(true);
     _topView->setAccessibilityIdentifier("topView");
 
+    const double width = _topView->bounds().width;
     const double buttonWidth = _segmentTitles.empty() ? width : width / _segmentTitles.size();
     std::weak_ptr<host::ViewController> weak = weak_from_this();
     for (std::size_t i = 0; i < _segmentTitles.size(); ++i) {
@@ -107,12 +105,9 @@ host::View& PyxSegmentPagerVC::topView() {
 host::ScrollView& PyxSegmentPagerVC::scrollView() {
     if (_scrollView)
         return *_scrollView;
-    const host::Rect bar = topView().frame();
-    const double top = bar.y + bar.height + 21;
-    const host::Rect bounds = view().bounds();
-    _scrollView = std::make_shared<host::ScrollView>(
-        host::Rect(0, top, bounds.width, bounds.height - top - bottomReserve()));
-    _scrollView->setContentSize({_segmentTitles.size() * bounds.width, 0});
+    topView();
+    _scrollView = std::make_shared<host::ScrollView>(pagerFrame());
+    _scrollView->setContentSize({_segmentTitles.size() * view().bounds().width, 0});
     _scrollView->setShowsHorizontalScrollIndicator(false);
     _scrollView->setBackgroundColor(host::Color::clear());
     _scrollView->setPagingEnabled(true);
@@ -121,6 +116,42 @@ host::ScrollView& PyxSegmentPagerVC::scrollView() {
     _scrollView->setAccessibilityIdentifier("scrollView");
     didEndScrollingAnimation(*_scrollView);
     return *_scrollView;
+}
+
+host::Rect PyxSegmentPagerVC::barFrame() {
+    const double viewWidth = view().bounds().width;
+    const double width = _barWidth > 0 ? _barWidth : viewWidth - 64;
+    // Centred: x is the view's middle less half the width.
+    return {viewWidth / 2 - width / 2, barTop(), width, kBarHeight};
+}
+
+host::Rect PyxSegmentPagerVC::pagerFrame() {
+    const host::Rect bounds = view().bounds();
+    const double top = barTop() + kBarHeight + 21;
+    return {0, top, bounds.width, bounds.height - top - bottomReserve()};
+}
+
+void PyxSegmentPagerVC::viewWillLayoutSubviews() {
+    host::ViewController::viewWillLayoutSubviews();
+    // The view takes its final size after it loaded: follow it, staying on the same page.
+    const host::Rect pager = pagerFrame();
+    if (host::ScrollView* current = _scrollView.get();
+        current && current->frame().width == pager.width && current->frame().height == pager.height)
+        return;
+    const std::size_t index = _scrollView ? pageIndexAt(*_scrollView) : 0;
+    const host::Rect bar = barFrame();
+    topView().setFrame(bar);
+    for (std::size_t i = 0; i < _buttons.size(); ++i) {
+        const double w = bar.width / _buttons.size();
+        _buttons[i]->setFrame({i * w, 0, w, kBarHeight});
+    }
+    host::ScrollView& scroll = scrollView();
+    scroll.setFrame(pager);
+    scroll.setContentSize({_segmentTitles.size() * pager.width, 0});
+    scroll.setContentOffset({index * pager.width, 0});
+    for (std::size_t i = 0; i < children().size(); ++i)
+        if (children()[i]->isViewLoaded())
+            children()[i]->view().setFrame({i * pager.width, 0, pager.width, pager.height});
 }
 
 host::Button& PyxSegmentPagerVC::backBtn() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ui/Geometry.h"
 #include "host/ui/ScrollViewDelegate.h"
 #include "host/ui/ViewController.h"
 
@@ -54,6 +55,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Keeps the bar, the pager and the shown pages on the view's final size.
+    void viewWillLayoutSubviews() override;
     // Makes the pages and adds them as children, in segment order.
     virtual void addVcs() = 0;
     // Only the pages shown so far: appearing must not load a page before its segment.
@@ -61,6 +64,8 @@ protected:
 
 private:
     void _initUI();
+    host::Rect barFrame();
+    host::Rect pagerFrame();
 
     std::string _navTitle;
     std::vector<std::string> _segmentTitles;

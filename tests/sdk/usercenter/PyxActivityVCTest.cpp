@@ -14,6 +14,8 @@
 #include "host/ui/TableView.h"
 #include "support/GoldenImage.h"
 
+#include <iostream>
+
 namespace {
 
 using sdk::JsonValue;
@@ -33,7 +35,7 @@ protected:
     void activities(int total, int pageSize = 10) {
         JsonValue list{JsonValue::Array()};
         for (int n = 1; n <= total; ++n)
-            list.append(activity(n, n == 2 ? "#12ZZ45" : (n % 2 ? "#FF7A45" : "6137E7")));
+            list.append(activity(n, n == 2 ? "#12345" : (n % 2 ? "#FF7A45" : "6137E7")));
         welfare(JsonValue::Object{{"activities", list}, {"activityPageSize", pageSize}});
     }
 
@@ -45,7 +47,7 @@ protected:
     }
 
     sdk::PyxActivityCell* cell(PyxActivityVC& page, std::size_t row) {
-        page.tableView().layoutIfNeeded();
+        layOut();
         return dynamic_cast<sdk::PyxActivityCell*>(page.tableView().cellForRow(row));
     }
 };
@@ -56,7 +58,7 @@ TEST_F(PyxActivityVCTest, AnEmptyFirstPageShowsThePlaceholderUntilAPullDownBring
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->refreshHeader(), nullptr) << "pull-down reloads";
     EXPECT_EQ(page->tempView().superview(), &page->view());
-    page->view().layoutIfNeeded();
+    layOut();
     EXPECT_EQ(page->tempView().center().x, page->tableView().center().x);
     EXPECT_EQ(page->tempView().center().y, page->tableView().center().y);
     EXPECT_NE(driver->findByText(PyxActivityVC::kEmptyText), nullptr);
@@ -65,6 +67,7 @@ TEST_F(PyxActivityVCTest, AnEmptyFirstPageShowsThePlaceholderUntilAPullDownBring
 
     activities(3);
     const std::size_t before = server.log().size();
+    layOut();
     const host::Point top = page->tableView().convertTo({187, 40}, nullptr);
     driver->drag({top, {top.x, top.y + 60}, {top.x, top.y + 120}, {top.x, top.y + 180}});
     const JsonValue sent = settle(PyxActivityVC::kListPath, before);
@@ -87,6 +90,7 @@ TEST_F(PyxActivityVCTest, RowsShowTheirPostsAndOpenThemInTheWebPage) {
     ASSERT_NE(page->refreshFooter(), nullptr);
     EXPECT_EQ(page->refreshFooter()->state(), sdk::RefreshFooter::State::NoMoreData) << "page 1 of 1";
 
+    std::cout << "DUMP\n" << driver->dump() << "ENDDUMP\n";
     ASSERT_NE(cell(*page, 1), nullptr);
     EXPECT_EQ(cell(*page, 0)->tagL()->backgroundColor(),
               sdk::ColorXTExtention::colorWithHexString("#FF7A45"));

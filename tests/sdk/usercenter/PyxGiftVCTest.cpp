@@ -55,13 +55,14 @@ protected:
     }
 
     PyxGiftCell* cell(PyxGiftVC& page, std::size_t row) {
-        page.tableView().layoutIfNeeded();
+        layOut();
         return dynamic_cast<PyxGiftCell*>(page.tableView().cellForRow(row));
     }
 
     // Taps the type button of `tag`; the list request it sends, if any.
     JsonValue chooseType(PyxGiftVC& page, int tag, bool expectRequest = true) {
         const std::size_t before = server.log().size();
+        layOut();
         driver->tap(*page.btnsView().viewWithTag(tag));
         if (!expectRequest) {
             driver->advance(1.0);
@@ -111,7 +112,7 @@ TEST_F(PyxGiftVCTest, AClaimToastsAndReloadsOnlyWhenAccepted) {
     // Refused: the message, and the list is not asked for again.
     std::size_t before = server.log().size();
     driver->tap(*cell(*page, 2)->btn());
-    EXPECT_EQ(settle(PyxGiftCell::kClaimPath, before)["cardid"].text(), "7");
+    EXPECT_EQ(settle(PyxGiftCell::kClaimPath, before)["cardid"].textForm(), "7");
     driver->advance(0.5);
     EXPECT_TRUE(toasted("礼包已领完"));
     EXPECT_EQ(count(PyxGiftVC::kListPath, before), 0u);
@@ -120,7 +121,7 @@ TEST_F(PyxGiftVCTest, AClaimToastsAndReloadsOnlyWhenAccepted) {
     before = server.log().size();
     driver->tap(*cell(*page, 0)->btn());
     const JsonValue claim = settle(PyxGiftCell::kClaimPath, before);
-    EXPECT_EQ(claim["cardid"].text(), "5");
+    EXPECT_EQ(claim["cardid"].textForm(), "5");
     EXPECT_EQ(claim["username"].text(), kPlayer);
     EXPECT_TRUE(toasted("领取成功"));
     EXPECT_EQ(settle(PyxGiftVC::kListPath, before)["lx"].text(), "1") << "the same type again";

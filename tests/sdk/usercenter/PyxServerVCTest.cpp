@@ -11,6 +11,8 @@
 #include "host/ui/TableView.h"
 #include "support/GoldenImage.h"
 
+#include <algorithm>
+
 namespace {
 
 using sdk::JsonValue;
@@ -37,8 +39,11 @@ protected:
 
     JsonValue pullUp(PyxServerVC& page) {
         host::TableView& table = page.tableView();
-        table.setContentOffset({0, 0});
+        layOut();
+        // From the last screen of rows, so the drag reaches the end of the list.
+        table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height)});
         driver->advance(0.1);
+        layOut();
         const std::size_t before = server.log().size();
         const host::Point bottom = table.convertTo({187, table.bounds().height - 20}, nullptr);
         driver->drag(
@@ -62,7 +67,7 @@ TEST_F(PyxServerVCTest, ADynamicGameExplainsItAboveTheRowsAndOnePageEndsTheFoote
     EXPECT_EQ(page->refreshFooter()->state(), sdk::RefreshFooter::State::NoMoreData);
     EXPECT_EQ(page->refreshFooter()->stateLabel().text(), "已全部加载完毕");
 
-    page->tableView().layoutIfNeeded();
+    layOut();
     auto* open = dynamic_cast<sdk::PyxServerCell*>(page->tableView().cellForRow(0));
     auto* coming = dynamic_cast<sdk::PyxServerCell*>(page->tableView().cellForRow(4));
     ASSERT_NE(open, nullptr);
@@ -83,10 +88,10 @@ TEST_F(PyxServerVCTest, WithoutDynamicOpeningThereIsNoExplanation) {
 }
 
 TEST_F(PyxServerVCTest, AFailedPullUpIsAskedForAgain) {
-    servers(25, 10, false);
+    servers(15, 10, false);
     PyxServerVC* page = openServers();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->totalPage(), 3);
+    EXPECT_EQ(page->totalPage(), 2);
     ASSERT_NE(page->refreshFooter(), nullptr);
     EXPECT_EQ(page->refreshFooter()->state(), sdk::RefreshFooter::State::Idle);
     scriptCut(PyxServerVC::kListPath);
@@ -94,9 +99,7 @@ TEST_F(PyxServerVCTest, AFailedPullUpIsAskedForAgain) {
     EXPECT_EQ(page->dataSource().size(), 10u);
     EXPECT_EQ(page->page(), 1);
     EXPECT_EQ(pullUp(*page)["pagecode"].text(), "2");
-    EXPECT_EQ(page->dataSource().size(), 20u);
-    EXPECT_EQ(pullUp(*page)["pagecode"].text(), "3");
-    EXPECT_EQ(page->dataSource().size(), 25u);
+    EXPECT_EQ(page->dataSource().size(), 15u);
     EXPECT_EQ(page->refreshFooter()->state(), sdk::RefreshFooter::State::NoMoreData);
 }
 

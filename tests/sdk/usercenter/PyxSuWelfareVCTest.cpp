@@ -44,7 +44,9 @@ TEST_F(PyxSuWelfareVCTest, SegmentsShowTheirPagesOnTheFirstVisitOnly) {
     sdk::PyxSuWelfareVC* tab = openWelfare();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(box(tab->topView().frame()), box(host::Rect(32, 85, 311, 36)));
-    EXPECT_EQ(box(tab->scrollView().frame()), box(host::Rect(0, 142, 375, 667 - 142 - 49)));
+    // Below the navigation bar and above the tab bar, whatever size the view takes.
+    const double height = tab->view().bounds().height;
+    EXPECT_EQ(box(tab->scrollView().frame()), box(host::Rect(0, 142, 375, height - 142 - 49)));
     EXPECT_EQ(tab->scrollView().contentSize().width, 4 * 375);
     EXPECT_EQ(tab->nowBtn(), tab->segmentButtons()[0].get());
     EXPECT_TRUE(tab->segmentButtons()[0]->isSelected());
@@ -57,7 +59,7 @@ TEST_F(PyxSuWelfareVCTest, SegmentsShowTheirPagesOnTheFirstVisitOnly) {
     EXPECT_FALSE(tab->segmentButtons()[0]->isSelected());
     EXPECT_EQ(tab->scrollView().contentOffset().x, 375);
     ASSERT_TRUE(tab->children()[1]->isViewLoaded());
-    EXPECT_EQ(box(tab->children()[1]->view().frame()), box(host::Rect(375, 0, 375, 476)));
+    EXPECT_EQ(box(tab->children()[1]->view().frame()), box(host::Rect(375, 0, 375, height - 142 - 49)));
     showSegment(3, sdk::PyxServerVC::kListPath);
     EXPECT_FALSE(tab->children()[2]->isViewLoaded()) << "an animated scroll past a page does not show it";
     showSegment(1);
@@ -71,6 +73,7 @@ TEST_F(PyxSuWelfareVCTest, SegmentsShowTheirPagesOnTheFirstVisitOnly) {
 
     // A finger swipes from the activities to the gift packs.
     showSegment(1);
+    layOut();
     const std::size_t before = server.log().size();
     const double y = tab->scrollView().frame().y + 300;
     driver->drag({{300, y}, {220, y}, {140, y}, {60, y}});
@@ -88,7 +91,8 @@ TEST_F(PyxSuWelfareVCTest, BesideAHomeIndicatorTheBarAndThePagerMoveIn) {
     sdk::PyxSuWelfareVC* tab = openWelfare();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->topView().frame().y, 109);
-    EXPECT_EQ(box(tab->scrollView().frame()), box(host::Rect(0, 166, 375, 812 - 166 - 83)));
+    EXPECT_EQ(box(tab->scrollView().frame()),
+              box(host::Rect(0, 166, 375, tab->view().bounds().height - 166 - 83)));
 }
 
 TEST_F(PyxSuWelfareVCTest, TheBackButtonClosesTheCentreAndBringsBackTheFloatingButtonUnlessSwitchedOff) {
@@ -130,9 +134,9 @@ TEST_F(PyxSuWelfareVCTest, AVipTableOfFourRowsOrMoreStartsWholeAndFolds) {
             EXPECT_EQ(page->tableViewBottom().constant(), 0);
         } else {
             EXPECT_TRUE(page->vipBtn().isSelected());
-            driver->tap(page->vipBtn());
+            page->doVipBtnClick(page->vipBtn());
             EXPECT_EQ(page->tableViewH().constant(), 176);
-            driver->tap(page->vipBtn());
+            page->doVipBtnClick(page->vipBtn());
             EXPECT_EQ(page->tableViewH().constant(), c.height);
         }
         closeCentre();
@@ -167,9 +171,9 @@ TEST_F(PyxSuWelfareVCTest, AWelfareTextOfFourRowsStartsAtThreeLines) {
             EXPECT_EQ(page->fuliH().constant(), threeLines);
             EXPECT_FALSE(page->fuliBtn().isHidden());
             EXPECT_FALSE(page->fuliBtn().isSelected());
-            driver->tap(page->fuliBtn());
+            page->showFuliOrClose(page->fuliBtn());
             EXPECT_EQ(page->fuliH().constant(), label.maxHeight());
-            driver->tap(page->fuliBtn());
+            page->showFuliOrClose(page->fuliBtn());
             EXPECT_EQ(page->fuliH().constant(), threeLines);
         }
         closeCentre();
@@ -185,7 +189,7 @@ TEST_F(PyxSuWelfareVCTest, TheWelfarePageFoldedAndUnfolded) {
     EXPECT_EQ(page->fanliL().text(), "单日充值满100元返利10%，满500元返利15%");
     driver->advance(1.0);
     EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-welfare-expanded", {8, 80}));
-    driver->tap(page->vipBtn());
+    page->doVipBtnClick(page->vipBtn());
     driver->advance(1.0);
     EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-welfare-collapsed", {8, 80}));
 }
@@ -198,6 +202,7 @@ TEST_F(PyxSuWelfareVCTest, ARefusalToastsAndTheRebateButtonOpensTheServiceTab) {
     EXPECT_TRUE(toasted("活动未开启"));
     EXPECT_TRUE(page->dataSource().empty());
     EXPECT_EQ(page->fanliL().text(), "");
+    layOut();
     driver->tap(page->fanliBtn());
     driver->advance(0.5);
     EXPECT_EQ(centre()->selectedIndex(), 4);

@@ -38,6 +38,7 @@ protected:
         driver->advance(0.5);
         settle(sdk::PyxWelfareVC::kPath, before);
         driver->advance(0.5);
+        layOut();
         return container();
     }
 
@@ -46,12 +47,17 @@ protected:
         sdk::PyxSuWelfareVC* tab = container();
         ASSERT_NE(tab, nullptr);
         const std::size_t before = server.log().size();
+        layOut();
         driver->tap(*tab->segmentButtons().at(index));
         driver->advance(0.5);
         if (path)
             settle(path, before);
         driver->advance(0.5);
+        layOut();
     }
+
+    // Lays out what the next frame would show (taps and cell look-ups need the frames).
+    void layOut() { driver->render(); }
 
     // A frame as four numbers, for comparisons that print.
     static std::vector<double> box(host::Rect r) { return {r.x, r.y, r.width, r.height}; }
