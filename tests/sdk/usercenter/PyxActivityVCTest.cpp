@@ -14,8 +14,6 @@
 #include "host/ui/TableView.h"
 #include "support/GoldenImage.h"
 
-#include <iostream>
-
 namespace {
 
 using sdk::JsonValue;
@@ -90,7 +88,6 @@ TEST_F(PyxActivityVCTest, RowsShowTheirPostsAndOpenThemInTheWebPage) {
     ASSERT_NE(page->refreshFooter(), nullptr);
     EXPECT_EQ(page->refreshFooter()->state(), sdk::RefreshFooter::State::NoMoreData) << "page 1 of 1";
 
-    std::cout << "DUMP\n" << driver->dump() << "ENDDUMP\n";
     ASSERT_NE(cell(*page, 1), nullptr);
     EXPECT_EQ(cell(*page, 0)->tagL()->backgroundColor(),
               sdk::ColorXTExtention::colorWithHexString("#FF7A45"));
