@@ -391,7 +391,9 @@ def welfare_answer(state, path, r):
             or {"a": 0, "b": "参数错误"}
     if path == "Server/lists2":
         tab = welfare_of(state)
-        reply = welfare_page(tab["servers"], tab["serverPageSize"], r) or {"a": 0, "b": "参数错误"}
+        reply = welfare_page(tab["servers"], tab["serverPageSize"], r)
+        if reply is None:
+            return {"a": 0, "b": "参数错误"}
         reply["auto"] = bool(tab["auto"])
         return reply
     return None
