@@ -10,6 +10,7 @@
 #include "sdk/usercenter/PyxSuPlaceholderVC.h"
 #include "sdk/usercenter/PyxSuUserVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
+#include "sdk/usercenter/PyxSuWelfareVC.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
 
 #include "host/device/DeviceIdentifiers.h"
@@ -73,8 +74,7 @@ void PyxSuTabBarVC::addChildVcs() {
         };
         addChildViewController(profile, "我的", "pyx_tabbar_one0", "pyx_tabbar_one1");
     }
-    addChildViewController(std::make_shared<PyxSuPlaceholderVC>("福利", true), "福利", "pyx_tabbar_two0",
-                           "pyx_tabbar_two1");
+    addChildViewController(std::make_shared<PyxSuWelfareVC>(), "福利", "pyx_tabbar_two0", "pyx_tabbar_two1");
     if (auto task = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"))) {
         task->name = "任务";
         task->url = taskPageAddress(ShareVale::sharedInstance().userName().value_or(""),

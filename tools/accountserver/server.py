@@ -191,10 +191,12 @@ def answer(state, path, request, host=""):
             state.sms[phone] = code
             print("SMS code for %s: %s" % (phone, code), file=sys.stderr, flush=True)
             return {"a": 1, "b": "发送成功"}
+        if path in WELFARE_PATHS:
+            return welfare_answer(state, path, r)
         if path in USER_CENTRE_PATHS:
             return user_centre_answer(state, path, r)
-        if path in LISTS_A_PATHS:
-            return lists_a_answer(state, path, r)
+        if path in SHOP_LIST_PATHS:
+            return shop_list_answer(state, path, r)
         if path == "login/oneRegister":
             while True:
                 name = "vs%06d" % secrets.randbelow(1000000)
@@ -323,18 +325,18 @@ BILL_PATHS = {"Userexpand/getptblog", "Userexpand/payptblog", "Sdkhome/getstarco
 BOOKING_PATHS = {"Sdkhome/bookinglist", "Sdkhome/mybookinglist"}
 COUPON_PATHS = {"Sdkdetail/couponlists", "Sdkhome/mycoupon"}
 COUPON_CLAIMS = {"Sdkdetail/getcoupon", "Sdkdetail/getcouponall"}
-LISTS_A_PATHS = BILL_PATHS | BOOKING_PATHS | COUPON_PATHS | COUPON_CLAIMS
-LISTS_A_CONTROLS = {"bills", "bookings", "coupons", "mycoupons"}
+SHOP_LIST_PATHS = BILL_PATHS | BOOKING_PATHS | COUPON_PATHS | COUPON_CLAIMS
+SHOP_LIST_CONTROLS = {"bills", "bookings", "coupons", "mycoupons"}
 FORM_PATHS |= BILL_PATHS | BOOKING_PATHS | COUPON_PATHS
 
 
-def lists_a_store(state):
-    if not hasattr(state, "lists_a"):
-        state.lists_a = {}
-    return state.lists_a
+def shop_list_store(state):
+    if not hasattr(state, "shop_lists"):
+        state.shop_lists = {}
+    return state.shop_lists
 
 
-def lists_a_page(rows, size, r):
+def shop_list_page(rows, size, r):
     """(rows of the asked page, that page, page count), or None for a pagecode that is no number."""
     size = max(1, int(size))
     try:
@@ -345,9 +347,9 @@ def lists_a_page(rows, size, r):
     return [dict(row) for row in rows[(page - 1) * size:page * size]] if page >= 1 else [], page, pages
 
 
-def lists_a_control(state, name, order):
+def shop_list_control(state, name, order):
     """Stores a control order's rows. Under the lock."""
-    store = lists_a_store(state)
+    store = shop_list_store(state)
     size = order.get("pageSize", 10)
     if name == "bills":
         # Rows for one "screen" value, or for every value when the order names none.
@@ -362,21 +364,21 @@ def lists_a_control(state, name, order):
             store[("mine", order["name"], status)] = ([dict(c) for c in order.get(key, [])], size)
 
 
-def lists_a_answer(state, path, r):
+def shop_list_answer(state, path, r):
     """The replies of these lists and claims. Under the lock."""
-    store = lists_a_store(state)
+    store = shop_list_store(state)
     name = r.get("username", "")
     if path in BILL_PATHS:
         screen = str(r.get("screen", ""))
         rows, size = store.get(("bill", name, path, screen)) or store.get(("bill", name, path, "*"), ([], 10))
-        paged = lists_a_page(rows, size, r)
+        paged = shop_list_page(rows, size, r)
         if paged is None:
             return {"a": 0, "b": "参数错误"}
         return {"a": 1, "b": "ok", "c": {"lists": paged[0], "now_page": paged[1], "total_page": paged[2]}}
     if path in BOOKING_PATHS or path == "Sdkhome/mycoupon":
         key = ("booking", name, path) if path in BOOKING_PATHS else ("mine", name, str(r.get("status")))
         rows, size = store.get(key, ([], 10))
-        paged = lists_a_page(rows, size, r)
+        paged = shop_list_page(rows, size, r)
         if paged is None:
             return {"a": 0, "b": "参数错误"}
         return {"lists": paged[0], "now_page": paged[1], "total_page": paged[2]}
@@ -401,6 +403,90 @@ def lists_a_answer(state, path, r):
     return None
 
 # ---- end of the user-centre lists ----
+# --- Welfare tab: welfare text, gift packs, activities, server openings -------------------
+# /control/welfare {"name": N, ...} sets what these paths answer the account: "fuli" (the
+# "Sdkdetail/fuli" data: "fanli", "vipList", "box_content"; a text refuses with it),
+# "gifts" ({"lx": [records]}: "id", "name", "status", "code", "card_context", "end_time",
+# "excerpt"; a type not given answers a refusal dictionary), "activities" (records) with
+# "activityPageSize"; and, for every account as the path sends only the game, "servers"
+# (records) with "serverPageSize" and "auto". "Card/receive" claims a pack: it gets a code
+# and status 1; a claimed or unknown pack, or one with "refuse", is refused with "a" 0.
+WELFARE_FORM_PATHS = {"Sdkdetail/fuli", "Sdkdetail/card", "Sdkdetail/gameActivity", "Server/lists2"}
+WELFARE_PATHS = WELFARE_FORM_PATHS | {"Card/receive"}
+FORM_PATHS.update(WELFARE_FORM_PATHS)
+DEFAULT_FULI = {"fanli": "单日充值满100元返利10%", "vipList": [], "box_content": "每日登录领取福利"}
+
+
+def welfare_of(state, name=None):
+    """The welfare tab's data: the account's, or the shared part (servers) without a name."""
+    tab = state.__dict__.setdefault("welfare", {"accounts": {}, "servers": [], "serverPageSize": 10,
+                                                "auto": False})
+    return tab if name is None else tab["accounts"].setdefault(name, {})
+
+
+def welfare_control(state, order):
+    """/control/welfare. Under the lock."""
+    tab = welfare_of(state)
+    for key in ("servers", "serverPageSize", "auto"):
+        if key in order:
+            tab[key] = order[key]
+    if "name" in order:
+        account = welfare_of(state, order["name"])
+        account.update({k: v for k, v in order.items() if k not in ("name", "servers", "serverPageSize", "auto")})
+
+
+def welfare_page(entries, size, request):
+    """One page of a list as these paths answer it, or None for a page code that is no number."""
+    size = max(1, int(size))
+    try:
+        page = int(request.get("pagecode", "1"))
+    except ValueError:
+        return None
+    rows = entries[(page - 1) * size:page * size] if page >= 1 else []
+    return {"lists": [dict(e) for e in rows], "now_page": page, "total_page": (len(entries) + size - 1) // size}
+
+
+def welfare_answer(state, path, r):
+    """The welfare tab's paths. Under the lock."""
+    name = r.get("username", "")
+    account = welfare_of(state, name)
+    if path == "Sdkdetail/fuli":
+        fuli = account.get("fuli", DEFAULT_FULI)
+        if isinstance(fuli, str):
+            return {"a": 0, "b": fuli}
+        return {"a": 1, "b": "ok", "c": dict(fuli)}
+    if path == "Sdkdetail/card":
+        gifts = account.get("gifts", {})
+        lx = str(r.get("lx", ""))
+        if lx not in gifts:
+            return {"a": 0, "b": "礼包类型错误"}
+        return [dict(g) for g in gifts[lx]]
+    if path == "Card/receive":
+        for gifts in account.get("gifts", {}).values():
+            for gift in gifts:
+                if str(gift.get("id")) != str(r.get("cardid")):
+                    continue
+                if gift.get("refuse"):
+                    return {"a": 0, "b": gift["refuse"]}
+                if gift.get("status"):
+                    return {"a": 0, "b": "已领取"}
+                gift["status"] = 1
+                gift["code"] = "GIFT%s" % gift.get("id")
+                gift.setdefault("card_context", "请在游戏内兑换")
+                return {"a": 1, "b": "领取成功"}
+        return {"a": 0, "b": "礼包不存在"}
+    if path == "Sdkdetail/gameActivity":
+        return welfare_page(account.get("activities", []), account.get("activityPageSize", 10), r) \
+            or {"a": 0, "b": "参数错误"}
+    if path == "Server/lists2":
+        tab = welfare_of(state)
+        reply = welfare_page(tab["servers"], tab["serverPageSize"], r)
+        if reply is None:
+            return {"a": 0, "b": "参数错误"}
+        reply["auto"] = bool(tab["auto"])
+        return reply
+    return None
+# --- end of the welfare tab ---------------------------------------------------------------
 
 
 def task_sign_matched(state, query):
@@ -588,10 +674,12 @@ class Handler(BaseHTTPRequestHandler):
             elif name == "messages":
                 state.messages[order["name"]] = [dict(m) for m in order.get("messages", [])]
                 state.page_size[order["name"]] = order.get("pageSize", 10)
+            elif name == "welfare":
+                welfare_control(state, order)
             elif name == "subaccounts":
                 state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
-            elif name in LISTS_A_CONTROLS:
-                lists_a_control(state, name, order)
+            elif name in SHOP_LIST_CONTROLS:
+                shop_list_control(state, name, order)
             else:
                 self.send_body(404, "text/plain", b"no such control")
                 return

@@ -6,6 +6,7 @@
 
 #include "sdk/core/URLEncode.h"
 #include "sdk/usercenter/PyxSuPlaceholderVC.h"
+#include "sdk/usercenter/PyxSuWelfareVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 
 #include "host/app/NotificationCenter.h"
@@ -106,7 +107,7 @@ TEST_F(PyxSuTabBarVCTest, AfterALoginThroughTheAdapterTheButtonOpensFiveTabsOnTh
     EXPECT_EQ(titles, (std::vector<std::string>{"我的", "福利", "任务", "攻略", "客服"}));
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_NE(profile(), nullptr);
-    EXPECT_NE(tabRoot<sdk::PyxSuPlaceholderVC>(1), nullptr);
+    EXPECT_NE(tabRoot<sdk::PyxSuWelfareVC>(1), nullptr);
     EXPECT_NE(tabRoot<sdk::PyxSuPlaceholderVC>(3), nullptr);
     ASSERT_NE(tabRoot<sdk::PyxSuWebVC>(4), nullptr);
     EXPECT_EQ(tabRoot<sdk::PyxSuWebVC>(4)->url,
