@@ -189,6 +189,7 @@ void StickerKeyboard::showInPanel(host::View& window) {
         setFrame(shown);
         window.addSubview(std::static_pointer_cast<host::View>(shared_from_this()));
     }
+    layoutIfNeeded();
     postPanel(host::kKeyboardWillShowNotification, {0, area.height, area.width, kFittingHeight}, shown);
 }
 

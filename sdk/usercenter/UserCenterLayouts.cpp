@@ -5,6 +5,8 @@
 #include "sdk/login/PyxLoginWebView.h"
 #include "sdk/ui/PyxNavigationController.h"
 #include "sdk/usercenter/DovHelperBtn.h"
+#include "sdk/usercenter/PyxPingCell.h"
+#include "sdk/usercenter/PyxPingTwoCell.h"
 #include "sdk/usercenter/PyxSuBangView.h"
 #include "sdk/usercenter/PyxSuJieView.h"
 #include "sdk/usercenter/PyxSuSuNameCell.h"
@@ -48,6 +50,18 @@ void UserCenterLayouts::registerAll() {
     registry.registerCellNib("PyxUserMsgCell", [](const std::string& reuseIdentifier) {
         auto cell = std::make_shared<PyxUserMsgCell>(reuseIdentifier);
         cell->buildNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxPingCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxPingCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxPingTwoCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxPingTwoCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
         return std::static_pointer_cast<host::TableViewCell>(cell);
     });
     registry.registerCellNib("PyxSuSuNameCell", [](const std::string& reuseIdentifier) {

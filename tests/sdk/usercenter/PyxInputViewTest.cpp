@@ -71,6 +71,7 @@ protected:
         bar.reset();
         driver.reset();
         driver = std::make_unique<testsupport::ViewKitDriver>(profile);
+        driver->textInput().setViewSize(profile.screen.width, profile.screen.height);
         // The bar listens where the application's keyboard posts.
         driver->notificationCenter().addObserver(
             "", [](const host::Notification& note) { host::NotificationCenter::defaultCenter().post(note); });
@@ -87,6 +88,7 @@ protected:
         page->addSubview(bar);
         const double h = bar->heightThatFits();
         bar->setFrame({0, page->bounds().height - h, screen.width, h});
+        root->view().layoutIfNeeded();
         driver->advance(0.5);
     }
 
@@ -99,7 +101,10 @@ protected:
         driver->tap(bar->textView());
         driver->advance(0.5);
     }
-    host::Rect onScreen() const { return bar->convertTo(bar->bounds(), nullptr); }
+    host::Rect onScreen() const {
+        const host::Point origin = bar->convertTo({0, 0}, nullptr);
+        return {origin.x, origin.y, bar->bounds().width, bar->bounds().height};
+    }
 };
 
 TEST_F(PyxInputViewTest, GrowsFromOneLineToFourAndRestsAt44) {
