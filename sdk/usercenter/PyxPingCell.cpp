@@ -25,14 +25,14 @@ namespace sdk {
 
 namespace {
 
-// The card's inset in the row, and the text's inset in the card.
+// The card's inset in the row; the text lines up with the name.
 constexpr double kCardInset = 12.0;
-constexpr double kTextInset = 16.0;
+constexpr double kTextLeft = kCardInset + 60.0;
 constexpr double kTextTop = 78.0;
 constexpr double kLikeRow = 44.0;
 
 double cellTextWidth(double width) {
-    return width - 2 * kCardInset - 2 * kTextInset;
+    return width - kTextLeft - kCardInset - 16;
 }
 
 } // namespace
@@ -105,7 +105,7 @@ void PyxPingCell::layoutSubviews() {
     ViewExtension::setShadowWithRadius(*_bgView, 10);
     const double textW = cellTextWidth(b.width);
     const double textH = _model ? URLEncode::getHeightWithText(_model->content, textW, kTextFontSize) : 0;
-    _showL->setFrame({kCardInset + kTextInset, kTextTop - 6, textW, textH});
+    _showL->setFrame({kTextLeft, kTextTop - 6, textW, textH});
     _payPic->setFrame({kCardInset + 55 + _payPicLeft, 38, 50, 16});
     _goodBtn->setFrame({b.width - kCardInset - 12 - 70, b.height - 6 - 36, 70, 28});
     _goldView->setFrame({b.width - kCardInset - 60, 6, 60, 60});

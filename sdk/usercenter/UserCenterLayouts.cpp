@@ -7,6 +7,7 @@
 #include "sdk/usercenter/DovHelperBtn.h"
 #include "sdk/usercenter/PyxPingCell.h"
 #include "sdk/usercenter/PyxPingTwoCell.h"
+#include "sdk/usercenter/PyxStrategyCell.h"
 #include "sdk/usercenter/PyxSuBangView.h"
 #include "sdk/usercenter/PyxSuJieView.h"
 #include "sdk/usercenter/PyxSuSuNameCell.h"
@@ -62,6 +63,11 @@ void UserCenterLayouts::registerAll() {
         auto cell = std::make_shared<PyxPingTwoCell>(reuseIdentifier);
         cell->buildNib();
         cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxStrategyCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxStrategyCell>(reuseIdentifier);
+        cell->buildNib();
         return std::static_pointer_cast<host::TableViewCell>(cell);
     });
     registry.registerCellNib("PyxSuSuNameCell", [](const std::string& reuseIdentifier) {
