@@ -21,6 +21,8 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
   # the native view kit draws with Cairo and lays text out with Pango (PangoCairo, HarfBuzz)
   libcairo2-dev libpango1.0-dev
+  # the comment bar's sticker keyboard: its emoji list (emoji-test.txt) and their colour glyphs
+  unicode-data fonts-noto-color-emoji
   # data formats
   zlib1g-dev libminizip-dev rapidjson-dev libtinyxml2-dev libmsgpack-cxx-dev uthash-dev
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev

@@ -7,7 +7,7 @@
 #include "sdk/ui/ColorXTExtention.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/PyxNavigationController.h"
-#include "sdk/usercenter/PyxSuPlaceholderVC.h"
+#include "sdk/usercenter/PyxSuStrategyVC.h"
 #include "sdk/usercenter/PyxSuUserVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 #include "sdk/usercenter/PyxSuWelfareVC.h"
@@ -81,7 +81,7 @@ void PyxSuTabBarVC::addChildVcs() {
                                     URLEncode::getNowTimeTimestamp());
         addChildViewController(task, "任务", "pyx_tabbar_three0", "pyx_tabbar_three1");
     }
-    addChildViewController(std::make_shared<PyxSuPlaceholderVC>("攻略", true), "攻略", "pyx_tabbar_four0",
+    addChildViewController(std::make_shared<PyxSuStrategyVC>(), "攻略", "pyx_tabbar_four0",
                            "pyx_tabbar_four1");
     if (auto service = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"))) {
         service->name = "客服";

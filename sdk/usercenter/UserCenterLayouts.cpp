@@ -5,6 +5,9 @@
 #include "sdk/login/PyxLoginWebView.h"
 #include "sdk/ui/PyxNavigationController.h"
 #include "sdk/usercenter/DovHelperBtn.h"
+#include "sdk/usercenter/PyxPingCell.h"
+#include "sdk/usercenter/PyxPingTwoCell.h"
+#include "sdk/usercenter/PyxStrategyCell.h"
 #include "sdk/usercenter/PyxSuBangView.h"
 #include "sdk/usercenter/PyxSuBillCell.h"
 #include "sdk/usercenter/PyxSuBillVC.h"
@@ -53,6 +56,23 @@ void UserCenterLayouts::registerAll() {
     registry.registerNib("PyxSuJieView", [] { return builtForm<PyxSuJieView>({0, 0, 300, 215}); });
     registry.registerCellNib("PyxUserMsgCell", [](const std::string& reuseIdentifier) {
         auto cell = std::make_shared<PyxUserMsgCell>(reuseIdentifier);
+        cell->buildNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxPingCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxPingCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxPingTwoCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxPingTwoCell>(reuseIdentifier);
+        cell->buildNib();
+        cell->awakeFromNib();
+        return std::static_pointer_cast<host::TableViewCell>(cell);
+    });
+    registry.registerCellNib("PyxStrategyCell", [](const std::string& reuseIdentifier) {
+        auto cell = std::make_shared<PyxStrategyCell>(reuseIdentifier);
         cell->buildNib();
         return std::static_pointer_cast<host::TableViewCell>(cell);
     });

@@ -197,6 +197,8 @@ def answer(state, path, request, host=""):
             return user_centre_answer(state, path, r)
         if path in SHOP_LIST_PATHS:
             return shop_list_answer(state, path, r)
+        if path in COMMENT_PATHS:
+            return comment_answer(state, path, r)
         if path == "login/oneRegister":
             while True:
                 name = "vs%06d" % secrets.randbelow(1000000)
@@ -487,6 +489,118 @@ def welfare_answer(state, path, r):
         return reply
     return None
 # --- end of the welfare tab ---------------------------------------------------------------
+# ---- Comments, replies, likes and guides of the user centre's guides tab ----
+# All form paths. Comments and guides are per game ("gid"); likes are per user, so "isgood"
+# is the asking user's. The rules pages "Agreement/yz" and "Agreement/tx" are plain pages.
+COMMENT_PATHS = {"Sdkcomments/get", "Sdkcomments/commit", "Sdkcomments/good", "Sdkcomments/listscomments",
+                 "Sdkdetail/gonglue"}
+COMMENT_DEFAULTS = {"full_name": "", "content": "", "createtime": "", "plpic": "", "avatar": "",
+                    "number_reply": 0, "good": 0, "level": 0, "goldcoin": 0, "vippic": "", "paypic": {}}
+
+
+class CommentState:
+    def __init__(self):
+        # gid -> [comment], comment id -> [reply], gid -> [guide]; (user, id) liked.
+        self.comments = {}
+        self.replies = {}
+        self.guides = {}
+        self.page_size = {"comments": 10, "replies": 10, "guides": 10}
+        self.likes = set()
+        self.next_id = 1000
+
+
+def comment_state(state):
+    if not hasattr(state, "comment_state"):
+        state.comment_state = CommentState()
+    return state.comment_state
+
+
+def comment_control(state, name, order):
+    """The control orders of the block; False for a name it does not know. Under the lock."""
+    cs = comment_state(state)
+    if name == "comments":
+        cs.comments[str(order.get("gid", ""))] = [dict(COMMENT_DEFAULTS, **c) for c in order.get("records", [])]
+        cs.page_size["comments"] = order.get("pageSize", 10)
+    elif name == "replies":
+        cs.replies[str(order["comments_id"])] = [dict(COMMENT_DEFAULTS, **c) for c in order.get("records", [])]
+        cs.page_size["replies"] = order.get("pageSize", 10)
+    elif name == "guides":
+        cs.guides[str(order.get("gid", ""))] = [dict(g) for g in order.get("records", [])]
+        cs.page_size["guides"] = order.get("pageSize", 10)
+    elif name == "likes":
+        for entry in order.get("liked", []):
+            cs.likes.add((entry["username"], str(entry["id"])))
+    else:
+        return False
+    return True
+
+
+def comment_page(entries, size, r):
+    """One page of entries, the page asked for and the page count; None for a bad page number."""
+    try:
+        page = int(r.get("pagecode", "1"))
+    except ValueError:
+        return None
+    size = max(1, int(size))
+    pages = (len(entries) + size - 1) // size
+    return entries[(page - 1) * size:page * size] if page >= 1 else [], page, pages
+
+
+def comment_answer(state, path, r):
+    """The block's paths. Under the lock."""
+    cs = comment_state(state)
+    name, gid = r.get("username", ""), r.get("gid", "")
+
+    def shown(entry):
+        return dict(entry, isgood=1 if (name, str(entry.get("id"))) in cs.likes else 0)
+
+    if path == "Sdkcomments/get":
+        entries = list(cs.comments.get(gid, []))
+        if r.get("px") == "1":
+            entries.sort(key=lambda c: -int(c.get("good", 0)))
+        else:
+            entries.sort(key=lambda c: c.get("createtime", ""), reverse=True)
+        paged = comment_page(entries, cs.page_size["comments"], r)
+        if paged is None:
+            return {"a": 0, "b": "参数错误"}
+        rows, page, pages = paged
+        return {"a": 1, "b": "ok", "c": {"lists": [shown(c) for c in rows], "now_page": page, "total_page": pages}}
+    if path == "Sdkcomments/listscomments":
+        paged = comment_page(cs.replies.get(r.get("comments_id", ""), []), cs.page_size["replies"], r)
+        if paged is None:
+            return {"a": 0, "b": "参数错误"}
+        rows, page, pages = paged
+        return {"a": 1, "b": "ok", "c": {"lists": [shown(c) for c in rows], "now_page": page, "total_page": pages}}
+    if path == "Sdkcomments/commit":
+        if not r.get("content"):
+            return {"a": 0, "b": "评论内容不能为空"}
+        cs.next_id += 1
+        entry = dict(COMMENT_DEFAULTS, id=cs.next_id, full_name=name, content=r["content"],
+                     createtime=time.strftime("%Y-%m-%d %H:%M"))
+        if r.get("pid"):
+            cs.replies.setdefault(r["pid"], []).append(entry)
+        else:
+            cs.comments.setdefault(gid, []).append(entry)
+        return {"a": 1, "b": "评论成功"}
+    if path == "Sdkcomments/good":
+        key = (name, r.get("comments_id", ""))
+        if key in cs.likes:
+            return {"a": 0, "b": "已点过赞"}
+        for entries in list(cs.comments.values()) + list(cs.replies.values()):
+            for entry in entries:
+                if str(entry.get("id")) == key[1]:
+                    entry["good"] = int(entry.get("good", 0)) + 1
+                    cs.likes.add(key)
+                    return {"a": 1, "b": "点赞成功"}
+        return {"a": 0, "b": "评论不存在"}
+    if path == "Sdkdetail/gonglue":
+        paged = comment_page(cs.guides.get(gid, []), cs.page_size["guides"], r)
+        if paged is None:
+            return {"lists": []}
+        rows, page, pages = paged
+        return {"lists": rows, "now_page": page, "total_page": pages}
+    return None
+# ---- end of the guides tab's block ----
 
 
 def task_sign_matched(state, query):
@@ -680,6 +794,8 @@ class Handler(BaseHTTPRequestHandler):
                 state.subaccounts[order["name"]] = [dict(sub) for sub in order["subs"]]
             elif name in SHOP_LIST_CONTROLS:
                 shop_list_control(state, name, order)
+            elif comment_control(state, name, order):
+                pass
             else:
                 self.send_body(404, "text/plain", b"no such control")
                 return
@@ -696,7 +812,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_body(404, "text/html", b"<html><body>not found</body></html>")
             return
         path = parsed.path[len(BASE):]
-        form = path in FORM_PATHS
+        form = path in FORM_PATHS or path in COMMENT_PATHS
         try:
             # A GET (a picture, a page) carries its fields in the query only.
             if form or method == "GET":

@@ -5,7 +5,7 @@
 #include "sdk/usercenter/UserCentreFixture.h"
 
 #include "sdk/core/URLEncode.h"
-#include "sdk/usercenter/PyxSuPlaceholderVC.h"
+#include "sdk/usercenter/PyxSuStrategyVC.h"
 #include "sdk/usercenter/PyxSuWelfareVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 
@@ -108,7 +108,7 @@ TEST_F(PyxSuTabBarVCTest, AfterALoginThroughTheAdapterTheButtonOpensFiveTabsOnTh
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_NE(profile(), nullptr);
     EXPECT_NE(tabRoot<sdk::PyxSuWelfareVC>(1), nullptr);
-    EXPECT_NE(tabRoot<sdk::PyxSuPlaceholderVC>(3), nullptr);
+    EXPECT_NE(tabRoot<sdk::PyxSuStrategyVC>(3), nullptr);
     ASSERT_NE(tabRoot<sdk::PyxSuWebVC>(4), nullptr);
     EXPECT_EQ(tabRoot<sdk::PyxSuWebVC>(4)->url,
               server.baseURL() + "sdkservicesdk/sdk_kefu_index?username=uc_player&type=ios&cpsId=" +

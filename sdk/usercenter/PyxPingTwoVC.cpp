@@ -1,0 +1,192 @@
+#include "sdk/usercenter/PyxPingTwoVC.h"
+
+#include "sdk/core/DovSdpNetTool.h"
+#include "sdk/core/ShareVale.h"
+#include "sdk/ui/DovMessage.h"
+#include "sdk/usercenter/PyxPingModel.h"
+#include "sdk/usercenter/PyxPingTwoCell.h"
+#include "sdk/usercenter/PyxPingTwoHead.h"
+#include "sdk/usercenter/UserCenterLayouts.h"
+
+#include "host/device/Screen.h"
+#include "host/ui/Label.h"
+#include "host/ui/TableView.h"
+
+#include <cstdlib>
+
+namespace sdk {
+
+namespace {
+
+bool besideHomeIndicator() {
+    const host::Screen& screen = host::Screen::main();
+    return std::atoi(screen.systemVersion().c_str()) >= 11 && screen.bottomSafeAreaInset() > 0;
+}
+
+std::vector<std::shared_ptr<PagedRecord>> repliesOf(const JsonValue& list) {
+    std::vector<std::shared_ptr<PagedRecord>> records;
+    for (const JsonValue& entry : list.array())
+        records.push_back(std::make_shared<PyxPingModel>(entry));
+    return records;
+}
+
+JsonValue repliesRequest(const PyxPingModel* head, int page) {
+    ShareVale& store = ShareVale::sharedInstance();
+    JsonValue request{JsonValue::Object()};
+    if (auto app = store.appID())
+        request.set("appid", *app);
+    if (auto game = store.gameID())
+        request.set("gid", *game);
+    if (auto name = store.userName())
+        request.set("username", *name);
+    if (auto channel = store.chanelid())
+        request.set("cpsId", *channel);
+    if (head)
+        request.set("comments_id", head->Id);
+    request.set(PyxRefreshViewController::kPageCode, page);
+    return request;
+}
+
+} // namespace
+
+PyxPingTwoVC::~PyxPingTwoVC() {
+    if (_inputView)
+        _inputView->setDelegate(nullptr);
+}
+
+void PyxPingTwoVC::viewDidLoad() {
+    PyxRefreshViewController::viewDidLoad();
+    _initUI();
+}
+
+void PyxPingTwoVC::_initUI() {
+    UserCenterLayouts::registerAll();
+    navTitleL().setText("评论");
+    navTitleL().sizeToFit();
+    tableView().registerNib(kCellNib, kCellNib);
+    tableViewDidTriggerHeaderRefresh();
+    view().addSubview(std::static_pointer_cast<host::View>(inputView().shared_from_this()));
+}
+
+PyxInputView& PyxPingTwoVC::inputView() {
+    if (!_inputView) {
+        _inputView = std::make_shared<PyxInputView>();
+        _inputView->setDelegate(this);
+    }
+    return *_inputView;
+}
+
+PyxPingTwoHead& PyxPingTwoVC::headView() {
+    if (!_headView) {
+        _headView = std::make_shared<PyxPingTwoHead>();
+        _headView->buildNib();
+        _headView->awakeFromNib();
+        const double height = _headModel ? _headModel->headH() : PyxPingModel::kHeadExtra;
+        _headView->setFrame({0, 0, view().bounds().width, height});
+        _headView->setModel(_headModel);
+        _headView->myVC = std::static_pointer_cast<host::ViewController>(shared_from_this());
+    }
+    return *_headView;
+}
+
+void PyxPingTwoVC::viewDidAppear(bool animated) {
+    PyxRefreshViewController::viewDidAppear(animated);
+    const host::Rect b = view().bounds();
+    const double h = inputView().heightThatFits();
+    const double bottom = besideHomeIndicator() ? 34 : 0;
+    inputView().setFrame({0, b.height - h - bottom, b.width, h});
+    const double top = besideHomeIndicator() ? 88 : 64;
+    tableView().setFrame({0, top, b.width, inputView().frame().y - top});
+    tableView().setTableHeaderView(std::static_pointer_cast<host::View>(headView().shared_from_this()));
+}
+
+void PyxPingTwoVC::tableViewDidTriggerHeaderRefresh() {
+    std::weak_ptr<host::ViewController> weak = weak_from_this();
+    DovSdpNetTool::sharedTool().PostWithURLString(
+        kListPath, repliesRequest(_headModel.get(), 1),
+        [weak](const JsonValue& reply) {
+            auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock());
+            if (!page)
+                return;
+            if (reply["a"].intValue() != 1) {
+                page->refuseFirstPage(reply["b"].textOrNumber());
+                return;
+            }
+            const JsonValue& c = reply["c"];
+            page->acceptFirstPage(repliesOf(c["lists"]), c["now_page"].intValue(),
+                                  c["total_page"].intValue());
+        },
+        [weak](const NetError&) {
+            if (auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock()))
+                page->failFirstPage();
+        });
+}
+
+void PyxPingTwoVC::tableViewDidTriggerFooterRefresh() {
+    std::weak_ptr<host::ViewController> weak = weak_from_this();
+    DovSdpNetTool::sharedTool().PostWithURLString(
+        kListPath, repliesRequest(_headModel.get(), beginNextPage()),
+        [weak](const JsonValue& reply) {
+            auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock());
+            if (!page)
+                return;
+            const JsonValue& c = reply["c"];
+            if (reply["a"].intValue() != 1 || !c["lists"].isArray()) {
+                page->failNextPage();
+                return;
+            }
+            page->acceptNextPage(repliesOf(c["lists"]), c["now_page"].intValue());
+        },
+        [weak](const NetError&) {
+            if (auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock()))
+                page->failNextPage();
+        });
+}
+
+void PyxPingTwoVC::inputViewDidClickSendButton(PyxInputView& bar) {
+    const std::string text = bar.plainText();
+    bar.clearText();
+    doCommitWithText(text);
+}
+
+void PyxPingTwoVC::doCommitWithText(const std::string& text) {
+    ShareVale& store = ShareVale::sharedInstance();
+    JsonValue request{JsonValue::Object()};
+    if (auto game = store.gameID())
+        request.set("gid", *game);
+    if (auto name = store.userName())
+        request.set("username", *name);
+    if (auto app = store.appID())
+        request.set("appid", *app);
+    request.set("content", text);
+    if (_headModel)
+        request.set("pid", _headModel->Id);
+    if (auto channel = store.chanelid())
+        request.set("cpsId", *channel);
+    auto page = std::static_pointer_cast<PyxPingTwoVC>(shared_from_this());
+    DovSdpNetTool::sharedTool().PostWithURLString(
+        kCommitPath, request,
+        [page](const JsonValue& reply) { DovMessage::showMessage(reply["b"].textOrNumber(), &page->view()); },
+        [page](const NetError&) { DovMessage::showMessage(std::string("服务器错误"), &page->view()); });
+}
+
+std::size_t PyxPingTwoVC::numberOfRows(host::TableView&) {
+    return dataSource().size();
+}
+
+std::shared_ptr<host::TableViewCell> PyxPingTwoVC::cellForRow(host::TableView& table, std::size_t row) {
+    auto cell = std::dynamic_pointer_cast<PyxPingTwoCell>(table.dequeueReusableCell(kCellNib));
+    if (cell && row < dataSource().size()) {
+        cell->setModel(std::static_pointer_cast<PyxPingModel>(dataSource()[row]));
+        cell->myVC = std::static_pointer_cast<host::ViewController>(shared_from_this());
+    }
+    return cell;
+}
+
+std::optional<double> PyxPingTwoVC::heightForRow(host::TableView& table, std::size_t row) {
+    if (row >= dataSource().size())
+        return std::nullopt;
+    return PyxPingTwoCell::heightFor(static_cast<PyxPingModel&>(*dataSource()[row]), table.bounds().width);
+}
+
+} // namespace sdk
