@@ -189,11 +189,14 @@ class DemoAccount(unittest.TestCase):
                  + "xdotool type --delay 50 player1; sleep 0.5\n" + click(PASSWORD_FIELD, 0.5)
                  + "xdotool type --delay 50 demo1234; sleep 0.5\n" + click(LOGIN_BUTTON, 5)
                  + click(SKIP_REAL_NAME, 3) + click(CLOSE_NOTICE, 3) + click(FIRST_SUB_ACCOUNT, 0))
-        # The run ends by itself after 40 seconds, well after the last step, and writes its frame.
-        script = ('"$0" --seconds 40 --screenshot "$1" &\npid=$!\n'
-                  'window=$(xdotool search --sync --onlyvisible --name Vostel | head -1)\nsleep 3\n'
-                  + steps + 'wait $pid\n')
-        result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script, BIN, shot],
+        # The clicks start once the title is up (a loaded machine may take long to get there).
+        # The run ends by itself after 60 seconds, well after the last step, and writes its frame.
+        log = os.path.join(self.tmp, "window.log")
+        script = ('"$0" --seconds 60 --screenshot "$1" >"$2" 2>&1 &\npid=$!\n'
+                  'window=$(xdotool search --sync --onlyvisible --name Vostel | head -1)\n'
+                  'until grep -q "title shown" "$2" || ! kill -0 $pid 2>/dev/null; do sleep 0.2; done\nsleep 1\n'
+                  + steps + 'wait $pid\nstatus=$?\ncat "$2"\nexit $status\n')
+        result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script, BIN, shot, log],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
