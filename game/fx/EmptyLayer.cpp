@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/GeometryLayer.h"
+#include "game/fx/MeshLayer.h"
 #include "game/fx/Motion.h"
 
 namespace gx {
@@ -13,14 +14,15 @@ namespace fx {
 
 namespace {
 
-// The layer class of a type. Model and particle layers stand as plain anchors (their
-// children and motions still work) until those kinds draw.
+// The layer class of a type. Particle layers stand as plain anchors (their children and
+// motions still work) until that kind draws.
 EmptyLayer* makeLayer(ELayerType type) {
     switch (type) {
     case ELayerTypeGeometry:
         return GeometryLayer::create();
-    case ELayerTypeHang:
     case ELayerTypeModel:
+        return MeshLayer::create();
+    case ELayerTypeHang:
     case ELayerTypeParticle:
         return EmptyLayer::create();
     }
@@ -63,6 +65,9 @@ EmptyLayer* EmptyLayer::createFromArchetype(const EffectArchetype& archetype, Fx
         const auto parent = hang.empty() ? byName.end() : byName.find(hang);
         if (parent == byName.end() || parent->second == layer)
             root->addChildLayer(layer);
+        else if (parent->second->getArchetype()->type == ELayerTypeModel)
+            static_cast<MeshLayer*>(parent->second)
+                ->attachChildToBone(layer, layer->getArchetype()->hangBoneName);
         else
             parent->second->addChildLayer(layer);
     }
