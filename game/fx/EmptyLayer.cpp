@@ -7,21 +7,23 @@
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/GeometryLayer.h"
 #include "game/fx/Motion.h"
+#include "game/fx/ParticleLayer.h"
 
 namespace gx {
 namespace fx {
 
 namespace {
 
-// The layer class of a type. Model and particle layers stand as plain anchors (their
-// children and motions still work) until those kinds draw.
+// The layer class of a type. Model layers stand as plain anchors (their children and
+// motions still work) until that kind draws.
 EmptyLayer* makeLayer(ELayerType type) {
     switch (type) {
     case ELayerTypeGeometry:
         return GeometryLayer::create();
+    case ELayerTypeParticle:
+        return ParticleLayer::create();
     case ELayerTypeHang:
     case ELayerTypeModel:
-    case ELayerTypeParticle:
         return EmptyLayer::create();
     }
     return nullptr;
