@@ -8,22 +8,23 @@
 #include "game/fx/GeometryLayer.h"
 #include "game/fx/MeshLayer.h"
 #include "game/fx/Motion.h"
+#include "game/fx/ParticleLayer.h"
 
 namespace gx {
 namespace fx {
 
 namespace {
 
-// The layer class of a type. Particle layers stand as plain anchors (their children and
-// motions still work) until that kind draws.
+// The layer class of a type.
 EmptyLayer* makeLayer(ELayerType type) {
     switch (type) {
     case ELayerTypeGeometry:
         return GeometryLayer::create();
     case ELayerTypeModel:
         return MeshLayer::create();
-    case ELayerTypeHang:
     case ELayerTypeParticle:
+        return ParticleLayer::create();
+    case ELayerTypeHang:
         return EmptyLayer::create();
     }
     return nullptr;
