@@ -2,15 +2,22 @@
 // turn of boneless models, hiding by alpha, rim light, layers hung on bones, golden frames.
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "3d/AttachNode.h"
 #include "FxSceneTest.h"
+#include "game/fx/BatchBufferCallbacks.h"
+#include "game/fx/BatchRenderer.h"
 #include "game/fx/EffectPrograms.h"
 #include "game/fx/EmptyLayer.h"
 #include "game/fx/FxModelSprite.h"
 #include "game/fx/MeshLayer.h"
+#include "game/fx/ParticleLayer.h"
+#include "game/fx/ParticleModel.h"
+#include "game/fx/ParticleRendererModel.h"
 #include "math/Mat4.h"
 #include "renderer/Renderer.h"
 #include "support/GoldenImage.h"
@@ -53,6 +60,31 @@ protected:
         return R"(, "baseLayerAttributes": [{"name": "ScaleX", "value": )" + s +
                R"(}, {"name": "ScaleY", "value": )" + s + R"(}, {"name": "ScaleZ", "value": )" + s +
                R"(}, {"name": "RotationX", "value": )" + std::to_string(rotationX) + "}]";
+    }
+    // A mesh particle file made from the count fixture: its values replaced, or added.
+    std::string writeParticles(const std::string& name,
+                               const std::vector<std::pair<std::string, std::string>>& values) {
+        std::string text = gx::FileUtils::getInstance()->getStringFromFile(
+            VOSTEL_TEST_DATA "/EffectSystem/Particle/count.json");
+        for (const auto& value : values) {
+            const std::string key = "\"" + value.first + "\": ";
+            const std::size_t at = text.find(key);
+            if (at == std::string::npos) {
+                text.insert(text.rfind('}'), ", " + key + value.second);
+                continue;
+            }
+            const std::size_t end = text.find_first_of(",}", at);
+            text.replace(at, end - at, key + value.second);
+        }
+        gx::FileUtils::getInstance()->createDirectory(folder / "EffectSystem/Particle");
+        gx::FileUtils::getInstance()->writeStringToFile(text, folder / ("EffectSystem/Particle/" + name));
+        return name;
+    }
+    static std::string particleLayer(const std::string& file, const std::string& more = "") {
+        return layer(parentLayer("particle", "p", "",
+                                 material("grid.png", 4) +
+                                     R"(, "layerSpecialAttribute": {"particleName": ")" + file + "\"}" +
+                                     more));
     }
     static MeshLayer* meshLayer(FxEffect* effect, std::size_t index = 0) {
         return dynamic_cast<MeshLayer*>(effect->getRoot()->getChildLayers().at(index).get());
@@ -166,6 +198,79 @@ TEST_F(FxModelTest, LayersHangOnTheModelsBones) {
             EXPECT_FLOAT_EQ(turned.x, 0.0f);
         }
     }
+}
+
+TEST_F(FxModelTest, ModelsMadeAtAPeakStayAndOnlyLiveParticlesDraw) {
+    const std::string file =
+        writeParticles("peak.json", {{"particleType", "\"mesh\", \"particleMesh\": \"cube.FBX\""},
+                                     {"birth_count", "20"},
+                                     {"life", "90"},
+                                     {"life_variation", "0"}});
+    FxEffect* effect = placed(effectFile(60, {particleLayer(file)}));
+    auto* layer = dynamic_cast<gx::fx::ParticleLayer*>(effect->getRoot()->getChildLayers().at(0).get());
+    ASSERT_NE(layer, nullptr);
+    auto* models = dynamic_cast<gx::fx::ParticleRendererModel*>(layer->getRenderer());
+    ASSERT_NE(models, nullptr);
+    auto* queue = effect->getBatchRenderer()->getBuffer<gx::fx::BatchBufferCallbacks>(4);
+    effect->play();
+    frame();
+    ASSERT_EQ(layer->getLiveCount(), 20);
+    EXPECT_EQ(models->getModelCount(), 20u);
+    EXPECT_TRUE(models->getModel(0)->hasModel());
+
+    // All but three die in the next step.
+    for (std::size_t i = 3; i < 20; ++i)
+        layer->getParticles()[i].age = 2.0f;
+    layer->stepParticles(0.001f);
+    ASSERT_EQ(layer->getLiveCount(), 3);
+    models->draw(renderer, gx::Mat4::IDENTITY, 0);
+    EXPECT_EQ(queue->getQueued(), 3u);
+    EXPECT_EQ(models->getModelCount(), 20u) << "kept for the next particles";
+    queue->reset();
+}
+
+TEST_F(FxModelTest, AMeshParticleWhoseModelDoesNotLoadDrawsNothing) {
+    // The model file is there for the loader's check but is no model.
+    gx::FileUtils::getInstance()->writeStringToFile("not a model", folder / "EffectSystem/Model/broken.c3b");
+    const std::string file =
+        writeParticles("broken.json", {{"particleType", "\"mesh\", \"particleMesh\": \"broken.FBX\""},
+                                       {"birth_count", "4"},
+                                       {"life", "90"},
+                                       {"life_variation", "0"}});
+    FxEffect* effect = placed(effectFile(60, {particleLayer(file)}));
+    auto* layer = dynamic_cast<gx::fx::ParticleLayer*>(effect->getRoot()->getChildLayers().at(0).get());
+    ASSERT_NE(layer, nullptr);
+    effect->play();
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(layer->getLiveCount(), 4);
+    auto* models = dynamic_cast<gx::fx::ParticleRendererModel*>(layer->getRenderer());
+    ASSERT_EQ(models->getModelCount(), 4u);
+    EXPECT_FALSE(models->getModel(0)->hasModel());
+}
+
+// Cubes thrown out of a box, coloured by their particles, at two effect frames.
+TEST_F(FxModelTest, GoldenMeshParticles) {
+    const std::string file =
+        writeParticles("cubes.json", {{"particleType", "\"mesh\", \"particleMesh\": \"cube.FBX\""},
+                                      {"birth_count", "8"},
+                                      {"life", "90"},
+                                      {"life_variation", "0"},
+                                      {"emitter_width", "300"},
+                                      {"emitter_height", "200"},
+                                      {"emitter_length", "100"},
+                                      {"speed", "3"},
+                                      {"useForce", "false"},
+                                      {"uvStepAnim", "false"},
+                                      {"size", "20"},
+                                      {"size_variation", "0"}});
+    FxEffect* effect = placed(effectFile(60, {particleLayer(file)}));
+    effect->play();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "fx/mesh_particles_frame5", {3, 20}));
+    for (int i = 0; i < 15; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "fx/mesh_particles_frame20", {3, 20}));
 }
 
 // The arm sweeping (texture from the grid) with a small plane on its tip, at two effect
