@@ -236,6 +236,10 @@ void FxModelSprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_
         skeleton->updateBoneMatrix();
     if (getMeshCount() == 0 || _callbacks == nullptr)
         return;
+    // A stopped effect runs no queued callbacks: they would pile up frame after frame.
+    FxEffect* effect = _owner->getEffect();
+    if (effect == nullptr || !effect->isPlaying())
+        return;
     RefPtr<FxModelSprite> self(this);
     _callbacks->addCallback(
         [self, renderer, transform, flags](const Vec4& effectColor, const Mat4& effectTransform) {

@@ -41,6 +41,10 @@ void ParticleRendererModel::draw(Renderer* renderer, const Mat4& transform, std:
     const int live = _owner->getLiveCount();
     if (live <= 0 || _callbacks == nullptr)
         return;
+    // A stopped effect runs no queued callbacks: they would pile up frame after frame.
+    FxEffect* effect = _owner->getEffect();
+    if (effect == nullptr || !effect->isPlaying())
+        return;
     const std::size_t count = static_cast<std::size_t>(live);
     const ParticleLayerArchetype* layer = _owner->getParticleLayerArchetype();
     while (_models.size() < count) {

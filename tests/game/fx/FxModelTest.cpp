@@ -155,6 +155,19 @@ TEST_F(FxModelTest, AnAlphaBelowOneHundredthHidesTheModel) {
     }
 }
 
+TEST_F(FxModelTest, AStoppedEffectQueuesNoModelDraws) {
+    FxEffect* effect =
+        placed(effectFile(2, {modelLayer("cube", "cube.FBX", "", material("grid.png", 1), scaled(60))}));
+    auto* queue = effect->getBatchRenderer()->getBuffer<gx::fx::BatchBufferCallbacks>(1);
+    effect->play();
+    while (effect->isPlaying())
+        frame();
+    ASSERT_TRUE(meshLayer(effect)->isVisibleNow()) << "frame 0 shows the model";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(queue->getQueued(), 0u);
+}
+
 TEST_F(FxModelTest, RimLightIgnoresTheTexture) {
     const std::string rim = R"(, "useRimlight": true, "rimColorValue": 3368703)";
     host::Pixels frames[2];
