@@ -15,6 +15,7 @@
 #include "game/ScriptPackageStore.h"
 #include "game/VostelBinding.h"
 #include "game/astar/MapAStar.h"
+#include "game/fx/FxArchetypeCache.h"
 #include "game/services/KelDeviceStatusListener.h"
 #include "game/services/KelNetworkUtil.h"
 #include "game/services/KelUserSystemManualBindings.h"
@@ -142,6 +143,8 @@ void Vostel::purgeGame() {
     MapAStar::destroyInstance();
     // The preloader's callbacks belong to the old script state; its caches stay.
     SkinPreloader::getInstance()->reset();
+    // Running effect checks call handlers of the old script state; their answers stay.
+    gx::fx::FxArchetypeCache::getInstance()->dropRunningCheckers();
     stopRMINetwork();
     KelNetworkUtil::getInstance()->stopMonitoring();
     KelNetworkUtil::getInstance()->removeNetworkStatusEventListener();

@@ -6,22 +6,25 @@
 #include "base/Log.h"
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/GeometryLayer.h"
+#include "game/fx/MeshLayer.h"
 #include "game/fx/Motion.h"
+#include "game/fx/ParticleLayer.h"
 
 namespace gx {
 namespace fx {
 
 namespace {
 
-// The layer class of a type. Model and particle layers stand as plain anchors (their
-// children and motions still work) until those kinds draw.
+// The layer class of a type.
 EmptyLayer* makeLayer(ELayerType type) {
     switch (type) {
     case ELayerTypeGeometry:
         return GeometryLayer::create();
-    case ELayerTypeHang:
     case ELayerTypeModel:
+        return MeshLayer::create();
     case ELayerTypeParticle:
+        return ParticleLayer::create();
+    case ELayerTypeHang:
         return EmptyLayer::create();
     }
     return nullptr;
@@ -63,6 +66,9 @@ EmptyLayer* EmptyLayer::createFromArchetype(const EffectArchetype& archetype, Fx
         const auto parent = hang.empty() ? byName.end() : byName.find(hang);
         if (parent == byName.end() || parent->second == layer)
             root->addChildLayer(layer);
+        else if (parent->second->getArchetype()->type == ELayerTypeModel)
+            static_cast<MeshLayer*>(parent->second)
+                ->attachChildToBone(layer, layer->getArchetype()->hangBoneName);
         else
             parent->second->addChildLayer(layer);
     }

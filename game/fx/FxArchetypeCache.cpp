@@ -1,9 +1,12 @@
 #include "game/fx/FxArchetypeCache.h"
 
 #include "base/Log.h"
+#include "game/fx/DownloadChecker.h"
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/EffectConstants.h"
 #include "game/fx/ParticleArchetype.h"
+#include "io/FileUtils.h"
+#include "io/ResourceManager.h"
 
 namespace gx {
 namespace fx {
@@ -12,6 +15,12 @@ FxArchetypeCache* FxArchetypeCache::getInstance() {
     static FxArchetypeCache* cache = new FxArchetypeCache();
     return cache;
 }
+
+FxArchetypeCache::FxArchetypeCache() {
+    _checkResults.max_load_factor(1.0f);
+}
+
+FxArchetypeCache::~FxArchetypeCache() = default;
 
 const EffectArchetype* FxArchetypeCache::getEffectArchetype(const std::string& path, int loadMode) {
     EffectConstants::load();
@@ -40,6 +49,53 @@ const ParticleArchetype* FxArchetypeCache::getParticleArchetype(const std::strin
         return nullptr;
     map[path].reset(loaded);
     return loaded;
+}
+
+void FxArchetypeCache::checkExistAndDownload(const std::string& name, const CheckCallback& callback) {
+    if (_checkResults.count(name) != 0) {
+        if (callback)
+            callback(_checkResults[name]);
+        return;
+    }
+    const auto running = _runningCheckers.find(name);
+    if (running != _runningCheckers.end()) {
+        running->second->addCallback(callback);
+        return;
+    }
+    const bool present = FileUtils::getInstance()->isFileExist(name);
+    if (!present && !ResourceManager::getInstance()->isFileExistGame(name)) {
+        if (callback)
+            callback(false);
+        return;
+    }
+    auto made = std::make_unique<DownloadChecker>(name);
+    DownloadChecker* checker = made.get();
+    checker->addCallback(callback);
+    _runningCheckers.emplace(name, std::move(made));
+    // Either may end and delete the checker.
+    if (present)
+        checker->checkContents(name);
+    else
+        checker->waitForEffectFile();
+}
+
+void FxArchetypeCache::dropRunningCheckers() {
+    // Moved out first: a checker's destructor must not meet a half-cleared map.
+    auto running = std::move(_runningCheckers);
+    _runningCheckers.clear();
+    running.clear();
+}
+
+std::unique_ptr<DownloadChecker> FxArchetypeCache::takeFinishedChecker(const std::string& name, bool result) {
+    if (result)
+        _checkResults[name] = true;
+    std::unique_ptr<DownloadChecker> checker;
+    const auto found = _runningCheckers.find(name);
+    if (found != _runningCheckers.end()) {
+        checker = std::move(found->second);
+        _runningCheckers.erase(found);
+    }
+    return checker;
 }
 
 } // namespace fx

@@ -39,9 +39,16 @@ FxEffect* FxEffect::create(const std::string& path, int option) {
     effect->_option = option;
     effect->_path = path;
     effect->_batchRenderer->setEffectName(path);
-    if (const EffectArchetype* archetype = FxArchetypeCache::getInstance()->getEffectArchetype(path, 1))
+    FxArchetypeCache* cache = FxArchetypeCache::getInstance();
+    if (const EffectArchetype* archetype = cache->getEffectArchetype(path, 1))
         effect->initWithArchetype(archetype);
+    else
+        cache->checkExistAndDownload(path, nullptr);
     return effect;
+}
+
+void FxEffect::checkExistAndDownload(const std::string& path, const std::function<void(bool)>& callback) {
+    FxArchetypeCache::getInstance()->checkExistAndDownload(path, callback);
 }
 
 FxEffect::FxEffect()

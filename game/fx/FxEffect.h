@@ -36,7 +36,7 @@ public:
     static constexpr float kTiltRadians = 0.611f;
 
     // The archetype comes from the process-wide cache; a missing or broken file gives a node
-    // that plays nothing.
+    // that plays nothing, and the files it lacks are requested for a later attempt.
     static FxEffect* create(const std::string& path, int option = 0);
 
     FxEffect();
@@ -59,6 +59,10 @@ public:
     void attachToModel(Sprite3D* model);
     // Takes the hung layers off the bones and leaves the parent; the effect is done then.
     void removeFromModel();
+
+    // Calls back once with whether the effect and the files it names are all present, after
+    // requesting the missing ones.
+    static void checkExistAndDownload(const std::string& path, const std::function<void(bool)>& callback);
 
     // The process-wide flag of the mask texture-coordinate transforms.
     static void setMaskScaleOffsetFirst(bool first);

@@ -165,7 +165,28 @@ int lua_kel_skin_FxEffect_setShakeCallBack(lua_State* L) {
     return 0;
 }
 
+// Static: argument 1 is the class. The function is called once and then released.
+int lua_kel_skin_FxEffect_checkExistAndDownload(lua_State* L) {
+    if (lua_gettop(L) != 3)
+        return 0;
+    std::string path;
+    if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_FxEffect_checkExistAndDownload"))
+        return 0;
+    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    gx::fx::FxEffect::checkExistAndDownload(path, [handler](bool present) mutable {
+        if (!handler)
+            return;
+        std::shared_ptr<SkinScriptHandler> once = std::move(handler);
+        if (gx::LuaStack* stack = once->stack()) {
+            stack->pushBoolean(present);
+            stack->executeFunctionByHandler(once->id(), 1);
+        }
+    });
+    return 0;
+}
+
 const gx::LuaFunction kFxEffect[] = {
+    gx::LuaFunction("checkExistAndDownload", lua_kel_skin_FxEffect_checkExistAndDownload),
     gx::LuaFunction("insertCallBack", lua_kel_skin_FxEffect_insertCallBack),
     gx::LuaFunction("setEndCallBack", lua_kel_skin_FxEffect_setEndCallBack),
     gx::LuaFunction("setShakeCallBack", lua_kel_skin_FxEffect_setShakeCallBack),

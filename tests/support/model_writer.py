@@ -18,6 +18,10 @@ of the engine's model reader.
                                      matrix computed with numpy); also OUTDIR/figure (the
                                      figure of twelve skinned limbs with its clips "walk",
                                      "attack" and "idle") and OUTDIR/rock (a rigid model)
+    model_writer.py --fx OUTDIR      writes the effect models: OUTDIR/arm.c3b, the arm below as a
+                                     binary file whose first animation is "sweep", and
+                                     OUTDIR/cube.c3b, the boneless textured cube, with their
+                                     textures
     model_writer.py --camera OUTDIR  writes camera path files (bones "Camera" and "Target"
                                      with translation keys) and OUTDIR/camera.json, the
                                      samples a 30-a-second sampling of each gives (numpy)
@@ -1371,7 +1375,48 @@ def arm_model():
     return [("arm.c3t", json.dumps(doc, indent=1).encode()), ("arm.png", png(len(ARM_BONES), 2, shades))]
 
 
+def arm_binary():
+    """The arm of `arm_model` as a binary "0.7" file: the skeleton a flagged chain of nodes,
+    "sweep" first among the animation sections."""
+    vertices, indices = arm_mesh()
+    box = [0, -0.35, -0.35, 8, 0.35, 0.35]
+    mesh = u32(1) + mesh_record(ARM_ATTRIBUTES, vertices, [("arm_part", indices)], [box])
+    materials = u32(1) + text("arm") + fl([0.0] * 14) + u32(1)
+    materials += text("arm_d") + text("arm.png") + fl([0.0, 0.0, 1.0, 1.0]) + text("DIFFUSE") + text("CLAMP") + \
+        text("CLAMP")
+    chain = None
+    for i in reversed(range(len(ARM_BONES))):
+        chain = node(ARM_BONES[i], translation(1 if i else 0, 0, 0), children=[chain] if chain else [],
+                     flag=0 if i else 1)
+    arm = node("arm", IDENTITY, [("arm_part", "arm", [(n, translation(-i, 0, 0)) for i, n in enumerate(ARM_BONES)])])
+    sections = [(34, "mesh", mesh), (16, "materials", materials), (2, "nodes", node_section([arm, chain]))]
+    for a in arm_animations():
+        tracks = []
+        for b in a["bones"]:
+            keys = []
+            for k in b["keyframes"]:
+                flags = 1 | (4 if "translation" in k else 0)
+                keys.append((k["keytime"], flags, k["rotation"], [1.0, 1.0, 1.0], k.get("translation", [0.0] * 3)))
+            tracks.append((b["boneId"], keys))
+        record = animation_record({"id": a["id"], "total": a["length"], "tracks": tracks}, True)
+        sections.append((3, a["id"] + "animation", record))
+    return binary("0.7", sections)
+
+
+def fx_models():
+    """(file name, bytes) of the models effect layers and mesh particles show."""
+    arm_png = dict(arm_model())["arm.png"]
+    sprites = dict(sprite_models())
+    return [("arm.c3b", arm_binary()), ("arm.png", arm_png), ("cube.c3b", sprites["cube.c3b"]),
+            ("checker.png", sprites["checker.png"])]
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--fx":
+        for file, data in fx_models():
+            with open("%s/%s" % (sys.argv[2], file), "wb") as f:
+                f.write(data)
+        return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--skin":
         write_skin_files(sys.argv[2])
         return 0

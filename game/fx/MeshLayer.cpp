@@ -1,0 +1,63 @@
+#include "game/fx/MeshLayer.h"
+
+#include "3d/AttachNode.h"
+#include "base/Log.h"
+#include "game/fx/EffectArchetype.h"
+#include "game/fx/FxEffect.h"
+#include "game/fx/FxModelSprite.h"
+#include "math/Vec3.h"
+
+namespace gx {
+namespace fx {
+
+MeshLayer* MeshLayer::create() {
+    return createAutoreleased<MeshLayer>();
+}
+
+const ModelLayerArchetype* MeshLayer::getModelArchetype() const {
+    const LayerArchetype* archetype = getArchetype();
+    if (archetype == nullptr || archetype->type != ELayerTypeModel)
+        return nullptr;
+    return static_cast<const ModelLayerArchetype*>(archetype);
+}
+
+void MeshLayer::initWithArchetype(const LayerArchetype* archetype) {
+    if (_model != nullptr) {
+        log("effect mesh layer initialised twice; the first model stays");
+        return;
+    }
+    EmptyLayer::initWithArchetype(archetype);
+    if (getModelArchetype() == nullptr)
+        return;
+    _model = FxModelSprite::create(this);
+    if (_model != nullptr)
+        addChild(_model);
+}
+
+void MeshLayer::advance(float seconds, float /*frameRate*/) {
+    if (_model != nullptr && _visibleNow)
+        _model->updateEffect(seconds);
+}
+
+void MeshLayer::restart() {
+    EmptyLayer::restart();
+    if (_model != nullptr)
+        _model->replayAction();
+}
+
+void MeshLayer::attachChildToBone(EmptyLayer* child, const std::string& boneName) {
+    if (child == nullptr)
+        return;
+    AttachNode* bone = (_model != nullptr && !boneName.empty()) ? _model->getAttachNode(boneName) : nullptr;
+    if (bone == nullptr) {
+        addChildLayer(child);
+        return;
+    }
+    if (_effect != nullptr && _effect->getOption() > 1)
+        bone->setRotation3D(Vec3(90.0f, 0.0001f, 0.0001f));
+    bone->addChild(child);
+    _childLayers.emplace_back(child);
+}
+
+} // namespace fx
+} // namespace gx
