@@ -12,6 +12,7 @@
 #include "game/fx/ParticleArchetype.h"
 
 using namespace fxtest;
+using gx::Vec3;
 using gx::fx::FxEffect;
 using gx::fx::ParticleLayer;
 
@@ -211,4 +212,36 @@ TEST_F(FxParticleLayerTest, OneLayerMatchesThePythonModel) {
         }
     }
     EXPECT_GT(frames, 0) << "no frames read";
+}
+
+// Individual positions in the space of a particle-space node: a particle is born where the
+// layer is in that space and stays there when the effect moves; without the node the effect
+// itself is the space.
+TEST_F(FxParticleLayerTest, IndividualPositionsStayBehindInTheirSpace) {
+    FxEffect* effect = placed(effectFile(
+        10,
+        {particleLayer("p", {{"useIndividualPos", "true"}, {"birth_count", "1"}, {"useTimeGrowth", "true"}},
+                       1, R"("baseLayerAttributes": [{"name": "X", "value": 50}])")}));
+    effect->setParticleSpaceNode(scene);
+    ParticleLayer* layer = particleLayerOf(effect);
+    effect->play();
+    director->mainLoop(kFrame);
+    ASSERT_EQ(layer->getLiveCount(), 1);
+    const Vec3 born = layer->getParticles()[0].position;
+    EXPECT_NEAR(born.x, 530.0f, 1e-3) << "the layer's place in the scene";
+    EXPECT_NEAR(born.y, 320.0f, 1e-3);
+    effect->setPositionX(100);
+    director->mainLoop(kFrame);
+    EXPECT_NEAR(layer->getParticles()[0].position.x, born.x, 1e-3) << "left behind";
+
+    FxEffect* own = placed(effectFile(
+        10,
+        {particleLayer("p", {{"useIndividualPos", "true"}, {"birth_count", "1"}, {"useTimeGrowth", "true"}},
+                       1, R"("baseLayerAttributes": [{"name": "X", "value": 50}])")}));
+    ParticleLayer* ownLayer = particleLayerOf(own);
+    own->play();
+    director->mainLoop(kFrame);
+    ASSERT_EQ(ownLayer->getLiveCount(), 1);
+    EXPECT_NEAR(ownLayer->getParticles()[0].position.x, 50.0f, 1e-3) << "relative to the effect";
+    EXPECT_NEAR(ownLayer->getParticles()[0].position.y, 0.0f, 1e-3);
 }

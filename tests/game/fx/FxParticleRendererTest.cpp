@@ -239,3 +239,18 @@ TEST_F(FxParticleRendererTest, GoldenPanelKinds) {
     }
     EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "fx/particles_24", {3, 20}));
 }
+
+// The texture corners written at bind stay until the layer's motions change the mapping.
+TEST_F(FxParticleRendererTest, TextureCornersChangeOnlyWithTheMapping) {
+    ParticleLayer* layer = stillLayer({});
+    ParticleRendererPanel* panel = panelOf(layer);
+    const gx::Vec2 bound = panel->getVertices()[0].texCoord;
+    draw(layer);
+    EXPECT_EQ(panel->getVertices()[0].texCoord.x, bound.x);
+    EXPECT_EQ(panel->getVertices()[0].texCoord.y, bound.y);
+    layer->getMotionState().uOffset = 0.25f;
+    layer->getMotionState().textureChanged = true;
+    draw(layer);
+    EXPECT_NEAR(panel->getVertices()[0].texCoord.x, bound.x + 0.25f, 1e-5);
+    EXPECT_FALSE(layer->getMotionState().textureChanged) << "the change is taken";
+}
