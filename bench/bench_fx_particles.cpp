@@ -227,8 +227,11 @@ void BM_PlainParticleLoop(benchmark::State& state) {
             gx::Mat4::multiply(transform, local, &m);
             const float hw = f.size[k] / 2.0f, hh = f.size[k] / 2.0f;
             const float xs[4] = {-hw, hw, -hw, hw}, zs[4] = {hh, hh, -hh, -hh};
+            const float* e = m.m;
             for (int c = 0; c < 4; ++c) {
-                m.transformPoint(gx::Vec3(xs[c], 0.0f, zs[c]), &out[c].position);
+                out[c].position =
+                    gx::Vec3(e[0] * xs[c] + e[8] * zs[c] + e[12], e[1] * xs[c] + e[9] * zs[c] + e[13],
+                             e[2] * xs[c] + e[10] * zs[c] + e[14]);
                 out[c].color = colour;
             }
         }
