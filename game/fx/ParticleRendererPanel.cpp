@@ -181,10 +181,14 @@ void ParticleRendererPanel::draw(Renderer* /*renderer*/, const Mat4& transform, 
             dir.normalize();
             side.normalize();
             third.normalize();
+            // Columns side, motion, third; no translation.
             Mat4 basis;
-            basis.m[0] = side.x, basis.m[1] = side.y, basis.m[2] = side.z;
-            basis.m[4] = dir.x, basis.m[5] = dir.y, basis.m[6] = dir.z;
-            basis.m[8] = third.x, basis.m[9] = third.y, basis.m[10] = third.z;
+            const Vec3 columns[3] = {side, dir, third};
+            for (int c = 0; c < 3; ++c) {
+                basis.m[c * 4] = columns[c].x;
+                basis.m[c * 4 + 1] = columns[c].y;
+                basis.m[c * 4 + 2] = columns[c].z;
+            }
             Mat4::multiply(m, basis, &m);
             v[0].position = panelPoint(m.m, -hw, -hh, 0.0f);
             v[1].position = panelPoint(m.m, -hw, hh, 0.0f);
