@@ -103,23 +103,14 @@ void PyxActivityVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxActivityVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, activityRequest(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxActivityVC>(weak.lock());
-            if (!page)
-                return;
-            if (!reply["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(activitiesOf(reply["lists"]), reply["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxActivityVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, activityRequest(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (!reply["lists"].isArray())
+                            return false;
+                        records = activitiesOf(reply["lists"]);
+                        nowPage = reply["now_page"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxActivityVC::numberOfRows(host::TableView&) {

@@ -123,24 +123,15 @@ void PyxPingTwoVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxPingTwoVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, repliesRequest(_headModel.get(), beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock());
-            if (!page)
-                return;
-            const JsonValue& c = reply["c"];
-            if (reply["a"].intValue() != 1 || !c["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(repliesOf(c["lists"]), c["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, repliesRequest(_headModel.get(), beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        const JsonValue& c = reply["c"];
+                        if (reply["a"].intValue() != 1 || !c["lists"].isArray())
+                            return false;
+                        records = repliesOf(c["lists"]);
+                        nowPage = c["now_page"].intValue();
+                        return true;
+                    });
 }
 
 void PyxPingTwoVC::inputViewDidClickSendButton(PyxInputView& bar) {

@@ -185,24 +185,15 @@ void PyxPingVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxPingVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, commentsRequest(_flag, beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxPingVC>(weak.lock());
-            if (!page)
-                return;
-            const JsonValue& c = reply["c"];
-            if (reply["a"].intValue() != 1 || !c["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(commentsOf(c["lists"]), c["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxPingVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, commentsRequest(_flag, beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        const JsonValue& c = reply["c"];
+                        if (reply["a"].intValue() != 1 || !c["lists"].isArray())
+                            return false;
+                        records = commentsOf(c["lists"]);
+                        nowPage = c["now_page"].intValue();
+                        return true;
+                    });
 }
 
 void PyxPingVC::inputViewDidClickSendButton(PyxInputView& bar) {

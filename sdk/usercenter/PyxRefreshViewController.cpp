@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "sdk/core/DovSdpNetTool.h"
 #include "sdk/kits/RefreshFooter.h"
 #include "sdk/kits/RefreshHeader.h"
 #include "sdk/ui/DovMessage.h"
@@ -186,6 +187,28 @@ void PyxRefreshViewController::acceptNextPage(std::vector<std::shared_ptr<PagedR
 void PyxRefreshViewController::failNextPage() {
     _page = _pageBeforeNext;
     tableViewDidFinishTriggerHeader(false, false);
+}
+
+void PyxRefreshViewController::requestNextPage(const std::string& path, const JsonValue& parameters,
+                                               NextPageReader read) {
+    std::weak_ptr<host::ViewController> weak = weak_from_this();
+    DovSdpNetTool::sharedTool().PostWithURLString(
+        path, parameters,
+        [weak, read = std::move(read)](const JsonValue& reply) {
+            auto page = std::static_pointer_cast<PyxRefreshViewController>(weak.lock());
+            if (!page)
+                return;
+            std::vector<std::shared_ptr<PagedRecord>> records;
+            int nowPage = 0;
+            if (read(reply, records, nowPage))
+                page->acceptNextPage(std::move(records), nowPage);
+            else
+                page->failNextPage();
+        },
+        [weak](const NetError&) {
+            if (auto page = std::static_pointer_cast<PyxRefreshViewController>(weak.lock()))
+                page->failNextPage();
+        });
 }
 
 std::size_t PyxRefreshViewController::numberOfRows(host::TableView&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ class View;
 } // namespace host
 
 namespace sdk {
+
+class JsonValue;
 
 class RefreshFooter;
 class RefreshHeader;
@@ -61,6 +64,11 @@ public:
     void acceptNextPage(std::vector<std::shared_ptr<PagedRecord>> records, int nowPage);
     // A next page that failed, was refused or had no list.
     void failNextPage();
+    // Reads a next page's rows and page number from its reply; false when the reply has none.
+    using NextPageReader = std::function<bool(
+        const JsonValue& reply, std::vector<std::shared_ptr<PagedRecord>>& records, int& nowPage)>;
+    // Posts a next-page request and answers it through `read` (failed when the page is gone).
+    void requestNextPage(const std::string& path, const JsonValue& parameters, NextPageReader read);
 
     host::Label& navTitleL();
     host::TableView& tableView();

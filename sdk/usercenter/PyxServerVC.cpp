@@ -91,23 +91,14 @@ void PyxServerVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxServerVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, serverRequest(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxServerVC>(weak.lock());
-            if (!page)
-                return;
-            if (!reply["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(serversOf(reply["lists"]), reply["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxServerVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, serverRequest(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (!reply["lists"].isArray())
+                            return false;
+                        records = serversOf(reply["lists"]);
+                        nowPage = reply["now_page"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxServerVC::numberOfRows(host::TableView&) {

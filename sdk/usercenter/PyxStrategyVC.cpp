@@ -107,23 +107,14 @@ void PyxStrategyVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxStrategyVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, guidesRequest(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxStrategyVC>(weak.lock());
-            if (!page)
-                return;
-            if (!reply["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(guidesOf(reply["lists"]), reply["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxStrategyVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, guidesRequest(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (!reply["lists"].isArray())
+                            return false;
+                        records = guidesOf(reply["lists"]);
+                        nowPage = reply["now_page"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxStrategyVC::numberOfRows(host::TableView&) {

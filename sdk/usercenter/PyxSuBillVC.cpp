@@ -245,24 +245,14 @@ void PyxSuBillVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuBillVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        _url, request(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxSuBillVC>(weak.lock());
-            if (!page)
-                return;
-            const JsonValue& data = reply["c"];
-            if (reply["a"].intValue() != 1 || !data["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(billRowsOf(data["lists"]), data["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuBillVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(_url, request(beginNextPage()), [](const JsonValue& reply, auto& records, int& nowPage) {
+        const JsonValue& data = reply["c"];
+        if (reply["a"].intValue() != 1 || !data["lists"].isArray())
+            return false;
+        records = billRowsOf(data["lists"]);
+        nowPage = data["now_page"].intValue();
+        return true;
+    });
 }
 
 std::size_t PyxSuBillVC::numberOfRows(host::TableView&) {

@@ -133,23 +133,14 @@ void PyxSuMyCouponVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuMyCouponVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, request(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxSuMyCouponVC>(weak.lock());
-            if (!page)
-                return;
-            if (!reply["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(ownCouponsOf(reply["lists"]), reply["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuMyCouponVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, request(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (!reply["lists"].isArray())
+                            return false;
+                        records = ownCouponsOf(reply["lists"]);
+                        nowPage = reply["now_page"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxSuMyCouponVC::numberOfRows(host::TableView&) {

@@ -98,23 +98,14 @@ void PyxSuOrderVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuOrderVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        _listPath, bookingRequest(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxSuOrderVC>(weak.lock());
-            if (!page)
-                return;
-            if (!reply["lists"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(gamesOf(reply["lists"]), reply["now_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuOrderVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(_listPath, bookingRequest(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (!reply["lists"].isArray())
+                            return false;
+                        records = gamesOf(reply["lists"]);
+                        nowPage = reply["now_page"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxSuOrderVC::numberOfRows(host::TableView&) {

@@ -78,23 +78,14 @@ void PyxUserMsgVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxUserMsgVC::tableViewDidTriggerFooterRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, listRequest(beginNextPage()),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxUserMsgVC>(weak.lock());
-            if (!page)
-                return;
-            if (reply["a"].intValue() != 1 || !reply["c"].isArray()) {
-                page->failNextPage();
-                return;
-            }
-            page->acceptNextPage(messagesOf(reply["c"]), reply["nowpage"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxUserMsgVC>(weak.lock()))
-                page->failNextPage();
-        });
+    requestNextPage(kListPath, listRequest(beginNextPage()),
+                    [](const JsonValue& reply, auto& records, int& nowPage) {
+                        if (reply["a"].intValue() != 1 || !reply["c"].isArray())
+                            return false;
+                        records = messagesOf(reply["c"]);
+                        nowPage = reply["nowpage"].intValue();
+                        return true;
+                    });
 }
 
 std::size_t PyxUserMsgVC::numberOfRows(host::TableView&) {
