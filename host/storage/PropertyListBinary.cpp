@@ -210,8 +210,8 @@ private:
 
     bool text(size_t pos, PropertyListValue& out) {
         const uint8_t kind = _bytes[pos] >> 4;
-        uint64_t count;
-        size_t content;
+        uint64_t count = 0;
+        size_t content = 0;
         if (!length(pos, count, content))
             return false;
         if (kind == 0x6 && count > (uint64_t(1) << 62))
@@ -256,8 +256,8 @@ private:
 
     bool container(uint64_t ref, size_t pos, int depth, PropertyListValue& out) {
         const bool isDictionary = (_bytes[pos] >> 4) == 0xD;
-        uint64_t count;
-        size_t content;
+        uint64_t count = 0;
+        size_t content = 0;
         if (!length(pos, count, content))
             return false;
         const uint64_t refs = isDictionary ? 2 : 1;
