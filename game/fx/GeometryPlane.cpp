@@ -17,10 +17,14 @@ bool GeometryPlane::init() {
     _alpha = 1.0f;
     _time = 0.0f;
     _transformDirty = true;
+    const GeometryLayerArchetype& archetype = getArchetype();
+    _halfWidth = archetype.width / 2.0f;
+    _halfLength = archetype.length / 2.0f;
+    _towardsCamera = archetype.isTowardsCamera;
     FxEffect* effect = _owner->getEffect();
     if (effect == nullptr)
         return false;
-    _buffer = effect->getBatchRenderer()->getBuffer<BatchBufferPosTexColor>(getArchetype().material.vboType);
+    _buffer = effect->getBatchRenderer()->getBuffer<BatchBufferPosTexColor>(archetype.material.vboType);
     if (_buffer == nullptr || !_buffer->reserveQuads(1, _quadIndex)) {
         _buffer = nullptr;
         return false;
@@ -88,8 +92,6 @@ void GeometryPlane::refreshVertices() {
 void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uint32_t flags) {
     if (_buffer == nullptr || _quad == nullptr)
         return;
-    const GeometryLayerArchetype& archetype = getArchetype();
-    const EffectMaterial& material = archetype.material;
     MotionState& state = _owner->getMotionState();
     bool changed = _pendingChange;
     _pendingChange = false;
@@ -109,9 +111,9 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
     }
     if (moved || _transformDirty) {
         _transformDirty = false;
-        const float halfWidth = archetype.width / 2.0f;
-        const float halfLength = archetype.length / 2.0f;
-        if (archetype.isTowardsCamera) {
+        const float halfWidth = _halfWidth;
+        const float halfLength = _halfLength;
+        if (_towardsCamera) {
             // Scale and place only: the quad faces the camera whatever the layer's rotation.
             Vec3 scale, translation;
             transform.decompose(&scale, nullptr, &translation);
@@ -141,7 +143,7 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
     bool setUp = false;
     if (state.textureChanged) {
         state.textureChanged = false;
-        _main.setUpMain(material, &state);
+        _main.setUpMain(getArchetype().material, &state);
         setUp = true;
     }
     if (_main.scrolling && _time > 0.0f) {
@@ -154,7 +156,7 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
     }
     if (state.maskChanged) {
         state.maskChanged = false;
-        _mask.setUpMask(material, &state);
+        _mask.setUpMask(getArchetype().material, &state);
         writeMaskTexCoords();
         changed = true;
     }

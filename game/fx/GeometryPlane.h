@@ -35,6 +35,10 @@ private:
     TexCoordTransform _mask;
     EffectQuad _privateQuad{};
     EffectVertex* _quad = nullptr;
+    // The archetype's shape, kept here: a draw then reads no archetype unless something changed.
+    float _halfWidth = 0.0f;
+    float _halfLength = 0.0f;
+    bool _towardsCamera = false;
     float _alpha = 1.0f;
     float _time = 0.0f;
     bool _transformDirty = true;
