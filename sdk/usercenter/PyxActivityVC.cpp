@@ -103,14 +103,7 @@ void PyxActivityVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxActivityVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, activityRequest(beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        if (!reply["lists"].isArray())
-                            return false;
-                        records = activitiesOf(reply["lists"]);
-                        nowPage = reply["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, activityRequest(beginNextPage()), listsAtTop(activitiesOf));
 }
 
 std::size_t PyxActivityVC::numberOfRows(host::TableView&) {

@@ -123,15 +123,7 @@ void PyxPingTwoVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxPingTwoVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, repliesRequest(_headModel.get(), beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        const JsonValue& c = reply["c"];
-                        if (reply["a"].intValue() != 1 || !c["lists"].isArray())
-                            return false;
-                        records = repliesOf(c["lists"]);
-                        nowPage = c["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, repliesRequest(_headModel.get(), beginNextPage()), listsUnderC(repliesOf));
 }
 
 void PyxPingTwoVC::inputViewDidClickSendButton(PyxInputView& bar) {

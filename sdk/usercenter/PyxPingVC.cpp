@@ -185,15 +185,7 @@ void PyxPingVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxPingVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, commentsRequest(_flag, beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        const JsonValue& c = reply["c"];
-                        if (reply["a"].intValue() != 1 || !c["lists"].isArray())
-                            return false;
-                        records = commentsOf(c["lists"]);
-                        nowPage = c["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, commentsRequest(_flag, beginNextPage()), listsUnderC(commentsOf));
 }
 
 void PyxPingVC::inputViewDidClickSendButton(PyxInputView& bar) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "sdk/core/DovSdpNetTool.h"
+#include "sdk/kits/JsonValue.h"
 #include "sdk/kits/RefreshFooter.h"
 #include "sdk/kits/RefreshHeader.h"
 #include "sdk/ui/DovMessage.h"
@@ -209,6 +210,29 @@ void PyxRefreshViewController::requestNextPage(const std::string& path, const Js
             if (auto page = std::static_pointer_cast<PyxRefreshViewController>(weak.lock()))
                 page->failNextPage();
         });
+}
+
+PyxRefreshViewController::NextPageReader PyxRefreshViewController::listsAtTop(RowsOf rowsOf) {
+    return
+        [rowsOf](const JsonValue& reply, std::vector<std::shared_ptr<PagedRecord>>& records, int& nowPage) {
+            if (!reply["lists"].isArray())
+                return false;
+            records = rowsOf(reply["lists"]);
+            nowPage = reply["now_page"].intValue();
+            return true;
+        };
+}
+
+PyxRefreshViewController::NextPageReader PyxRefreshViewController::listsUnderC(RowsOf rowsOf) {
+    return
+        [rowsOf](const JsonValue& reply, std::vector<std::shared_ptr<PagedRecord>>& records, int& nowPage) {
+            const JsonValue& c = reply["c"];
+            if (reply["a"].intValue() != 1 || !c["lists"].isArray())
+                return false;
+            records = rowsOf(c["lists"]);
+            nowPage = c["now_page"].intValue();
+            return true;
+        };
 }
 
 std::size_t PyxRefreshViewController::numberOfRows(host::TableView&) {

@@ -69,6 +69,10 @@ public:
         const JsonValue& reply, std::vector<std::shared_ptr<PagedRecord>>& records, int& nowPage)>;
     // Posts a next-page request and answers it through `read` (failed when the page is gone).
     void requestNextPage(const std::string& path, const JsonValue& parameters, NextPageReader read);
+    using RowsOf = std::vector<std::shared_ptr<PagedRecord>> (*)(const JsonValue& list);
+    // Readers of the two usual replies: "lists" beside "now_page", or both under "c" with "a" 1.
+    static NextPageReader listsAtTop(RowsOf rowsOf);
+    static NextPageReader listsUnderC(RowsOf rowsOf);
 
     host::Label& navTitleL();
     host::TableView& tableView();

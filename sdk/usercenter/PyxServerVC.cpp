@@ -91,14 +91,7 @@ void PyxServerVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxServerVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, serverRequest(beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        if (!reply["lists"].isArray())
-                            return false;
-                        records = serversOf(reply["lists"]);
-                        nowPage = reply["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, serverRequest(beginNextPage()), listsAtTop(serversOf));
 }
 
 std::size_t PyxServerVC::numberOfRows(host::TableView&) {

@@ -107,14 +107,7 @@ void PyxStrategyVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxStrategyVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, guidesRequest(beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        if (!reply["lists"].isArray())
-                            return false;
-                        records = guidesOf(reply["lists"]);
-                        nowPage = reply["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, guidesRequest(beginNextPage()), listsAtTop(guidesOf));
 }
 
 std::size_t PyxStrategyVC::numberOfRows(host::TableView&) {

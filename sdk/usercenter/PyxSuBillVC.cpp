@@ -245,14 +245,7 @@ void PyxSuBillVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuBillVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(_url, request(beginNextPage()), [](const JsonValue& reply, auto& records, int& nowPage) {
-        const JsonValue& data = reply["c"];
-        if (reply["a"].intValue() != 1 || !data["lists"].isArray())
-            return false;
-        records = billRowsOf(data["lists"]);
-        nowPage = data["now_page"].intValue();
-        return true;
-    });
+    requestNextPage(_url, request(beginNextPage()), listsUnderC(billRowsOf));
 }
 
 std::size_t PyxSuBillVC::numberOfRows(host::TableView&) {

@@ -133,14 +133,7 @@ void PyxSuMyCouponVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuMyCouponVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(kListPath, request(beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        if (!reply["lists"].isArray())
-                            return false;
-                        records = ownCouponsOf(reply["lists"]);
-                        nowPage = reply["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(kListPath, request(beginNextPage()), listsAtTop(ownCouponsOf));
 }
 
 std::size_t PyxSuMyCouponVC::numberOfRows(host::TableView&) {

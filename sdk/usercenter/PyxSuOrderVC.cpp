@@ -98,14 +98,7 @@ void PyxSuOrderVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuOrderVC::tableViewDidTriggerFooterRefresh() {
-    requestNextPage(_listPath, bookingRequest(beginNextPage()),
-                    [](const JsonValue& reply, auto& records, int& nowPage) {
-                        if (!reply["lists"].isArray())
-                            return false;
-                        records = gamesOf(reply["lists"]);
-                        nowPage = reply["now_page"].intValue();
-                        return true;
-                    });
+    requestNextPage(_listPath, bookingRequest(beginNextPage()), listsAtTop(gamesOf));
 }
 
 std::size_t PyxSuOrderVC::numberOfRows(host::TableView&) {

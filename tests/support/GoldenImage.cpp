@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "host/surface/PngImage.h"
 #include "TestPaths.h"
@@ -111,6 +113,20 @@ host::Pixels crop(const host::Pixels& pixels, int x, int y, int w, int h) {
            << int(a[0]) << " " << int(a[1]) << " " << int(a[2]) << " " << int(a[3]) << " instead of "
            << int(e[0]) << " " << int(e[1]) << " " << int(e[2]) << " " << int(e[3]) << ". See " << actualPath
            << " and " << diffPath;
+}
+
+::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& path) {
+    if (updateRequested()) {
+        std::ofstream(path) << text;
+        return ::testing::AssertionSuccess() << "rewrote " << path;
+    }
+    std::ifstream in(path);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    if (golden.str() == text)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << " differs (" << golden.str().size() << " bytes, the text "
+                                         << text.size() << "); VOSTEL_UPDATE_GOLDENS=1 writes the golden";
 }
 
 } // namespace testsupport

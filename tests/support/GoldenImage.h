@@ -25,6 +25,10 @@ struct GoldenTolerance {
 ::testing::AssertionResult matchesGolden(const host::Pixels& actual, const std::string& name,
                                          const GoldenTolerance& tolerance = GoldenTolerance());
 
+// A text kept as a golden file at `path` (generated shader texts, say); rewritten instead
+// under VOSTEL_UPDATE_GOLDENS=1 like the images.
+::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& path);
+
 // The w x h rectangle whose top-left pixel is (x, y), top row first.
 host::Pixels crop(const host::Pixels& pixels, int x, int y, int w, int h);
 

@@ -4,11 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +20,8 @@
 #include "renderer/GLStateCache.h"
 #include "support/GLCallCounter.h"
 #include "support/GLContext.h"
+#include "support/ProgramCacheGLTest.h"
+#include "support/GoldenImage.h"
 #include "support/ShaderValidator.h"
 
 using namespace gx::fx;
@@ -42,13 +40,6 @@ std::uint64_t bitsOf(int combination) {
         if (combination & (1 << i))
             bits |= kTextBits[i];
     return bits;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -115,39 +106,16 @@ TEST(EffectPrograms, KeysSourcesAndTheOrderOfDefines) {
 // The assembled texts of the variants the effect's drawables use, against golden text files
 // (VOSTEL_UPDATE_GOLDENS=1 writes them anew).
 TEST(EffectPrograms, AssembledTextsMatchTheirGoldens) {
-    const char* update = std::getenv("VOSTEL_UPDATE_GOLDENS");
     for (std::uint64_t bits :
          {std::uint64_t{0x820}, std::uint64_t{0x3FFF}, std::uint64_t{0x1000 | 0x80 | 0x4}}) {
         const EffectProgramSource source = effectProgramSource(bits);
         const std::string text = "-- vertex\n" + source.vertex + "-- fragment\n" + source.fragment;
         const std::string path = std::string(VOSTEL_TEST_DATA) + "/fx/" + source.key + ".glsl.txt";
-        if (update != nullptr && *update != '\0' && std::strcmp(update, "0") != 0)
-            std::ofstream(path) << text;
-        EXPECT_EQ(readText(path), text) << path;
+        EXPECT_TRUE(testsupport::matchesGoldenText(text, path));
     }
 }
 
-namespace {
-
-class EffectProgramsGLTest : public testsupport::GLTest {
-protected:
-    void TearDown() override {
-        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-        gx::GLProgramStateCache::destroyInstance();
-        gx::GLProgramCache::destroyInstance();
-        gx::GL::invalidateStateCache();
-    }
-
-    static bool linked(gx::GLProgramState* state) {
-        if (state == nullptr || state->getGLProgram() == nullptr)
-            return false;
-        GLint status = GL_FALSE;
-        glGetProgramiv(state->getGLProgram()->getProgram(), GL_LINK_STATUS, &status);
-        return status == GL_TRUE;
-    }
-};
-
-} // namespace
+using EffectProgramsGLTest = testsupport::ProgramCacheGLTest;
 
 TEST_F(EffectProgramsGLTest, EachBitAndTheDrawablesSetsLinkAndAreBuiltOnce) {
     std::vector<std::uint64_t> sets = {0};

@@ -4,12 +4,8 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +20,8 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLContext.h"
+#include "support/ProgramCacheGLTest.h"
+#include "support/GoldenImage.h"
 #include "support/ShaderValidator.h"
 
 namespace {
@@ -36,13 +34,6 @@ std::vector<SkinProgramSource> everyShadowAndWater() {
     sources.push_back(waterProgramSource(1));
     sources.push_back(clipProgramSource());
     return sources;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -118,38 +109,14 @@ TEST(SkinPrograms, AssembledTextsMatchTheirGoldens) {
     const std::vector<SkinProgramSource> sources = {
         skinProgramSource(1 | 4 | 8 | 16 | 64 | 256 | 1024), skinProgramSource(2 | 512),
         shadowProgramSource(1, 1, 1, 1), waterProgramSource(1), clipProgramSource()};
-    const char* update = std::getenv("VOSTEL_UPDATE_GOLDENS");
     for (const SkinProgramSource& source : sources) {
         const std::string text = "-- vertex\n" + source.vertex + "-- fragment\n" + source.fragment;
         const std::string path = std::string(VOSTEL_TEST_DATA) + "/skin/" + source.key + ".glsl.txt";
-        if (update != nullptr && *update != '\0' && std::strcmp(update, "0") != 0)
-            std::ofstream(path) << text;
-        EXPECT_EQ(readText(path), text) << path;
+        EXPECT_TRUE(testsupport::matchesGoldenText(text, path));
     }
 }
 
-namespace {
-
-// The shared context, with the program caches dropped after each test.
-class SkinProgramsGLTest : public testsupport::GLTest {
-protected:
-    void TearDown() override {
-        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-        gx::GLProgramStateCache::destroyInstance();
-        gx::GLProgramCache::destroyInstance();
-        gx::GL::invalidateStateCache();
-    }
-
-    static bool linked(gx::GLProgramState* state) {
-        if (state == nullptr || state->getGLProgram() == nullptr)
-            return false;
-        GLint status = GL_FALSE;
-        glGetProgramiv(state->getGLProgram()->getProgram(), GL_LINK_STATUS, &status);
-        return status == GL_TRUE;
-    }
-};
-
-} // namespace
+using SkinProgramsGLTest = testsupport::ProgramCacheGLTest;
 
 TEST_F(SkinProgramsGLTest, VariantsLinkAndAreCachedByKey) {
     std::vector<long long> featureSets = {0, 2047};
