@@ -4,8 +4,11 @@
 // two numbers in a table. The same setPosition loop on a subclass object (a Scene) shows the
 // cost of a receiver whose class table is not the binding's own, and two more loops split
 // the call into the method lookup through the class tables and the call of the method found. Per-call times
-// are printed at the end, from the best of the repetitions (--benchmark_repetitions=N). SCRIPT_CALLS_JIT=v
-// prints LuaJIT's trace log (-jv) to stderr, =dump the traces.
+// are printed at the end, from the best of the repetitions. Two plain C functions pushed with
+// lua_pushcfunction, one empty and one that makes the fewest C API calls a checked
+// setPosition needs, show the floor of any call through the C API in the same run
+// (--benchmark_repetitions=N). SCRIPT_CALLS_JIT=v prints LuaJIT's trace log (-jv) to stderr, =dump the
+// traces.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/Node.h"
 #include "base/AutoreleasePool.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaStack.h"
@@ -25,6 +29,29 @@ namespace {
 constexpr int kCalls = 1000000;
 
 int emptyTwoNumbers(lua_State*) {
+    return 0;
+}
+
+// The floor of a checked method call through LuaJIT's C API: a box the size of a pointer,
+// its class table compared by pointer, a live object, three arguments and two numbers.
+const void* s_nodeClassTable = nullptr;
+
+int rawEmpty(lua_State*) {
+    return 0;
+}
+
+int rawSetPosition(lua_State* L) {
+    void* box = lua_touserdata(L, 1);
+    if (box == nullptr || lua_objlen(L, 1) < sizeof(void*) || !lua_getmetatable(L, 1))
+        return luaL_error(L, "not a node");
+    const void* table = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    auto* ref = *static_cast<gx::Ref**>(box);
+    if (table != s_nodeClassTable || ref == nullptr || lua_gettop(L) != 3)
+        return luaL_error(L, "not a node");
+    const double x = lua_tonumber(L, 2);
+    const double y = lua_tonumber(L, 3);
+    static_cast<gx::Node*>(ref)->setPosition(static_cast<float>(x), static_cast<float>(y));
     return 0;
 }
 
@@ -41,6 +68,8 @@ local function plain(x, y)
     kept.y = y
 end
 local empty = emptyTwoNumbers
+local rawEmpty, rawSetPosition = rawEmpty, rawSetPosition
+benchNode = node
 loops = {
     setPosition = function(n)
         for i = 1, n do node:setPosition(i, i) end
@@ -60,6 +89,12 @@ loops = {
     emptyBound = function(n)
         for i = 1, n do empty(i, i) end
     end,
+    rawEmpty = function(n)
+        for i = 1, n do rawEmpty(i, i) end
+    end,
+    rawSetPosition = function(n)
+        for i = 1, n do rawSetPosition(node, i, i) end
+    end,
     plainLua = function(n)
         for i = 1, n do plain(i, i) end
     end,
@@ -73,6 +108,8 @@ lua_State* scriptState() {
         created->retain();
         lua_State* L = created->getLuaState();
         gx::LuaBinding::registerGlobals(L, kEmpty);
+        lua_register(L, "rawEmpty", rawEmpty);
+        lua_register(L, "rawSetPosition", rawSetPosition);
         if (const char* log = std::getenv("SCRIPT_CALLS_JIT"); log != nullptr && *log != '\0')
             created->executeString(
                 ("require('jit." + std::string(log) + "').on(nil, '/dev/stderr')").c_str());
@@ -80,6 +117,10 @@ lua_State* scriptState() {
             std::fprintf(stderr, "bench_script_calls: %s\n", lua_tostring(L, -1));
             std::exit(1);
         }
+        lua_getglobal(L, "benchNode");
+        if (lua_getmetatable(L, -1))
+            s_nodeClassTable = lua_topointer(L, -1);
+        lua_settop(L, 0);
         return created;
     }();
     return stack->getLuaState();
@@ -129,6 +170,16 @@ void BM_EmptyBoundFunction(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyBoundFunction)->Unit(benchmark::kMillisecond);
 
+void BM_RawEmptyFunction(benchmark::State& state) {
+    runLoop(state, "rawEmpty");
+}
+BENCHMARK(BM_RawEmptyFunction)->Unit(benchmark::kMillisecond);
+
+void BM_RawSetPosition(benchmark::State& state) {
+    runLoop(state, "rawSetPosition");
+}
+BENCHMARK(BM_RawSetPosition)->Unit(benchmark::kMillisecond);
+
 void BM_PlainLuaFunction(benchmark::State& state) {
     runLoop(state, "plainLua");
 }
@@ -171,11 +222,15 @@ int main(int argc, char** argv) {
     const double call = perCall("BM_MethodCallWithoutLookup");
     const double empty = perCall("BM_EmptyBoundFunction");
     const double plain = perCall("BM_PlainLuaFunction");
+    const double rawEmpty = perCall("BM_RawEmptyFunction");
+    const double rawSetPosition = perCall("BM_RawSetPosition");
     std::printf("per call: node:setPosition %.1f ns, on a subclass %.1f ns, empty bound C function %.1f ns, "
                 "plain Lua function %.1f ns\n",
                 setPosition, subclass, empty, plain);
     std::printf("of node:setPosition: the method lookup %.1f ns, the call of the method found %.1f ns\n",
                 lookup, call);
+    std::printf("plain C API functions: empty %.1f ns, the fewest checks of setPosition %.1f ns (%.2fx)\n",
+                rawEmpty, rawSetPosition, rawEmpty > 0.0 ? rawSetPosition / rawEmpty : 0.0);
     if (empty > 0.0)
         std::printf("setPosition / empty bound C function: %.2fx (held to at most 2x and 80 ns)\n",
                     setPosition / empty);

@@ -13,7 +13,6 @@ vostel_pkg(glfw glfw3)
 vostel_pkg(openal openal)
 vostel_pkg(sndfile sndfile)
 vostel_pkg(ffmpeg "libavformat;libavcodec;libavutil;libswscale;libswresample")
-vostel_pkg(luajit luajit)
 vostel_pkg(curl libcurl)
 vostel_pkg(websockets libwebsockets)
 vostel_pkg(png libpng)
@@ -53,4 +52,9 @@ target_link_libraries(dep::civetweb INTERFACE civetweb)
 # API; they run on the one LuaJIT state. Never link liblua5.1 itself.
 add_library(dep::lua INTERFACE IMPORTED GLOBAL)
 target_include_directories(dep::lua INTERFACE /usr/include/lua5.1)
-target_link_libraries(dep::lua INTERFACE tolua++5.1 -l:liblua5.1-socket.a -l:liblua5.1-cjson.a dep::luajit)
+# LuaJIT is linked statically too: every script call into the engine makes a dozen calls of
+# its C API, which through the shared library's PLT cost about a fifth of the call.
+pkg_check_modules(luajit REQUIRED luajit)
+target_include_directories(dep::lua INTERFACE ${luajit_INCLUDE_DIRS})
+target_link_libraries(dep::lua INTERFACE tolua++5.1 -l:liblua5.1-socket.a -l:liblua5.1-cjson.a
+                      -l:libluajit-5.1.a ${CMAKE_DL_LIBS} m)

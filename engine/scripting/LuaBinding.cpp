@@ -157,10 +157,11 @@ int LuaBinding::enter(lua_State* L) {
     const LuaFunction& function = entry->function;
 
     Calling calling{entry, L, nullptr, nullptr};
-    if (function.receiver == LuaReceiver::Object && lua_type(L, 1) == LUA_TUSERDATA &&
-        lua_objlen(L, 1) >= sizeof(void*)) {
-        // The common case, read once for the body's type check.
-        calling.selfBox = lua_touserdata(L, 1);
+    void* box = function.receiver == LuaReceiver::Object ? lua_touserdata(L, 1) : nullptr;
+    if (box != nullptr && lua_objlen(L, 1) >= sizeof(void*)) {
+        // The common case, read once for the body's type check. A light userdata has no
+        // length, so only a box of the size of a pointer passes.
+        calling.selfBox = box;
         if (lua_getmetatable(L, 1)) {
             calling.selfTable = lua_topointer(L, -1);
             lua_pop(L, 1);
