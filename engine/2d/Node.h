@@ -343,6 +343,25 @@ protected:
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_localZOrder)) << 32) | _orderOfArrival);
     }
 
+    // What every visit reads, together at the front: the visit of a big tree is bound by the
+    // first loads of each node's memory, so these should share as few cache lines as they can.
+    bool _visible = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _contentSizeDirty = true;
+    bool _transformUpdated = true;
+    bool _reorderChildDirty = false;
+    mutable bool _transformDirty = true;
+    mutable bool _additionalTransformDirty = false;
+    unsigned short _cameraMask = 1;
+    int _localZOrder = 0;
+    // [0] the extra transform, [1] the local transform without it; null when unused.
+    mutable Mat4* _additionalTransform = nullptr;
+    Vector<Node*> _children;
+    Mat4 _modelViewTransform;
+    // Caches, recomputed on demand by const getters.
+    mutable Mat4 _transform;
+
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;
@@ -354,31 +373,18 @@ protected:
     Vec2 _position;
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
 
-    Mat4 _modelViewTransform;
-    // Caches, recomputed on demand by const getters.
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
     mutable Mat4 _inverse;
     mutable bool _inverseDirty = true;
-    // [0] the extra transform, [1] the local transform without it; null when unused.
-    mutable Mat4* _additionalTransform = nullptr;
-    mutable bool _additionalTransformDirty = false;
-    bool _transformUpdated = true;
 
     std::uint32_t _orderOfArrival = 0;
-    int _localZOrder = 0;
     float _globalZOrder = 0.0f;
 
-    Vector<Node*> _children;
     Node* _parent = nullptr; // not retained
 
     int _tag = -1;
@@ -393,9 +399,7 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     int _updateScriptHandler = 0;
     int _scriptType = 0;
@@ -408,8 +412,6 @@ protected:
     Color3B _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-
-    unsigned short _cameraMask = 1;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;

@@ -444,8 +444,9 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     std::uint32_t flags = parentFlags;
     flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
     flags |= _contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0;
+    // Straight into place: the product is safe when the parent's transform is this one.
     if (flags & FLAGS_DIRTY_MASK)
-        _modelViewTransform = product(parentTransform, getNodeToParentTransform());
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
@@ -462,10 +463,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         return;
 
     Director* director = Director::exists() ? Director::getInstance() : nullptr;
-    if (director) {
-        director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-        director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    if (director)
+        director->pushMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     if (!_children.empty()) {
         sortAllChildren();

@@ -186,6 +186,8 @@ public:
 
     // The matrix stacks every drawing node reads. Popping refuses to empty a stack.
     void pushMatrix(MatrixStackType type);
+    // A push that loads `mat` in the same step, as every node's visit does.
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);

@@ -144,6 +144,11 @@ void Director::pushMatrix(MatrixStackType type) {
         stack->push_back(stack->back());
 }
 
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::vector<Mat4>* stack = matrixStack(type))
+        stack->push_back(mat);
+}
+
 void Director::popMatrix(MatrixStackType type) {
     std::vector<Mat4>* stack = matrixStack(type);
     if (!stack)

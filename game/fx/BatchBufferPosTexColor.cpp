@@ -86,9 +86,7 @@ EffectVertex* BatchBufferPosTexColor::quadAt(int index) {
     return &_vertices[static_cast<std::size_t>(index)];
 }
 
-void BatchBufferPosTexColor::appendQuads(const EffectQuad* quads, int count) {
-    if (_exclusive || quads == nullptr || count < 1)
-        return;
+int BatchBufferPosTexColor::roomFor(int count) {
     // The vertices hold exactly the reserved quads.
     const int room = static_cast<int>(_vertices.size() / 4) - _quadDrawNum;
     const int taken = std::min(count, std::max(room, 0));
@@ -97,12 +95,34 @@ void BatchBufferPosTexColor::appendQuads(const EffectQuad* quads, int count) {
         log("effect %s: batch key %d got more quads than were reserved (%d); the rest are dropped",
             _effectName.c_str(), _key, _reservedQuads);
     }
+    return taken;
+}
+
+void BatchBufferPosTexColor::appendQuads(const EffectQuad* quads, int count) {
+    if (_exclusive || quads == nullptr || count < 1)
+        return;
+    const int taken = roomFor(count);
     if (taken == 0)
         return;
     std::copy(quads[0].corners, quads[0].corners + static_cast<std::size_t>(taken) * 4,
               _vertices.begin() + static_cast<std::ptrdiff_t>(_quadDrawNum) * 4);
+    std::fill_n(_quadUsers.begin() + _quadDrawNum, taken, nullptr);
     _quadDrawNum += taken;
     _dirty = true;
+}
+
+EffectVertex* BatchBufferPosTexColor::claimQuad(const void* user, int& claimed, bool& kept) {
+    kept = false;
+    if (_exclusive || user == nullptr || roomFor(1) == 0) {
+        claimed = -1;
+        return nullptr;
+    }
+    const int quad = _quadDrawNum++;
+    const auto at = static_cast<std::size_t>(quad);
+    kept = quad == claimed && _quadUsers[at] == user;
+    _quadUsers[at] = user;
+    claimed = quad;
+    return &_vertices[at * 4];
 }
 
 void BatchBufferPosTexColor::setQuadDrawCount(int count) {
@@ -113,6 +133,7 @@ void BatchBufferPosTexColor::prepare() {
     _indexBuffer.reset();
     _vertexBuffer.reset();
     _vertices.assign(static_cast<std::size_t>(_reservedQuads) * 4, EffectVertex());
+    _quadUsers.assign(static_cast<std::size_t>(_reservedQuads), nullptr);
     _quadDrawNum = 0;
     if (_reservedQuads < 1)
         return;

@@ -40,7 +40,8 @@ struct EffectQuad {
 
 // The quads of one batch key, drawn with one material in one indexed command. While one
 // user alone has reserved quads the buffer is exclusive: that user writes its quads in
-// place and marks them dirty; otherwise users append copies every frame.
+// place and marks them dirty; otherwise users append copies every frame, or claim the next
+// quad and write it in place.
 class BatchBufferPosTexColor : public BatchBufferInterface {
 public:
     // 16-bit indices reach 65,536 vertices.
@@ -64,6 +65,12 @@ public:
     // Copies after the quads queued this frame; what would pass the reserved quads is
     // dropped. Nothing on an exclusive buffer.
     void appendQuads(const EffectQuad* quads, int count);
+    // The next quad of this frame on a shared buffer, to be written in place by `user`, who
+    // marks it dirty when it wrote. `claimed` holds the quad `user` claimed last (-1 for none)
+    // and receives this one; `kept` tells that it is the same quad and nobody else wrote it
+    // since, so it still holds what `user` wrote; otherwise `user` must write all of it. Null
+    // past the reserved quads (dropped as appends are) and on an exclusive buffer.
+    EffectVertex* claimQuad(const void* user, int& claimed, bool& kept);
     void markDirty() { _dirty = true; }
     void setQuadDrawCount(int count);
 
@@ -82,7 +89,12 @@ public:
     static IndexBuffer* sharedIndexBuffer();
 
 private:
+    // How many of `count` quads still fit this frame; logs the first overflow.
+    int roomFor(int count);
+
     std::vector<EffectVertex> _vertices;
+    // Per reserved quad: who claimed it last, null once anything else wrote it.
+    std::vector<const void*> _quadUsers;
     int _reservedQuads = 0;
     int _quadDrawNum = 0;
     bool _exclusive = true;

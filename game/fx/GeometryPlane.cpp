@@ -51,20 +51,20 @@ void GeometryPlane::bindBuffer() {
     refreshVertices();
 }
 
-void GeometryPlane::writeTexCoords() {
+void GeometryPlane::writeTexCoords(EffectVertex* quad) const {
     const Vec2 u = _main.axisU, v = _main.axisV, o = _main.origin;
-    _quad[0].texCoord = Vec2(o.x + u.x, o.y + u.y);
-    _quad[1].texCoord = o;
-    _quad[2].texCoord = Vec2(o.x + u.x + v.x, o.y + u.y + v.y);
-    _quad[3].texCoord = Vec2(o.x + v.x, o.y + v.y);
+    quad[0].texCoord = Vec2(o.x + u.x, o.y + u.y);
+    quad[1].texCoord = o;
+    quad[2].texCoord = Vec2(o.x + u.x + v.x, o.y + u.y + v.y);
+    quad[3].texCoord = Vec2(o.x + v.x, o.y + v.y);
 }
 
-void GeometryPlane::writeMaskTexCoords() {
+void GeometryPlane::writeMaskTexCoords(EffectVertex* quad) const {
     const Vec2 u = _mask.axisU, v = _mask.axisV, o = _mask.origin;
-    _quad[0].maskTexCoord = Vec2(o.x + u.x, o.y + u.y);
-    _quad[1].maskTexCoord = o;
-    _quad[2].maskTexCoord = Vec2(o.x + u.x + v.x, o.y + u.y + v.y);
-    _quad[3].maskTexCoord = Vec2(o.x + v.x, o.y + v.y);
+    quad[0].maskTexCoord = Vec2(o.x + u.x, o.y + u.y);
+    quad[1].maskTexCoord = o;
+    quad[2].maskTexCoord = Vec2(o.x + u.x + v.x, o.y + u.y + v.y);
+    quad[3].maskTexCoord = Vec2(o.x + v.x, o.y + v.y);
 }
 
 // The material colour with the layer's alpha offset, premultiplied.
@@ -79,12 +79,14 @@ void GeometryPlane::writeColor() {
 }
 
 // Also takes the alpha offset the layer's motions hold now: a layer that becomes visible
-// again keeps its faded colour even when the offset did not change meanwhile.
+// again keeps its faded colour even when the offset did not change meanwhile. A hidden
+// layer is not drawn, so a move made meanwhile is taken at its next visible draw.
 void GeometryPlane::refreshVertices() {
     if (_quad == nullptr)
         return;
-    writeTexCoords();
-    writeMaskTexCoords();
+    _transformDirty = true;
+    writeTexCoords(_quad);
+    writeMaskTexCoords(_quad);
     writeColor();
     _pendingChange = true;
 }
@@ -109,10 +111,26 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
         _pendingChange = _pendingChange || changed;
         return;
     }
+    // A shared buffer's quad is claimed now; while it is the one of last time, what changes
+    // below goes into it as well as into the private quad, else the whole quad is copied at
+    // the end. Writing in place spares a copy that would read back what was just written.
+    const bool exclusive = _buffer->isExclusive();
+    bool kept = false;
+    EffectVertex* claimed = exclusive ? nullptr : _buffer->claimQuad(this, _claimedQuad, kept);
+    const bool copyWhole = claimed != nullptr && (!kept || changed);
+    EffectVertex* inPlace = copyWhole ? nullptr : claimed;
+
     if (moved || _transformDirty) {
         _transformDirty = false;
         const float halfWidth = _halfWidth;
         const float halfLength = _halfLength;
+        // Each corner goes straight to where it is kept: staged in a local array, the
+        // copies out of it would read back stores still in flight.
+        auto put = [this, inPlace](int corner, const Vec3& position) {
+            _quad[corner].position = position;
+            if (inPlace != nullptr)
+                inPlace[corner].position = position;
+        };
         if (_towardsCamera) {
             // Scale and place only: the quad faces the camera whatever the layer's rotation.
             Vec3 scale, translation;
@@ -120,8 +138,8 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
             const float xs[4] = {-halfWidth, halfWidth, -halfWidth, halfWidth};
             const float ys[4] = {-halfLength, -halfLength, halfLength, halfLength};
             for (int corner = 0; corner < 4; ++corner)
-                _quad[corner].position = Vec3(xs[corner] * scale.x + translation.x,
-                                              ys[corner] * scale.y + translation.y, translation.z);
+                put(corner, Vec3(xs[corner] * scale.x + translation.x, ys[corner] * scale.y + translation.y,
+                                 translation.z));
         } else {
             // The corners (∓w, 0, ±l) through the transform: its translation plus the scaled
             // x and z columns, so four points cost two column scalings.
@@ -129,14 +147,14 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
             const Vec3 origin(m[12], m[13], m[14]);
             const Vec3 across(m[0] * halfWidth, m[1] * halfWidth, m[2] * halfWidth);
             const Vec3 along(m[8] * halfLength, m[9] * halfLength, m[10] * halfLength);
-            _quad[0].position = Vec3(origin.x - across.x + along.x, origin.y - across.y + along.y,
-                                     origin.z - across.z + along.z);
-            _quad[1].position = Vec3(origin.x + across.x + along.x, origin.y + across.y + along.y,
-                                     origin.z + across.z + along.z);
-            _quad[2].position = Vec3(origin.x - across.x - along.x, origin.y - across.y - along.y,
-                                     origin.z - across.z - along.z);
-            _quad[3].position = Vec3(origin.x + across.x - along.x, origin.y + across.y - along.y,
-                                     origin.z + across.z - along.z);
+            put(0, Vec3(origin.x - across.x + along.x, origin.y - across.y + along.y,
+                        origin.z - across.z + along.z));
+            put(1, Vec3(origin.x + across.x + along.x, origin.y + across.y + along.y,
+                        origin.z + across.z + along.z));
+            put(2, Vec3(origin.x - across.x - along.x, origin.y - across.y - along.y,
+                        origin.z - across.z - along.z));
+            put(3, Vec3(origin.x + across.x - along.x, origin.y + across.y - along.y,
+                        origin.z + across.z - along.z));
         }
         changed = true;
     }
@@ -148,24 +166,31 @@ void GeometryPlane::draw(Renderer* /*renderer*/, const Mat4& transform, std::uin
     }
     if (_main.scrolling && _time > 0.0f) {
         _main.advance(_time);
-        writeTexCoords();
-        changed = true;
-    } else if (setUp) {
-        writeTexCoords();
+        setUp = true;
+    }
+    if (setUp) {
+        writeTexCoords(_quad);
+        if (inPlace != nullptr)
+            writeTexCoords(inPlace);
         changed = true;
     }
     if (state.maskChanged) {
         state.maskChanged = false;
         _mask.setUpMask(getArchetype().material, &state);
-        writeMaskTexCoords();
+        writeMaskTexCoords(_quad);
+        if (inPlace != nullptr)
+            writeMaskTexCoords(inPlace);
         changed = true;
     }
-    if (_buffer->isExclusive()) {
+    if (exclusive) {
         if (changed)
             _buffer->markDirty();
         _buffer->setQuadDrawCount(1);
-    } else {
-        _buffer->appendQuads(&_privateQuad, 1);
+    } else if (claimed != nullptr) {
+        if (copyWhole)
+            std::copy(_quad, _quad + 4, claimed);
+        if (copyWhole || changed)
+            _buffer->markDirty();
     }
     _time = 0.0f;
 }

@@ -1,9 +1,11 @@
 // The effect batch: planes of one key and material share one command, keys are submitted
 // in ascending order, small buffers share the index buffer, nothing queued draws nothing,
-// reset drops the frame, commands are 3D only under the camera of flag 2, and the data's
-// breaches of the batch contract draw nothing of the drawable that breaks it.
+// reset drops the frame, commands are 3D only under the camera of flag 2, the data's
+// breaches of the batch contract draw nothing of the drawable that breaks it, and the planes
+// of a shared buffer keep its quads right as they hide, show, fade and move.
 #include <GLES2/gl2.h>
 
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include "game/fx/BatchBufferPosTexColor.h"
 #include "game/fx/BatchRenderer.h"
 #include "game/fx/EffectMaterial.h"
+#include "game/fx/EmptyLayer.h"
+#include "game/fx/GeometryLayer.h"
+#include "game/fx/GeometryPlane.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/StateBlock.h"
@@ -100,6 +105,60 @@ TEST_F(FxBatchTest, PlanesOfOneKeyShareOneDrawAndKeysGoInAscendingOrder) {
     batch->draw(renderer, gx::Mat4::IDENTITY, gx::Vec4(1, 1, 1, 1));
     EXPECT_EQ(renderer->getRenderQueue(0).size(), 0u);
     renderer->clean();
+}
+
+// Planes of a shared buffer write their quads in place while each keeps the quad it had.
+// After every frame the buffer's first quads must hold the visible planes' corners in visit
+// order, whoever moved up or back, and only a frame that changed something uploads.
+TEST_F(FxBatchTest, SharedQuadsFollowTheirPlanesAsTheyHideShowFadeAndMove) {
+    // b is hidden on frame 1 only; a fades on frame 2.
+    FxEffect* effect = placed(effectFile(
+        10, {layer(parentLayer("geometry", "a", "", material("grid.png", 3) + ", " + plane(100, 60)),
+                   "[" + motion("Alpha", {{0, 0}, {1, 0}, {2, -0.5f}}) + "]"),
+             layer(parentLayer("geometry", "b", "", material("grid.png", 3) + ", " + plane(80, 40),
+                               R"([{"index": 0, "attributes": 1}, {"index": 1, "attributes": 0},
+                                   {"index": 2, "attributes": 1}])")),
+             layer(parentLayer("geometry", "c", "", material("grid.png", 3) + ", " + plane(60, 20)))}));
+    std::vector<const gx::fx::GeometryPlane*> planes;
+    for (const auto& child : effect->getRoot()->getChildLayers()) {
+        auto* layer = dynamic_cast<gx::fx::GeometryLayer*>(child.get());
+        planes.push_back(layer ? dynamic_cast<const gx::fx::GeometryPlane*>(layer->getGeometry()) : nullptr);
+        ASSERT_NE(planes.back(), nullptr);
+    }
+    BatchBufferPosTexColor* buffer = effect->getBatchRenderer()->getBuffer<BatchBufferPosTexColor>(3);
+    ASSERT_FALSE(buffer->isExclusive());
+    const auto* a = planes[0];
+    const auto* b = planes[1];
+    const auto* c = planes[2];
+
+    struct Step {
+        const char* name;
+        float moveTo; // the effect's x before the frame; 0 leaves it
+        std::vector<const gx::fx::GeometryPlane*> visible;
+        int uploads;
+    };
+    const Step steps[] = {
+        {"frame 0: all in their first quads", 0, {a, b, c}, 1},
+        {"frame 1: moved, b hidden, c moves up into b's quad", 600, {a, c}, 1},
+        {"frame 2: b back, c back in the quad it left a frame ago", 0, {a, b, c}, 1},
+        {"frame 3: nothing changed", 0, {a, b, c}, 0},
+        {"frame 4: moved, each in its kept quad", 400, {a, b, c}, 1},
+    };
+    effect->play();
+    for (const Step& step : steps) {
+        if (step.moveTo != 0)
+            effect->setPositionX(step.moveTo);
+        const Frame played = frame();
+        EXPECT_EQ(played.indices, static_cast<long long>(step.visible.size()) * 6) << step.name;
+        EXPECT_EQ(testsupport::GLCallCounter::count("glBufferSubData"), step.uploads) << step.name;
+        for (std::size_t k = 0; k < step.visible.size(); ++k) {
+            const gx::fx::EffectVertex* quad = buffer->quadAt(static_cast<int>(k) * 4);
+            ASSERT_NE(quad, nullptr);
+            EXPECT_EQ(std::memcmp(quad, step.visible[k]->getCorners(), sizeof(gx::fx::EffectQuad)), 0)
+                << step.name << ", quad " << k;
+        }
+    }
+    EXPECT_FLOAT_EQ(a->getCorners()[0].color.w, 0.5f) << "the fade reached the quad";
 }
 
 TEST_F(FxBatchTest, SmallBuffersShareTheIndexBufferLargeOnesHaveTheirOwn) {

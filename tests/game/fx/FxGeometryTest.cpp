@@ -1,6 +1,7 @@
-// Effect geometries: a faded plane queues nothing and follows a move made meanwhile, a
-// plane facing the camera ignores its layer's rotation, cylinders share rings by segment
-// count and mapping, and golden frames of planes, a band seen from both sides and half a band.
+// Effect geometries: a faded or hidden plane queues nothing and follows a move made
+// meanwhile, a plane facing the camera ignores its layer's rotation, cylinders share rings by
+// segment count and mapping, and golden frames of planes, a band seen from both sides and
+// half a band.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,24 @@ TEST_F(FxGeometryTest, AFadedPlaneQueuesNothingAndTakesAMoveAtItsNextVisibleFram
     EXPECT_EQ(frame(), 1) << "frame 3";
     EXPECT_NEAR(plane->getCorners()[0].position.x, x + 120, 1e-3);
     EXPECT_FLOAT_EQ(plane->getCorners()[0].color.w, 1.0f);
+}
+
+// A hidden layer draws nothing, so its plane cannot see a move made meanwhile: back in view,
+// it must still stand where the moved effect puts it.
+TEST_F(FxGeometryTest, APlaneHiddenWhileItsEffectMovesComesBackInPlace) {
+    FxEffect* effect = placed(effectFile(
+        10, {layer(parentLayer("geometry", "p", "", material("grid.png", 1) + ", " + plane(100, 60),
+                               R"([{"index": 0, "attributes": 1}, {"index": 1, "attributes": 0},
+                                   {"index": 2, "attributes": 1}])"))}));
+    auto* plane = geometryOf<gx::fx::GeometryPlane>(effect, 0);
+    ASSERT_NE(plane, nullptr);
+    effect->play();
+    EXPECT_EQ(frame(), 1) << "frame 0";
+    const float x = plane->getCorners()[0].position.x;
+    effect->setPositionX(600);
+    EXPECT_EQ(frame(), 0) << "frame 1: hidden while moved";
+    EXPECT_EQ(frame(), 1) << "frame 2";
+    EXPECT_NEAR(plane->getCorners()[0].position.x, x + 120, 1e-3);
 }
 
 // The layer's alpha offset holds while it is hidden: back in view, the plane keeps it.
