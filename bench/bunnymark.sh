@@ -18,7 +18,7 @@ peers=${BUNNYMARK_PEERS:-$root/../shared/bench}
 for need in "$build/vostel" "$build/tools/gxpack" "$peers/gles2-probe/probe.c" "$peers/love-bunnymark/main.lua"; do
   [ -e "$need" ] || { echo "bunnymark: missing $need" >&2; exit 2; }
 done
-for tool in love xvfb-run cc; do
+for tool in love xvfb-run cc patch; do
   command -v "$tool" >/dev/null || { echo "bunnymark: $tool is not installed (scripts/install-deps.sh --bench)" >&2; exit 2; }
 done
 
@@ -36,10 +36,16 @@ cat > "$work/bundle/Info.plist" <<'PLIST'
 <plist version="1.0"><dict><key>CFBundleShortVersionString</key><string>1.0</string></dict></plist>
 PLIST
 
-# The peers' folder is read-only: build the probe here.
+# The peers' folder is read-only: build the probe here. A second probe draws what vostel's
+# frames carry beyond the probe's (bunnymark/probe-engine-frame.patch): 24-byte vertices with
+# a colour the fragment shader multiplies in, and a depth and stencil buffer whose depth is
+# cleared every frame, so the table shows what that costs apart from the engine's own work.
 cp -r "$peers/gles2-probe" "$work/probe"
 chmod -R u+w "$work/probe"
 make -s -C "$work/probe" >/dev/null
+cp -r "$work/probe" "$work/probe-frame"
+patch -s -d "$work/probe-frame" <"$root/bench/bunnymark/probe-engine-frame.patch"
+make -s -B -C "$work/probe-frame" >/dev/null
 
 # One result line ("name N median mean") from a run's stdout; the log goes to $work/log.
 field() { awk -v name="$1" '$1 == name { print $3; found = 1 } END { if (!found) print "-" }'; }
@@ -62,6 +68,11 @@ run_probe_same_heap() {
     | tee -a "$work/log" | field probe
 }
 
+run_probe_frame() {
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432 "$work/probe-frame/probe" "$1" --size "$size" \
+    2>>"$work/log" | tee -a "$work/log" | field probe
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 rows=()
@@ -71,15 +82,17 @@ for n in $counts; do
   l=$(run_love draw "$n")
   p=$(run_probe "$n")
   h=$(run_probe_same_heap "$n")
-  rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s |' "$n" "$v" "$l" "$p" "$h" \
-    "$(ratio "$v" "$l")" "$(ratio "$v" "$p")" "$(ratio "$v" "$h")")")
+  f=$(run_probe_frame "$n")
+  rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |' "$n" "$v" "$l" "$p" "$h" "$f" \
+    "$(ratio "$v" "$l")" "$(ratio "$v" "$p")" "$(ratio "$v" "$h")" "$(ratio "$v" "$f")")")
 done
 
 echo
 echo "Median frame time in ms over 300 frames after 60 warm-up frames; ${size}x$size sprites; $(nproc) cores;" \
   "$(grep -o 'renderer=llvmpipe[^|]*' "$work/log" | head -1 | cut -d= -f2)"
 echo
-echo "| N | vostel | LÖVE | probe | probe, same heap | vostel / LÖVE | vostel / probe | vostel / probe, same heap |"
-echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| N | vostel | LÖVE | probe | probe, same heap | probe, engine's frame | vostel / LÖVE | vostel / probe" \
+  "| vostel / probe, same heap | vostel / probe, engine's frame |"
+echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${rows[@]}"
 grep -h '^breakdown\|\[lua-log\] breakdown' "$work/log" >&2 || true

@@ -46,7 +46,7 @@ packages=(
 # --bench adds what `make bench` runs beside our own programs: LÖVE under a virtual
 # display and a C compiler for the GLES2 probe (bench/bunnymark.sh), and perf to see where the
 # time of a run goes.
-if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev linux-perf); fi
+if [ "${1:-}" = "--bench" ]; then packages+=(love gcc libc6-dev patch linux-perf); fi
 # --soak adds the plotter of `make soak`'s memory and counts.
 if [ "${1:-}" = "--soak" ]; then packages+=(python3-matplotlib); fi
 
