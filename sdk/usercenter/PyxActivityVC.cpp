@@ -121,14 +121,8 @@ void PyxActivityVC::didSelectRow(host::TableView&, std::size_t row) {
     if (row >= dataSource().size())
         return;
     const JsonValue& record = static_cast<PagedDictionary&>(*dataSource()[row]).dic;
-    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
-    if (!web)
-        return;
-    web->name = "";
-    web->url = record["openurl"].text();
-    web->isShowSuperVc = true;
     // The page lies inside the welfare container, whose navigation controller is the tab's.
-    UserCenterLayouts::pushPage(*this, web);
+    PyxSuWebVC::pushOnto(*this, "", record["openurl"].text());
 }
 
 } // namespace sdk

@@ -197,13 +197,7 @@ void PyxPingCell::openTitleRules(const std::weak_ptr<host::ViewController>& from
     auto page = from.lock();
     if (!page)
         return;
-    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
-    if (!web)
-        return;
-    web->name = kTitleRulesName;
-    web->url = AccountServer::baseURL() + kTitleRulesPath;
-    web->isShowSuperVc = true;
-    UserCenterLayouts::pushPage(*page, web);
+    PyxSuWebVC::pushOnto(*page, kTitleRulesName, AccountServer::baseURL() + kTitleRulesPath);
 }
 
 void PyxPingCell::goToWebVc() {

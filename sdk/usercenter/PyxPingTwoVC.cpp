@@ -101,25 +101,7 @@ void PyxPingTwoVC::viewDidAppear(bool animated) {
 }
 
 void PyxPingTwoVC::tableViewDidTriggerHeaderRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, repliesRequest(_headModel.get(), 1),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock());
-            if (!page)
-                return;
-            if (reply["a"].intValue() != 1) {
-                page->refuseFirstPage(reply["b"].textOrNumber());
-                return;
-            }
-            const JsonValue& c = reply["c"];
-            page->acceptFirstPage(repliesOf(c["lists"]), c["now_page"].intValue(),
-                                  c["total_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxPingTwoVC>(weak.lock()))
-                page->failFirstPage();
-        });
+    requestFirstPageUnderC(kListPath, repliesRequest(_headModel.get(), 1), repliesOf);
 }
 
 void PyxPingTwoVC::tableViewDidTriggerFooterRefresh() {

@@ -163,25 +163,7 @@ void PyxPingVC::layoutPage() {
 }
 
 void PyxPingVC::tableViewDidTriggerHeaderRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        kListPath, commentsRequest(_flag, 1),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxPingVC>(weak.lock());
-            if (!page)
-                return;
-            if (reply["a"].intValue() != 1) {
-                page->refuseFirstPage(reply["b"].textOrNumber());
-                return;
-            }
-            const JsonValue& c = reply["c"];
-            page->acceptFirstPage(commentsOf(c["lists"]), c["now_page"].intValue(),
-                                  c["total_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxPingVC>(weak.lock()))
-                page->failFirstPage();
-        });
+    requestFirstPageUnderC(kListPath, commentsRequest(_flag, 1), commentsOf);
 }
 
 void PyxPingVC::tableViewDidTriggerFooterRefresh() {
@@ -215,13 +197,7 @@ void PyxPingVC::doCommitWithText(const std::string& text) {
 }
 
 void PyxPingVC::goToRoleVC() {
-    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
-    if (!web)
-        return;
-    web->name = kRulesName;
-    web->url = AccountServer::baseURL() + kRulesPath;
-    web->isShowSuperVc = true;
-    UserCenterLayouts::pushPage(*this, web);
+    PyxSuWebVC::pushOnto(*this, kRulesName, AccountServer::baseURL() + kRulesPath);
 }
 
 std::size_t PyxPingVC::numberOfRows(host::TableView&) {

@@ -212,6 +212,28 @@ void PyxRefreshViewController::requestNextPage(const std::string& path, const Js
         });
 }
 
+void PyxRefreshViewController::requestFirstPageUnderC(const std::string& path, const JsonValue& parameters,
+                                                      RowsOf rowsOf) {
+    std::weak_ptr<host::ViewController> weak = weak_from_this();
+    DovSdpNetTool::sharedTool().PostWithURLString(
+        path, parameters,
+        [weak, rowsOf](const JsonValue& reply) {
+            auto page = std::static_pointer_cast<PyxRefreshViewController>(weak.lock());
+            if (!page)
+                return;
+            if (reply["a"].intValue() != 1) {
+                page->refuseFirstPage(reply["b"].textOrNumber());
+                return;
+            }
+            const JsonValue& c = reply["c"];
+            page->acceptFirstPage(rowsOf(c["lists"]), c["now_page"].intValue(), c["total_page"].intValue());
+        },
+        [weak](const NetError&) {
+            if (auto page = std::static_pointer_cast<PyxRefreshViewController>(weak.lock()))
+                page->failFirstPage();
+        });
+}
+
 PyxRefreshViewController::NextPageReader PyxRefreshViewController::listsAtTop(RowsOf rowsOf) {
     return
         [rowsOf](const JsonValue& reply, std::vector<std::shared_ptr<PagedRecord>>& records, int& nowPage) {

@@ -73,6 +73,9 @@ public:
     // Readers of the two usual replies: "lists" beside "now_page", or both under "c" with "a" 1.
     static NextPageReader listsAtTop(RowsOf rowsOf);
     static NextPageReader listsUnderC(RowsOf rowsOf);
+    // Posts a first-page request whose reply holds, with "a" 1, the rows under "c" beside
+    // "now_page" and "total_page"; "b" is the message of a refusal.
+    void requestFirstPageUnderC(const std::string& path, const JsonValue& parameters, RowsOf rowsOf);
 
     host::Label& navTitleL();
     host::TableView& tableView();

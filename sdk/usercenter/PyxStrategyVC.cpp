@@ -3,6 +3,7 @@
 #include "sdk/core/DovSdpNetTool.h"
 #include "sdk/core/ShareVale.h"
 #include "sdk/ui/ImagePyxColor.h"
+#include "sdk/usercenter/PagedDictionary.h"
 #include "sdk/usercenter/PyxStrategyCell.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
@@ -14,13 +15,6 @@
 namespace sdk {
 
 namespace {
-
-// A guide record as the reply gave it.
-class GuideRecord : public PagedRecord {
-public:
-    explicit GuideRecord(JsonValue entry) : dic(std::move(entry)) {}
-    JsonValue dic;
-};
 
 JsonValue guidesRequest(int page) {
     ShareVale& store = ShareVale::sharedInstance();
@@ -41,7 +35,7 @@ JsonValue guidesRequest(int page) {
 std::vector<std::shared_ptr<PagedRecord>> guidesOf(const JsonValue& list) {
     std::vector<std::shared_ptr<PagedRecord>> records;
     for (const JsonValue& entry : list.array())
-        records.push_back(std::make_shared<GuideRecord>(entry));
+        records.push_back(std::make_shared<PagedDictionary>(entry));
     return records;
 }
 
@@ -117,21 +111,15 @@ std::size_t PyxStrategyVC::numberOfRows(host::TableView&) {
 std::shared_ptr<host::TableViewCell> PyxStrategyVC::cellForRow(host::TableView& table, std::size_t row) {
     auto cell = std::dynamic_pointer_cast<PyxStrategyCell>(table.dequeueReusableCell(kCellNib));
     if (cell && row < dataSource().size())
-        cell->setDic(static_cast<GuideRecord&>(*dataSource()[row]).dic);
+        cell->setDic(static_cast<PagedDictionary&>(*dataSource()[row]).dic);
     return cell;
 }
 
 void PyxStrategyVC::didSelectRow(host::TableView&, std::size_t row) {
     if (row >= dataSource().size())
         return;
-    const JsonValue& record = static_cast<GuideRecord&>(*dataSource()[row]).dic;
-    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
-    if (!web)
-        return;
-    web->name = "";
-    web->url = record["openurl"].textOrNumber().value_or("");
-    web->isShowSuperVc = true;
-    UserCenterLayouts::pushPage(*this, web);
+    const JsonValue& record = static_cast<PagedDictionary&>(*dataSource()[row]).dic;
+    PyxSuWebVC::pushOnto(*this, "", record["openurl"].textOrNumber().value_or(""));
 }
 
 } // namespace sdk

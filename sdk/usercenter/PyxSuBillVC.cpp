@@ -223,25 +223,7 @@ JsonValue PyxSuBillVC::request(int page) const {
 }
 
 void PyxSuBillVC::tableViewDidTriggerHeaderRefresh() {
-    std::weak_ptr<host::ViewController> weak = weak_from_this();
-    DovSdpNetTool::sharedTool().PostWithURLString(
-        _url, request(1),
-        [weak](const JsonValue& reply) {
-            auto page = std::static_pointer_cast<PyxSuBillVC>(weak.lock());
-            if (!page)
-                return;
-            if (reply["a"].intValue() != 1) {
-                page->refuseFirstPage(reply["b"].textOrNumber());
-                return;
-            }
-            const JsonValue& data = reply["c"];
-            page->acceptFirstPage(billRowsOf(data["lists"]), data["now_page"].intValue(),
-                                  data["total_page"].intValue());
-        },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuBillVC>(weak.lock()))
-                page->failFirstPage();
-        });
+    requestFirstPageUnderC(_url, request(1), billRowsOf);
 }
 
 void PyxSuBillVC::tableViewDidTriggerFooterRefresh() {

@@ -247,13 +247,7 @@ void PyxSuUserVC::doShowOrHideSuspenBtn(host::Button& sender) {
 }
 
 void PyxSuUserVC::goToWebVc() {
-    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
-    if (!web)
-        return;
-    web->name = "用户头衔等级说明";
-    web->url = AccountServer::baseURL() + "Agreement/tx";
-    web->isShowSuperVc = true;
-    UserCenterLayouts::pushPage(*this, web);
+    PyxSuWebVC::pushOnto(*this, "用户头衔等级说明", AccountServer::baseURL() + "Agreement/tx");
 }
 
 void PyxSuUserVC::goToOtherVC(int tag) {

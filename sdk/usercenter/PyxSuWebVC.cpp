@@ -29,6 +29,16 @@ std::string withoutQuery(const std::string& address) {
 
 } // namespace
 
+void PyxSuWebVC::pushOnto(host::ViewController& from, const std::string& name, const std::string& url) {
+    auto web = std::dynamic_pointer_cast<PyxSuWebVC>(UserCenterLayouts::instantiate("PyxSuWebVC"));
+    if (!web)
+        return;
+    web->name = name;
+    web->url = url;
+    web->isShowSuperVc = true;
+    UserCenterLayouts::pushPage(from, web);
+}
+
 void PyxSuWebVC::registerLayout() {
     static bool registered = false;
     if (registered)

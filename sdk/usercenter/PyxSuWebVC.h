@@ -19,6 +19,8 @@ class PyxSuWebVC : public host::ViewController, public host::WebViewDelegate {
 public:
     // The scene "PyxSuWebVC" of the storyboard "PyxSuTabBarVC" (once; later calls do nothing).
     static void registerLayout();
+    // A web page showing `url` under the title `name`, pushed over `from` (back pops it).
+    static void pushOnto(host::ViewController& from, const std::string& name, const std::string& url);
 
     // Made on first use.
     host::Button& backBtn();
