@@ -10,6 +10,11 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 MINUTES ?= 30
 SEED ?=
+# GoogleTest runs each program's tests in an order shuffled with this seed (1 to 99999);
+# TEST_SEED=N replays an order that failed.
+ifeq ($(origin TEST_SEED), undefined)
+TEST_SEED := $(shell shuf -i 1-99999 -n 1)
+endif
 
 .PHONY: deps run build test tsan bench fuzz soak clean
 
@@ -29,7 +34,10 @@ test: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@rm -rf $(TEST_DIR)/tmp $(TEST_DIR)/test-home && mkdir -p $(TEST_DIR)/tmp
-	@cd $(TEST_DIR) && TMPDIR=$(CURDIR)/$(TEST_DIR)/tmp ctest --output-on-failure -j $(JOBS) --timeout 600
+	@echo "Test order shuffled with seed $(TEST_SEED); make test TEST_SEED=$(TEST_SEED) replays it."
+	@cd $(TEST_DIR) && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) TMPDIR=$(CURDIR)/$(TEST_DIR)/tmp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 || \
+	  { echo "Tests failed in the order of seed $(TEST_SEED): make test TEST_SEED=$(TEST_SEED) replays it."; exit 1; }
 	@tools/checks/temp-left.sh $(TEST_DIR)/tmp
 
 tsan: deps

@@ -154,13 +154,24 @@ GLProgramCache::ProgramSource effectSource(const EffectProgram& effect) {
     return source;
 }
 
-// A failed compile or link still gives the object (with program name 0): the cache keeps it.
+// A failed compile or link still gives the object (with program name 0): a rebuild in place
+// keeps it, since program states point at it.
 GLProgram* buildProgram(GLProgram* program, const GLProgramCache::ProgramSource& source) {
     program->initWithByteArrays(source.vertex.c_str(), source.fragment.c_str(), std::string(),
                                 source.defines);
     program->link();
     program->updateUniforms();
     return program;
+}
+
+// A new default program is kept only when it linked: one made without a context (or by a
+// failing driver) would otherwise stand in for the real one for the cache's whole life.
+GLProgram* buildLinked(const GLProgramCache::ProgramSource& source) {
+    GLProgram* program = buildProgram(new GLProgram(), source);
+    if (program->getProgram() != 0)
+        return program;
+    program->release();
+    return nullptr;
 }
 
 } // namespace
@@ -202,11 +213,12 @@ bool GLProgramCache::init() {
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
+    // An entry already there stays.
     for (const BuiltinProgram& builtin : kBuiltins) {
-        GLProgram* program = buildProgram(new GLProgram(), builtinSource(builtin));
-        // An entry already there stays.
-        if (!_programs.emplace(builtin.key, program).second)
-            program->release();
+        if (_programs.count(builtin.key))
+            continue;
+        if (GLProgram* program = buildLinked(builtinSource(builtin)))
+            _programs.emplace(builtin.key, program);
     }
 }
 
@@ -234,9 +246,20 @@ void GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
     }
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto found = _programs.find(key);
-    return found == _programs.end() ? nullptr : found->second;
+    if (found != _programs.end())
+        return found->second;
+    // A built-in program that could not be built before is tried again when asked for.
+    for (const BuiltinProgram& builtin : kBuiltins) {
+        if (key == builtin.key) {
+            GLProgram* program = buildLinked(builtinSource(builtin));
+            if (program)
+                _programs.emplace(key, program);
+            return program;
+        }
+    }
+    return nullptr;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
@@ -256,7 +279,8 @@ void GLProgramCache::checkEffectShaderExist(const std::string& key) {
         return;
     for (const EffectProgram& effect : kEffects) {
         if (effectKey(effect) == key) {
-            _programs.emplace(key, buildProgram(new GLProgram(), effectSource(effect)));
+            if (GLProgram* program = buildLinked(effectSource(effect)))
+                _programs.emplace(key, program);
             return;
         }
     }

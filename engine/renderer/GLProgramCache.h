@@ -24,7 +24,7 @@ public:
 
     ~GLProgramCache() override;
 
-    // Builds every built-in program whose key is still free.
+    // Builds every built-in program whose key is still free; one that fails to link is left out.
     void loadDefaultGLPrograms();
     // Rebuilds the built-in programs and the plain-texture effect programs in place, so
     // that program states keep pointing at them (a lost context, the precision switch).
@@ -32,7 +32,8 @@ public:
     // Rebuilds the five lit programs with the light counts of the configuration.
     void reloadDefaultGLProgramsRelativeToLights();
 
-    GLProgram* getGLProgram(const std::string& key) const;
+    // A built-in program missing because it failed to build before is built again here.
+    GLProgram* getGLProgram(const std::string& key);
     // Retains the program and releases the one it replaces; a null program changes nothing.
     void addGLProgram(GLProgram* program, const std::string& key);
     // Builds the effect program of an "effect_program_<bit>_<append type>" key unless it exists.

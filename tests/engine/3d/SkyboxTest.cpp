@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <EGL/egl.h>
+#include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -551,7 +552,19 @@ TEST_F(GridActions, OnANodeThatIsNoNodeGridNothingHappens) {
         action->update(0.5f);
         action->update(1.0f);
     }
-    SUCCEED();
+    // No grid was made for it and no tween value reached it: the node is as it was made.
+    const gx::Node* fresh = gx::Node::create();
+    EXPECT_EQ(node->getChildrenCount(), 0);
+    EXPECT_EQ(node->getContentSize().width, fresh->getContentSize().width);
+    EXPECT_EQ(node->getContentSize().height, fresh->getContentSize().height);
+    EXPECT_EQ(node->getPositionX(), fresh->getPositionX());
+    EXPECT_EQ(node->getPositionY(), fresh->getPositionY());
+    EXPECT_EQ(node->getScaleX(), fresh->getScaleX());
+    EXPECT_EQ(node->getRotation(), fresh->getRotation());
+    EXPECT_EQ(node->isVisible(), fresh->isVisible());
+    EXPECT_EQ(node->getOpacity(), fresh->getOpacity());
+    EXPECT_TRUE(memcmp(node->getNodeToParentTransform().m, fresh->getNodeToParentTransform().m,
+                       sizeof(fresh->getNodeToParentTransform().m)) == 0);
 }
 
 TEST_F(GridActions, ActionTweenDrivesTheKeyedValueBothWays) {

@@ -263,9 +263,13 @@ TEST_F(WebSocketTest, DestroyedSocketsGetNothingAndTheLastOneStopsTheThread) {
     WebSocket* kept = open(keptRecorder);
     WebSocket* gone = open(goneRecorder, "/gone");
     EXPECT_GT(processThreadCount(), threadsBefore);
-    // Its echo is on the way, or already queued for the main thread, when it goes.
+    // Its echo is already queued for the main thread when it goes; the frame that runs the
+    // queue comes only after, so the order holds however fast or slow the machine is.
+    const auto queue = gx::Director::getInstance()->getScheduler()->getFunctionQueue();
     gone->sendText("late");
-    gx::Director::getInstance()->getScheduler()->update(0.0f);
+    for (int i = 0; i < 1000 && !queue->mayHaveFunctions(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(queue->mayHaveFunctions());
     sockets.erase(sockets.begin() + 1);
     EXPECT_EQ(ask(kept, keptRecorder, "still here"), "text:still here");
     pumpUntil([] { return false; }, 200);
@@ -275,7 +279,6 @@ TEST_F(WebSocketTest, DestroyedSocketsGetNothingAndTheLastOneStopsTheThread) {
 
     // An event queued for the main thread before the destructor ran is dropped.
     kept->sendText("queued");
-    const auto queue = gx::Director::getInstance()->getScheduler()->getFunctionQueue();
     for (int i = 0; i < 1000 && !queue->mayHaveFunctions(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(queue->mayHaveFunctions());

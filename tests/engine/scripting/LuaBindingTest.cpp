@@ -6,6 +6,7 @@
 #include "2d/Node.h"
 #include "ScriptingTestSupport.h"
 #include "scripting/LuaBinding.h"
+#include "support/GLContext.h"
 
 namespace gxtest {
 namespace {
@@ -53,6 +54,12 @@ bool translateOwn(std::string& message) {
 // Scripts call the function under test and keep the pcall message in "message".
 class LuaBindingTest : public ScriptingTest {
 protected:
+    // Some cases make scenes and layers, whose programs are built in the current context.
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::GLContext::instance().makeCurrent())
+            << testsupport::GLContext::instance().reason();
+        ScriptingTest::SetUp();
+    }
     void TearDown() override {
         LuaBinding::setExceptionTranslator(nullptr);
         ScriptingTest::TearDown();

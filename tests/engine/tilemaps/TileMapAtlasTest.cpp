@@ -6,6 +6,7 @@
 
 #include "engine/2d/SpriteTestSupport.h"
 #include "engine/tilemaps/TilemapTestSupport.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "support/GoldenImage.h"
 

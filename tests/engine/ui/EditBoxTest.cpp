@@ -12,6 +12,7 @@
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/EditBoxText.h"
+#include "ui/Scale9Sprite.h"
 #include "ui/UIEditBoxImplIOSBridge.h"
 #include "2d/Label.h"
 #include "engine/ui/WidgetTestSupport.h"
