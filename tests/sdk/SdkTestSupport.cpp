@@ -159,7 +159,7 @@ FakeAccountServer::~FakeAccountServer() {
         std::remove(_logFile.c_str());
 }
 
-bool FakeAccountServer::start() {
+bool FakeAccountServer::start(const FakeServerOptions& options) {
     const Certificates& certs = certificates();
     if (certs.caFile.empty())
         return false;
@@ -178,6 +178,9 @@ bool FakeAccountServer::start() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (!options.errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     std::vector<std::string> args = {"/usr/bin/python3",
                                      VOSTEL_SOURCE_DIR "/tools/accountserver/server.py",
                                      "--table",
@@ -190,6 +193,8 @@ bool FakeAccountServer::start() {
                                      certs.serverKey,
                                      "--log",
                                      _logFile};
+    if (options.logSecrets)
+        args.push_back("--log-secrets");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -41,6 +41,13 @@ struct Certificates {
 };
 const Certificates& certificates();
 
+struct FakeServerOptions {
+    // The tests' log keeps secret values, so they can check what the client sent.
+    bool logSecrets = true;
+    // Where the server's error stream goes; empty: the test program's.
+    std::string errorFile;
+};
+
 // The fake account server as a child process over TLS, with its request log.
 class FakeAccountServer {
 public:
@@ -49,7 +56,9 @@ public:
     FakeAccountServer(const FakeAccountServer&) = delete;
     FakeAccountServer& operator=(const FakeAccountServer&) = delete;
 
-    bool start();
+    bool start() { return start(FakeServerOptions()); }
+    bool start(const FakeServerOptions& options);
+    const std::string& logFile() const { return _logFile; }
     int port() const { return _port; }
     // "https://127.0.0.1:<port>/sdkapicoupon2/".
     std::string baseURL() const;
