@@ -10,6 +10,8 @@
 #include "host/app/MainQueue.h"
 #include "host/net/HttpTransfer.h"
 #include "host/storage/Settings.h"
+#include "host/ui/LayoutRegistry.h"
+#include "host/ui/View.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -117,6 +119,18 @@ bool runCodecTool(const std::string& arguments, const std::string& input, std::s
     buffer << read.rdbuf();
     output = buffer.str();
     return true;
+}
+
+BrokenNib::BrokenNib(const std::string& name)
+    : _name(name), _saved(host::LayoutRegistry::shared().nibLayout(name)) {
+    host::LayoutRegistry::shared().registerNib(name, [] {
+        return std::vector<std::shared_ptr<host::View>>{
+            std::make_shared<host::View>(host::Rect(0, 0, 10, 10))};
+    });
+}
+
+BrokenNib::~BrokenNib() {
+    host::LayoutRegistry::shared().registerNib(_name, _saved);
 }
 
 const Certificates& certificates() {

@@ -3,10 +3,15 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sdk/kits/JsonValue.h"
+
+namespace host {
+class View;
+}
 
 namespace sdktest {
 
@@ -30,6 +35,20 @@ bool runUntil(const std::function<bool()>& done, double seconds = 20.0);
 
 // Runs tools/accountserver/codec.py with the arguments and input; its output.
 bool runCodecTool(const std::string& arguments, const std::string& input, std::string& output);
+
+// While it lives, the nib `name` gives a plain view, of none of the SDK's classes, as a nib
+// that cannot be loaded as its class would; the registered layout comes back after.
+class BrokenNib {
+public:
+    explicit BrokenNib(const std::string& name);
+    ~BrokenNib();
+    BrokenNib(const BrokenNib&) = delete;
+    BrokenNib& operator=(const BrokenNib&) = delete;
+
+private:
+    std::string _name;
+    std::function<std::vector<std::shared_ptr<host::View>>()> _saved;
+};
 
 // A CA and a certificate for 127.0.0.1 made with openssl, plus an unrelated CA; once per
 // program.
