@@ -32,6 +32,11 @@ void LayoutRegistry::registerNib(const std::string& name, NibLayout layout) {
     _nibs[name] = std::move(layout);
 }
 
+LayoutRegistry::NibLayout LayoutRegistry::nibLayout(const std::string& name) const {
+    auto found = _nibs.find(name);
+    return found == _nibs.end() ? NibLayout() : found->second;
+}
+
 std::vector<std::shared_ptr<View>> LayoutRegistry::loadNib(const std::string& name) const {
     auto found = _nibs.find(name);
     std::vector<std::shared_ptr<View>> views;

@@ -32,6 +32,8 @@ public:
                                                           const std::string& identifier) const;
 
     void registerNib(const std::string& name, NibLayout layout);
+    // The layout registered under the name; empty when there is none.
+    NibLayout nibLayout(const std::string& name) const;
     std::vector<std::shared_ptr<View>> loadNib(const std::string& name) const;
     // The nib's last top-level view, or null.
     std::shared_ptr<View> loadNibView(const std::string& name) const;

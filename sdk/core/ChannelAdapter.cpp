@@ -15,6 +15,7 @@
 #include "host/stubs/ChannelInitResult.h"
 #include "host/stubs/ChannelLoginState.h"
 #include "host/stubs/ChannelRechargeResult.h"
+#include "host/stubs/ChannelSdk.h"
 
 namespace sdk {
 
@@ -78,7 +79,7 @@ int64_t ChannelAdapter::login() {
     if (state.hasShowLogin())
         return 0;
     state.setHasShowLogin(true);
-    DaluSDK::loadLoginViewResultSuccess(
+    const bool opened = DaluSDK::loadLoginViewResultSuccess(
         [](const std::string&, const std::string& userName, const std::string& sign,
            const std::string& realNameStatus) {
             ChannelAdapterState& shared = ChannelAdapterState::sharedInstance();
@@ -101,6 +102,12 @@ int64_t ChannelAdapter::login() {
             cooperation().isLogined = false;
             reportLogout();
         });
+    if (!opened) {
+        // No window will ever call back: the game hears the failure and may ask again.
+        state.setHasShowLogin(false);
+        cooperation().notificationCenter().post(host::Notification{
+            host::ChannelSdk::kLoginResultNotification, {}, {{"error", kLoginWindowFailed}}});
+    }
     return 0;
 }
 

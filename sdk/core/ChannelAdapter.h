@@ -19,12 +19,12 @@ namespace sdk {
 // Its channel configuration comes from the aggregator or from a file the aggregator's
 // packaging puts in the bundle: "channelconfig.cfg", a property list, or a keyed archive of
 // one encrypted with single DES (ECB, PKCS#7 padding). The file is configuration without
-// integrity, not a secret; its key text is the setting "PyxChannelConfigKey".
+// integrity, not a secret; its key text is SdkKeys::channelConfigKey().
 class ChannelAdapter : public host::ChannelPlugin {
 public:
     static constexpr const char* kConfigResource = "channelconfig.cfg";
-    static constexpr const char* kConfigKeySetting = "PyxChannelConfigKey";
-    static constexpr const char* kDefaultConfigKey = "malvosteq";
+    // The "error" of the login result the game hears when no login window could open.
+    static constexpr long long kLoginWindowFailed = 1;
     // The channel code when neither the aggregator nor the bundle names one.
     static constexpr const char* kDefaultChannelCode = "977";
 
@@ -45,7 +45,8 @@ public:
     // Stores the configuration, sets up the SDK and reports the initialisation (always 1).
     int64_t initWithDictionary(const host::PropertyListValue::Dictionary& config, const void* application,
                                const host::PropertyListValue::Dictionary& launchOptions) override;
-    // Opens the login window unless one is open already.
+    // Opens the login window unless one is open already; a window that cannot open is
+    // reported to the game as a failed login.
     int64_t login() override;
     int64_t logout() override;
     void isLogined(const std::function<void(bool)>& callback) const;

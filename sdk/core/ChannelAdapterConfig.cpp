@@ -8,11 +8,12 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include "sdk/core/SdkKeys.h"
+
 #include "host/device/SystemLog.h"
 #include "host/storage/Bundle.h"
 #include "host/storage/KeyedArchive.h"
 #include "host/storage/PropertyList.h"
-#include "host/storage/Settings.h"
 
 namespace sdk {
 
@@ -48,11 +49,6 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& out) {
     file.seekg(0);
     out.resize(static_cast<size_t>(size));
     return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), size));
-}
-
-std::string configKey() {
-    const std::string value = host::Settings::standard().getString(ChannelAdapter::kConfigKeySetting);
-    return value.empty() ? std::string(ChannelAdapter::kDefaultConfigKey) : value;
 }
 
 } // namespace
@@ -101,7 +97,7 @@ host::PropertyListValue::Dictionary ChannelAdapter::findConfigDict() {
     host::PropertyListValue archived;
     std::string reason;
     if (readBytes(path, bytes))
-        clear = DES128DecryptData(bytes, configKey());
+        clear = DES128DecryptData(bytes, SdkKeys::channelConfigKey());
     if (clear && host::KeyedArchive::decode(clear->data(), clear->size(), archived, &reason) &&
         archived.kind() == host::PropertyListValue::Kind::Dictionary) {
         const auto& entries = archived.dictionary();

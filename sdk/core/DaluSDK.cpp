@@ -54,8 +54,8 @@ int DaluSDK::codeValue(const std::string& text) {
     return readInt32(text);
 }
 
-void DaluSDK::loadLoginViewResultSuccess(LoginSuccess success, LoginFailure failed) {
-    PyxLoginVC::loadAlterLoginVCResultSuccess(
+bool DaluSDK::loadLoginViewResultSuccess(LoginSuccess success, LoginFailure failed) {
+    const auto window = PyxLoginVC::loadAlterLoginVCResultSuccess(
         [success](const std::string& loginTime, const std::string& userName, const std::string& sign,
                   const std::string& realNameStatus) {
             if (success)
@@ -65,6 +65,7 @@ void DaluSDK::loadLoginViewResultSuccess(LoginSuccess success, LoginFailure fail
             if (failed)
                 failed(codeValue(code), message);
         });
+    return window != nullptr;
 }
 
 void DaluSDK::loadToPayVCWithroleid(const std::string& roleId, const std::string& money,

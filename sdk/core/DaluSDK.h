@@ -28,7 +28,8 @@ public:
     static constexpr const char* kQuickLoginNotification = "SendQuickLogin";
 
     static void didFinishLaunching();
-    static void loadLoginViewResultSuccess(LoginSuccess success, LoginFailure failed);
+    // False when no login window could open (no view kit, no layout): then no callback runs.
+    static bool loadLoginViewResultSuccess(LoginSuccess success, LoginFailure failed);
     // The pay centre for an order of `money` (two decimals); attach travels as the game's
     // extra data.
     static void loadToPayVCWithroleid(const std::string& roleId, const std::string& money,

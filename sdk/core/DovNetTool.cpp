@@ -66,21 +66,24 @@ void DovNetTool::POST(const std::string& url, const JsonValue& parameters, Succe
     request.readTimeout = 10;
     request.caFile = AccountServer::caFile();
     request.maxBody = 16u << 20;
-    HttpSession::shared().start(std::move(request), [this, alive](const HttpSession::Reply& reply) {
-        if (alive.expired())
-            return;
-        if (!reply.answered) {
-            host::SystemLog::write("***********************请求失败**************");
-            host::SystemLog::write(("失败信息: " + reply.error).c_str());
-            if (failureBlock)
-                failureBlock(NetError{"NSURLErrorDomain", -1004, reply.error});
-            return;
-        }
-        host::SystemLog::write("*********************请求开始*********************");
-        // The pieces of the reply are gathered before decoding.
-        if (!reply.body.empty() && successBlock)
-            successBlock(DecodeGzipBase64::dov_decodingJSON(reply.body));
-    });
+    HttpSession::shared().start(
+        std::move(request),
+        [this, alive](const HttpSession::Reply& reply) {
+            if (alive.expired())
+                return;
+            if (!reply.answered) {
+                host::SystemLog::write("***********************请求失败**************");
+                host::SystemLog::write(("失败信息: " + reply.error).c_str());
+                if (failureBlock)
+                    failureBlock(NetError{"NSURLErrorDomain", -1004, reply.error});
+                return;
+            }
+            host::SystemLog::write("*********************请求开始*********************");
+            // The pieces of the reply are gathered before decoding.
+            if (!reply.body.empty() && successBlock)
+                successBlock(DecodeGzipBase64::dov_decodingJSON(reply.body));
+        },
+        &AccountServer::mayRedirect);
 }
 
 } // namespace sdk

@@ -149,8 +149,9 @@ void DovSdpNetTool::requestWithURLString(const std::string& url, const JsonValue
     request.maxBody = 16u << 20;
     const std::string where = AccountServer::pathForLog(url);
     HttpSession::shared().start(
-        std::move(request), [where, prefix, success = std::move(success),
-                             failure = std::move(failure)](const HttpSession::Reply& reply) {
+        std::move(request),
+        [where, prefix, success = std::move(success),
+         failure = std::move(failure)](const HttpSession::Reply& reply) {
             NetError error;
             JsonValue value;
             if (!reply.answered)
@@ -165,7 +166,8 @@ void DovSdpNetTool::requestWithURLString(const std::string& url, const JsonValue
             logFormLine(prefix + where + ": " + error.description);
             if (failure)
                 failure(error);
-        });
+        },
+        &AccountServer::mayRedirect);
 }
 
 } // namespace sdk

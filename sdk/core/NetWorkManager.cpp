@@ -74,7 +74,8 @@ void NetWorkManager::POST(const std::string& url, const JsonValue& parameters, S
             logLine(where + " answered " + std::to_string(reply.status));
             if (success)
                 success(DecodeGzipBase64::decodingJSON(reply.body));
-        });
+        },
+        &AccountServer::mayRedirect);
 }
 
 } // namespace sdk

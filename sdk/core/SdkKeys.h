@@ -16,6 +16,11 @@
 #ifndef PYX_WEB_TAB_APP_KEY
 #define PYX_WEB_TAB_APP_KEY "t4bAppK3y8Qz"
 #endif
+// The key text of the encrypted channel configuration file (its first 8 characters are the
+// DES key): printable ASCII.
+#ifndef PYX_CHANNEL_CONFIG_KEY
+#define PYX_CHANNEL_CONFIG_KEY "malvosteq"
+#endif
 
 #include <string>
 
@@ -26,11 +31,13 @@ public:
     static constexpr const char* kCodecKeyTableSetting = "PyxCodecKeyTable";
     static constexpr const char* kWebSignKeySetting = "PyxWebSignKey";
     static constexpr const char* kWebTabAppKeySetting = "PyxWebTabAppKey";
+    static constexpr const char* kChannelConfigKeySetting = "PyxChannelConfigKey";
 
     // The setting when it holds a well-formed key, else the built-in default.
     static std::string codecKeyTable();
     static std::string webSignKey();
     static std::string webTabAppKey();
+    static std::string channelConfigKey();
 
     // 64 printable ASCII characters.
     static bool isKeyTable(const std::string& table);

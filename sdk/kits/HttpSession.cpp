@@ -32,6 +32,37 @@ namespace {
 
 std::atomic<HttpSession*> sharedSession{nullptr};
 
+const int kMaxRedirects = 10;
+
+// Follows redirects one hop at a time, each hop asked of the check first.
+host::HttpTransfer::Result runChecked(host::HttpTransfer::Request request,
+                                      const HttpSession::RedirectCheck& check) {
+    request.followRedirects = false;
+    for (int hop = 0;; ++hop) {
+        host::HttpTransfer::Result result = host::HttpTransfer::run(request);
+        if (!result.answered || result.status < 300 || result.status > 399 || result.redirectURL.empty())
+            return result;
+        std::string reason;
+        if (hop >= kMaxRedirects)
+            reason = "too many redirects";
+        else if (!check(request.url, result.redirectURL, &reason) && reason.empty())
+            reason = "refused";
+        if (!reason.empty()) {
+            host::HttpTransfer::Result refused;
+            refused.error = "redirect to " + result.redirectURL.substr(0, result.redirectURL.find('?')) +
+                            " not followed: " + reason;
+            return refused;
+        }
+        // As the transfer itself would: 303, and 301 or 302 after a POST, go on as a GET.
+        if (result.status == 303 ||
+            ((result.status == 301 || result.status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.clear();
+        }
+        request.url = result.redirectURL;
+    }
+}
+
 } // namespace
 
 HttpSession& HttpSession::shared() {
@@ -47,10 +78,10 @@ bool HttpSession::waitForSharedIdle(double seconds) {
     return session == nullptr || session->waitForIdle(seconds);
 }
 
-void HttpSession::start(host::HttpTransfer::Request request, Completion completion) {
+void HttpSession::start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _jobs.push_back(Job{std::move(request), std::move(completion)});
+        _jobs.push_back(Job{std::move(request), std::move(completion), std::move(redirects)});
     }
     _wake.notify_one();
 }
@@ -95,7 +126,8 @@ void HttpSession::work() {
             _jobs.pop_front();
             ++_running;
         }
-        const host::HttpTransfer::Result result = host::HttpTransfer::run(job.request);
+        const host::HttpTransfer::Result result =
+            job.redirects ? runChecked(job.request, job.redirects) : host::HttpTransfer::run(job.request);
         auto reply = std::make_shared<Reply>();
         reply->answered = result.answered;
         reply->status = result.status;

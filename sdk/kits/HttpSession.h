@@ -26,6 +26,11 @@ public:
         std::string error;
     };
     using Completion = std::function<void(const Reply&)>;
+    // Asked on the worker before a redirect is followed, with the address that answered and
+    // the one it points at; false refuses the hop (the reason in `reason`) and the request
+    // fails unanswered.
+    using RedirectCheck =
+        std::function<bool(const std::string& from, const std::string& to, std::string* reason)>;
 
     explicit HttpSession(int workers = 4);
     ~HttpSession(); // finishes the transfers under way; their completions stay posted
@@ -37,7 +42,8 @@ public:
     // frames calls it before each tick, so each reply is seen at the same frame every time.
     static bool waitForSharedIdle(double seconds);
 
-    void start(host::HttpTransfer::Request request, Completion completion);
+    // Without a redirect check the request's own followRedirects applies.
+    void start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects = nullptr);
     // Waits until no transfer is queued or running (their completions are then posted),
     // at most `seconds`; true when none is left.
     bool waitForIdle(double seconds);
@@ -50,6 +56,7 @@ private:
     struct Job {
         host::HttpTransfer::Request request;
         Completion completion;
+        RedirectCheck redirects;
     };
     void work();
 

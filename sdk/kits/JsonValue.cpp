@@ -17,6 +17,20 @@ const JsonValue& absentValue() {
     return value;
 }
 
+// The reader validates the bytes of the text but writes an escaped lone low surrogate (a
+// "u" escape of DC00 to DFFF) as the three bytes of the surrogate itself, which is not
+// UTF-8: such a text could be neither shown nor sent back. Each becomes U+FFFD.
+std::string textOf(const rapidjson::Value& value) {
+    std::string text(value.GetString(), value.GetStringLength());
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (lead == 0xED && next >= 0xA0 && next <= 0xBF)
+            text.replace(i, 3, "\xEF\xBF\xBD");
+    }
+    return text;
+}
+
 JsonValue fromDocument(const rapidjson::Value& value) {
     switch (value.GetType()) {
     case rapidjson::kNullType:
@@ -26,7 +40,7 @@ JsonValue fromDocument(const rapidjson::Value& value) {
     case rapidjson::kTrueType:
         return JsonValue(true);
     case rapidjson::kStringType:
-        return JsonValue(std::string(value.GetString(), value.GetStringLength()));
+        return JsonValue(textOf(value));
     case rapidjson::kNumberType:
         if (value.IsInt64())
             return JsonValue(int64_t(value.GetInt64()));
@@ -41,8 +55,7 @@ JsonValue fromDocument(const rapidjson::Value& value) {
     case rapidjson::kObjectType: {
         JsonValue result{JsonValue::Object()};
         for (const auto& member : value.GetObject())
-            result.set(std::string(member.name.GetString(), member.name.GetStringLength()),
-                       fromDocument(member.value));
+            result.set(textOf(member.name), fromDocument(member.value));
         return result;
     }
     }

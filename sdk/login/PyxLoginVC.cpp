@@ -57,7 +57,9 @@ std::string textOf(const JsonValue& value) {
 template <class V> std::shared_ptr<V> fromNib(const char* nib, host::Rect frame, bool keepNibFrame = false) {
     LoginLayouts::registerAll();
     auto view = std::dynamic_pointer_cast<V>(ViewExtension::ViewFromXib(nib));
-    if (view && !keepNibFrame)
+    if (!view)
+        host::SystemLog::write((std::string("login window: no view from the nib ") + nib).c_str());
+    else if (!keepNibFrame)
         view->setFrame(frame);
     return view;
 }
@@ -92,8 +94,11 @@ std::shared_ptr<PyxLoginVC> PyxLoginVC::loadAlterLoginVCResultSuccess(SuccessCal
     auto controller = std::dynamic_pointer_cast<PyxLoginVC>(
         host::LayoutRegistry::shared().instantiateController("PyxUserShow", "PyxLoginVC"));
     host::ViewKit* kit = host::ViewKit::current();
-    if (!controller || !kit)
+    if (!controller || !kit) {
+        host::SystemLog::write(kit ? "login window: no layout for the window"
+                                   : "login window: no view kit to show it");
         return nullptr;
+    }
     controller->SuccessBlock = std::move(success);
     controller->FailedBlock = std::move(failed);
     const host::Size screen = kit->screenSize();
@@ -160,9 +165,11 @@ void PyxLoginVC::viewDidLoad() {
     _initUI();
     _initScrollView();
     // An account the box app handed over fills the password page; it was never stored.
-    if (std::optional<DaluSDK::BoxAccount> box = DaluSDK::takeBoxAccount()) {
-        pwdView().nameF()->setText(box->userName);
-        pwdView().pwdF()->setText(box->password);
+    std::optional<DaluSDK::BoxAccount> box = DaluSDK::takeBoxAccount();
+    PyxPwdLoginView* page = pwdView();
+    if (box && page && page->nameF() && page->pwdF()) {
+        page->nameF()->setText(box->userName);
+        page->pwdF()->setText(box->password);
         if (auto* button = dynamic_cast<host::Button*>(_btnsView->viewWithTag(11)))
             doTypeBtnClick(*button);
     }
@@ -187,9 +194,10 @@ void PyxLoginVC::_initScrollView() {
     _scrollView->setPagingEnabled(true);
     _scrollView->setBounces(false);
     _scrollView->setDelegate(this);
-    _scrollView->addSubview(phoneView().shared_from_this());
-    _scrollView->addSubview(pwdView().shared_from_this());
-    _scrollView->addSubview(randomView().shared_from_this());
+    for (host::View* page : {static_cast<host::View*>(phoneView()), static_cast<host::View*>(pwdView()),
+                             static_cast<host::View*>(randomView())})
+        if (page)
+            _scrollView->addSubview(page->shared_from_this());
 }
 
 void PyxLoginVC::viewDidLayoutSubviews() {
@@ -218,51 +226,59 @@ void PyxLoginVC::viewWillDisappear(bool animated) {
     hiddenNavBar(false);
 }
 
-PyxQuickLoginView& PyxLoginVC::quickView() {
+PyxQuickLoginView* PyxLoginVC::quickView() {
     if (!_quickView)
         _quickView = fromNib<PyxQuickLoginView>("PyxQuickLoginView", {0, 0, 300, 270});
-    return *_quickView;
+    return _quickView.get();
 }
 
-PyxPhoneLoginView& PyxLoginVC::phoneView() {
+PyxPhoneLoginView* PyxLoginVC::phoneView() {
     if (!_phoneView) {
         _phoneView = fromNib<PyxPhoneLoginView>("PyxPhoneLoginView", {0, 0, 300, 270});
+        if (!_phoneView)
+            return nullptr;
         _phoneView->loginBlock =
             weakly([](PyxLoginVC& vc, const std::string& number, const std::string& code) {
                 vc.phoneLoginWithNumber(number, code);
             });
         _phoneView->protocolBlock = weakly([](PyxLoginVC& vc) { vc.goToProtocalVc(); });
     }
-    return *_phoneView;
+    return _phoneView.get();
 }
 
-PyxPwdLoginView& PyxLoginVC::pwdView() {
+PyxPwdLoginView* PyxLoginVC::pwdView() {
     if (!_pwdView) {
         _pwdView = fromNib<PyxPwdLoginView>("PyxPwdLoginView", {300, 0, 300, 270});
+        if (!_pwdView)
+            return nullptr;
         _pwdView->loginView = _loginView;
         _pwdView->loginBlock =
             weakly([](PyxLoginVC& vc, const std::string& user, const std::string& password) {
                 vc.pwdLoginWithName(user, password);
             });
     }
-    return *_pwdView;
+    return _pwdView.get();
 }
 
-PyxRandomLoginView& PyxLoginVC::randomView() {
+PyxRandomLoginView* PyxLoginVC::randomView() {
     if (!_randomView) {
         _randomView = fromNib<PyxRandomLoginView>("PyxRandomLoginView", {600, 0, 300, 270});
+        if (!_randomView)
+            return nullptr;
         _randomView->loginBlock =
             weakly([](PyxLoginVC& vc, const std::string& user, const std::string& password) {
                 vc.doRegisterWithName(user, password);
             });
         _randomView->protocolBlock = weakly([](PyxLoginVC& vc) { vc.goToProtocalVc(); });
     }
-    return *_randomView;
+    return _randomView.get();
 }
 
-PyxLoginRzView& PyxLoginVC::rzView() {
+PyxLoginRzView* PyxLoginVC::rzView() {
     if (!_rzView) {
         _rzView = fromNib<PyxLoginRzView>("PyxLoginRzView", {0, 0, 300, 310});
+        if (!_rzView)
+            return nullptr;
         _rzView->rzBlock = weakly([](PyxLoginVC& vc) {
             vc._loginView->setHidden(true);
             vc.ShowOrHideNotice();
@@ -271,26 +287,28 @@ PyxLoginRzView& PyxLoginVC::rzView() {
         _rzView->goToReceive =
             weakly([](PyxLoginVC& vc, const std::string& url) { vc.goToReceiveWebVcWithUrl(url); });
     }
-    return *_rzView;
+    return _rzView.get();
 }
 
-PyxSubView& PyxLoginVC::subNameView() {
+PyxSubView* PyxLoginVC::subNameView() {
     if (!_subNameView) {
         _subNameView = fromNib<PyxSubView>("PyxSubView", {}, true);
+        if (!_subNameView)
+            return nullptr;
         _subNameView->myVC = this;
         _subNameView->loginBlock = weakly([](PyxLoginVC& vc, const std::shared_ptr<PyxSubViewModel>& model) {
             vc.callBackLoginWithModel(model);
         });
     }
-    return *_subNameView;
+    return _subNameView.get();
 }
 
-PyxLoginWebView& PyxLoginVC::webView() {
+PyxLoginWebView* PyxLoginVC::webView() {
     if (!_webView) {
         PyxLoginWebView::registerLayout();
-        _webView = std::dynamic_pointer_cast<PyxLoginWebView>(ViewExtension::ViewFromXib("PyxLoginWebView"));
+        _webView = fromNib<PyxLoginWebView>("PyxLoginWebView", {}, true);
     }
-    return *_webView;
+    return _webView.get();
 }
 
 void PyxLoginVC::doTypeBtnClick(host::Button& button) {
@@ -421,10 +439,15 @@ void PyxLoginVC::loadImageFinished(const std::shared_ptr<host::Image>& image) {
 void PyxLoginVC::initGameView() {
     host::MainQueue::main().after(kStepDelay, weakly([](PyxLoginVC& vc) {
                                       if (vc._loginData && vc._loginData->rz.intValue() == 1) {
-                                          PyxLoginRzView& form = vc.rzView();
-                                          form.setLoginData(vc._loginData);
+                                          PyxLoginRzView* form = vc.rzView();
+                                          if (!form) {
+                                              // The demanded form cannot show: back to the pages.
+                                              ProgressOverlay::hideHUDForView(*vc._loginView, true);
+                                              return;
+                                          }
+                                          form->setLoginData(vc._loginData);
                                           // Above the progress overlay, which stays up under the form.
-                                          vc._loginView->addSubview(form.shared_from_this());
+                                          vc._loginView->addSubview(form->shared_from_this());
                                           return;
                                       }
                                       vc.ShowOrHideNotice();
@@ -472,9 +495,11 @@ void PyxLoginVC::ShowOrHideNotice() {
 }
 
 void PyxLoginVC::goToSuNameVC() {
-    PyxSubView& chooser = subNameView();
-    chooser.loadData();
-    _loginView->addSubview(chooser.shared_from_this());
+    // Without the chooser the card shows the login pages again.
+    if (PyxSubView* chooser = subNameView()) {
+        chooser->loadData();
+        _loginView->addSubview(chooser->shared_from_this());
+    }
     _loginView->setHidden(false);
 }
 
@@ -561,19 +586,22 @@ void PyxLoginVC::goToProtocalVc() {
 }
 
 void PyxLoginVC::goToDetailWebVc() {
-    PyxLoginWebView& page = webView();
-    page.setName(kDetailTitle);
-    page.setUrl(AccountServer::baseURL() + kDetailPath);
-    page.setIsShowMore(false);
-    rzView().addSubview(page.shared_from_this());
+    openWebPanel(kDetailTitle, AccountServer::baseURL() + kDetailPath, false);
 }
 
 void PyxLoginVC::goToReceiveWebVcWithUrl(const std::string& url) {
-    PyxLoginWebView& page = webView();
-    page.setName(kReceiveTitle);
-    page.setUrl(url);
-    page.setIsShowMore(true);
-    rzView().addSubview(page.shared_from_this());
+    openWebPanel(kReceiveTitle, url, true);
+}
+
+void PyxLoginVC::openWebPanel(const std::string& title, const std::string& url, bool more) {
+    PyxLoginWebView* page = webView();
+    PyxLoginRzView* form = rzView();
+    if (!page || !form)
+        return;
+    page->setName(title);
+    page->setUrl(url);
+    page->setIsShowMore(more);
+    form->addSubview(page->shared_from_this());
 }
 
 } // namespace sdk

@@ -41,17 +41,20 @@ public:
 
     // The scene "PyxLoginVC" of the storyboard "PyxUserShow" (once; later calls do nothing).
     static void registerLayout();
-    // Opens the window; the controller it shows.
+    // Opens the window; the controller it shows, or null (with a log line) when there is no
+    // view kit or layout to show it with.
     static std::shared_ptr<PyxLoginVC> loadAlterLoginVCResultSuccess(SuccessCallback success,
                                                                      FailedCallback failed);
 
-    PyxQuickLoginView& quickView();
-    PyxPhoneLoginView& phoneView();
-    PyxPwdLoginView& pwdView();
-    PyxRandomLoginView& randomView();
-    PyxLoginRzView& rzView();
-    PyxSubView& subNameView();
-    PyxLoginWebView& webView();
+    // The pages and steps, made from their nibs on first use; null (with a log line) when a
+    // nib gives no view of the class, and the window goes on without it.
+    PyxQuickLoginView* quickView();
+    PyxPhoneLoginView* phoneView();
+    PyxPwdLoginView* pwdView();
+    PyxRandomLoginView* randomView();
+    PyxLoginRzView* rzView();
+    PyxSubView* subNameView();
+    PyxLoginWebView* webView();
 
     void doTypeBtnClick(host::Button& button);
     void quickLogin();
@@ -115,6 +118,8 @@ private:
     void _initScrollView();
     void loginSucceeded(const std::shared_ptr<LoginResult>& result);
     void loginFailed(const std::string& message, const std::string& code);
+    // The web panel over the real-name form.
+    void openWebPanel(const std::string& title, const std::string& url, bool more);
     // A callback that runs only while the controller lives.
     template <class F> auto weakly(F work);
 

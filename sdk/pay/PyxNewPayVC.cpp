@@ -777,7 +777,7 @@ void PyxNewPayVC::startAppPay(const std::shared_ptr<AlipayInfo>& info, const std
             page->awaitConfirmation(number, status);
             return;
         }
-        page->showNotice(PyxPayNoticeView::Error{error->domain, int(error->code), error->userInfo}, status,
+        page->showResult(PyxPayNoticeView::Error{error->domain, int(error->code), error->userInfo}, status,
                          status);
     });
 }
@@ -785,6 +785,8 @@ void PyxNewPayVC::startAppPay(const std::shared_ptr<AlipayInfo>& info, const std
 void PyxNewPayVC::awaitConfirmation(const std::string& number, const std::string& paidStatus) {
     _pollOrder = number;
     _paidStatus = paidStatus;
+    // Without a panel the poll still runs: a confirmed payment goes back to the game, and
+    // otherwise the page's own close ends the order.
     showNotice(PyxPayNoticeView::Error{kUnpaid, 1, {}}, kUnpaid, kPending);
     _awaitingConfirmation = true;
     loadTimer();
@@ -795,7 +797,7 @@ void PyxNewPayVC::payWithFree() {
 }
 
 void PyxNewPayVC::showPaid(const std::string& status) {
-    showNotice(std::nullopt, status, status);
+    showResult(std::nullopt, status, status);
 }
 
 host::View& PyxNewPayVC::coverView() {
@@ -807,11 +809,16 @@ host::View& PyxNewPayVC::coverView() {
     return *_coverView;
 }
 
-PyxPayNoticeView& PyxNewPayVC::noticeView() {
+PyxPayNoticeView* PyxNewPayVC::noticeView() {
     if (!_noticeView) {
         PayLayouts::registerAll();
         _noticeView =
             std::dynamic_pointer_cast<PyxPayNoticeView>(ViewExtension::ViewFromXib("PyxPayNoticeView"));
+        if (!_noticeView || !_noticeView->statusL()) {
+            host::SystemLog::write("pay centre: no result panel from its nib");
+            _noticeView.reset();
+            return nullptr;
+        }
         const host::Rect bounds = view().bounds();
         _noticeView->setCenter({bounds.width / 2, bounds.height / 2});
         std::weak_ptr<host::ViewController> weak = weak_from_this();
@@ -824,22 +831,31 @@ PyxPayNoticeView& PyxNewPayVC::noticeView() {
                 page->leavePanel(payError, payStatus, true);
         };
     }
-    return *_noticeView;
+    return _noticeView.get();
 }
 
-void PyxNewPayVC::showNotice(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
+bool PyxNewPayVC::showNotice(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
                              const std::string& text) {
-    PyxPayNoticeView& panel = noticeView();
+    PyxPayNoticeView* panel = noticeView();
     _awaitingConfirmation = false;
-    panel.payError = error;
-    panel.payStatus = status;
-    panel.statusL()->setText(text);
+    if (!panel)
+        return false;
+    panel->payError = error;
+    panel->payStatus = status;
+    panel->statusL()->setText(text);
     host::View& cover = coverView();
-    if (panel.superview() != &cover)
+    if (panel->superview() != &cover)
         cover.addSubview(_noticeView);
     if (host::Window* top = DovWindowManager::topWindow())
         if (cover.superview() != top)
             top->addSubview(_coverView);
+    return true;
+}
+
+void PyxNewPayVC::showResult(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
+                             const std::string& text) {
+    if (!showNotice(error, status, text))
+        leavePanel(error, status, false);
 }
 
 void PyxNewPayVC::leavePanel(const std::optional<PyxPayNoticeView::Error>& payError,

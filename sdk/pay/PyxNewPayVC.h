@@ -115,7 +115,8 @@ public:
     bool isPolling() const { return static_cast<bool>(_timer); }
     // The order number the poll asks about (empty before a web or app payment).
     const std::string& pollOrder() const { return _pollOrder; }
-    PyxPayNoticeView& noticeView();
+    // The result panel, made on first use; null when its nib gives no panel.
+    PyxPayNoticeView* noticeView();
     host::View& coverView();
 
     // The row actions.
@@ -174,7 +175,11 @@ private:
     // Shows the panel waiting for the server's word on `number`; paid shows `paidStatus`.
     void awaitConfirmation(const std::string& number, const std::string& paidStatus);
     void showPaid(const std::string& status);
-    void showNotice(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
+    // False when there is no panel to show it on.
+    bool showNotice(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
+                    const std::string& text);
+    // The result on the panel, or, with no panel to tap, straight back to the game.
+    void showResult(const std::optional<PyxPayNoticeView::Error>& error, const std::string& status,
                     const std::string& text);
     void queryPayResult(const std::string& number, std::function<void(bool paid)> answered);
     void leavePanel(const std::optional<PyxPayNoticeView::Error>& payError,

@@ -28,6 +28,7 @@
 
 #include "host/app/MainQueue.h"
 #include "host/device/Pasteboard.h"
+#include "host/device/SystemLog.h"
 #include "host/storage/Settings.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
@@ -336,10 +337,24 @@ void PyxSuUserVC::showOnCover(const std::shared_ptr<host::View>& form) {
     view().addSubview(cover.shared_from_this());
 }
 
-PyxSuBangView& PyxSuUserVC::bangView() {
+namespace {
+
+// An overlay whose nib gives no view of its class is not shown; the page stays as it is.
+template <class V> std::shared_ptr<V> overlayFromNib(const char* nib) {
+    UserCenterLayouts::registerAll();
+    auto view = std::dynamic_pointer_cast<V>(ViewExtension::ViewFromXib(nib));
+    if (!view)
+        host::SystemLog::write((std::string("user centre: no view from the nib ") + nib).c_str());
+    return view;
+}
+
+} // namespace
+
+PyxSuBangView* PyxSuUserVC::bangView() {
     if (!_bangView) {
-        UserCenterLayouts::registerAll();
-        _bangView = std::dynamic_pointer_cast<PyxSuBangView>(ViewExtension::ViewFromXib("PyxSuBangView"));
+        _bangView = overlayFromNib<PyxSuBangView>("PyxSuBangView");
+        if (!_bangView)
+            return nullptr;
         std::weak_ptr<host::ViewController> weak = weak_from_this();
         _bangView->backBlock = [weak](const std::string& phone) {
             auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock());
@@ -350,13 +365,14 @@ PyxSuBangView& PyxSuUserVC::bangView() {
             page->_mobileL->setText(phone);
         };
     }
-    return *_bangView;
+    return _bangView.get();
 }
 
-PyxSuJieView& PyxSuUserVC::jieView() {
+PyxSuJieView* PyxSuUserVC::jieView() {
     if (!_jieView) {
-        UserCenterLayouts::registerAll();
-        _jieView = std::dynamic_pointer_cast<PyxSuJieView>(ViewExtension::ViewFromXib("PyxSuJieView"));
+        _jieView = overlayFromNib<PyxSuJieView>("PyxSuJieView");
+        if (!_jieView)
+            return nullptr;
         std::weak_ptr<host::ViewController> weak = weak_from_this();
         _jieView->backBlock = [weak] {
             auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock());
@@ -366,20 +382,20 @@ PyxSuJieView& PyxSuUserVC::jieView() {
             page->setIsBang(false);
         };
     }
-    return *_jieView;
+    return _jieView.get();
 }
 
 void PyxSuUserVC::showBangView() {
-    if (_isBang)
-        showOnCover(jieView().shared_from_this());
-    else
-        showOnCover(bangView().shared_from_this());
+    host::View* form = _isBang ? static_cast<host::View*>(jieView()) : bangView();
+    if (form)
+        showOnCover(form->shared_from_this());
 }
 
-PyxLoginRzView& PyxSuUserVC::rzView() {
+PyxLoginRzView* PyxSuUserVC::rzView() {
     if (!_rzView) {
-        UserCenterLayouts::registerAll();
-        _rzView = std::dynamic_pointer_cast<PyxLoginRzView>(ViewExtension::ViewFromXib("PyxLoginRzView"));
+        _rzView = overlayFromNib<PyxLoginRzView>("PyxLoginRzView");
+        if (!_rzView)
+            return nullptr;
         _rzView->isShowCover = true;
         std::weak_ptr<host::ViewController> weak = weak_from_this();
         _rzView->rzBlock = [weak] {
@@ -391,46 +407,48 @@ PyxLoginRzView& PyxSuUserVC::rzView() {
         };
         _rzView->goToDetail = [weak] {
             if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
-                page->openWeb(page->webView(), "防沉迷系统详情",
-                              AccountServer::baseURL() + "Agreement/Information2", false);
+                page->openWeb("防沉迷系统详情", AccountServer::baseURL() + "Agreement/Information2", false);
         };
         _rzView->goToReceive = [weak](const std::string& address) {
             if (auto page = std::static_pointer_cast<PyxSuUserVC>(weak.lock()))
-                page->openWeb(page->webView(), "实名奖励领取", address, true);
+                page->openWeb("实名奖励领取", address, true);
         };
     }
-    return *_rzView;
+    return _rzView.get();
 }
 
-PyxLoginWebView& PyxSuUserVC::webView() {
-    if (!_webView) {
-        UserCenterLayouts::registerAll();
-        _webView = std::dynamic_pointer_cast<PyxLoginWebView>(ViewExtension::ViewFromXib("PyxLoginWebView"));
-    }
-    return *_webView;
+PyxLoginWebView* PyxSuUserVC::webView() {
+    if (!_webView)
+        _webView = overlayFromNib<PyxLoginWebView>("PyxLoginWebView");
+    return _webView.get();
 }
 
-void PyxSuUserVC::openWeb(PyxLoginWebView& web, const std::string& name, const std::string& url, bool more) {
-    web.setName(name);
-    web.setUrl(url);
-    web.setIsShowMore(more);
-    rzView().addSubview(web.shared_from_this());
+void PyxSuUserVC::openWeb(const std::string& name, const std::string& url, bool more) {
+    PyxLoginWebView* web = webView();
+    PyxLoginRzView* form = rzView();
+    if (!web || !form)
+        return;
+    web->setName(name);
+    web->setUrl(url);
+    web->setIsShowMore(more);
+    form->addSubview(web->shared_from_this());
 }
 
 void PyxSuUserVC::goToRz() {
     if (_isRz)
         return;
-    showOnCover(rzView().shared_from_this());
+    if (PyxLoginRzView* form = rzView())
+        showOnCover(form->shared_from_this());
 }
 
-PyxSuForgetView& PyxSuUserVC::forgetView() {
+PyxSuForgetView* PyxSuUserVC::forgetView() {
     if (!_forgetView) {
-        UserCenterLayouts::registerAll();
-        _forgetView =
-            std::dynamic_pointer_cast<PyxSuForgetView>(ViewExtension::ViewFromXib("PyxSuForgetView"));
+        _forgetView = overlayFromNib<PyxSuForgetView>("PyxSuForgetView");
+        if (!_forgetView)
+            return nullptr;
         _forgetView->isShowCover = true;
     }
-    return *_forgetView;
+    return _forgetView.get();
 }
 
 void PyxSuUserVC::showForgetView() {
@@ -438,7 +456,8 @@ void PyxSuUserVC::showForgetView() {
         DovMessage::showMessage(std::string("请先绑定手机号"), &view());
         return;
     }
-    showOnCover(forgetView().shared_from_this());
+    if (PyxSuForgetView* form = forgetView())
+        showOnCover(form->shared_from_this());
 }
 
 } // namespace sdk

@@ -89,13 +89,13 @@ public:
     host::Button& suspendStatusBtn() const { return *_suspendStatusBtn; }
     host::View& btnsView() const { return *_btnsView; }
 
-    // Overlays, made on first use.
+    // Overlays, made on first use; null (and not shown) when their nib gives no view.
     host::View& coverView();
-    PyxLoginRzView& rzView();
-    PyxSuForgetView& forgetView();
-    PyxSuBangView& bangView();
-    PyxSuJieView& jieView();
-    PyxLoginWebView& webView();
+    PyxLoginRzView* rzView();
+    PyxSuForgetView* forgetView();
+    PyxSuBangView* bangView();
+    PyxSuJieView* jieView();
+    PyxLoginWebView* webView();
 
     const char* className() const override { return "PyxSuUserVC"; }
 
@@ -111,7 +111,7 @@ private:
     // Lays the cards out across the view's width.
     void layoutCards();
     void showOnCover(const std::shared_ptr<host::View>& form);
-    void openWeb(PyxLoginWebView& web, const std::string& name, const std::string& url, bool more);
+    void openWeb(const std::string& name, const std::string& url, bool more);
     template <class Action> void wire(host::Button& button, Action action);
 
     JsonValue _dic;

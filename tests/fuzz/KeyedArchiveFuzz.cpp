@@ -4,6 +4,7 @@
 
 #include "host/storage/KeyedArchive.h"
 #include "sdk/core/ChannelAdapter.h"
+#include "sdk/core/SdkKeys.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::vector<uint8_t> bytes(data + 1, data + size);
-    if (auto clear = sdk::ChannelAdapter::DES128DecryptData(bytes, sdk::ChannelAdapter::kDefaultConfigKey))
+    if (auto clear = sdk::ChannelAdapter::DES128DecryptData(bytes, PYX_CHANNEL_CONFIG_KEY))
         host::KeyedArchive::decode(clear->data(), clear->size(), value);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "host/app/MainQueue.h"
 #include "host/net/HttpTransfer.h"
 #include "host/storage/Settings.h"
+#include "host/ui/LayoutRegistry.h"
+#include "host/ui/View.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -119,6 +121,18 @@ bool runCodecTool(const std::string& arguments, const std::string& input, std::s
     return true;
 }
 
+BrokenNib::BrokenNib(const std::string& name)
+    : _name(name), _saved(host::LayoutRegistry::shared().nibLayout(name)) {
+    host::LayoutRegistry::shared().registerNib(name, [] {
+        return std::vector<std::shared_ptr<host::View>>{
+            std::make_shared<host::View>(host::Rect(0, 0, 10, 10))};
+    });
+}
+
+BrokenNib::~BrokenNib() {
+    host::LayoutRegistry::shared().registerNib(_name, _saved);
+}
+
 const Certificates& certificates() {
     static testsupport::TempFolder folder("vostel-sdk-ca");
     static const Certificates made = [] {
@@ -159,7 +173,7 @@ FakeAccountServer::~FakeAccountServer() {
         std::remove(_logFile.c_str());
 }
 
-bool FakeAccountServer::start() {
+bool FakeAccountServer::start(const FakeServerOptions& options) {
     const Certificates& certs = certificates();
     if (certs.caFile.empty())
         return false;
@@ -178,6 +192,9 @@ bool FakeAccountServer::start() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (!options.errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     std::vector<std::string> args = {"/usr/bin/python3",
                                      VOSTEL_SOURCE_DIR "/tools/accountserver/server.py",
                                      "--table",
@@ -190,6 +207,8 @@ bool FakeAccountServer::start() {
                                      certs.serverKey,
                                      "--log",
                                      _logFile};
+    if (options.logSecrets)
+        args.push_back("--log-secrets");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -3,10 +3,15 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sdk/kits/JsonValue.h"
+
+namespace host {
+class View;
+}
 
 namespace sdktest {
 
@@ -31,6 +36,20 @@ bool runUntil(const std::function<bool()>& done, double seconds = 20.0);
 // Runs tools/accountserver/codec.py with the arguments and input; its output.
 bool runCodecTool(const std::string& arguments, const std::string& input, std::string& output);
 
+// While it lives, the nib `name` gives a plain view, of none of the SDK's classes, as a nib
+// that cannot be loaded as its class would; the registered layout comes back after.
+class BrokenNib {
+public:
+    explicit BrokenNib(const std::string& name);
+    ~BrokenNib();
+    BrokenNib(const BrokenNib&) = delete;
+    BrokenNib& operator=(const BrokenNib&) = delete;
+
+private:
+    std::string _name;
+    std::function<std::vector<std::shared_ptr<host::View>>()> _saved;
+};
+
 // A CA and a certificate for 127.0.0.1 made with openssl, plus an unrelated CA; once per
 // program.
 struct Certificates {
@@ -41,6 +60,13 @@ struct Certificates {
 };
 const Certificates& certificates();
 
+struct FakeServerOptions {
+    // The tests' log keeps secret values, so they can check what the client sent.
+    bool logSecrets = true;
+    // Where the server's error stream goes; empty: the test program's.
+    std::string errorFile;
+};
+
 // The fake account server as a child process over TLS, with its request log.
 class FakeAccountServer {
 public:
@@ -49,7 +75,9 @@ public:
     FakeAccountServer(const FakeAccountServer&) = delete;
     FakeAccountServer& operator=(const FakeAccountServer&) = delete;
 
-    bool start();
+    bool start() { return start(FakeServerOptions()); }
+    bool start(const FakeServerOptions& options);
+    const std::string& logFile() const { return _logFile; }
     int port() const { return _port; }
     // "https://127.0.0.1:<port>/sdkapicoupon2/".
     std::string baseURL() const;

@@ -4,7 +4,10 @@
 Speaks the body codec of codec.py over TLS (--cert, --key) or plain HTTP, keeps
 accounts, SMS codes, tokens and the notice in memory, and answers the login-side paths.
 Prints its port on the first line of standard output and serves until standard input
-closes. Every decoded request goes to the JSON-lines log (--log).
+closes. Every decoded request goes to the JSON-lines log (--log) with its path and keys;
+the values of secrets (passwords, SMS codes, ID-card numbers, login tokens) are masked unless
+--log-secrets is given, for tests whose throw-away accounts check what the client sent.
+SMS codes are never printed.
 
 Control (POST, JSON, from loopback only):
   /control/next   {"path": P, ...} scripts the next reply of P: "reply" (a JSON value,
@@ -78,6 +81,18 @@ BALANCE_KEYS = ("z", "p", "b", "c", "d", "e", "f", "x", "y", "j", "k", "h", "l",
 TOP_UPS = {"Alipay/alipay": "zfb", "Wxh5ptb/wxpay": "wx"}
 DEFAULT_PAY = {"methods": [2, 1, 3, 4, 5, 6, 10], "ttb": "0", "djq": "0.00", "xingbi": "0.00",
                "discount": "1"}
+# The request fields of each path that hold a secret.
+SECRET_FIELDS = {
+    "login/dologin": ("b",),
+    "login/register": ("b",),
+    "Login/telregister": ("i",),
+    "Login/auto_login": ("tk",),
+    "login/idcheck": ("id",),
+    "Sdkhome/forgetpassword": ("yzm", "password"),
+    "Sdkhome/bdtel": ("newcode",),
+    "Sdkhome/jiebang": ("code",),
+}
+MASK = "***"
 PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
 
@@ -97,8 +112,16 @@ DEFAULT_HOME = {"avatar": "", "vippic": "", "paypic": "", "nicename": "", "money
 DEFAULT_COUPON = {"money": "0", "count": "0"}
 
 
+def masked(path, request):
+    """The request as the log keeps it: a secret's key stays, its value (unless empty) goes."""
+    secret = SECRET_FIELDS.get(path, ())
+    if not secret or not isinstance(request, dict):
+        return request
+    return {k: (MASK if k in secret and v not in ("", None) else v) for k, v in request.items()}
+
+
 class State:
-    def __init__(self, table, log_path, tab_key=""):
+    def __init__(self, table, log_path, tab_key="", log_secrets=False):
         self.table = table
         self.tab_key = tab_key
         # Account -> "sdkhome/index" fields, bound phone, messages and their page size.
@@ -107,6 +130,7 @@ class State:
         self.messages = {}
         self.page_size = {}
         self.log_path = log_path
+        self.log_secrets = log_secrets
         self.lock = threading.Lock()
         self.accounts = {}
         self.sms = {}
@@ -122,7 +146,8 @@ class State:
         if not self.log_path:
             return
         with self.lock, open(self.log_path, "a", encoding="utf-8") as out:
-            out.write(json.dumps({"path": path, "request": request}, ensure_ascii=False) + "\n")
+            entry = request if self.log_secrets else masked(path, request)
+            out.write(json.dumps({"path": path, "request": entry}, ensure_ascii=False) + "\n")
 
     def next_scripted(self, path):
         with self.lock:
@@ -189,7 +214,7 @@ def answer(state, path, request, host=""):
                 return {"a": 0, "b": "该手机号未绑定账号"}
             code = state.sms.get(phone) or "%06d" % secrets.randbelow(1000000)
             state.sms[phone] = code
-            print("SMS code for %s: %s" % (phone, code), file=sys.stderr, flush=True)
+            print("SMS code sent to %s" % phone, file=sys.stderr, flush=True)
             return {"a": 1, "b": "发送成功"}
         if path in WELFARE_PATHS:
             return welfare_answer(state, path, r)
@@ -865,7 +890,8 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 reply_body = codec.encode(reply, scripted.get("table", state.table))
         content_type = scripted.get("contentType", "application/json" if form else "text/html")
-        self.send_body(status, content_type, reply_body, cut=bool(scripted.get("cut")))
+        self.send_body(status, content_type, reply_body, cut=bool(scripted.get("cut")),
+                       location=scripted.get("location"))
 
     def do_POST(self):
         self.handle_request("POST")
@@ -880,13 +906,15 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--log")
+    parser.add_argument("--log-secrets", action="store_true",
+                        help="log secret values as sent (tests with throw-away accounts only)")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--tab-key", default="", help="the 12-character app key of the signed web tabs")
     args = parser.parse_args()
     codec.check_table(args.table)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.state = State(args.table, args.log, args.tab_key)
+    server.state = State(args.table, args.log, args.tab_key, args.log_secrets)
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)

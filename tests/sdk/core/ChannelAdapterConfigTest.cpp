@@ -5,6 +5,7 @@
 #include "sdk/SdkTestSupport.h"
 
 #include "sdk/core/ChannelAdapter.h"
+#include "sdk/core/SdkKeys.h"
 
 #include "host/storage/Settings.h"
 #include "host/stubs/ChannelCooperation.h"
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override {
         std::remove(target.c_str());
-        host::Settings::standard().remove(ChannelAdapter::kConfigKeySetting);
+        host::Settings::standard().remove(sdk::SdkKeys::kChannelConfigKeySetting);
     }
 
     // Installs one of the written files as the bundle's configuration and reads it, with the log.
@@ -77,9 +78,13 @@ TEST_F(ChannelAdapterConfigTest, AFileThatDoesNotDecryptGivesNothingAndSaysSo) {
     EXPECT_NE(log.find("参数配置文件读取失败"), std::string::npos) << log;
 
     // The key is a setting: the same file reads under its own key.
-    host::Settings::standard().setString(ChannelAdapter::kConfigKeySetting, "otherkey");
+    host::Settings::standard().setString(sdk::SdkKeys::kChannelConfigKeySetting, "otherkey");
     EXPECT_EQ(readAs("otherkey.des.cfg").at("channel_type").string(), "12");
     EXPECT_TRUE(readAs("config.des.cfg").empty());
+    // A setting that is not printable ASCII leaves the built-in key, kept with the SDK's keys.
+    host::Settings::standard().setString(sdk::SdkKeys::kChannelConfigKeySetting, "钥匙");
+    EXPECT_EQ(sdk::SdkKeys::channelConfigKey(), PYX_CHANNEL_CONFIG_KEY);
+    EXPECT_EQ(readAs("config.des.cfg").at("channel_type").string(), "12");
 
     // No file at all: empty, silently.
     std::remove(target.c_str());

@@ -140,6 +140,20 @@ TEST_F(ChannelAdapterTest, OneLoginWindowAtATimeUntilTheLoginSucceeds) {
     EXPECT_NE(login(), nullptr) << "after the success a new window";
 }
 
+TEST_F(ChannelAdapterTest, ALoginWindowThatCannotOpenIsReportedAndDoesNotBlockTheNext) {
+    host::ViewKit* kit = host::ViewKit::current();
+    ASSERT_NE(kit, nullptr);
+    host::ViewKit::setCurrent(nullptr);
+    EXPECT_EQ(login(), nullptr);
+    host::ViewKit::setCurrent(kit);
+    const auto logins = postedAs(ChannelSdk::kLoginResultNotification);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(error(*logins[0]), ChannelAdapter::kLoginWindowFailed);
+    EXPECT_FALSE(ChannelAdapterState::sharedInstance().hasShowLogin());
+    EXPECT_FALSE(host::ChannelCooperation::shared().isLogined);
+    EXPECT_NE(login(), nullptr) << "the next login opens its window";
+}
+
 TEST_F(ChannelAdapterTest, TheStandInHandsTheGamesCallsToTheRegisteredAdapter) {
     ASSERT_TRUE(ChannelAdapter::registerClass());
     ChannelSdk& aggregator = ChannelSdk::defaultInstance();

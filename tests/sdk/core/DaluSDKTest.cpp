@@ -204,8 +204,8 @@ TEST_F(DaluSDKTest, TheBoxAppHandOverIsTakenOnlyFromTheBoxAppAndNeverStored) {
     sdk::ShareVale::sharedInstance().setLoginStyle(2);
     sdk::PyxLoginVC* window = openLoginWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->pwdView().nameF()->text(), "boxuser");
-    EXPECT_EQ(window->pwdView().pwdF()->text(), "boxpass");
+    EXPECT_EQ(window->pwdView()->nameF()->text(), "boxuser");
+    EXPECT_EQ(window->pwdView()->pwdF()->text(), "boxpass");
     ASSERT_NE(window->nowBtn(), nullptr);
     EXPECT_EQ(window->nowBtn()->tag(), 11);
     EXPECT_FALSE(DaluSDK::takeBoxAccount()) << "taken once";

@@ -124,6 +124,35 @@ TEST(DecodeGzipBase64, RepliesDecodeAndBrokenOnesAreAbsent) {
     EXPECT_FALSE(DecodeGzipBase64::dov_decodingJSON(replyOf(json)).isPresent());
 }
 
+// What a reply's text escapes read as: always UTF-8, so that the value can be shown and sent
+// back through the codec as it was read.
+TEST(DecodeGzipBase64, EscapedTextsReadAsUtf8ThatCanBeSentBack) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* escaped;
+        std::string read;
+    } cases[] = {
+        {"\\uDCDE", replacement},
+        {"a\\uDC00b\\uDFFF", "a" + replacement + "b" + replacement},
+        {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+        {"\\u767B\\u5F55", "登录"},
+        {"\\uD7FF\\uE000", "\xED\x9F\xBF\xEE\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        const std::string json = std::string("{\"x\":\"") + c.escaped + "\",\"" + c.escaped + "\":1}";
+        const JsonValue reply = DecodeGzipBase64::decodingJSON(replyOf(json), kTestTable);
+        ASSERT_TRUE(reply.isObject()) << c.escaped;
+        EXPECT_EQ(reply["x"].text(), c.read) << c.escaped;
+        EXPECT_EQ(reply[c.read].intValue(), 1) << c.escaped << " as a key";
+        JsonValue request{JsonValue::Object()};
+        request.set("b", reply["x"]);
+        EXPECT_TRUE(DecodeGzipBase64::codingJSON(request, kTestTable)) << c.escaped;
+    }
+    // A lone high surrogate is malformed; raw surrogate bytes are not UTF-8.
+    EXPECT_FALSE(DecodeGzipBase64::decodingJSON(replyOf("{\"x\":\"\\uD83D\"}"), kTestTable).isPresent());
+    EXPECT_FALSE(DecodeGzipBase64::decodingJSON(replyOf("{\"x\":\"\xED\xB3\x9E\"}"), kTestTable).isPresent());
+}
+
 TEST(DecodeGzipBase64, StrictBase64RefusesWhatIsNotOneCleanLine) {
     std::string out;
     const struct {

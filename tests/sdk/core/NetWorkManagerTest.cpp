@@ -1,8 +1,28 @@
-// The codec client refuses to send a request whose body cannot be encoded.
+// The codec client refuses to send a request whose body cannot be encoded; both clients
+// follow redirects only where the first request could go; the fake server's log and error
+// stream keep no secrets.
 
 #include "sdk/SdkTestSupport.h"
 
+#include "sdk/core/AccountServer.h"
+#include "sdk/core/DovSdpNetTool.h"
 #include "sdk/core/NetWorkManager.h"
+
+#include "host/storage/Settings.h"
+#include "support/TempFolder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 using sdk::JsonValue;
 
@@ -22,4 +42,189 @@ TEST(NetWorkManager, ARequestThatCannotBeEncodedFailsInsteadOfGoingOutEmpty) {
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(server.log().empty()) << "nothing reached the server";
+}
+
+namespace {
+
+// A plain listener on 127.0.0.1 that only notes whether anything connected.
+class PlainListener {
+public:
+    PlainListener() {
+        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(_fd, 4) != 0 || ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+    }
+    ~PlainListener() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    int port() const { return _port; }
+    bool connected() const {
+        pollfd fd{_fd, POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0;
+    }
+
+private:
+    int _fd = -1;
+    int _port = 0;
+};
+
+} // namespace
+
+TEST(AccountServer, ARedirectMayOnlyLeadWhereTheRequestCouldGo) {
+    sdktest::sandbox();
+    host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
+    const std::string from = "https://Acct.example:8443/sdkapicoupon2/login/dologin";
+    const struct {
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"https://acct.example/sdkapicoupon2/login/dologin", true},
+        {"https://ACCT.example:9443/other", true},
+        {"http://acct.example:8443/sdkapicoupon2/login/dologin", false},
+        {"https://other.example/sdkapicoupon2/login/dologin", false},
+        {"https://acct.example@other.example/", false},
+        {"https://acct.example.other.example/", false},
+        {"ftp://acct.example/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdk::AccountServer::mayRedirect(from, c.to), c.allowed) << c.to;
+    // Plain http is re-checked against the setting at each hop.
+    host::Settings::standard().setBool(sdk::AccountServer::kAllowPlainHttpSetting, true);
+    EXPECT_TRUE(sdk::AccountServer::mayRedirect(from, "http://acct.example/x"));
+    host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
+}
+
+// Both clients against the fake server answering 307: to itself the request goes on with its
+// body; to plain http or another host it stops there and fails, and nothing is sent.
+TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
+    sdktest::sandbox();
+    sdktest::FakeAccountServer server;
+    ASSERT_TRUE(server.start());
+    server.useFromSdk(sdktest::certificates().caFile);
+    PlainListener plain;
+    ASSERT_GT(plain.port(), 0);
+    const std::string port = std::to_string(server.port());
+    const std::string plainBase = "http://127.0.0.1:" + std::to_string(plain.port()) + "/sdkapicoupon2/";
+    const std::string otherHost = "https://localhost:" + port + "/sdkapicoupon2/";
+    ASSERT_TRUE(server.control("account", JsonValue(JsonValue::Object{{"name", JsonValue("redir")},
+                                                                      {"password", JsonValue("pass1234")}})));
+
+    enum class Client { Codec, Form };
+    const struct {
+        Client client;
+        const char* path;
+        std::string location;
+        bool followed;
+    } cases[] = {
+        {Client::Codec, "login/dologin", server.baseURL() + "login/dologin", true},
+        {Client::Codec, "login/dologin", plainBase + "login/dologin", false},
+        {Client::Codec, "login/dologin", otherHost + "login/dologin", false},
+        {Client::Form, "Sdkhome/yzm", server.baseURL() + "Sdkhome/yzm", true},
+        {Client::Form, "Sdkhome/yzm", plainBase + "Sdkhome/yzm", false},
+    };
+    for (const auto& c : cases) {
+        const size_t before = server.log().size();
+        ASSERT_TRUE(
+            server.control("next", JsonValue(JsonValue::Object{{"path", JsonValue(c.path)},
+                                                               {"status", JsonValue(307)},
+                                                               {"location", JsonValue(c.location)},
+                                                               {"reply", JsonValue(JsonValue::Object())}})));
+        std::optional<JsonValue> answer;
+        std::optional<std::string> failure;
+        const auto failed = [&](const sdk::NetError& error) { failure = error.description; };
+        if (c.client == Client::Codec) {
+            JsonValue request{JsonValue::Object{{"z", JsonValue("redir")}, {"b", JsonValue("pass1234")}}};
+            sdk::NetWorkManager::sharedInstance().PostCouponURL(
+                c.path, request, [&](const JsonValue& reply) { answer = reply; }, failed);
+        } else {
+            JsonValue request{JsonValue::Object{
+                {"sj", JsonValue("13800138000")}, {"username", JsonValue("")}, {"type", JsonValue("8")}}};
+            sdk::DovSdpNetTool::sharedTool().PostWithURLString(
+                c.path, request, [&](const JsonValue& reply) { answer = reply; }, failed);
+        }
+        ASSERT_TRUE(sdktest::runUntil([&] { return answer || failure; })) << c.location;
+        const std::vector<JsonValue> log = server.log();
+        if (c.followed) {
+            ASSERT_TRUE(answer) << c.location << ": " << failure.value_or("");
+            EXPECT_EQ((c.client == Client::Codec ? (*answer)["z"] : (*answer)["a"]).intValue(), 1)
+                << c.location;
+            ASSERT_EQ(log.size(), before + 2) << c.location;
+            EXPECT_EQ(log.back()["request"], log[before]["request"]) << "the body went along: " << c.location;
+        } else {
+            ASSERT_TRUE(failure) << c.location;
+            EXPECT_NE(failure->find("not followed"), std::string::npos) << *failure;
+            EXPECT_EQ(log.size(), before + 1) << c.location;
+        }
+    }
+    EXPECT_FALSE(plain.connected()) << "nothing went out in the clear";
+}
+
+// The fake server's own log, as a demo run keeps it in its data folder: paths and keys stay,
+// secret values do not; nor does an SMS code reach its error stream.
+TEST(FakeAccountServer, ItsLogMasksSecretsAndItsErrorStreamHoldsNoSmsCode) {
+    sdktest::sandbox();
+    testsupport::TempFolder folder("fake-server-stderr");
+    sdktest::FakeServerOptions options;
+    options.logSecrets = false;
+    options.errorFile = folder.path() + "/stderr";
+    sdktest::FakeAccountServer server;
+    ASSERT_TRUE(server.start(options));
+    server.useFromSdk(sdktest::certificates().caFile);
+    ASSERT_TRUE(
+        server.control("sms", JsonValue(JsonValue::Object{{"phone", JsonValue("13800138000")},
+                                                          {"code", JsonValue("secret-sms-975310")}})));
+
+    const struct {
+        const char* path;
+        std::vector<const char*> secrets;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"login/dologin", {"b"}, {"z"}},         {"login/register", {"b"}, {"z"}},
+        {"Login/telregister", {"i"}, {"z"}},     {"Login/auto_login", {"tk"}, {"z"}},
+        {"login/idcheck", {"id"}, {"r"}},        {"Sdkhome/forgetpassword", {"yzm", "password"}, {"phone"}},
+        {"Sdkhome/bdtel", {"newcode"}, {"tel"}}, {"Sdkhome/jiebang", {"code"}, {"username"}},
+    };
+    int answered = 0;
+    for (const auto& c : cases) {
+        JsonValue request{JsonValue::Object()};
+        for (const char* key : c.secrets)
+            request.set(key, JsonValue(std::string("secret-") + c.path + "-" + key));
+        for (const char* key : c.kept)
+            request.set(key, JsonValue(std::string("kept-") + key));
+        sdk::NetWorkManager::sharedInstance().PostCouponURL(
+            c.path, request, [&](const JsonValue&) { ++answered; },
+            [&](const sdk::NetError&) { ++answered; });
+    }
+    bool smsAnswered = false;
+    sdk::DovSdpNetTool::sharedTool().PostWithURLString(
+        "Sdkhome/yzm",
+        JsonValue(JsonValue::Object{
+            {"sj", JsonValue("13800138000")}, {"username", JsonValue("")}, {"type", JsonValue("8")}}),
+        [&](const JsonValue&) { smsAnswered = true; }, [&](const sdk::NetError&) { smsAnswered = true; });
+    ASSERT_TRUE(sdktest::runUntil([&] { return answered == int(std::size(cases)) && smsAnswered; }));
+
+    std::ifstream logFile(server.logFile());
+    const std::string logText((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logText.find("secret-"), std::string::npos) << logText;
+    const std::vector<JsonValue> log = server.log();
+    for (const auto& c : cases) {
+        const auto entry = std::find_if(log.begin(), log.end(),
+                                        [&](const JsonValue& e) { return e["path"].text() == c.path; });
+        ASSERT_NE(entry, log.end()) << c.path;
+        for (const char* key : c.secrets)
+            EXPECT_EQ((*entry)["request"][key].text(), "***") << c.path << " " << key;
+        for (const char* key : c.kept)
+            EXPECT_EQ((*entry)["request"][key].text(), std::string("kept-") + key) << c.path;
+    }
+    std::ifstream errors(options.errorFile);
+    const std::string errorText((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_NE(errorText.find("13800138000"), std::string::npos) << "the code was sent: " << errorText;
+    EXPECT_EQ(errorText.find("secret-sms"), std::string::npos) << errorText;
 }

@@ -203,22 +203,23 @@ protected:
         before = server.log().size();
         driver.advance(1.0);
         settle(sdk::PyxSubView::kListPath, before);
-        vc->subNameView().tableView()->layoutIfNeeded();
-        ASSERT_EQ(vc->subNameView().dataSource().size(), 2u);
+        vc->subNameView()->tableView()->layoutIfNeeded();
+        ASSERT_EQ(vc->subNameView()->dataSource().size(), 2u);
     }
 
     // Taps the chooser's first row and lets the card slide out.
     void chooseTheFirstRow() {
-        vc->subNameView().tableView()->layoutIfNeeded();
+        vc->subNameView()->tableView()->layoutIfNeeded();
         const std::size_t before = server.log().size();
-        driver.tap(*vc->subNameView().tableView()->cellForRow(0));
+        driver.tap(*vc->subNameView()->tableView()->cellForRow(0));
         settle(sdk::PyxSubView::kChoosePath, before);
         driver.advance(1.0);
     }
 
     // The phone page filled in by the player: number, code and the agreement ticked.
     void fillPhonePage(const std::string& phone, const std::string& code) {
-        sdk::PyxPhoneLoginView& page = vc->phoneView();
+        ASSERT_NE(vc->phoneView(), nullptr);
+        sdk::PyxPhoneLoginView& page = *vc->phoneView();
         page.phoneF()->setText("");
         page.codeF()->setText("");
         type(*page.phoneF(), phone);
@@ -238,12 +239,12 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     open();
     driver.tap(modeButton(11));
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-password", {8, 60}));
-    type(*vc->pwdView().nameF(), kPlayer);
-    type(*vc->pwdView().pwdF(), kSecret);
+    type(*vc->pwdView()->nameF(), kPlayer);
+    type(*vc->pwdView()->pwdF(), kSecret);
     scriptNotice(1, 9, "今晚维护");
     scriptLogin("0");
     std::size_t before = server.log().size();
-    driver.tap(outlet(vc->pwdView(), "loginBtn"));
+    driver.tap(outlet(*vc->pwdView(), "loginBtn"));
     settle("login/dologin", before);
     EXPECT_TRUE(overlayOnCard());
     driver.advance(0.9);
@@ -268,12 +269,12 @@ TEST_F(PyxLoginVCTest, PasswordLoginRunsThroughNoticeAndChooserToTheReport) {
     settle(sdk::PyxSubView::kListPath, before);
     EXPECT_FALSE(notice());
     ASSERT_FALSE(vc->loginView()->isHidden());
-    vc->subNameView().tableView()->layoutIfNeeded();
-    ASSERT_EQ(vc->subNameView().dataSource().size(), 2u);
+    vc->subNameView()->tableView()->layoutIfNeeded();
+    ASSERT_EQ(vc->subNameView()->dataSource().size(), 2u);
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-chooser", {8, 60}));
 
     before = server.log().size();
-    driver.tap(*vc->subNameView().tableView()->cellForRow(0));
+    driver.tap(*vc->subNameView()->tableView()->cellForRow(0));
     EXPECT_EQ(settle(sdk::PyxSubView::kChoosePath, before)["xh"].text(), "sub1");
     driver.advance(1.0);
     ASSERT_EQ(succeeded.calls, 1);
@@ -441,7 +442,7 @@ TEST_F(PyxLoginVCTest, RealNameFormComesBeforeTheNotice) {
     vc->pwdLoginWithName(kPlayer, kSecret);
     settle("login/dologin", before);
     driver.advance(1.0);
-    EXPECT_EQ(vc->rzView().superview(), vc->loginView());
+    EXPECT_EQ(vc->rzView()->superview(), vc->loginView());
     EXPECT_TRUE(overlayOnCard()) << "the overlay stays under the form";
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-real-name", {8, 60}));
     EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u);
@@ -453,12 +454,12 @@ TEST_F(PyxLoginVCTest, RealNameFormComesBeforeTheNotice) {
     accepted.set("b", "认证成功");
     accepted.set("nrz", "2");
     scriptedReply("login/idcheck", accepted);
-    type(outlet(vc->rzView(), "nameF"), "张三");
-    type(outlet(vc->rzView(), "codeF"), "110101199001011234");
-    driver.tap(outlet(vc->rzView(), "doCommit"));
+    type(outlet(*vc->rzView(), "nameF"), "张三");
+    type(outlet(*vc->rzView(), "codeF"), "110101199001011234");
+    driver.tap(outlet(*vc->rzView(), "doCommit"));
     settle(sdk::PyxSubView::kListPath, before);
     EXPECT_EQ(requests("Sdkmsg/getmsg", before), 1u);
-    EXPECT_FALSE(vc->rzView().superview());
+    EXPECT_FALSE(vc->rzView()->superview());
     EXPECT_FALSE(overlayOnCard());
     chooseTheFirstRow();
     ASSERT_EQ(succeeded.calls, 1);
@@ -512,7 +513,8 @@ TEST_F(PyxLoginVCTest, PhoneCodeLoginAndItsRefusal) {
     ASSERT_TRUE(server.control("sms", sms));
     open();
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-phone", {8, 60}));
-    sdk::PyxPhoneLoginView& page = vc->phoneView();
+    ASSERT_NE(vc->phoneView(), nullptr);
+    sdk::PyxPhoneLoginView& page = *vc->phoneView();
     type(*page.phoneF(), phone);
     std::size_t before = server.log().size();
     driver.tap(outlet(page, "getCode"));
@@ -556,11 +558,11 @@ TEST_F(PyxLoginVCTest, StalledPhoneCodeLoginTimesOutAndLeavesTheWindowUsable) {
     stall.set("delay", 15);
     ASSERT_TRUE(server.control("next", stall));
     std::size_t before = server.log().size();
-    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    driver.tap(outlet(*vc->phoneView(), "loginBtn"));
     ASSERT_TRUE(sdktest::runUntil([&] { return server.log().size() > before; }));
     EXPECT_TRUE(overlayOnCard());
     // The overlay takes the second tap: one request in flight.
-    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    driver.tap(outlet(*vc->phoneView(), "loginBtn"));
     ASSERT_TRUE(sdktest::runUntil([&] { return failed.calls > 0; }, 30.0));
     EXPECT_EQ(requests("Login/telregister", before), 1u);
     EXPECT_EQ(failed.values, (std::vector<std::string>{"服务器错误", "501"}));
@@ -570,12 +572,12 @@ TEST_F(PyxLoginVCTest, StalledPhoneCodeLoginTimesOutAndLeavesTheWindowUsable) {
     EXPECT_EQ(session.userName(), std::string("earlier_player"));
     EXPECT_EQ(session.sid(), std::string("sid-earlier"));
     EXPECT_EQ(session.loginStyle(), 2);
-    EXPECT_EQ(vc->phoneView().phoneF()->text(), phone);
-    EXPECT_EQ(vc->phoneView().codeF()->text(), "135790");
+    EXPECT_EQ(vc->phoneView()->phoneF()->text(), phone);
+    EXPECT_EQ(vc->phoneView()->codeF()->text(), "135790");
 
     before = server.log().size();
     driver.advance(1.0);
-    driver.tap(outlet(vc->phoneView(), "loginBtn"));
+    driver.tap(outlet(*vc->phoneView(), "loginBtn"));
     settle("Login/telregister", before);
     EXPECT_EQ(failed.calls, 1);
     EXPECT_EQ(session.userName(), phone);
@@ -592,7 +594,8 @@ TEST_F(PyxLoginVCTest, OneTapPageRegistersTheProposedName) {
     settle(sdk::PyxRandomLoginView::kProposalPath, before);
     driver.tap(modeButton(12));
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(&backdrop), "sdk/login-window-one-tap", {8, 60}));
-    sdk::PyxRandomLoginView& page = vc->randomView();
+    ASSERT_NE(vc->randomView(), nullptr);
+    sdk::PyxRandomLoginView& page = *vc->randomView();
     EXPECT_EQ(page.nameF()->text(), "vs246810");
     type(*page.pwdF(), "pass1234");
     driver.tap(*page.protocolBtn());
@@ -641,8 +644,8 @@ TEST_F(PyxLoginVCTest, RefusedChoiceReturnsToTheCardAndALaterLoginCompletes) {
             dialog->runAction(*action);
     driver.advance(1.0);
     EXPECT_FALSE(presenter.presentedViewController());
-    EXPECT_FALSE(vc->subNameView().superview());
-    EXPECT_TRUE(vc->subNameView().dataSource().empty());
+    EXPECT_FALSE(vc->subNameView()->superview());
+    EXPECT_TRUE(vc->subNameView()->dataSource().empty());
     EXPECT_FALSE(vc->loginView()->isHidden());
     EXPECT_FALSE(overlayOnCard());
     EXPECT_EQ(succeeded.calls, 0);
@@ -725,8 +728,9 @@ TEST_F(PyxLoginVCTest, AgreementAndRealNamePages) {
     };
     for (const int mode : {10, 12}) {
         driver.tap(modeButton(mode));
-        host::View& form = mode == 10 ? static_cast<host::View&>(vc->phoneView()) : vc->randomView();
-        driver.tap(outlet(form, "goToWebVc"));
+        host::View* form = mode == 10 ? static_cast<host::View*>(vc->phoneView()) : vc->randomView();
+        ASSERT_NE(form, nullptr);
+        driver.tap(outlet(*form, "goToWebVc"));
         step();
         auto* page = dynamic_cast<sdk::PyxSuWebVC*>(nav.topViewController());
         ASSERT_TRUE(page) << mode;
@@ -742,18 +746,79 @@ TEST_F(PyxLoginVCTest, AgreementAndRealNamePages) {
     }
 
     // On the card, as a login that demands the real name puts it.
-    vc->loginView()->addSubview(vc->rzView().shared_from_this());
-    driver.tap(outlet(vc->rzView(), "showDetail"));
-    EXPECT_EQ(vc->webView().superview(), &vc->rzView());
-    EXPECT_EQ(vc->webView().name(), PyxLoginVC::kDetailTitle);
-    EXPECT_EQ(vc->webView().url(), server.baseURL() + PyxLoginVC::kDetailPath);
-    EXPECT_FALSE(vc->webView().isShowMore());
+    vc->loginView()->addSubview(vc->rzView()->shared_from_this());
+    driver.tap(outlet(*vc->rzView(), "showDetail"));
+    EXPECT_EQ(vc->webView()->superview(), vc->rzView());
+    EXPECT_EQ(vc->webView()->name(), PyxLoginVC::kDetailTitle);
+    EXPECT_EQ(vc->webView()->url(), server.baseURL() + PyxLoginVC::kDetailPath);
+    EXPECT_FALSE(vc->webView()->isShowMore());
 
     vc->goToReceiveWebVcWithUrl("https://box.example/reward");
-    EXPECT_EQ(vc->webView().superview(), &vc->rzView());
-    EXPECT_EQ(vc->webView().name(), PyxLoginVC::kReceiveTitle);
-    EXPECT_EQ(vc->webView().url(), "https://box.example/reward");
-    EXPECT_TRUE(vc->webView().isShowMore());
+    EXPECT_EQ(vc->webView()->superview(), vc->rzView());
+    EXPECT_EQ(vc->webView()->name(), PyxLoginVC::kReceiveTitle);
+    EXPECT_EQ(vc->webView()->url(), "https://box.example/reward");
+    EXPECT_TRUE(vc->webView()->isShowMore());
+}
+
+} // namespace
+
+namespace {
+
+// Pages and steps whose nib gives no view of their class: the window opens and goes on
+// without them.
+TEST_F(PyxLoginVCTest, PagesAndStepsWithoutTheirViewAreLeftOut) {
+    sdk::LoginLayouts::registerAll();
+    sdk::PyxLoginWebView::registerLayout();
+    {
+        sdktest::BrokenNib noPhone("PyxPhoneLoginView");
+        sdktest::BrokenNib noPassword("PyxPwdLoginView");
+        open();
+        EXPECT_EQ(vc->phoneView(), nullptr);
+        EXPECT_EQ(vc->pwdView(), nullptr);
+        ASSERT_NE(vc->randomView(), nullptr);
+        EXPECT_EQ(vc->randomView()->superview(), vc->scrollView());
+        close();
+    }
+
+    // A demanded real-name form that cannot show takes the overlay down; the pages stay.
+    {
+        sdktest::BrokenNib noForm("PyxLoginRzView");
+        open();
+        scriptLogin("1");
+        const std::size_t before = server.log().size();
+        vc->pwdLoginWithName(kPlayer, kSecret);
+        settle("login/dologin", before);
+        driver.advance(1.0);
+        EXPECT_EQ(vc->rzView(), nullptr);
+        EXPECT_FALSE(overlayOnCard());
+        EXPECT_FALSE(vc->loginView()->isHidden());
+        vc->goToDetailWebVc();
+        EXPECT_EQ(requests("Sdkmsg/getmsg", before), 0u);
+        close();
+    }
+
+    // No chooser: after the notice the card comes back with the pages.
+    {
+        sdktest::BrokenNib noChooser("PyxSubView");
+        sdktest::BrokenNib noWeb("PyxLoginWebView");
+        open();
+        sdk::ShareVale::sharedInstance().setNoticeId(7);
+        scriptNotice(2, 7, "公告");
+        scriptLogin("0");
+        const std::size_t before = server.log().size();
+        vc->pwdLoginWithName(kPlayer, kSecret);
+        settle("login/dologin", before);
+        driver.advance(1.0);
+        settle("Sdkmsg/getmsg", before);
+        EXPECT_EQ(vc->subNameView(), nullptr);
+        EXPECT_FALSE(vc->loginView()->isHidden());
+        EXPECT_FALSE(overlayOnCard());
+        ASSERT_NE(vc->rzView(), nullptr);
+        const std::size_t views = vc->rzView()->subviews().size();
+        vc->goToReceiveWebVcWithUrl("https://box.example/reward");
+        EXPECT_EQ(vc->rzView()->subviews().size(), views);
+        EXPECT_EQ(succeeded.calls, 0);
+    }
 }
 
 } // namespace

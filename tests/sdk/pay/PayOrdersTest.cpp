@@ -5,6 +5,7 @@
 #include "sdk/pay/PayFixture.h"
 
 #include "sdk/core/PyxBaseResponse.h"
+#include "sdk/pay/PayLayouts.h"
 #include "sdk/pay/PyxPayNoticeView.h"
 #include "sdk/pay/PyxPayPlug.h"
 #include "sdk/pay/PyxWebPayVC.h"
@@ -86,7 +87,7 @@ protected:
     // The panel's back-to-game button; waits for a last poll when one goes out.
     void backToGame(PyxNewPayVC& page) {
         const std::size_t before = server.log().size();
-        const bool waiting = page.noticeView().statusL()->text() == PyxNewPayVC::kPending;
+        const bool waiting = panelText(page) == PyxNewPayVC::kPending;
         driver->tap(*driver->findByIdentifier("doCancel"));
         if (waiting)
             settle(PyxNewPayVC::kResultPath, before);
@@ -101,7 +102,10 @@ protected:
             });
     }
 
-    std::string panelText(PyxNewPayVC& page) { return page.noticeView().statusL()->text(); }
+    std::string panelText(PyxNewPayVC& page) {
+        sdk::PyxPayNoticeView* panel = page.noticeView();
+        return panel ? panel->statusL()->text() : std::string("<no panel>");
+    }
 };
 
 TEST_F(PayOrdersTest, EachMethodSendsItsOrderWithItsArguments) {
@@ -357,6 +361,30 @@ TEST_F(PayOrdersTest, NothingLeftToPayShowsThePaidPanelAtOnce) {
     EXPECT_FALSE(PyxNewPayVC::current());
 }
 
+// With no panel to show a settled result on, it goes straight back to the game.
+TEST_F(PayOrdersTest, WithoutTheResultPanelASettledResultIsReportedAtOnce) {
+    sdk::PayLayouts::registerAll();
+    sdktest::BrokenNib broken("PyxPayNoticeView");
+    offerOnly(1, JsonValue(JsonValue::Object{{"covered", JsonValue(true)}}));
+    auto page = open("6");
+    ASSERT_TRUE(page);
+    pay(*page, "H5pay/pay");
+    driver->advance(1.0);
+    EXPECT_EQ(page->noticeView(), nullptr);
+    EXPECT_EQ(successes, (std::vector<std::vector<std::string>>{{"支付成功", "6"}}));
+    EXPECT_FALSE(PyxNewPayVC::current());
+
+    offerOnly(5);
+    page = open("6");
+    ASSERT_TRUE(page);
+    pay(*page, "Alipayapp/apppayios");
+    deliver(host::PaymentService::defaultService().finish(host::PaymentService::Outcome::Cancelled));
+    driver->advance(1.0);
+    EXPECT_EQ(failures, (std::vector<std::vector<std::string>>{{"取消充值", "1", "6"}}));
+    EXPECT_FALSE(PyxNewPayVC::current());
+    host::PaymentService::defaultService().reset();
+}
+
 TEST_F(PayOrdersTest, TheAppMethodIsPaidOnlyWhenTheServerConfirms) {
     host::PaymentService& provider = host::PaymentService::defaultService();
     offerOnly(5);
@@ -369,10 +397,10 @@ TEST_F(PayOrdersTest, TheAppMethodIsPaidOnlyWhenTheServerConfirms) {
     EXPECT_EQ(provider.orders().back().scheme, sdk::PyxPayPlug::returnScheme());
     deliver(provider.finish(host::PaymentService::Outcome::Paid));
     EXPECT_EQ(panelText(*page), "支付中...");
-    ASSERT_TRUE(page->noticeView().payError);
+    ASSERT_TRUE(page->noticeView()->payError);
     step(0.0);
     EXPECT_EQ(panelText(*page), "充值成功");
-    EXPECT_FALSE(page->noticeView().payError);
+    EXPECT_FALSE(page->noticeView()->payError);
     // A second result for the same payment changes nothing.
     deliver(sdk::PyxPayPlug::returnScheme() + "://safepay?resultStatus=6001&memo=x");
     EXPECT_EQ(panelText(*page), "充值成功");
@@ -417,7 +445,7 @@ TEST_F(PayOrdersTest, TheProvidersCancelAndFailureReachThePanelAndTheOrder) {
         pay(*page, "Alipayapp/apppayios");
         deliver(host::PaymentService::defaultService().finish(c.outcome));
         EXPECT_EQ(panelText(*page), c.status);
-        const auto& error = page->noticeView().payError;
+        const auto& error = page->noticeView()->payError;
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain, c.domain);
         EXPECT_EQ(error->code, c.code);

@@ -39,7 +39,8 @@ TEST_F(PhoneBindingTest, BindingChecksTheNumberThenReportsItMasked) {
     sdk::PyxSuUserVC* page = profile();
     ASSERT_NE(page, nullptr);
     page->showBangView();
-    sdk::PyxSuBangView& form = page->bangView();
+    ASSERT_NE(page->bangView(), nullptr);
+    sdk::PyxSuBangView& form = *page->bangView();
     ASSERT_NE(form.superview(), nullptr);
     EXPECT_EQ(form.superview(), &page->coverView());
 
@@ -97,7 +98,8 @@ TEST_F(PhoneBindingTest, UnbindingAsksTheCodeByTheAccountName) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isBang());
     page->showBangView();
-    sdk::PyxSuJieView& form = page->jieView();
+    ASSERT_NE(page->jieView(), nullptr);
+    sdk::PyxSuJieView& form = *page->jieView();
     ASSERT_NE(form.superview(), nullptr);
 
     form.doCommit();
@@ -130,9 +132,9 @@ TEST_F(PhoneBindingTest, UnbindingAsksTheCodeByTheAccountName) {
 
     // Closing empties the field.
     page->showBangView();
-    page->bangView().numF()->setText("139");
-    page->bangView().doClose();
-    EXPECT_EQ(page->bangView().numF()->text(), "");
+    page->bangView()->numF()->setText("139");
+    page->bangView()->doClose();
+    EXPECT_EQ(page->bangView()->numF()->text(), "");
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include "sdk/usercenter/UserCentreFixture.h"
 
+#include "sdk/login/PyxLoginRzView.h"
 #include "sdk/ui/LayoutConstraint.h"
 #include "sdk/usercenter/PyxSuOrderVC.h"
+#include "sdk/usercenter/UserCenterLayouts.h"
 
 #include "host/device/Pasteboard.h"
 #include "host/ui/AlertController.h"
@@ -214,6 +216,44 @@ TEST_F(PyxSuUserVCTest, SwitchingTheButtonOffHidesItUntilARestart) {
     driver->advance(1.0);
     EXPECT_EQ(centre(), nullptr);
     EXPECT_TRUE(sdk::DovHelperBtn::shared().isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// An overlay whose nib gives no view of its class leaves the page as it was.
+TEST_F(PyxSuUserVCTest, OverlaysWithoutTheirViewAreNotShown) {
+    sdk::PyxSuUserVC* page = profileWith(JsonValue::Object{{"phone", ""}});
+    ASSERT_NE(page, nullptr);
+    sdk::UserCenterLayouts::registerAll();
+    const struct {
+        const char* nib;
+        bool bound;
+        void (sdk::PyxSuUserVC::*show)();
+    } cases[] = {
+        {"PyxSuBangView", false, &sdk::PyxSuUserVC::showBangView},
+        {"PyxSuJieView", true, &sdk::PyxSuUserVC::showBangView},
+        {"PyxSuForgetView", true, &sdk::PyxSuUserVC::showForgetView},
+        {"PyxLoginRzView", false, &sdk::PyxSuUserVC::goToRz},
+    };
+    for (const auto& c : cases) {
+        sdktest::BrokenNib broken(c.nib);
+        page->setIsBang(c.bound);
+        (page->*c.show)();
+        EXPECT_EQ(page->coverView().superview(), nullptr) << c.nib;
+    }
+
+    // The real-name form without its web panel: its links open nothing.
+    sdktest::BrokenNib noWeb("PyxLoginWebView");
+    page->goToRz();
+    sdk::PyxLoginRzView* form = page->rzView();
+    ASSERT_NE(form, nullptr);
+    const std::size_t views = form->subviews().size();
+    form->goToDetail();
+    form->goToReceive("https://box.example/reward");
+    EXPECT_EQ(form->subviews().size(), views);
+    EXPECT_EQ(page->webView(), nullptr);
 }
 
 } // namespace
