@@ -7,6 +7,7 @@
 #include "2d/LayerColor.h"
 #include "2d/LayerGradient.h"
 #include "base/ObjectFactory.h"
+#include "base/RefTracker.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/StencilStateManager.h"
 #include "ui/LayoutManager.h"
@@ -288,6 +289,34 @@ void Layout::copyTypeSpecificProperties(Widget* model) {
     _loopFocus = layout->_loopFocus;
     _passFocusToChild = layout->_passFocusToChild;
     _interceptTouch = layout->_interceptTouch;
+}
+
+void Layout::followTouchingChild(TouchingChild& child, Widget* widget) {
+    if (widget)
+        RefTracker::track(widget);
+    child.object = widget;
+    child.id = widget ? widget->_ID : 0;
+}
+
+const Widget* Layout::touchingChild(TouchingChild& child) const {
+    if (!child.object)
+        return nullptr;
+    // The id tells a new object at a freed widget's address from the widget itself.
+    const Ref* alive = RefTracker::find(child.object);
+    const auto* widget = alive && alive->_ID == child.id ? dynamic_cast<const Widget*>(alive) : nullptr;
+    bool below = false;
+    for (const Node* node = widget ? widget->getParent() : nullptr; node && !below; node = node->getParent())
+        below = node == this;
+    if (!below) {
+        child = TouchingChild();
+        return nullptr;
+    }
+    return widget;
+}
+
+void Layout::dropInterceptionOfAGoneChild() {
+    if (_interceptTouch && !touchingChild(_interceptingChild))
+        _interceptTouch = false;
 }
 
 } // namespace ui

@@ -179,6 +179,19 @@ protected:
     // Whether a layout above the widget wraps focus round in the direction.
     static bool ancestorLoopsFocus(Widget* widget, FocusDirection direction);
 
+    // A widget below this layout whose touch the layout follows, known without a reference:
+    // children can be removed or destroyed in the middle of a touch, and another object can
+    // then take the same address.
+    struct TouchingChild {
+        const Ref* object = nullptr;
+        unsigned int id = 0;
+    };
+    static void followTouchingChild(TouchingChild& child, Widget* widget);
+    // The widget while it lives and still sits below this layout; cleared (null) once not.
+    const Widget* touchingChild(TouchingChild& child) const;
+    // An intercept flag left by a child that is gone stops holding the layout's own touches.
+    void dropInterceptionOfAGoneChild();
+
     // Gives a widget child the parameter kind the layout type needs.
     void supplyLayoutParameter(Node* child);
     void addBackGroundImage();
@@ -234,6 +247,8 @@ protected:
     CustomCommand _afterScissorCommand;
     bool _layoutDirty = true;
     bool _interceptTouch = false;
+    // The child whose touch set the intercept flag.
+    TouchingChild _interceptingChild;
     bool _loopFocus = false;
     bool _passFocusToChild = true;
     bool _focusPassing = false;

@@ -4,6 +4,9 @@
 #include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "ui/Helper.h"
+#include "ui/PageView.h"
+
+#include <typeinfo>
 
 namespace gx {
 namespace ui {
@@ -368,6 +371,15 @@ void LayoutComponent::refreshLayout() {
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
+    // A page view sizes and places its pages itself: they take the new size first, and then
+    // what sits on each page is laid out against it.
+    if (typeid(*_owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(_owner);
+        pageView->forceDoLayout();
+        for (Layout* page : pageView->getPages())
+            Helper::doLayout(page);
+        return;
+    }
     Helper::doLayout(_owner);
 }
 

@@ -340,6 +340,7 @@ void PageView::firePageTurning() {
 }
 
 bool PageView::handleTouchBegan(Touch* touch, Event* event) {
+    dropInterceptionOfAGoneChild();
     return Layout::handleTouchBegan(touch, event);
 }
 
@@ -373,8 +374,9 @@ void PageView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
     case TouchEventType::BEGAN:
         _touchBeganPosition = location;
         _interceptTouch = true;
-        if (!_drivingChild)
-            _drivingChild = sender;
+        followTouchingChild(_interceptingChild, sender);
+        if (!touchingChild(_drivingChild))
+            followTouchingChild(_drivingChild, sender);
         break;
     case TouchEventType::MOVED: {
         const Vec2 offset = location - sender->getTouchBeganPosition();
@@ -387,14 +389,14 @@ void PageView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
         // Within the offset the child keeps its tap; only the first child's touch moves the pages.
         if (distance > _childFocusCancelOffset) {
             sender->setHighlighted(false);
-            if (sender == _drivingChild)
+            if (sender == touchingChild(_drivingChild))
                 onPageDragMoved(touch);
         }
         break;
     }
     default:
-        if (sender == _drivingChild)
-            _drivingChild = nullptr;
+        if (sender == touchingChild(_drivingChild))
+            _drivingChild = TouchingChild();
         _touchEndPosition = location;
         onPageDragReleased(touch);
         if (sender->isSwallowTouches())

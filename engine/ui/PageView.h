@@ -120,8 +120,8 @@ protected:
     bool _usingCustomScrollThreshold = false;
     float _childFocusCancelOffset = 5.0f;
     PageViewCallback _pageViewEventCallback;
-    // Compared only, never used: the child whose touch drives the pages.
-    const Widget* _drivingChild = nullptr;
+    // The child whose touch drives the pages: the first that began among those touching.
+    TouchingChild _drivingChild;
 };
 
 } // namespace ui

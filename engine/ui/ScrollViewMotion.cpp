@@ -403,6 +403,7 @@ float ScrollView::pointsToInches(const Vec2& distance) const {
 }
 
 bool ScrollView::handleTouchBegan(Touch* touch, Event* event) {
+    dropInterceptionOfAGoneChild();
     const bool claimed = Layout::handleTouchBegan(touch, event);
     if (!_interceptTouch && claimed)
         onDragPressed(touch);
@@ -440,6 +441,7 @@ void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch
     switch (event) {
     case TouchEventType::BEGAN:
         _interceptTouch = true;
+        followTouchingChild(_interceptingChild, sender);
         _touchBeganPosition = location;
         onDragPressed(touch);
         break;

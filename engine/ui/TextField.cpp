@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Node.h"
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "io/FileUtils.h"
 #include "ui/TextFieldInsertRules.h"
@@ -56,6 +57,11 @@ std::string TextField::getDescription() const {
 bool TextField::init() {
     if (!Widget::init())
         return false;
+    // Every operation of the field goes to its renderer.
+    if (!_textFieldRenderer) {
+        log("TextField: its text renderer could not be made");
+        return false;
+    }
     setTouchEnabled(true);
     return true;
 }
@@ -322,9 +328,11 @@ bool TextField::hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint)
 
 bool TextField::handleTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Widget::handleTouchBegan(touch, event);
-    if (_hit)
+    if (_hit) {
+        if (isFocusEnabled())
+            requestFocus();
         _textFieldRenderer->attachWithIME();
-    else
+    } else
         didNotSelectSelf();
     return claimed;
 }
@@ -334,7 +342,8 @@ Node* TextField::getVirtualRenderer() {
 }
 
 Size TextField::getVirtualRendererSize() const {
-    return _textFieldRenderer->getContentSize();
+    // The widget's init asks before this class can tell that the renderer is missing.
+    return _textFieldRenderer ? _textFieldRenderer->getContentSize() : Size();
 }
 
 void TextField::handleSizeChanged() {

@@ -138,12 +138,14 @@ public:
     // Size and position requests are left to a layout component.
     void setLayoutComponentEnabled(bool enabled) { _layoutComponentEnabled = enabled; }
     bool isLayoutComponentEnabled() const { return _layoutComponentEnabled; }
-    void setSizeType(SizeType type) { _sizeType = type; }
+    // With the layout component on, also tells the component whether to use percent sizes.
+    void setSizeType(SizeType type);
     SizeType getSizeType() const { return _sizeType; }
     // With the layout-component flag these go through the widget's layout component.
     virtual void setSizePercent(const Vec2& percent);
     const Vec2& getSizePercent();
-    void setPositionType(PositionType type) { _positionType = type; }
+    // With the layout component on, also turns the component's percent positions on or off.
+    void setPositionType(PositionType type);
     PositionType getPositionType() const { return _positionType; }
     void setPositionPercent(const Vec2& percent);
     const Vec2& getPositionPercent();

@@ -71,6 +71,21 @@ LayoutComponent* Widget::ensureLayoutComponent() {
     return LayoutComponent::bindLayoutComponent(this);
 }
 
+void Widget::setSizeType(SizeType type) {
+    _sizeType = type;
+    if (_layoutComponentEnabled)
+        ensureLayoutComponent()->setUsingPercentContentSize(type == SizeType::PERCENT);
+}
+
+void Widget::setPositionType(PositionType type) {
+    _positionType = type;
+    if (_layoutComponentEnabled) {
+        LayoutComponent* component = ensureLayoutComponent();
+        component->setPositionPercentXEnabled(type != PositionType::ABSOLUTE);
+        component->setPositionPercentYEnabled(type != PositionType::ABSOLUTE);
+    }
+}
+
 void Widget::setSizePercent(const Vec2& percent) {
     if (_layoutComponentEnabled) {
         LayoutComponent* component = ensureLayoutComponent();

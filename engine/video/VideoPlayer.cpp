@@ -38,12 +38,16 @@ void VideoPlayer::play() {
         _videoView->play();
 }
 
+// The node's own pause and resume come first: the scene's enter and exit rely on them for
+// the widget's actions, scheduled updates and listeners; the movie follows beside them.
 void VideoPlayer::pause() {
+    Widget::pause();
     if (!_videoURL.empty())
         _videoView->pause();
 }
 
 void VideoPlayer::resume() {
+    Widget::resume();
     if (!_videoURL.empty())
         _videoView->resume();
 }

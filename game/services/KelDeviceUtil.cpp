@@ -9,7 +9,6 @@
 #include "host/device/Pasteboard.h"
 #include "host/device/Screen.h"
 #include "host/storage/Settings.h"
-#include "host/surface/Surface.h"
 
 namespace {
 
@@ -47,10 +46,11 @@ void KelDeviceUtil::setScreenBrightness(float brightness) {
 void KelDeviceUtil::setScreenMode(int /*mode*/) {}
 
 std::string KelDeviceUtil::getScreenResolution() {
-    const host::SurfaceConfig screen;
-    const double scale = host::Screen::main().scale().value_or(1.0);
-    return std::to_string(static_cast<int>(screen.width * scale)) + "*" +
-           std::to_string(static_cast<int>(screen.height * scale));
+    // The main screen's bounds in points, as the surface set them, in pixels.
+    const host::Screen& screen = host::Screen::main();
+    const double scale = screen.scale().value_or(1.0);
+    return std::to_string(static_cast<int>(screen.boundsWidth() * scale)) + "*" +
+           std::to_string(static_cast<int>(screen.boundsHeight() * scale));
 }
 
 int KelDeviceUtil::getDeviceOrientation() {

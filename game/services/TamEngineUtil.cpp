@@ -18,8 +18,12 @@ namespace {
 
 TamEngineUtil* s_engineUtil = nullptr;
 
+// Letters below 256 compare without regard to case: ASCII and the Latin-1 capitals, whose
+// small forms lie 0x20 above them. Other units ('@' and '`', the signs × and ÷) stay apart.
 char16_t folded(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+    const bool asciiCapital = unit >= u'A' && unit <= u'Z';
+    const bool latinCapital = unit >= 0xC0 && unit <= 0xDE && unit != 0xD7;
+    return asciiCapital || latinCapital ? static_cast<char16_t>(unit | 0x20) : unit;
 }
 
 std::string writablePath() {
@@ -92,7 +96,7 @@ bool TamEngineUtil::loadWordFilter(const std::string& fileName, const std::strin
         std::u16string word;
         if (end > start && gx::StringUtils::UTF8ToUTF16(text.substr(start, end - start), word) &&
             !word.empty())
-            _wordTable[folded(word[0])].push_back(std::move(word));
+            _wordTable[word[0]].push_back(std::move(word));
         start = end + 1;
     }
     return true;
@@ -106,7 +110,8 @@ std::string TamEngineUtil::filterText(const std::string& text) {
     }
     std::u16string masked = scanned;
     for (size_t i = 0; i < scanned.size(); ++i) {
-        const auto entry = _wordTable.find(folded(scanned[i]));
+        // By the exact first unit: a word's first letter matches in its own case only.
+        const auto entry = _wordTable.find(scanned[i]);
         if (entry == _wordTable.end())
             continue;
         size_t longest = 0;

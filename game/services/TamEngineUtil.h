@@ -19,7 +19,8 @@ public:
     // False for an empty tag, a missing file or an empty word list.
     bool loadWordFilter(const std::string& fileName, const std::string& tag);
     // The text with each forbidden word masked by one "*" per UTF-16 unit; the longest word
-    // wins where several start at one place. Empty text for invalid UTF-8.
+    // wins where several start at one place. A word's first letter matches in its own case
+    // only, its other letters below 256 in either case. Empty text for invalid UTF-8.
     std::string filterText(const std::string& text);
 
     // Relative paths only; the writable folder's file first, then the file layer's lookup.
@@ -42,6 +43,6 @@ private:
     TamEngineUtil() = default;
 
     int _invokeInfoHandler = 0;
-    // Words by their first UTF-16 unit, ASCII letters folded to lower case.
+    // Words by their exact first UTF-16 unit.
     std::unordered_map<char16_t, std::vector<std::u16string>> _wordTable;
 };

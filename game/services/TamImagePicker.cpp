@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/Log.h"
@@ -147,12 +148,16 @@ void TamImagePicker::setPhotoPath(const std::string& path, int width, int height
     _allowsEditing = doWhat == 1;
 }
 
-void TamImagePicker::present(host::PhotoPicker::Presentation presentation) {
+void TamImagePicker::present(host::PhotoPicker::Presentation presentation,
+                             host::PhotoPicker::NavigationDelegate navigation) {
     _shownAllowsEditing = presentation.allowsEditing;
-    host::PhotoPicker::shared().present(presentation, [](const host::PhotoPicker::Answer& answer) {
-        if (s_imagePicker != nullptr)
-            s_imagePicker->didFinishPicking(answer);
-    });
+    host::PhotoPicker::shared().present(
+        presentation,
+        [](const host::PhotoPicker::Answer& answer) {
+            if (s_imagePicker != nullptr)
+                s_imagePicker->didFinishPicking(answer);
+        },
+        std::move(navigation));
 }
 
 void TamImagePicker::openFromAlbum() {
@@ -162,16 +167,25 @@ void TamImagePicker::openFromAlbum() {
     }
     host::PhotoPicker::Presentation presentation;
     presentation.source = host::PhotoPicker::Source::PhotoLibrary;
-    if (_isIPad) {
-        // The pad's album shows in a popover and never edits.
-        presentation.allowsEditing = false;
-        presentation.popoverWidth = _width / 2;
-        presentation.popoverHeight = _height / 2;
-    } else {
+    if (!_isIPad) {
         postSupportOrientation(true);
         presentation.allowsEditing = _allowsEditing;
+        present(presentation);
+        return;
     }
-    present(presentation);
+    // The pad's album shows in a popover that never edits, pointing at the top edge of the
+    // root view across the window; each screen it shows is half the window wide.
+    const float windowWidth = gx::Director::getInstance()->getWinSize().width;
+    presentation.allowsEditing = false;
+    presentation.popoverWidth = _width / 2;
+    presentation.popoverHeight = _height / 2;
+    presentation.anchorWidth = windowWidth;
+    presentation.anyArrowDirection = true;
+    present(presentation, [](double& preferredWidth, double& preferredHeight) {
+        const float shownWidth = gx::Director::getInstance()->getWinSize().width;
+        preferredWidth = shownWidth * 0.5;
+        preferredHeight = shownWidth * 0.5 + 142.0;
+    });
 }
 
 void TamImagePicker::openFromCamera() {

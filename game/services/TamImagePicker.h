@@ -47,7 +47,8 @@ public:
 
 private:
     TamImagePicker();
-    void present(host::PhotoPicker::Presentation presentation);
+    void present(host::PhotoPicker::Presentation presentation,
+                 host::PhotoPicker::NavigationDelegate navigation = nullptr);
     bool writePhoto(const host::Pixels& image);
 
     std::string _photoPath;

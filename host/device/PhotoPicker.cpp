@@ -17,11 +17,17 @@ void PhotoPicker::setSourceAvailable(Source source, bool available) {
     (source == Source::Camera ? _cameraAvailable : _libraryAvailable) = available;
 }
 
-void PhotoPicker::present(const Presentation& presentation, Delegate delegate) {
+void PhotoPicker::present(const Presentation& presentation, Delegate delegate,
+                          NavigationDelegate navigation) {
+    ContentSize shown;
+    // Called unlocked, as the answer's delegate is: the album list is about to show.
+    if (navigation)
+        navigation(shown.width, shown.height);
     std::lock_guard<std::mutex> lock(_mutex);
     _presented = true;
     _current = presentation;
     _delegate = std::move(delegate);
+    _shownContentSize = shown;
     _presentations.push_back(presentation);
 }
 
@@ -74,6 +80,11 @@ std::vector<PhotoPicker::Presentation> PhotoPicker::presentations() const {
     return _presentations;
 }
 
+PhotoPicker::ContentSize PhotoPicker::shownContentSize() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _shownContentSize;
+}
+
 int PhotoPicker::dismissals() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _dismissals;
@@ -86,6 +97,7 @@ void PhotoPicker::reset() {
     _presented = false;
     _current = Presentation();
     _delegate = nullptr;
+    _shownContentSize = ContentSize();
     _presentations.clear();
     _dismissals = 0;
 }

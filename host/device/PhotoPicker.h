@@ -25,6 +25,13 @@ public:
         // Shown in a popover of this content size (pads); 0 x 0 for full screen.
         int popoverWidth = 0;
         int popoverHeight = 0;
+        // The popover points at this rectangle of the root view (points, top-left origin),
+        // with its arrow on any side or on the sides that are allowed.
+        double anchorX = 0.0;
+        double anchorY = 0.0;
+        double anchorWidth = 0.0;
+        double anchorHeight = 0.0;
+        bool anyArrowDirection = false;
     };
 
     // What the player did. A chosen image is a file; when the picker allowed editing and
@@ -35,6 +42,13 @@ public:
         std::string editedPath;
     };
     using Delegate = std::function<void(const Answer& answer)>;
+    // Hears each screen the picker shows (its album list as it is presented) and may set
+    // that screen's preferred content size in points.
+    using NavigationDelegate = std::function<void(double& preferredWidth, double& preferredHeight)>;
+    struct ContentSize {
+        double width = 0.0;
+        double height = 0.0;
+    };
 
     static PhotoPicker& shared();
 
@@ -42,7 +56,8 @@ public:
     void setSourceAvailable(Source source, bool available);
 
     // Shows the picker; the delegate hears the answer. A picker already shown is replaced.
-    void present(const Presentation& presentation, Delegate delegate);
+    void present(const Presentation& presentation, Delegate delegate,
+                 NavigationDelegate navigation = nullptr);
     void dismiss(bool animated);
     bool isPresented() const;
 
@@ -52,6 +67,9 @@ public:
     bool cancel();
 
     std::vector<Presentation> presentations() const;
+    // The preferred content size of the screen shown last: 0 x 0 unless a navigation
+    // delegate set one.
+    ContentSize shownContentSize() const;
     int dismissals() const;
 
     // Nothing shown or recorded, both sources available (tests).
@@ -66,6 +84,7 @@ private:
     bool _presented = false;
     Presentation _current;
     Delegate _delegate;
+    ContentSize _shownContentSize;
     std::vector<Presentation> _presentations;
     int _dismissals = 0;
 };

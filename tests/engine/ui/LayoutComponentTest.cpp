@@ -2,6 +2,7 @@
 
 #include "ui/Helper.h"
 #include "ui/LayoutComponent.h"
+#include "ui/PageView.h"
 #include "LayoutTestSupport.h"
 
 using gx::Size;
@@ -197,4 +198,56 @@ TEST_F(LayoutComponentTest, HelperSearchesTextAndInsets) {
     node->setScale(2);
     scene->addChild(node);
     EXPECT_TRUE(uitest::nearRect(Helper::convertBoundingBoxToScreen(node), gx::Rect(100, 460, 100, 80)));
+}
+
+TEST_F(LayoutComponentTest, SizeAndPositionTypesSwitchTheComponentsPercents) {
+    Widget* widget = Widget::create();
+    widget->setSizeType(Widget::SizeType::PERCENT);
+    widget->setPositionType(Widget::PositionType::PERCENT);
+    EXPECT_EQ(widget->getComponent("__ui_layout"), nullptr) << "no component without the flag";
+
+    widget->setLayoutComponentEnabled(true);
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(widget);
+    for (bool percent : {true, false, true}) {
+        widget->setSizeType(percent ? Widget::SizeType::PERCENT : Widget::SizeType::ABSOLUTE);
+        EXPECT_EQ(component->isPercentWidthEnabled(), percent);
+        EXPECT_EQ(component->isPercentHeightEnabled(), percent);
+        widget->setPositionType(percent ? Widget::PositionType::PERCENT : Widget::PositionType::ABSOLUTE);
+        EXPECT_EQ(component->isPositionPercentXEnabled(), percent);
+        EXPECT_EQ(component->isPositionPercentYEnabled(), percent);
+    }
+}
+
+TEST_F(LayoutComponentTest, APageViewPlacesItsPagesBeforeTheirContentIsLaidOut) {
+    gx::Node* parent = gx::Node::create();
+    parent->setContentSize(Size(300, 200));
+    gx::ui::PageView* view = gx::ui::PageView::create();
+    view->setAnchorPoint(Vec2(0, 0));
+    parent->addChild(view);
+    gx::Node* onPage[2] = {};
+    for (gx::Node*& content : onPage) {
+        gx::ui::Layout* page = gx::ui::Layout::create();
+        view->addPage(page);
+        content = gx::Node::create();
+        page->addChild(content);
+        LayoutComponent* inner = LayoutComponent::bindLayoutComponent(content);
+        inner->setUsingPercentContentSize(true);
+        inner->setPercentContentSize(Vec2(0.5f, 0.5f));
+    }
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(view);
+    component->setUsingPercentContentSize(true);
+    component->setPercentContentSize(Vec2(1, 1));
+
+    component->refreshLayout();
+    EXPECT_TRUE(view->getContentSize().equals(Size(300, 200)));
+    EXPECT_TRUE(uitest::near(view->getPage(1)->getPosition(), Vec2(300, 0)));
+    for (gx::Node* content : onPage)
+        EXPECT_TRUE(content->getContentSize().equals(Size(150, 100)));
+
+    parent->setContentSize(Size(400, 100));
+    component->refreshLayout();
+    EXPECT_TRUE(uitest::near(view->getPage(1)->getPosition(), Vec2(400, 0)));
+    EXPECT_TRUE(view->getPage(1)->getContentSize().equals(Size(400, 100)));
+    for (gx::Node* content : onPage)
+        EXPECT_TRUE(content->getContentSize().equals(Size(200, 50))) << "laid out on the resized page";
 }

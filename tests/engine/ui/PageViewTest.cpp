@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/ObjectFactory.h"
+#include "base/RefPtr.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include "ui/PageView.h"
 
@@ -196,6 +197,40 @@ TEST_F(PageViewTest, OnlyTheFirstChildTouchDrivesThePages) {
     fingerAt(1, host::TouchPhase::Ended, 300, 320);
     frames(14);
     EXPECT_EQ(turnings, 2);
+}
+
+TEST_F(PageViewTest, AChildGoneInTheMiddleOfItsTouchLeavesThePagesToOthers) {
+    struct Row {
+        const char* name;
+        bool keptAlive; // removed only, or removed and destroyed
+        bool byChild;   // the next drag on another child, or on the view itself
+    };
+    const Row rows[] = {{"destroyed, then a child", false, true},
+                        {"removed, then a child", true, true},
+                        {"destroyed, then the view", false, false},
+                        {"removed, then the view", true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (view)
+            view->removeFromParent();
+        makeView();
+        // The left half of page 0 swallows its finger; it goes while the finger is down.
+        uitest::ProbeWidget* gone = probe(view->getPage(0), 150, 300, 75, 150, "gone");
+        gx::RefPtr<uitest::ProbeWidget> keep(row.keptAlive ? gone : nullptr);
+        fingerAt(1, host::TouchPhase::Began, 400, 320);
+        gone->removeFromParent();
+        frames(1);
+        fingerAt(1, host::TouchPhase::Ended, 400, 320);
+        if (row.byChild)
+            probe(view->getPage(0), 150, 300, 225, 150, "next");
+        fingerAt(2, host::TouchPhase::Began, 560, 320);
+        fingerAt(2, host::TouchPhase::Moved, 540, 320);
+        fingerAt(2, host::TouchPhase::Moved, 460, 320);
+        EXPECT_TRUE(uitest::near(pagePosition(0), Vec2(-100, 0), 1e-2f));
+        fingerAt(2, host::TouchPhase::Ended, 460, 320);
+        frames(14);
+        EXPECT_TRUE(uitest::near(pagePosition(0), Vec2(0, 0)));
+    }
 }
 
 TEST_F(PageViewTest, FactoryAndClone) {

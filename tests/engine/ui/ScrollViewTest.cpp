@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/ObjectFactory.h"
+#include "base/RefPtr.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -421,6 +422,29 @@ TEST_F(ScrollViewTest, ButtonInsideKeepsItsClickWithinTheCancelDistance) {
             },
             ::testing::ExitedWithCode(0), "")
             << "screen scale " << row.screenScale;
+    }
+}
+
+TEST_F(ScrollViewTest, AChildGoneInTheMiddleOfItsTouchLeavesTheViewItsDrags) {
+    for (bool keptAlive : {false, true}) {
+        SCOPED_TRACE(keptAlive ? "removed" : "removed and destroyed");
+        if (view)
+            view->removeFromParent();
+        makeView(Size(400, 1000));
+        // At the view's centre, swallowing its finger; it goes while the finger is down.
+        uitest::ProbeWidget* gone = probe(view, 100, 100, 200, 800, "gone");
+        gx::RefPtr<uitest::ProbeWidget> keep(keptAlive ? gone : nullptr);
+        began(480, 320);
+        gone->removeFromParent();
+        frames(1);
+        ended(480, 320);
+        settle();
+        began(480, 200);
+        moved(480, 220);
+        moved(480, 300);
+        EXPECT_NEAR(innerY(), -500.0f, 1e-3f);
+        ended(480, 300);
+        settle();
     }
 }
 

@@ -153,6 +153,40 @@ TEST_F(TextFieldTest, TapsAttachOnceDetachBesideAndSwitchBetweenFields) {
     EXPECT_EQ(take(), (Phases{"a detached", "b attached"}));
 }
 
+TEST_F(TextFieldTest, ATapTakesTheFocusBeforeTheKeyboardWhenFocusIsOn) {
+    TextField* a = field("a", 300, 320);
+    TextField* b = field("b", 600, 320);
+    b->setFocusEnabled(false);
+    std::vector<std::string> focus;
+    a->focusChangedCallback = [&focus, a](gx::ui::Widget* lost, gx::ui::Widget* gained) {
+        if (gained == a)
+            focus.push_back(a->getRenderer()->isAttachWithIME() ? "after the keyboard"
+                                                                : "before the keyboard");
+        a->onFocusChange(lost, gained);
+    };
+    frame();
+    tap(300, 320);
+    EXPECT_TRUE(a->isFocused());
+    EXPECT_EQ(focus, std::vector<std::string>{"before the keyboard"});
+    EXPECT_TRUE(a->getRenderer()->isAttachWithIME());
+    // With focus off, a tap only attaches.
+    tap(600, 320);
+    EXPECT_FALSE(b->isFocused());
+    EXPECT_TRUE(b->getRenderer()->isAttachWithIME());
+    EXPECT_TRUE(a->isFocused());
+}
+
+// A field whose renderer could not be made.
+class RendererlessTextField : public TextField {
+protected:
+    void createRenderers() override {}
+};
+
+TEST_F(TextFieldTest, AFieldWithoutItsRendererFailsToInit) {
+    RendererlessTextField broken;
+    EXPECT_FALSE(broken.init());
+}
+
 // A 100 x 40 field with a 200 x 80 touch area, anchor (0.5, 0.5): hit from -50 to 150
 // in x and -20 to 60 in y in node space, that is 380 to 580 and 280 to 360 in the scene.
 TEST_F(TextFieldTest, TheTouchAreaIsCentredLikeTheContent) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionMove.h"
 #include "base/RefPtr.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include "host/ui/View.h"
@@ -182,6 +183,29 @@ TEST_F(VideoPlayerTest, PlaybackEventsReachTheCallbackWithTheWidget) {
     frames(75);
     EXPECT_EQ(take(), (std::vector<int>{0, 3}));
     EXPECT_FALSE(video->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, EnteringAndLeavingPauseTheNodeBesideTheMovie) {
+    // An action started before the player enters a scene runs once it is in the scene.
+    gx::RefPtr<VideoPlayer> video(VideoPlayer::create());
+    video->setFileName(clip());
+    video->runAction(gx::MoveBy::create(1.0f, gx::Vec2(300, 0)));
+    scene->addChild(video.get());
+    frames(15);
+    EXPECT_GT(video->getPositionX(), 100.0f);
+
+    // Out of the scene the action stands still, and the movie pauses.
+    video->play();
+    frames();
+    video->removeFromParentAndCleanup(false);
+    const float left = video->getPositionX();
+    frames(5);
+    EXPECT_FLOAT_EQ(video->getPositionX(), left);
+    EXPECT_EQ(movie(video.get())->playbackState(), host::MoviePlaybackState::Paused);
+    scene->addChild(video.get());
+    frames(2);
+    EXPECT_GT(video->getPositionX(), left);
+    EXPECT_EQ(movie(video.get())->playbackState(), host::MoviePlaybackState::Playing);
 }
 
 TEST_F(VideoPlayerTest, AFileThatCannotPlaySendsNoEvent) {

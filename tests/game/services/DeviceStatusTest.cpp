@@ -78,6 +78,12 @@ TEST(KelDeviceUtilAnswers, FixedAnswersScreenAndPasteboard) {
     EXPECT_FALSE(KelDeviceUtil::getDeviceModel().empty());
     EXPECT_FALSE(KelDeviceUtil::getDeviceVersion().empty());
     EXPECT_EQ(KelDeviceUtil::getScreenResolution(), "1920*1280") << "960 by 640 points at scale 2";
+    // Another window: the main screen's bounds, in pixels.
+    host::Screen::main().setBounds(568, 320);
+    EXPECT_EQ(KelDeviceUtil::getScreenResolution(), "1136*640");
+    host::Screen::main().setScale(1.0);
+    host::Screen::main().setBounds(1024, 768);
+    EXPECT_EQ(KelDeviceUtil::getScreenResolution(), "1024*768");
     EXPECT_EQ(KelDeviceUtil::getDeviceOrientation(), 3);
     KelDeviceUtil::setScreenBrightness(0.25f);
     EXPECT_FLOAT_EQ(KelDeviceUtil::getScreenBrightness(), 0.25f);

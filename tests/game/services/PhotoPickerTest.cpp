@@ -1,4 +1,5 @@
 #include "ServicesTestSupport.h"
+#include "engine/ui/WidgetTestSupport.h"
 
 #include <cstdio>
 #include <string>
@@ -187,6 +188,48 @@ TEST_F(PhotoPickerTest, NothingIsReportedWithoutAPathAnImageOrAHandler) {
     waitForSave();
     EXPECT_EQ(calls(), "");
     EXPECT_EQ(jpegSize(path), std::make_pair(64, 64));
+}
+
+// On a pad the album shows in a popover over a hosted scene whose window is 1024 points wide.
+class PadPhotoPickerTest : public uitest::HostedSceneTest {
+protected:
+    void SetUp() override {
+        HostedSceneTest::SetUp();
+        view->setDesignResolutionSize(1024, 768, gx::ResolutionPolicy::SHOW_ALL);
+        host::Screen::main().setUserInterfaceIdiom(host::kIdiomPad);
+        host::PhotoPicker::shared().reset();
+        TamImagePicker::destroyInstance();
+    }
+    void TearDown() override {
+        TamImagePicker::destroyInstance();
+        host::PhotoPicker::shared().reset();
+        HostedSceneTest::TearDown();
+    }
+};
+
+TEST_F(PadPhotoPickerTest, TheAlbumPopoverPointsAtTheTopAcrossTheWindow) {
+    TamImagePicker* picker = TamImagePicker::getInstance();
+    picker->setPhotoPath("photos/album.jpg", 201, 101, 1);
+    picker->openFromAlbum();
+    const std::vector<host::PhotoPicker::Presentation> shown = host::PhotoPicker::shared().presentations();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].allowsEditing);
+    EXPECT_EQ(shown[0].popoverWidth, 100);
+    EXPECT_EQ(shown[0].popoverHeight, 50);
+    EXPECT_EQ(shown[0].anchorX, 0.0);
+    EXPECT_EQ(shown[0].anchorY, 0.0);
+    EXPECT_EQ(shown[0].anchorWidth, 1024.0);
+    EXPECT_EQ(shown[0].anchorHeight, 0.0);
+    EXPECT_TRUE(shown[0].anyArrowDirection);
+    const host::PhotoPicker::ContentSize album = host::PhotoPicker::shared().shownContentSize();
+    EXPECT_EQ(album.width, 512.0);
+    EXPECT_EQ(album.height, 654.0);
+
+    // The camera is no popover.
+    picker->openFromCamera();
+    ASSERT_EQ(host::PhotoPicker::shared().presentations().size(), 2u);
+    EXPECT_FALSE(host::PhotoPicker::shared().presentations()[1].anyArrowDirection);
+    EXPECT_EQ(host::PhotoPicker::shared().presentations()[1].anchorWidth, 0.0);
 }
 
 TEST(PhotoScaling, AreaFilterAveragesWhatEachPixelCovers) {

@@ -24,19 +24,25 @@ protected:
 };
 
 TEST_F(TamEngineUtilTest, MasksTheLongestWordOneStarPerUnit) {
-    ASSERT_TRUE(load("abc\r\nab\n\nabcd\n\xE5\x9D\x8F\xE4\xBA\xBA\n\xF0\x9F\x98\x80x\n`bc\nlast"));
+    // Words ending in é, ÷ and ß.
+    ASSERT_TRUE(load("abc\r\nab\n\nabcd\n\xE5\x9D\x8F\xE4\xBA\xBA\n\xF0\x9F\x98\x80x\n`bc\n"
+                     "x\xC3\xA9\nx\xC3\xB7\nx\xC3\x9F\nlast"));
     const std::pair<const char*, const char*> cases[] = {
         {"xxaBCyy", "xx***yy"},
         {"ab", "**"},
         {"a", "a"},
         {"abcde", "****e"},
-        {"Abc", "***"},
+        {"Abc", "Abc"},      // the first unit is looked up as it stands
+        {"x\xC3\x89", "**"}, // É folds to é like an ASCII capital
+        {"X\xC3\xA9", "X\xC3\xA9"},
+        {"x\xC3\x97", "x\xC3\x97"}, // × is no capital of ÷
+        {"x\xC3\xBF", "x\xC3\xBF"}, // nor ÿ of ß
         {"@bc", "@bc"},
         {"{bc", "{bc"},
         {"`BC", "***"},
         {"x\xE5\x9D\x8F\xE4\xBA\xBAy", "x**y"},
         {"\xF0\x9F\x98\x80X!", "***!"},
-        {"LAST.", "****."},
+        {"lAST.", "****."},
         {"", ""},
     };
     for (const auto& c : cases)
