@@ -221,4 +221,25 @@ TEST_F(LuaEngineAdditionBindingsTest, LoadsThatEndAfterTheEngineWentBuildNoNewOn
     cache->waitForQuit();
 }
 
+TEST_F(LuaEngineAdditionBindingsTest, AnAsyncModelTakesAnyLastValueAndRefusesOnlyABadPath) {
+    run("a = gx.Sprite3D:createAsync(dir .. 'missing.c3b', 5) == gx.Sprite3D\n"
+        "b = gx.Sprite3D:createAsync(dir .. 'missing.obj', dir .. 'skin.png', nil) == gx.Sprite3D\n"
+        "record(a, b)");
+    EXPECT_EQ(calls(), "true true");
+    EXPECT_EQ(errorOf("gx.Sprite3D:createAsync({}, record)"),
+              "gx.Sprite3D:createAsync has wrong number of arguments: 2, was expecting 3");
+    EXPECT_EQ(errorOf("gx.Sprite3D:createAsync('m.c3b', {}, record)"),
+              "gx.Sprite3D:createAsync has wrong number of arguments: 3, was expecting 3");
+    // Both loads end with nothing to call.
+    bool done = false;
+    gx::AsyncTaskPool::getInstance()->enqueue(
+        gx::AsyncTaskPool::TaskType::TASK_IO, [&done](void*) { done = true; }, nullptr, [] {});
+    for (int i = 0; i < 500 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        director->getScheduler()->update(0.01f);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(calls(), "");
+}
+
 } // namespace gxtest
