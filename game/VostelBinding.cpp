@@ -35,11 +35,12 @@ int checkAppVersion(lua_State* L) {
     return 1;
 }
 
+// A value that is not a function takes handler id 0: the listener is replaced by one that
+// calls nothing.
 int addEnterForeBackGroundEventListener(lua_State* L) {
-    luaL_checktype(L, 2, LUA_TFUNCTION);
     const int handler = gx::ScriptRefMaps::referenceFunction(L, 2);
     vostel()->addEnterForeBackGroundEventListener([handler](bool foreground) {
-        if (!gx::LuaEngine::hasInstance())
+        if (handler == 0 || !gx::LuaEngine::hasInstance())
             return;
         gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
         stack->pushBoolean(foreground);

@@ -46,6 +46,8 @@ int actionFloatCreate(lua_State* L) {
             return luaL_error(L, "invalid arguments in function 'tolua_gx_ActionFloat_create'");
     const int handler = ScriptRefMaps::referenceFunction(L, 5);
     auto step = [handler](float value) {
+        if (!LuaEngine::hasInstance())
+            return;
         LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
         stack->pushFloat(value);
         stack->executeFunctionByHandler(handler, 1);

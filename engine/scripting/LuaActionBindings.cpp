@@ -33,40 +33,59 @@ int argumentCount(lua_State* L) {
 }
 
 // The arguments in order, or the entries of a single table argument; values that are not
-// engine objects are skipped.
-Vector<FiniteTimeAction*> actionList(lua_State* L) {
-    Vector<FiniteTimeAction*> actions;
+// userdata are skipped. A userdata that is not an action raises the argument-type text
+// (for the table form, as an array argument) and leaves the list unfinished.
+bool actionList(lua_State* L, const char* binding, Vector<FiniteTimeAction*>* actions) {
+    tolua_Error error{};
     auto take = [&](int index) {
         if (lua_type(L, index) != LUA_TUSERDATA)
-            return;
-        if (auto* action = static_cast<FiniteTimeAction*>(LuaBinding::toObject(L, index)))
-            actions.pushBack(action);
+            return true;
+        FiniteTimeAction* action = nullptr;
+        if (!luaval_to_object(L, index, "gx.FiniteTimeAction", &action, &error))
+            return false;
+        if (action)
+            actions->pushBack(action);
+        return true;
     };
     if (argumentCount(L) == 1 && lua_istable(L, 2)) {
         const int length = static_cast<int>(lua_objlen(L, 2));
         for (int i = 1; i <= length; ++i) {
             lua_rawgeti(L, 2, i);
-            take(lua_gettop(L));
+            const bool taken = take(lua_gettop(L));
             lua_pop(L, 1);
+            if (!taken) {
+                error.index = 2;
+                error.array = 1;
+                break;
+            }
         }
     } else {
-        for (int i = 2; i <= lua_gettop(L); ++i)
+        for (int i = 2; i <= lua_gettop(L) && error.type == nullptr; ++i)
             take(i);
     }
-    return actions;
+    if (error.type == nullptr)
+        return true;
+    bindingArgumentError(L, binding, &error);
+    return false;
 }
 
 int sequenceCreate(lua_State* L) {
     if (argumentCount(L) == 0)
         return luaL_error(L, kCountFormat, "gx.Sequence:create", 0, 1);
-    object_to_luaval(L, "gx.Sequence", Sequence::create(actionList(L)));
+    Vector<FiniteTimeAction*> actions;
+    if (!actionList(L, "tolua_gx_Sequence_create", &actions))
+        return 0;
+    object_to_luaval(L, "gx.Sequence", Sequence::create(actions));
     return 1;
 }
 
 int spawnCreate(lua_State* L) {
     if (argumentCount(L) == 0)
         return luaL_error(L, kCountFormat, "gx.Spawn:create", 0, 1);
-    object_to_luaval(L, "gx.Spawn", Spawn::create(actionList(L)));
+    Vector<FiniteTimeAction*> actions;
+    if (!actionList(L, "tolua_gx_Spawn_create", &actions))
+        return 0;
+    object_to_luaval(L, "gx.Spawn", Spawn::create(actions));
     return 1;
 }
 
@@ -153,20 +172,41 @@ int bezierToCreate(lua_State* L) {
     return createBezier<BezierTo>(L, "gx.BezierTo:create", "gx.BezierTo");
 }
 
-// "gx.CallFunc:create" (function [, extra]): the function hangs on the action as its
-// call-func handler; an extra table reaches the function on its first run only.
-int callFuncCreate(lua_State* L) {
-    int handler = 0;
-    if (!luaval_to_handler(L, 2, &handler, "gx.CallFunc:create"))
-        return 0;
-    const bool hasExtra = argumentCount(L) == 2;
-    auto extraRef = std::make_shared<int>(LUA_NOREF);
-    if (hasExtra) {
-        lua_pushvalue(L, 3);
-        *extraRef = luaL_ref(L, LUA_REGISTRYINDEX);
+// The extra table of a call-func action, kept under a handler id: it goes when the action
+// has run once or when the last copy of the callback goes, whichever comes first, and an id
+// left from an earlier script state names nothing in a later one.
+class CallFuncExtra {
+public:
+    explicit CallFuncExtra(int id) : _id(id) {}
+    ~CallFuncExtra() { release(); }
+    CallFuncExtra(const CallFuncExtra&) = delete;
+    CallFuncExtra& operator=(const CallFuncExtra&) = delete;
+
+    int id() const { return _id; }
+    void release() {
+        if (_id != 0 && LuaEngine::hasInstance())
+            LuaEngine::getInstance()->removeScriptHandler(_id);
+        _id = 0;
     }
+
+private:
+    int _id;
+};
+
+// "gx.CallFunc:create" (function [, extra]): the function hangs on the action as its
+// call-func handler (id 0, calling nothing, for a value that is not a function); an extra
+// table reaches the function on its first run only.
+int callFuncCreate(lua_State* L) {
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    // Only a table is ever passed on, so nothing else needs keeping.
+    std::shared_ptr<CallFuncExtra> extra;
+    if (argumentCount(L) == 2 && lua_istable(L, 3))
+        extra = std::make_shared<CallFuncExtra>(ScriptRefMaps::referenceValue(L, 3));
     auto* action = new LuaCallFunc();
-    action->initWithFunction([hasExtra, extraRef](LuaCallFunc* self, Node* target) {
+    action->initWithFunction([extra](LuaCallFunc* self, Node* target) {
+        // A run after the script engine went must not build a new one.
+        if (!LuaEngine::hasInstance())
+            return;
         const int id =
             ScriptHandlerMgr::getInstance()->getObjectHandler(self, ScriptHandlerMgr::HandlerType::CALLFUNC);
         if (id == 0)
@@ -178,18 +218,16 @@ int callFuncCreate(lua_State* L) {
         else
             lua_pushnil(L);
         int args = 1;
-        if (hasExtra && *extraRef != LUA_NOREF) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, *extraRef);
+        if (extra && extra->id() != 0) {
+            ScriptRefMaps::pushFunction(L, extra->id());
             if (lua_istable(L, -1))
                 ++args;
             else
                 lua_pop(L, 1);
         }
         stack->executeFunctionByHandler(id, args);
-        if (hasExtra && *extraRef != LUA_NOREF) {
-            luaL_unref(L, LUA_REGISTRYINDEX, *extraRef);
-            *extraRef = LUA_NOREF;
-        }
+        if (extra)
+            extra->release();
         stack->clean();
     });
     action->autorelease();

@@ -9,6 +9,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 #include "scripting/generated/GxexpBindings.h"
@@ -31,13 +32,21 @@ void runOnceAndRelease(int handler, int numArgs) {
     engine->removeScriptHandler(handler);
 }
 
+// The stack of the script engine, null once it has gone: a sound that finishes or decodes
+// after that calls no one and must not build a new engine.
+LuaStack* liveStack() {
+    return LuaEngine::hasInstance() ? LuaEngine::getInstance()->getLuaStack() : nullptr;
+}
+
 int setFinishCallback(lua_State* L) {
     int audioID = 0;
     if (!luaval_to_int32(L, 2, &audioID, "gxexp.AudioEngine:setFinishCallback"))
         return 0;
     const int handler = ScriptRefMaps::referenceFunction(L, 3);
     AudioEngine::setFinishCallback(audioID, [handler](int id, const std::string& filePath) {
-        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        LuaStack* stack = liveStack();
+        if (stack == nullptr)
+            return;
         lua_State* state = stack->getLuaState();
         lua_pushnumber(state, id);
         lua_pushlstring(state, filePath.data(), filePath.size());
@@ -59,7 +68,10 @@ int preload(lua_State* L) {
     } else {
         const int handler = ScriptRefMaps::referenceFunction(L, 3);
         AudioEngine::preload(filePath, [handler](bool isSuccess) {
-            lua_pushboolean(LuaEngine::getInstance()->getLuaStack()->getLuaState(), isSuccess ? 1 : 0);
+            LuaStack* stack = liveStack();
+            if (stack == nullptr)
+                return;
+            lua_pushboolean(stack->getLuaState(), isSuccess ? 1 : 0);
             runOnceAndRelease(handler, 1);
         });
     }
@@ -68,45 +80,50 @@ int preload(lua_State* L) {
     return 1;
 }
 
-AudioProfile* profile(lua_State* L) {
-    return static_cast<AudioProfile*>(LuaBinding::toObject(L, 1));
+// The profile at position 1; any other object raises the field's invalid-self text.
+AudioProfile* profile(lua_State* L, const char* binding) {
+    return luaval_to_self<AudioProfile>(L, kProfileType, "self", binding, true);
 }
 
 int getName(lua_State* L) {
-    lua_pushlstring(L, profile(L)->name.data(), profile(L)->name.size());
+    const AudioProfile* self = profile(L, "lua_get_AudioProfile_name");
+    lua_pushlstring(L, self->name.data(), self->name.size());
     return 1;
 }
 
 int getMaxInstances(lua_State* L) {
-    lua_pushnumber(L, profile(L)->maxInstances);
+    lua_pushnumber(L, profile(L, "lua_get_AudioProfile_maxInstances")->maxInstances);
     return 1;
 }
 
 int getMinDelay(lua_State* L) {
-    lua_pushnumber(L, profile(L)->minDelay);
+    lua_pushnumber(L, profile(L, "lua_get_AudioProfile_minDelay")->minDelay);
     return 1;
 }
 
 int setName(lua_State* L) {
+    AudioProfile* self = profile(L, "lua_set_AudioProfile_name");
     if (lua_gettop(L) == 2) {
         size_t length = 0;
         const char* text = lua_tolstring(L, 2, &length);
         // Neither a string nor a number: the name is left as it was.
         if (text != nullptr)
-            profile(L)->name.assign(text, length);
+            self->name.assign(text, length);
     }
     return 0;
 }
 
 int setMaxInstances(lua_State* L) {
+    AudioProfile* self = profile(L, "lua_set_AudioProfile_maxInstances");
     if (lua_gettop(L) == 2)
-        profile(L)->maxInstances = static_cast<unsigned int>(static_cast<long long>(lua_tonumber(L, 2)));
+        self->maxInstances = static_cast<unsigned int>(static_cast<long long>(lua_tonumber(L, 2)));
     return 0;
 }
 
 int setMinDelay(lua_State* L) {
+    AudioProfile* self = profile(L, "lua_set_AudioProfile_minDelay");
     if (lua_gettop(L) == 2)
-        profile(L)->minDelay = lua_tonumber(L, 2);
+        self->minDelay = lua_tonumber(L, 2);
     return 0;
 }
 

@@ -175,7 +175,8 @@ int LuaBinding::enter(lua_State* L) {
     }
     if (function.acceptedCounts != 0) {
         const int count = lua_gettop(L) - (function.receiver == LuaReceiver::None ? 0 : 1);
-        const bool accepted = count >= 0 && count < 32 && (function.acceptedCounts >> count & 1u) != 0;
+        const int bit = count < 31 ? count : 31;
+        const bool accepted = count >= 0 && (function.acceptedCounts >> bit & 1u) != 0;
         if (!accepted) {
             if (function.countText == LuaCountText::Silent)
                 return 0;

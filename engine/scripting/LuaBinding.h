@@ -40,7 +40,8 @@ struct LuaFunction {
     const char* objectWord = nullptr;
     const char* bindingName = nullptr;
     bool objectTextBreak = false;
-    // Bit n set: n arguments are accepted. 0 accepts any count.
+    // Bit n set: n arguments are accepted; bit 31 stands for 31 and every count above it,
+    // so a variable list can be open-ended. 0 accepts any count.
     std::uint32_t acceptedCounts = 0;
     int expectedCount = 0;
     const char* scriptName = nullptr;

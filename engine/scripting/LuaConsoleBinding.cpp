@@ -7,6 +7,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -20,11 +21,12 @@ namespace gx {
 
 namespace {
 
-Console* self(lua_State* L) {
-    return static_cast<Console*>(LuaBinding::toObject(L, 1));
+Console* self(lua_State* L, const char* binding) {
+    return luaval_to_self<Console>(L, "gx.Console", binding);
 }
 
 int wait(lua_State* L) {
+    self(L, "lua_gx_Console_wait");
     int seconds = 0;
     if (!luaval_to_int32(L, 2, &seconds, "gx.Console:wait"))
         return 0;
@@ -34,6 +36,7 @@ int wait(lua_State* L) {
 }
 
 int send(lua_State* L) {
+    self(L, "lua_gx_Console_send");
     int socket = 0;
     std::string text;
     if (!luaval_to_int32(L, 2, &socket, "gx.Console:send") ||
@@ -56,7 +59,7 @@ void callCommandFunction(int handler, int socket, const std::string& arguments) 
 }
 
 int addCommand(lua_State* L) {
-    Console* console = self(L);
+    Console* console = self(L, "lua_gx_Console_addCommand");
     ValueMap table;
     if (luaval_to_ccvaluemap(L, 2, &table, "gx.Console:addCommand")) {
         const int handler = ScriptRefMaps::referenceFunction(L, 3);

@@ -123,24 +123,27 @@ int createMenu(lua_State* L) {
 }
 
 // The counts, with nil arguments skipped; the count text names the native binding.
-int alignItems(lua_State* L, const char* name, const char* binding, void (Menu::*align)(const ValueVector&)) {
+int alignItems(lua_State* L, const char* name, const char* selfBinding, const char* binding,
+               void (Menu::*align)(const ValueVector&)) {
+    Menu* menu = luaval_to_self<Menu>(L, "gx.Menu", "self", selfBinding, true);
     const int count = lua_gettop(L) - 1;
     if (count < 1)
         return luaL_error(L, "'%s' has wrong number of arguments in %s: %d, was expecting %d\n", name,
                           binding, count, 1);
     ValueVector counts;
     luavals_variadic_to_ccvaluevector(L, count, &counts);
-    (static_cast<Menu*>(LuaBinding::toObject(L, 1))->*align)(counts);
+    (menu->*align)(counts);
     return 0;
 }
 
 int alignItemsInRows(lua_State* L) {
-    return alignItems(L, "alignItemsInRows", "tolua_gx_Menu_alignItemsInRows", &Menu::alignItemsInRows);
+    return alignItems(L, "alignItemsInRows", "lua_gx_Menu_alignItemsInRows", "tolua_gx_Menu_alignItemsInRows",
+                      &Menu::alignItemsInRows);
 }
 
 int alignItemsInColumns(lua_State* L) {
     return alignItems(L, "alignItemsInColumns", "tolua_gx_Menu_alignItemsInColumns",
-                      &Menu::alignItemsInColumns);
+                      "tolua_gx_Menu_alignItemsInColumns", &Menu::alignItemsInColumns);
 }
 
 int createLayerMultiplex(lua_State* L) {

@@ -4,29 +4,33 @@
 
 #include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
 namespace gx {
 
 namespace {
 
-Scheduler* schedulerSelf(lua_State* L) {
-    return static_cast<Scheduler*>(LuaBinding::toObject(L, 1));
+// The scheduler at position 1; any other object raises the binding's invalid-self text.
+Scheduler* schedulerSelf(lua_State* L, const char* binding) {
+    return luaval_to_self<Scheduler>(L, "gx.Scheduler", "self", binding, true);
 }
 
 // The scheduler releases the handler when it removes the entry.
 int scheduleScriptFunc(lua_State* L) {
+    Scheduler* scheduler = schedulerSelf(L, "tolua_gx_Scheduler_scheduleScriptFunc");
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
     const auto interval = static_cast<float>(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const unsigned int entry =
-        schedulerSelf(L)->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
+        scheduler->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
     lua_pushnumber(L, entry);
     return 1;
 }
 
 int unscheduleScriptEntry(lua_State* L) {
-    schedulerSelf(L)->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
+    schedulerSelf(L, "tolua_gx_Scheduler_unscheduleScriptEntry")
+        ->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
     return 0;
 }
 

@@ -60,18 +60,23 @@ int getAABB(lua_State* L) {
 
 // (model path, function) or (model path, texture path, function): the function gets the
 // sprite on the main thread once the model is ready (an empty sprite when it cannot be read).
+// A last value that is not a function takes handler id 0; only a bad path raises.
 int createAsync(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     std::string modelPath;
     std::string texturePath;
     const bool paths = luaval_to_std_string(L, 2, &modelPath, "gx.Sprite3D:createAsync") &&
                        (argc == 2 || luaval_to_std_string(L, 3, &texturePath, "gx.Sprite3D:createAsync"));
-    if (!paths || !lua_isfunction(L, argc + 1))
+    if (!paths)
         return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d",
                           "gx.Sprite3D:createAsync", argc, 3);
     const int handler = ScriptRefMaps::referenceFunction(L, argc + 1);
     // Called once: the function is released after its one call.
     auto callback = [handler](Sprite3D* sprite, void*) {
+        // Id 0 calls no one, and a model that arrives after the script engine went must not
+        // build a new one.
+        if (handler == 0 || !LuaEngine::hasInstance())
+            return;
         LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
         if (sprite != nullptr)
             stack->pushObject(sprite, kSprite3DType);

@@ -30,6 +30,9 @@ int addImageAsync(lua_State* L) {
         return 0;
     const int handler = ScriptRefMaps::referenceFunction(L, 3);
     cache->addImageAsync(path, [handler](Texture2D* texture) {
+        // A load that ends after the script engine went calls no one.
+        if (!LuaEngine::hasInstance())
+            return;
         LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
         if (texture != nullptr)
             stack->pushObject(texture, "gx.Texture2D");

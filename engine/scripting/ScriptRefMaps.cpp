@@ -271,6 +271,12 @@ int removeObject(lua_State* L, int refid) {
 int referenceFunction(lua_State* L, int index) {
     if (!lua_isfunction(L, index))
         return 0;
+    return referenceValue(L, index);
+}
+
+int referenceValue(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index))
+        return 0;
     const int refid = ++s_functionRefIdCounter;
     const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
     pushRegistryTable(L, kFunctionMapping);

@@ -30,7 +30,10 @@ int removeObject(lua_State* L, int refid);
 void pushView(lua_State* L, int ownerRefid, void* storage, const char* type);
 // Keeps the function at the index under a new handler id; 0 when the value is not a function.
 int referenceFunction(lua_State* L, int index);
-// Pushes the function kept under the handler id, nil when none.
+// Keeps any value at the index but nil under a new handler id, beside the functions, so
+// that it is pushed and released as they are; 0 for nil.
+int referenceValue(lua_State* L, int index);
+// Pushes the function (or value) kept under the handler id, nil when none.
 void pushFunction(lua_State* L, int handler);
 void releaseFunction(lua_State* L, int handler);
 // The function kept under the handler id under a new id as well, the stack left as it

@@ -232,11 +232,19 @@ int tamAesEncrypt(lua_State* L) {
     return cipherResults(L, result, text, key);
 }
 
+// The cipher bytes go without their trailing zero bytes, as the server reads them; the
+// decipher completes the last block with zero bytes again.
 int tamAesEncrypt2(lua_State* L) {
     const std::string text = textAt(L, 1);
     const std::string key = textAt(L, 2);
-    const std::string result = encryptFlag(L, 3) ? FormText::encode(LegacyScriptCipher::encrypt(text, key))
-                                                 : LegacyScriptCipher::decrypt(FormText::decode(text), key);
+    std::string result;
+    if (encryptFlag(L, 3)) {
+        std::string cipher = LegacyScriptCipher::encrypt(text, key);
+        cipher.erase(cipher.find_last_not_of('\0') + 1);
+        result = FormText::encode(cipher);
+    } else {
+        result = LegacyScriptCipher::decrypt(FormText::decode(text), key);
+    }
     return cipherResults(L, result, text, key);
 }
 

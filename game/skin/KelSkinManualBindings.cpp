@@ -136,7 +136,7 @@ int lua_kel_skin_FxEffect_insertCallBack(lua_State* L) {
         return 0;
     int frame = 0;
     if (!gx::luaval_to_int32(L, 2, &frame, "lua_kel_skin_FxEffect_insertCallBack"))
-        return 0;
+        return luaL_error(L, "invalid arguments in function 'lua_kel_skin_FxEffect_insertCallBack'");
     effect->insertCallBack(frame, effectCallback(effectHandlerAt(L, effect, 3)));
     return 0;
 }

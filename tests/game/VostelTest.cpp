@@ -213,6 +213,22 @@ TEST_F(VostelTest, ForegroundListenerHearsTheApplication) {
     EXPECT_EQ(output, "[lua-log] foreground false\n[lua-log] foreground true\n");
 }
 
+TEST_F(VostelTest, AForegroundListenerThatIsNotAFunctionSilencesTheEvent) {
+    writeBytes(
+        bundlePath() + "PelvarnS_arm64",
+        package({{"Main",
+                  "local v = kel.Vostel:getInstance()\n"
+                  "v:addEnterForeBackGroundEventListener(function(fg) LuaLog('heard', tostring(fg)) end)\n"
+                  "LuaLog('answer', tostring(pcall(v.addEnterForeBackGroundEventListener, v, 5)))"}}));
+    std::string output;
+    runCaptured(output);
+    EXPECT_NE(output.find("[lua-log] answer true\n"), std::string::npos) << output;
+    testing::internal::CaptureStdout();
+    vostel()->dispatchEnterForeBackGroundEvent(false);
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "");
+}
+
 TEST_F(VostelTest, SmallOperations) {
     struct Case {
         const char* text;

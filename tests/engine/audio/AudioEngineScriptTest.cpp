@@ -108,4 +108,36 @@ TEST_F(AudioScript, ProfileFieldsReadAndWriteThePolicy) {
         << error;
 }
 
+TEST_F(AudioScript, ProfileFieldsRefuseAnObjectOfAnotherClass) {
+    ASSERT_EQ(run("p = gxexp.AudioEngine:getDefaultProfile()\nnode = gx.Node:create()"), "");
+    for (const char* field : {"name", "maxInstances", "minDelay"}) {
+        for (const char* side : {"get", "set"}) {
+            const std::string error =
+                run(std::string("getmetatable(p)['.") + side + "']." + field + "(node, 1)");
+            const std::string expected =
+                std::string("invalid 'self' in function 'lua_") + side + "_AudioProfile_" + field + "'\n";
+            EXPECT_NE(error.find(expected), std::string::npos) << side << " " << field << ": " << error;
+        }
+    }
+}
+
+// A sound that ends, or a decode that completes, after the script engine went calls no
+// script and builds no new engine.
+TEST_F(AudioScript, CallbacksAfterTheEngineWentBuildNoNewOne) {
+    const std::string other = audiotest::makeTone(folder, "other.wav", 22050, 1, "0.1");
+    ASSERT_EQ(run("id = gxexp.AudioEngine:play2d(tone)\n"
+                  "gxexp.AudioEngine:setFinishCallback(id, record)\n"
+                  "gxexp.AudioEngine:preload('" +
+                  other + "', record)"),
+              "");
+    const int id = std::stoi(value("id"));
+    ASSERT_NE(id, -1);
+    delete gx::LuaEngine::getInstance();
+    ASSERT_TRUE(
+        pumpUntil([id] { return AudioEngine::getState(id) == AudioEngine::InstanceState::NotFound; }));
+    for (int i = 0; i < 20; ++i)
+        pump();
+    EXPECT_FALSE(gx::LuaEngine::hasInstance());
+}
+
 } // namespace

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "2d/Node.h"
 #include "ScriptingTestSupport.h"
 #include "actions/ActionCatmullRom.h"
@@ -154,6 +156,95 @@ TEST_F(LuaActionBindingsTest, ACloneCallsTheSameFunctionUnderItsOwnHandler) {
     gx::LuaCallFunc* bare = new gx::LuaCallFunc();
     EXPECT_EQ(bare->clone(), nullptr);
     bare->release();
+}
+
+TEST_F(LuaActionBindingsTest, CompositesRefuseObjectsThatAreNotActions) {
+    const std::string expected = "error in function 'tolua_gx_%s_create'.\n     argument #%s; "
+                                 "%s'gx.FiniteTimeAction' expected.\n";
+    struct Case {
+        const char* code;
+        const char* cls;
+        const char* argument;
+        const char* expectedKind;
+    };
+    for (const Case& c : {
+             Case{"gx.Sequence:create(gx.DelayTime:create(1), gx.Node:create())", "Sequence",
+                  "3 is 'gx.Node'", ""},
+             Case{"gx.Spawn:create(gx.AABB:new(), gx.DelayTime:create(1))", "Spawn", "2 is 'gx.AABB'", ""},
+             Case{"gx.Sequence:create(io.stdout)", "Sequence", "2 is '[undefined]'", ""},
+             Case{"gx.Spawn:create({gx.DelayTime:create(1), gx.Node:create()})", "Spawn",
+                  "2 is array of 'table'", "array of "},
+         }) {
+        char text[256];
+        std::snprintf(text, sizeof text, expected.c_str(), c.cls, c.argument, c.expectedKind);
+        const std::string error = errorOf(std::string("made = ") + c.code);
+        EXPECT_NE(error.find(text), std::string::npos) << c.code << ": " << error;
+        EXPECT_EQ(global("made"), nullptr) << c.code;
+    }
+}
+
+TEST_F(LuaActionBindingsTest, ACallFuncWithoutAFunctionIsAnActionThatCallsNothing) {
+    run("call = gx.CallFunc:create(7)\n"
+        "withExtra = gx.CallFunc:create(nil, {tag = 'x'})\n"
+        "seq = gx.Sequence:create(call, withExtra, gx.CallFunc:create(function(...) record('after') end))");
+    auto* call = global("call");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(gx::ScriptHandlerMgr::getInstance()->getObjectHandler(
+                  call, gx::ScriptHandlerMgr::HandlerType::CALLFUNC),
+              0);
+    ASSERT_NE(global("withExtra"), nullptr);
+    runGlobal("seq");
+    manager->update(0.0f);
+    manager->update(0.0f);
+    EXPECT_EQ(calls(), "after");
+}
+
+TEST_F(LuaActionBindingsTest, TheExtraTableGoesWithAnActionThatNeverRan) {
+    run("held = setmetatable({}, {__mode = 'v'})\n"
+        "do local extra = {tag = 'extra'}; held[1] = extra\n"
+        "   gx.CallFunc:create(function() end, extra) end");
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    run("collectgarbage(); collectgarbage(); gone = held[1] == nil");
+    lua_getglobal(_luaState, "gone");
+    EXPECT_TRUE(lua_toboolean(_luaState, -1));
+    lua_pop(_luaState, 1);
+}
+
+// An action that steps after the script engine went calls no script and builds no new engine.
+TEST_F(LuaActionBindingsTest, ActionsThatRunAfterTheEngineWentBuildNoNewOne) {
+    struct Case {
+        const char* code;
+        void (*step)(gx::Action* action, gx::Node* target);
+    };
+    for (const Case& c : {
+             Case{"made = gx.CallFunc:create(function(...) record(...) end, {tag = 'x'})",
+                  [](gx::Action*action, gx::Node*target) {
+                      action->startWithTarget(target);
+                      action->step(0.0f);
+                  }},
+             Case{"made = gx.ActionFloat:create(1, 0, 1, function(v) record(v) end)",
+                  [](gx::Action*action, gx::Node*target) {
+                      action->startWithTarget(target);
+                      action->step(0.5f);
+                  }},
+         }) {
+        run(c.code);
+        gx::RefPtr<gx::Ref> action(global("made"));
+        ASSERT_TRUE(action) << c.code;
+        // The holder owns the engine: this deletes it.
+        gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+        ASSERT_FALSE(gx::LuaEngine::hasInstance());
+        c.step(static_cast<gx::Action*>(action.get()), node);
+        EXPECT_FALSE(gx::LuaEngine::hasInstance()) << c.code;
+        // A new engine for the rest; the action's handlers go with it through the new one.
+        _engine = gx::LuaEngine::getInstance();
+        _stack = _engine->getLuaStack();
+        _luaState = _stack->getLuaState();
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(_engine);
+        action.reset();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        run("calls = {}; function record(...) calls[#calls + 1] = table.concat({...}, ' ') end");
+    }
 }
 
 } // namespace gxtest

@@ -5,6 +5,7 @@
 
 #include "2d/Node.h"
 #include "ScriptingTestSupport.h"
+#include "engine/director/DirectorTestSupport.h"
 #include "scripting/LuaBinding.h"
 #include "support/GLContext.h"
 
@@ -227,6 +228,8 @@ TEST_F(LuaBindingTest, RememberedClassTablesAnswerAsTheFullCheck) {
     _stack->removeScriptObjectByObject(held);
     EXPECT_EQ(errorOf("[[setPosition(held, 1, 2)]]"), "invalid 'cobj' in function 'lua_gx_Node_setPosition'");
     held->release();
+    // The menu and the clipping nodes made the Director; a later test must get a fresh one.
+    destroyDirector();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
+#include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
 #include "support/GLContext.h"
@@ -191,6 +192,54 @@ TEST_F(LuaEngineAdditionBindingsTest, AnAsyncImageCallsItsFunctionOnceAndRelease
     run("record(isKept(onImage), isKept(onNothing))");
     EXPECT_EQ(calls(), "image gx.Texture2D 2 3|false false");
     director->getTextureCache()->waitForQuit();
+}
+
+// Loads that complete after the script engine went call no script and build no new engine.
+TEST_F(LuaEngineAdditionBindingsTest, LoadsThatEndAfterTheEngineWentBuildNoNewOne) {
+    host::Pixels pixels;
+    pixels.width = 2;
+    pixels.height = 2;
+    pixels.rgba.assign(2 * 2 * 4, 255);
+    ASSERT_TRUE(host::PngImage::write(_dir + "/late.png", pixels));
+    gx::Configuration::getInstance()->gatherGPUInfo();
+    run("gx.Director:getInstance():getTextureCache():addImageAsync(dir .. 'late.png', record)\n"
+        "gx.Sprite3D:createAsync(dir .. 'missing.c3b', record)");
+    // The pool's one loader thread works in order: this completion comes after the model's.
+    bool modelDone = false;
+    gx::AsyncTaskPool::getInstance()->enqueue(
+        gx::AsyncTaskPool::TaskType::TASK_IO, [&modelDone](void*) { modelDone = true; }, nullptr, [] {});
+    // The holder owns the engine: this deletes it.
+    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+    gx::TextureCache* cache = director->getTextureCache();
+    for (int i = 0; i < 500 && !(modelDone && cache->getTextureForKey(_dir + "/late.png")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        director->getScheduler()->update(0.01f);
+    }
+    EXPECT_TRUE(modelDone);
+    EXPECT_NE(cache->getTextureForKey(_dir + "/late.png"), nullptr);
+    EXPECT_FALSE(gx::LuaEngine::hasInstance());
+    cache->waitForQuit();
+}
+
+TEST_F(LuaEngineAdditionBindingsTest, AnAsyncModelTakesAnyLastValueAndRefusesOnlyABadPath) {
+    run("a = gx.Sprite3D:createAsync(dir .. 'missing.c3b', 5) == gx.Sprite3D\n"
+        "b = gx.Sprite3D:createAsync(dir .. 'missing.obj', dir .. 'skin.png', nil) == gx.Sprite3D\n"
+        "record(a, b)");
+    EXPECT_EQ(calls(), "true true");
+    EXPECT_EQ(errorOf("gx.Sprite3D:createAsync({}, record)"),
+              "gx.Sprite3D:createAsync has wrong number of arguments: 2, was expecting 3");
+    EXPECT_EQ(errorOf("gx.Sprite3D:createAsync('m.c3b', {}, record)"),
+              "gx.Sprite3D:createAsync has wrong number of arguments: 3, was expecting 3");
+    // Both loads end with nothing to call.
+    bool done = false;
+    gx::AsyncTaskPool::getInstance()->enqueue(
+        gx::AsyncTaskPool::TaskType::TASK_IO, [&done](void*) { done = true; }, nullptr, [] {});
+    for (int i = 0; i < 500 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        director->getScheduler()->update(0.01f);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(calls(), "");
 }
 
 } // namespace gxtest

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "ScriptingTestSupport.h"
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
@@ -155,6 +157,43 @@ TEST_F(LuaMenuBindingsTest, ScriptTimersRunUntilTheirEntryIsUnscheduled) {
         errorOf("scheduler:scheduleScriptFunc(tick, 1)")
             .find("gx.Scheduler:scheduleScriptFunc has wrong number of arguments: 2, was expecting 3\n"),
         std::string::npos);
+}
+
+TEST_F(LuaMenuBindingsTest, VariableListsTakeAnyNumberOfItems) {
+    run("items, more, layers = {}, {}, {}\n"
+        "for i = 1, 40 do\n"
+        "  items[i] = gx.MenuItemImage:create(); more[i] = gx.MenuItemImage:create()\n"
+        "  layers[i] = gx.Layer:create()\n"
+        "end\n"
+        "record(gx.Menu:create(unpack(items)):getChildrenCount())\n"
+        "record(#gx.MenuItemToggle:create(unpack(more)):getSubItems())\n"
+        "record(tolua.type(gx.LayerMultiplex:create(unpack(layers))))");
+    EXPECT_EQ(calls(), "40|40|gx.LayerMultiplex");
+}
+
+TEST_F(LuaMenuBindingsTest, MethodsRefuseAnObjectOfAnotherClassAsSelf) {
+    run("function f() record('called') end");
+    const std::pair<const char*, const char*> cases[] = {
+        {"gx.Menu.alignItemsInRows(gx.Node:create(), 1)",
+         "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\n"},
+        {"gx.Menu.alignItemsInColumns(gx.Layer:create(), 1)",
+         "invalid 'self' in function 'tolua_gx_Menu_alignItemsInColumns'\n"},
+        {"gx.Scheduler.scheduleScriptFunc(gx.Node:create(), f, 1, false)",
+         "invalid 'self' in function 'tolua_gx_Scheduler_scheduleScriptFunc'\n"},
+        {"gx.Scheduler.unscheduleScriptEntry(gx.Node:create(), 1)",
+         "invalid 'self' in function 'tolua_gx_Scheduler_unscheduleScriptEntry'\n"},
+        {"gx.Console.wait(gx.Node:create(), 0)", "invalid 'cobj' in function 'lua_gx_Console_wait'"},
+        {"gx.Console.send(gx.Node:create(), 1, 'x')", "invalid 'cobj' in function 'lua_gx_Console_send'"},
+        {"gx.Console.addCommand(gx.Node:create(), {name = 'x'}, f)",
+         "invalid 'cobj' in function 'lua_gx_Console_addCommand'"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = errorOf(c.first);
+        ASSERT_GE(error.size(), std::strlen(c.second)) << c.first << " -> " << error;
+        EXPECT_EQ(error.substr(error.size() - std::strlen(c.second)), c.second) << c.first;
+    }
+    director->getScheduler()->update(1.0f);
+    EXPECT_EQ(calls(), "");
 }
 
 } // namespace gxtest

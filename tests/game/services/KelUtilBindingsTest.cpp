@@ -78,6 +78,22 @@ TEST_F(KelUtilBindingsTest, ScriptCiphersRoundTrip) {
         "assert(TamAesEncrypt2(nil, nil) == '')");
 }
 
+TEST_F(KelUtilBindingsTest, TheFormCipherLeavesOutTrailingZeroBytes) {
+    // A key whose cipher of the text ends in a zero byte; the plain cipher keeps every byte.
+    run("local text = 'sixteen bytes!!!'\n"
+        "local key, cipher\n"
+        "for i = 1, 20000 do\n"
+        "  cipher = TamAesEncrypt(text, 'k' .. i, true)\n"
+        "  if cipher:byte(-1) == 0 then key = 'k' .. i break end\n"
+        "end\n"
+        "assert(key, 'no key found')\n"
+        "local sent = TamAesEncrypt2(text, key)\n"
+        "local bytes = sent:gsub('%+', ' '):gsub('%%(%x%x)', function(h) return string.char(tonumber(h, 16)) "
+        "end)\n"
+        "assert(bytes == cipher:gsub('%z+$', ''), sent)\n"
+        "assert(TamAesEncrypt2(sent, key, false) == text)");
+}
+
 TEST_F(KelUtilBindingsTest, FileDigestsArriveOnTheMainThread) {
     const std::string present = writablePath() + "present.bin";
     writeBytes(present, "abc");

@@ -1,0 +1,51 @@
+-- Hands the hand-written constructors and methods values of the wrong class and logs the
+-- errors they raise; the run must go on and end with no sanitizer report.
+local director = gx.Director:getInstance()
+
+local function log(...)
+    local parts = {}
+    for i = 1, select("#", ...) do
+        parts[#parts + 1] = tostring((select(i, ...)))
+    end
+    LuaLog((table.concat(parts, " "):gsub("\n", "\\n")))
+end
+
+-- The error's text without the position a formatted error puts in front.
+local function errorText(f)
+    local ok, message = pcall(f)
+    return ok and "no error" or (tostring(message):gsub("^[^\n]-:%d+: ", "", 1))
+end
+
+local scene = gx.Scene:create()
+director:runWithScene(scene)
+local node = gx.Node:create()
+scene:addChild(node)
+
+-- Objects that are not actions in an action list.
+log(errorText(function() return gx.Sequence:create(gx.DelayTime:create(0.1), node) end))
+log(errorText(function() return gx.Spawn:create({gx.DelayTime:create(0.1), gx.AABB:new()}) end))
+
+-- An object of another class as self.
+log(errorText(function() return gx.Scheduler.scheduleScriptFunc(gx.Node:create(), print, 1, false) end))
+log(errorText(function() return gx.Menu.alignItemsInRows(node, 1) end))
+log(errorText(function() return gx.Console.addCommand(node, {name = "x"}, print) end))
+local profile = gxexp.AudioEngine:getDefaultProfile()
+log(errorText(function() return getmetatable(profile)[".get"].name(node) end))
+
+-- What still works: a sequence of actions, a call-func without a function, any number of items.
+local steps = {}
+local call = gx.CallFunc:create(function(target) steps[#steps + 1] = tolua.type(target) end)
+node:runAction(gx.Sequence:create(gx.DelayTime:create(0.05), gx.CallFunc:create("not a function"), call))
+local items = {}
+for i = 1, 40 do
+    items[i] = gx.MenuItemFont:create(tostring(i))
+end
+log("menu", gx.Menu:create(unpack(items)):getChildrenCount())
+
+local frames = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frames = frames + 1
+    if frames == 10 then
+        log("steps", table.concat(steps, ","))
+    end
+end, 0, false)
