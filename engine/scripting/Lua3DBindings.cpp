@@ -33,6 +33,43 @@ int getTrianglesList(lua_State* L) {
     return 1;
 }
 
+// (reader): deletes it. A reader that `new` made is owned by its script value, so the
+// value is cut first: its collector must not delete it again, and a later call on it reads
+// a dead object instead of freed memory.
+int destroyBundle(lua_State* L) {
+    if (lua_isnil(L, 2))
+        return 0;
+    if (!LuaBinding::isOfType(L, 2, "gx.Bundle3D") || lua_touserdata(L, 2) == nullptr)
+        return luaL_error(L, "invalid arguments in function 'lua_gx_Bundle3D_destroyBundle'");
+    auto** box = static_cast<Bundle3D**>(lua_touserdata(L, 2));
+    Bundle3D* bundle = *box;
+    if (bundle == nullptr)
+        return 0;
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, bundle);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    // Out of the object library's address map too, so a reader made later at the same
+    // address gets a value of its own.
+    if (lua_getmetatable(L, 2)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, bundle);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 2);
+    }
+    *box = nullptr;
+    Bundle3D::destroyBundle(bundle);
+    return 0;
+}
+
 // (point): with the Director's window size; (size, point, destination): the destination's
 // value is not read. Either form answers a new vector table.
 int unproject(lua_State* L) {
@@ -201,6 +238,9 @@ const LuaFunction kBundleFunctions[] = {
     LuaFunction("getTrianglesList", getTrianglesList)
         .onTable()
         .count(1, "gx.Bundle3D:getTrianglesList", LuaCountText::N3),
+    LuaFunction("destroyBundle", destroyBundle)
+        .onTable()
+        .count(1, "gx.Bundle3D:destroyBundle", LuaCountText::N2),
 };
 
 } // namespace
