@@ -18,6 +18,7 @@
 #include "scripting/LuaRayBinding.h"
 #include "scripting/LuaSprite3DBindings.h"
 #include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace gx {
@@ -45,27 +46,7 @@ int destroyBundle(lua_State* L) {
     Bundle3D* bundle = *box;
     if (bundle == nullptr)
         return 0;
-    lua_pushstring(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, bundle);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-    // Out of the object library's address map too, so a reader made later at the same
-    // address gets a value of its own.
-    if (lua_getmetatable(L, 2)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, bundle);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
-        }
-        lua_pop(L, 2);
-    }
-    *box = nullptr;
+    ScriptRefMaps::cutValue(L, bundle, "gx.Bundle3D");
     Bundle3D::destroyBundle(bundle);
     return 0;
 }

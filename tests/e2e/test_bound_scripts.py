@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """A script package makes objects with `new`, gives a model a built-in material, a sky box
 and the camera's brush a cube texture, lets a camera of its own draw into the view's frame
-buffer, replaces the layers of a map, and reads texture and widget answers; the logs are
-checked and the frame matches a golden."""
+buffer, replaces the layers of a map, reads texture and widget answers, and holds an SPX data
+set and a model record until their caches delete them; the logs are checked and the frame
+matches a golden."""
 import os
 import shutil
 import subprocess
+import sys
 import unittest
 
 from script_package import SOURCE_DIR, ScriptPackage, assert_matches_golden
 from test_action_scripts import write_png
 from test_3d_scripts import FACES, back_face
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "support"))
+import model_writer  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDENS = os.path.join(SOURCE_DIR, "tests", "data", "golden", "scripting")
@@ -19,6 +24,7 @@ MAPS = os.path.join(SOURCE_DIR, "tests", "data", "tilemaps")
 LOGS = [
     "new gx.Camera gx.Bundle3D gx.Skybox gx.MotionStreak3D gx.Animation3D gx.Animate3D TamHttpClient"
     " TamHttpServer gx.Texture2D",
+    "named constructors gx.Texture2D gx.TextureCube",
     "empty animation 0",
     "bundle false",
     "new count gx.Node:new has wrong number of arguments: 1, was expecting 0 ",
@@ -42,6 +48,15 @@ LOGS = [
     # The image is 8 points square, scaled 4 about its centre: the point is its middle.
     "hit true 4.0,4.0 false",
     "text field renderer gxui.UIGXTextField name",
+    "spx absent nil",
+    "spx data SPX_AnimationData true 8",
+    "spx shown true",
+    # The sprite uses the set: purging keeps it.
+    "spx in use false",
+    "spx purged true nil",
+    "model absent nil true",
+    "model record gx.SkinModelData false true",
+    "model removed true nil",
     "loose invalid 'cobj' in function 'lua_gx_Node_getName'",
     "kept true",
 ]
@@ -56,8 +71,16 @@ class BoundScripts(unittest.TestCase):
         write_png(os.path.join(bundle, "nz.png"), 8, 8, back_face())
         subprocess.run(["/usr/bin/python3", os.path.join(SOURCE_DIR, "tests", "support", "model_writer.py"),
                         "--sprites", bundle], check=True)
+        # The SPX writer's image shares its name with the map's: the map's is copied over it
+        # (the data set is never drawn).
+        subprocess.run(["/usr/bin/python3", os.path.join(SOURCE_DIR, "tests", "support", "spx_writer.py"),
+                        "--sprites", bundle], check=True)
         for name in ("ortho.tmx", "tiles.tsx", "tiles.png"):
             shutil.copy(os.path.join(MAPS, name), bundle)
+        model = dict(model_writer.figure_files())[os.path.join("figure", "skin")]
+        os.makedirs(os.path.join(bundle, "figure"))
+        with open(os.path.join(bundle, "figure", "skin"), "wb") as f:
+            f.write(model)
 
     def tearDown(self):
         self.package.close()

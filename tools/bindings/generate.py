@@ -4,8 +4,9 @@
 Reads a module list (tools/bindings/<module>.list), parses the listed classes' headers
 with libclang and writes one C++ source per class plus the module source that registers
 them all (register_all_<module>). Every public operation becomes one script function
-"<module>.<Class>:<operation>" registered through gx::LuaBinding. Operations whose types
-have no script conversion are listed in <module>.unexpressed, never dropped silently.
+"<module>.<Class>:<operation>" registered through gx::LuaBinding; public constructors become
+"new". Operations whose types have no script conversion are listed in <module>.unexpressed,
+never dropped silently; a build prints only their count and where the listing is.
 
 The game framework's groups (util, usersystem, spx) use the same lists with a few more
 lines: "table" says where the class tables land (the global table or a module such as
@@ -36,6 +37,7 @@ class ModuleList:
         self.classes = []  # (name, header file name, set of excluded operations)
         self.class_namespace = {}  # class name -> its namespace when not the list's
         self.class_type = {}       # class name -> its script type name when not the default
+        self.constructor_alias = {}  # class name -> a second name its constructor is called by
         current = None
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -57,7 +59,7 @@ class ModuleList:
                     self.uses.append(words[1])
                 elif words[0] == "class" and len(words) >= 2 and len(words) % 2 == 0:
                     options = dict(zip(words[2::2], words[3::2]))
-                    if not set(options) <= {"in", "namespace", "type"}:
+                    if not set(options) <= {"in", "namespace", "type", "new"}:
                         sys.exit("%s:%d: cannot read '%s'" % (path, number, line.strip()))
                     current = (words[1], options.get("in", words[1] + ".h"), set())
                     self.classes.append(current)
@@ -65,6 +67,8 @@ class ModuleList:
                         self.class_namespace[words[1]] = options["namespace"]
                     if "type" in options:
                         self.class_type[words[1]] = options["type"]
+                    if "new" in options:
+                        self.constructor_alias[words[1]] = options["new"]
                 elif words[0] == "exclude" and len(words) == 2 and current is not None:
                     current[2].add(words[1])
                 else:
@@ -699,8 +703,9 @@ class Writer:
                 "                lua_pop(L, 1);\n"
                 "            }\n") % (index, conv.pusher, var, index)
 
-    def descriptor(self, c, op):
+    def descriptor(self, c, op, name=None):
         binding = self.binding_name(c, op)
+        name = name or op.name
         counts = sorted({n for o in op.overloads for n in o.counts()})
         if max(counts) >= 32:
             raise Unexpressed("too many arguments")
@@ -708,7 +713,7 @@ class Writer:
         receiver = '.onTable()' if op.is_static or op.mixed else '.object("cobj", "%s")' % binding
         # When several counts are accepted the text names the smallest.
         return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2),\n'
-                % (op.name, binding, receiver, mask, counts[0], c.script, op.name))
+                % (name, binding, receiver, mask, counts[0], c.script, name))
 
     def class_source(self, c):
         includes = {c.header}
@@ -737,6 +742,9 @@ class Writer:
         out.append("const gx::LuaFunction kFunctions_%s_%s[] = {\n" % (self.module, c.name))
         for op in c.operations:
             out.append(self.descriptor(c, op))
+            alias = self.gen.list.constructor_alias.get(c.name)
+            if op.name == "new" and alias:
+                out.append(self.descriptor(c, op, alias))
         if not c.operations:
             out.append('    gx::LuaFunction("", nullptr),\n')
         out.append("};\n\n} // namespace\n\nnamespace gx {\n\n")
@@ -847,8 +855,9 @@ def main():
     if options.unexpressed:
         write_if_changed(options.unexpressed, listing)
         # One line in a build, not one per operation: the listing is a record, not a warning.
-        print("bindings %s: %d operations not bound, listed in %s"
-              % (module_list.module, len(gen.unexpressed), options.unexpressed))
+        if gen.unexpressed:
+            print("bindings %s: %d operations not bound, listed in %s"
+                  % (module_list.module, len(gen.unexpressed), options.unexpressed))
     else:
         sys.stdout.write(listing)
 

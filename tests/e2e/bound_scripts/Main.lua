@@ -30,6 +30,7 @@ for i, object in ipairs(made) do
     types[i] = tolua.type(object)
 end
 log("new", table.concat(types, " "))
+log("named constructors", tolua.type(gx.Texture2D:Texture2D()), tolua.type(gx.TextureCube:TextureCube()))
 log("empty animation", made[5]:getDuration())
 log("bundle", made[2]:load("absent.c3b"))
 log("new count", errorText(function() gx.Node:new(1) end))
@@ -119,6 +120,30 @@ local inside = image:hitTest({x = size.width - 40, y = 40}, scene:getDefaultCame
 log("hit", inside, string.format("%.1f,%.1f", hit.x, hit.y), image:hitTest({x = 0, y = 0}, scene:getDefaultCamera(), nil))
 local field = gxui.TextField:create("name", "", 20)
 log("text field renderer", tolua.type(field:getRenderer()), field:getRenderer():getPlaceHolder())
+
+-- Game records: an SPX data set handed to a sprite, a cached model record; each reads as
+-- dead once its cache deletes it (a dead value casts to nil).
+local function dead(value)
+    return tolua.cast(value, tolua.type(value)) == nil
+end
+local spx = kel.SPX_DataCache
+log("spx absent", spx:findData("hero.spx"))
+local data = spx:getData("hero.spx")
+log("spx data", tolua.type(data), rawequal(spx:findData("hero.spx"), data), data:getActionIndex("walk"))
+local player = spx:createSprite()
+player:setAnimationData(data)
+log("spx shown", rawequal(player:getAnimationData(), data))
+spx:purgeIdleData()
+log("spx in use", dead(data))
+player:setAnimationData(spx:getEmptyData())
+spx:purgeIdleData()
+log("spx purged", dead(data), spx:findData("hero.spx"))
+local models = kel.ModelSpriteCache:getInstance()
+log("model absent", models:getSpriteData("figure"), models:loadSpriteData("figure"))
+local record = models:getSpriteData("figure")
+log("model record", tolua.type(record), dead(record), rawequal(models:getSpriteData("figure"), record))
+models:removeSprite3DData("figure")
+log("model removed", dead(record), models:getSpriteData("figure"))
 
 -- Made with `new` and kept by nothing: gone after the frame, read as a dead object.
 local loose = gx.Node:new()
