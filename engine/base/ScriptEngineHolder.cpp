@@ -88,4 +88,10 @@ void ScriptEngineHolder::sendNodeEventToScript(Ref* node, int eventCode) {
     sendNodeEvent(getInstance()->_scriptEngine, node, eventCode);
 }
 
+void ScriptEngineHolder::removeScriptValue(void* object, const char* type) {
+    ScriptEngineHolder* holder = s_holder.load(std::memory_order_acquire);
+    if (holder != nullptr && holder->_scriptEngine != nullptr && object != nullptr)
+        holder->_scriptEngine->removeScriptValue(object, type);
+}
+
 } // namespace gx

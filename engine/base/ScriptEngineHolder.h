@@ -27,6 +27,9 @@ public:
     static bool sendNodeEventToScriptExtended(Ref* node, int eventCode);
     // Sends the node event unconditionally.
     static void sendNodeEventToScript(Ref* node, int eventCode);
+    // Tells the engine, when one is installed, that an object it may have handed to
+    // scripts as a value of the type is being deleted.
+    static void removeScriptValue(void* object, const char* type);
 
 private:
     ScriptEngineHolder() = default;

@@ -125,6 +125,9 @@ public:
     virtual ScriptType getScriptType() { return kScriptTypeNone; }
     // Drops the object's script references and the handlers registered for it.
     virtual void removeScriptObjectByObject(Ref* /*object*/) {}
+    // An object that is not reference counted is going away: a script value of the type
+    // over it reads as a dead object from now on. Main thread.
+    virtual void removeScriptValue(void* /*object*/, const char* /*type*/) {}
     // Drops the script's reference to the function kept under the handler id.
     virtual void removeScriptHandler(int /*handler*/) {}
     // The same function under a new handler id; -1 when the id holds none.

@@ -18,6 +18,7 @@
 #include "scripting/LuaRayBinding.h"
 #include "scripting/LuaSprite3DBindings.h"
 #include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace gx {
@@ -31,6 +32,23 @@ int getTrianglesList(lua_State* L) {
         return luaL_error(L, "invalid arguments in function 'lua_gx_3d_Bundle3D_getTrianglesList'");
     std_vector_vec3_to_luaval(L, Bundle3D::getTrianglesList(path));
     return 1;
+}
+
+// (reader): deletes it. A reader that `new` made is owned by its script value, so the
+// value is cut first: its collector must not delete it again, and a later call on it reads
+// a dead object instead of freed memory.
+int destroyBundle(lua_State* L) {
+    if (lua_isnil(L, 2))
+        return 0;
+    if (!LuaBinding::isOfType(L, 2, "gx.Bundle3D") || lua_touserdata(L, 2) == nullptr)
+        return luaL_error(L, "invalid arguments in function 'lua_gx_Bundle3D_destroyBundle'");
+    auto** box = static_cast<Bundle3D**>(lua_touserdata(L, 2));
+    Bundle3D* bundle = *box;
+    if (bundle == nullptr)
+        return 0;
+    ScriptRefMaps::cutValue(L, bundle, "gx.Bundle3D");
+    Bundle3D::destroyBundle(bundle);
+    return 0;
 }
 
 // (point): with the Director's window size; (size, point, destination): the destination's
@@ -201,6 +219,9 @@ const LuaFunction kBundleFunctions[] = {
     LuaFunction("getTrianglesList", getTrianglesList)
         .onTable()
         .count(1, "gx.Bundle3D:getTrianglesList", LuaCountText::N3),
+    LuaFunction("destroyBundle", destroyBundle)
+        .onTable()
+        .count(1, "gx.Bundle3D:destroyBundle", LuaCountText::N2),
 };
 
 } // namespace

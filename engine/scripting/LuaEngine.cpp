@@ -11,6 +11,7 @@
 #include "event/EventAcceleration.h"
 #include "event/EventCustom.h"
 #include "event/Touch.h"
+#include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptHandlerMgr.h"
 
 namespace gx {
@@ -85,6 +86,11 @@ LuaEngine::~LuaEngine() {
 void LuaEngine::removeScriptObjectByObject(Ref* object) {
     _stack->removeScriptObjectByObject(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
+}
+
+void LuaEngine::removeScriptValue(void* object, const char* type) {
+    if (_stack != nullptr && _stack->getLuaState() != nullptr)
+        ScriptRefMaps::cutValue(_stack->getLuaState(), object, type);
 }
 
 void LuaEngine::removeScriptHandler(int handler) {

@@ -63,6 +63,7 @@ public:
 
     ScriptType getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByObject(Ref* object) override;
+    void removeScriptValue(void* object, const char* type) override;
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char* codes) override;

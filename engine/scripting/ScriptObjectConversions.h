@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -116,6 +117,30 @@ template <class T> void ccvector_to_luaval(lua_State* L, const char* type, const
         object_to_luaval(L, type, object);
         lua_rawseti(L, -2, index++);
     }
+}
+
+// An array of objects of the script type (or derived from it) into a new list, which holds
+// each. False, changing nothing, for a value that is not a table or an entry that is not a
+// live object of the type: a list with a hole would reach code that expects none.
+template <class T> bool luaval_to_ccvector(lua_State* L, int lo, const char* type, Vector<T*>* out) {
+    if (out == nullptr || !lua_istable(L, lo))
+        return false;
+    if (lo < 0)
+        lo = lua_gettop(L) + lo + 1;
+    Vector<T*> objects;
+    const auto count = lua_objlen(L, lo);
+    for (std::size_t i = 1; i <= count; ++i) {
+        lua_rawgeti(L, lo, static_cast<int>(i));
+        T* object = nullptr;
+        tolua_Error error{};
+        const bool read = luaval_to_object(L, lua_gettop(L), type, &object, &error);
+        lua_pop(L, 1);
+        if (!read || object == nullptr)
+            return false;
+        objects.pushBack(object);
+    }
+    *out = std::move(objects);
+    return true;
 }
 
 // No accepted form matched the arguments: the argument-type text when an object argument

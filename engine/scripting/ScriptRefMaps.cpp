@@ -159,6 +159,33 @@ int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* typ
     return 0;
 }
 
+void cutValue(lua_State* L, void* object, const char* type) {
+    if (L == nullptr || object == nullptr || type == nullptr)
+        return;
+    const int top = lua_gettop(L);
+    pushUserBox(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, -2);
+        if (lua_isuserdata(L, -1) && lua_touserdata(L, -1) != nullptr) {
+            auto** box = static_cast<void**>(lua_touserdata(L, -1));
+            if (*box == object)
+                *box = nullptr;
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+    }
+    lua_settop(L, top);
+    pushRegistryTable(L, "tolua_gc");
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, top);
+}
+
 void pushView(lua_State* L, int ownerRefid, void* storage, const char* type) {
     if (ownerRefid == 0 || storage == nullptr) {
         lua_pushnil(L);

@@ -20,6 +20,11 @@ void open(lua_State* L);
 // Pushes the object as a script object of its most derived registered type, else of the
 // given one; -1 (nil pushed) for a null object. A type with no script class pushes nil.
 int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type);
+// The script value of the type over the object (one that is not reference counted) reads
+// as a dead object from now on: its box is cleared, it leaves the object library's address
+// map, so a later object at the same address gets a value of its own, and its collector,
+// if it had one, no longer runs. Nothing when no such value exists.
+void cutValue(lua_State* L, void* object, const char* type);
 // Forgets the object kept under the Lua id: 0 removed; -1 no Lua id, no type or no script
 // object; -2 nothing kept under the id; -3 the script object was already collected.
 int removeObject(lua_State* L, int refid);

@@ -10,6 +10,7 @@
 #include "base/Array.h"
 #include "base/Bool.h"
 #include "base/Dictionary.h"
+#include "base/ResourceFileInfo.h"
 #include "base/Double.h"
 #include "base/String.h"
 #include "2d/TTFConfig.h"
@@ -837,6 +838,15 @@ void ttfconfig_to_luaval(lua_State* L, const TTFConfig& value) {
     setNumber(L, "outlineSize", value.outlineSize);
 }
 
+void resourcefileinfo_to_luaval(lua_State* L, const ResourceFileInfo& value) {
+    if (L == nullptr)
+        return;
+    lua_newtable(L);
+    setNumber(L, "type", value.type);
+    setString(L, "file", value.file);
+    setString(L, "plist", value.plist);
+}
+
 void meshvertexattrib_to_luaval(lua_State* L, const MeshVertexAttrib& value) {
     if (L == nullptr)
         return;
@@ -973,6 +983,19 @@ void gxvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& value) {
             lua_rawset(L, -3);
         else
             lua_pop(L, 1);
+    }
+}
+
+void luaval_copy_fields(lua_State* L, int from, int to) {
+    if (L == nullptr || !lua_istable(L, from) || !lua_istable(L, to))
+        return;
+    from = absoluteIndex(L, from);
+    to = absoluteIndex(L, to);
+    lua_pushnil(L);
+    while (lua_next(L, from) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, to);
     }
 }
 

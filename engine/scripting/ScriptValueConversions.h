@@ -24,6 +24,7 @@ class Mat4;
 struct MeshVertexAttrib;
 struct Quaternion;
 struct Rect;
+struct ResourceFileInfo;
 struct Size;
 struct TTFConfig;
 struct Uniform;
@@ -120,6 +121,8 @@ void affinetransform_to_luaval(lua_State* L, const AffineTransform& value);
 void mat4_to_luaval(lua_State* L, const Mat4& value);
 void blendfunc_to_luaval(lua_State* L, const BlendFunc& value);
 void ttfconfig_to_luaval(lua_State* L, const TTFConfig& value);
+// "type", "file" and "plist".
+void resourcefileinfo_to_luaval(lua_State* L, const ResourceFileInfo& value);
 void meshvertexattrib_to_luaval(lua_State* L, const MeshVertexAttrib& value);
 void uniform_to_luaval(lua_State* L, const Uniform& value);
 void vertexattrib_to_luaval(lua_State* L, const VertexAttrib& value);
@@ -133,5 +136,9 @@ void gxvaluevector_to_luaval(lua_State* L, const ValueVector& value);
 void gxvaluemap_to_luaval(lua_State* L, const ValueMap& value);
 // Integer keys become their decimal text.
 void gxvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& value);
+
+// Sets every field of the table at `from` in the table at `to`, so a value a native call
+// wrote reaches the table the script passed for it. Nothing when either is not a table.
+void luaval_copy_fields(lua_State* L, int from, int to);
 
 } // namespace gx

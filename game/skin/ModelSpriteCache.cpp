@@ -6,6 +6,7 @@
 #include "3d/MeshData.h"
 #include "3d/NodeData.h"
 #include "base/Log.h"
+#include "base/ScriptEngineHolder.h"
 #include "game/skin/ModelBundleReader.h"
 #include "game/skin/SkinAnimation3D.h"
 #include "game/skin/SkinPath.h"
@@ -15,6 +16,9 @@
 namespace {
 
 ModelSpriteCache* sharedModelSpriteCache = nullptr;
+// Scripts hold records that getSpriteData handed out under this type; a deleted record's
+// value must read as dead, not as freed memory.
+const char* const kSkinModelDataScriptType = "gx.SkinModelData";
 
 } // namespace
 
@@ -104,11 +108,17 @@ void ModelSpriteCache::releaseSpriteData(const std::string& path) {
 }
 
 void ModelSpriteCache::removeSprite3DData(const std::string& path) {
-    _records.erase(path);
+    const auto found = _records.find(path);
+    if (found != _records.end()) {
+        gx::ScriptEngineHolder::removeScriptValue(found->second.get(), kSkinModelDataScriptType);
+        _records.erase(found);
+    }
     SkinAnimation3D::removeUnusedAnimations(path);
 }
 
 void ModelSpriteCache::removeAllSprite3DData() {
+    for (const auto& entry : _records)
+        gx::ScriptEngineHolder::removeScriptValue(entry.second.get(), kSkinModelDataScriptType);
     _records.clear();
     SkinAnimation3D::removeAllUnusedAnimations();
 }

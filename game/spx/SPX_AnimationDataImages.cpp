@@ -1,5 +1,6 @@
 #include "game/spx/SPX_AnimationData.h"
 
+#include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -9,6 +10,8 @@
 #include "renderer/TextureCache.h"
 
 SPX_AnimationData::~SPX_AnimationData() {
+    // A script may still hold the set (findData, getData): its value reads as dead from now on.
+    gx::ScriptEngineHolder::removeScriptValue(this, "SPX_AnimationData");
     if (imageListener != nullptr)
         gx::Director::getInstance()->getEventDispatcher()->removeEventListener(imageListener);
 }

@@ -4,8 +4,9 @@
 Reads a module list (tools/bindings/<module>.list), parses the listed classes' headers
 with libclang and writes one C++ source per class plus the module source that registers
 them all (register_all_<module>). Every public operation becomes one script function
-"<module>.<Class>:<operation>" registered through gx::LuaBinding. Operations whose types
-have no script conversion are listed in <module>.unexpressed, never dropped silently.
+"<module>.<Class>:<operation>" registered through gx::LuaBinding; public constructors become
+"new". Operations whose types have no script conversion are listed in <module>.unexpressed,
+never dropped silently; a build prints only their count and where the listing is.
 
 The game framework's groups (util, usersystem, spx) use the same lists with a few more
 lines: "table" says where the class tables land (the global table or a module such as
@@ -36,6 +37,7 @@ class ModuleList:
         self.classes = []  # (name, header file name, set of excluded operations)
         self.class_namespace = {}  # class name -> its namespace when not the list's
         self.class_type = {}       # class name -> its script type name when not the default
+        self.constructor_alias = {}  # class name -> a second name its constructor is called by
         current = None
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -57,7 +59,7 @@ class ModuleList:
                     self.uses.append(words[1])
                 elif words[0] == "class" and len(words) >= 2 and len(words) % 2 == 0:
                     options = dict(zip(words[2::2], words[3::2]))
-                    if not set(options) <= {"in", "namespace", "type"}:
+                    if not set(options) <= {"in", "namespace", "type", "new"}:
                         sys.exit("%s:%d: cannot read '%s'" % (path, number, line.strip()))
                     current = (words[1], options.get("in", words[1] + ".h"), set())
                     self.classes.append(current)
@@ -65,6 +67,8 @@ class ModuleList:
                         self.class_namespace[words[1]] = options["namespace"]
                     if "type" in options:
                         self.class_type[words[1]] = options["type"]
+                    if "new" in options:
+                        self.constructor_alias[words[1]] = options["new"]
                 elif words[0] == "exclude" and len(words) == 2 and current is not None:
                     current[2].add(words[1])
                 else:
@@ -170,6 +174,8 @@ VALUE_TYPES = {
     "gx::BlendFunc": ("gx::BlendFunc", "luaval_to_blendfunc", "blendfunc_to_luaval"),
     "gx::Texture2D::TexParams": ("gx::Texture2D::TexParams", "luaval_to_texparams", None),
     "gx::TTFConfig": ("gx::TTFConfig", "luaval_to_ttfconfig", "ttfconfig_to_luaval"),
+    "gx::FontDefinition": ("gx::FontDefinition", "luaval_to_fontdefinition", None),
+    "gx::ResourceFileInfo": ("gx::ResourceFileInfo", None, "resourcefileinfo_to_luaval"),
     "gx::MeshVertexAttrib": ("gx::MeshVertexAttrib", None, "meshvertexattrib_to_luaval"),
     "gx::Uniform": ("gx::Uniform", None, "uniform_to_luaval"),
     "gx::VertexAttrib": ("gx::VertexAttrib", None, "vertexattrib_to_luaval"),
@@ -185,11 +191,15 @@ VALUE_TYPES = {
 }
 
 
+# Records a call may write through a pointer argument; never arrays.
+OUT_VALUE_TYPES = {"gx::Vec2", "gx::Vec3", "gx::Vec4", "gx::Quaternion", "gx::Size", "gx::Rect", "gx::Mat4"}
+
+
 class Conv:
     """How one parameter is read or one result pushed."""
 
     def __init__(self, kind, local=None, reader=None, pusher=None, script=None, cast=None, cls=None):
-        self.kind = kind      # number, boolean, string, cstring, value, object, enum, objects
+        self.kind = kind      # number, boolean, string, cstring, value, object, enum, objects, outvalue
         self.local = local    # type of the local the reader fills
         self.reader = reader
         self.pusher = pusher
@@ -231,6 +241,8 @@ class TypeMapper:
             conv = self.conv(inner, is_result)
             if conv.kind in ("object",):
                 raise Unexpressed("reference to an object '%s'" % spelled)
+            if conv.kind == "objects" and not is_result and not inner.is_const_qualified():
+                raise Unexpressed("the list is written back through '%s'" % spelled)
             return conv
         canonical = t.get_canonical()
         kind = canonical.kind
@@ -259,6 +271,14 @@ class TypeMapper:
                 if is_result and value is not None and value[2] is not None:
                     self.gen.use_type(decl)
                     return Conv("valueptr", value[0], pusher=value[2])
+                # One value written by the call: the script passes a table (or nil for
+                # none) and finds the answer in its fields afterwards. Only plain records,
+                # so a pointer to the first of many never reads as one.
+                key = normalise(pointee.spelling)
+                if (not is_result and not pointee.is_const_qualified() and key in OUT_VALUE_TYPES
+                        and value is not None and value[1] is not None and value[2] is not None):
+                    self.gen.use_type(decl)
+                    return Conv("outvalue", value[0], value[1], value[2])
                 raise Unexpressed("'%s' is not a bound class" % spelled)
             raise Unexpressed("pointer '%s'" % spelled)
         if kind == K.RECORD:
@@ -274,11 +294,11 @@ class TypeMapper:
                     return Conv("string", local, reader)
                 return Conv("value", local, reader, pusher)
             match = re.match(r"^gx::Vector<(.*)\*>$", name)
-            if match and is_result:
+            if match:
                 element = canonical.get_template_argument_type(0).get_pointee()
                 bound = self.gen.bound_class(element.get_declaration())
                 if bound is not None:
-                    return Conv("objects", script=bound.script, cls=bound)
+                    return Conv("objects", "gx::Vector<%s*>" % bound.qualified, script=bound.script, cls=bound)
             raise Unexpressed("no script conversion for '%s'" % spelled)
         raise Unexpressed("no script conversion for '%s'" % spelled)
 
@@ -299,11 +319,14 @@ class BoundClass:
         self.is_ref = False
         self.operations = []   # Operation, in declaration order of first appearance
         self.used_headers = set()  # headers of the value types its operations convert
+        self.script_owned = False  # made by `new` without reference counting: collected
 
 
 class Overload:
-    def __init__(self, cursor, params, result, required):
+    def __init__(self, cursor, params, result, required, is_static=False, constructor=False):
         self.cursor = cursor
+        self.is_static = is_static
+        self.constructor = constructor
         self.params = params      # list of Conv
         self.result = result      # Conv
         self.required = required  # count of arguments without a default
@@ -316,7 +339,8 @@ class Overload:
 class Operation:
     def __init__(self, name, is_static):
         self.name = name
-        self.is_static = is_static
+        self.is_static = is_static  # every form is static (constructors included)
+        self.mixed = False          # static forms beside member forms
         self.overloads = []
 
 
@@ -425,15 +449,24 @@ class Generator:
         ci = self.ci
         K = ci.CursorKind
         ops = {}
-        constructor_listed = False
         self.current = c
+        constructors = [child for child in c.cursor.get_children()
+                        if child.kind == K.CONSTRUCTOR and child.access_specifier == ci.AccessSpecifier.PUBLIC
+                        and not child.is_copy_constructor() and not child.is_move_constructor()
+                        and not self.is_deleted(child)]
+        if constructors and "new" not in c.excluded:
+            if c.cursor.is_abstract_record():
+                self.report(c, "new", "the class is abstract; objects come from its derived classes")
+            elif not c.is_ref and not self.public_destructor(c):
+                self.report(c, "new", "the destructor is not public; the script value could not delete the object")
+            else:
+                # A reference-counted object is owned as a create function's result; any
+                # other is owned by its script value, whose collector deletes it.
+                c.script_owned = not c.is_ref
+                for child in constructors:
+                    self.add_overload(c, ops, child, "new", constructor=True)
         for child in c.cursor.get_children():
             if child.access_specifier != ci.AccessSpecifier.PUBLIC:
-                continue
-            if child.kind == K.CONSTRUCTOR:
-                if not constructor_listed and not child.is_copy_constructor() and not child.is_move_constructor():
-                    self.report(c, "new", "constructors are not bound; objects come from their create functions")
-                    constructor_listed = True
                 continue
             if child.kind == K.FUNCTION_TEMPLATE:
                 self.report(c, child.spelling, "is a template")
@@ -444,36 +477,51 @@ class Generator:
                 continue  # assignment and the like are not operations
             if self.is_deleted(child):
                 continue
-            try:
-                params = []
-                for arg in child.get_arguments():
-                    try:
-                        params.append(self.types.conv(arg.type, False))
-                    except Unexpressed as e:
-                        raise Unexpressed("argument '%s': %s" % (arg.spelling, e))
+            self.add_overload(c, ops, child, child.spelling)
+        # An override the bound base already binds with the same forms adds nothing.
+        c.operations = [op for op in c.operations if not self.inherited(c, op)]
+
+    def public_destructor(self, c):
+        for child in c.cursor.get_children():
+            if child.kind == self.ci.CursorKind.DESTRUCTOR:
+                return child.access_specifier == self.ci.AccessSpecifier.PUBLIC and not self.is_deleted(child)
+        return True
+
+    def add_overload(self, c, ops, child, name, constructor=False):
+        try:
+            params = []
+            for arg in child.get_arguments():
+                try:
+                    params.append(self.types.conv(arg.type, False))
+                except Unexpressed as e:
+                    raise Unexpressed("argument '%s': %s" % (arg.spelling, e))
+            if constructor:
+                result = Conv("object", script=c.script, cls=c)
+            else:
                 try:
                     result = self.types.conv(child.result_type, True)
                 except Unexpressed as e:
                     raise Unexpressed("result: %s" % e)
-                if child.type.is_function_variadic():
-                    raise Unexpressed("takes variable arguments")
-            except Unexpressed as e:
-                self.report(c, child.spelling, "(%s): %s" % (self.signature_text(child), e))
-                continue
-            required = sum(1 for a in child.get_arguments() if not self.has_default(a))
-            overload = Overload(child, params, result, required)
-            op = ops.get(child.spelling)
-            if op is None:
-                op = ops[child.spelling] = Operation(child.spelling, child.is_static_method())
-                c.operations.append(op)
-            elif op.is_static != child.is_static_method():
-                self.report(c, child.spelling, "(%s): mixes static and member forms" % self.signature_text(child))
-                continue
-            if any(o.signature == overload.signature for o in op.overloads):
-                continue  # the const twin of an overload already taken
-            op.overloads.append(overload)
-        # An override the bound base already binds with the same forms adds nothing.
-        c.operations = [op for op in c.operations if not self.inherited(c, op)]
+            if child.type.is_function_variadic():
+                raise Unexpressed("takes variable arguments")
+        except Unexpressed as e:
+            self.report(c, name, "(%s): %s" % (self.signature_text(child), e))
+            return
+        required = sum(1 for a in child.get_arguments() if not self.has_default(a))
+        is_static = constructor or child.is_static_method()
+        overload = Overload(child, params, result, required, is_static, constructor)
+        op = ops.get(name)
+        if op is None:
+            op = ops[name] = Operation(name, is_static)
+            c.operations.append(op)
+        elif op.is_static != is_static:
+            # A static form beside member forms (a class-wide answer and the object's own):
+            # position 1 decides which ones are tried.
+            op.mixed = True
+            op.is_static = False
+        if any(o.signature == overload.signature and o.is_static == is_static for o in op.overloads):
+            return  # the const twin of an overload already taken
+        op.overloads.append(overload)
 
     def inherited(self, c, op):
         base = c.base
@@ -521,6 +569,9 @@ class Writer:
         self.module = gen.list.module
         self.cap = self.module[0].upper() + self.module[1:]
 
+    def collector_name(self, c):
+        return "lua_%s_%s_collect" % (self.gen.list.binding, c.name)
+
     def binding_name(self, c, op):
         return "lua_%s_%s_%s" % (self.gen.list.binding, c.name, op.name)
 
@@ -532,6 +583,16 @@ class Writer:
                     "                typeMismatch = true;\n"
                     "                break;\n"
                     "            }\n") % (conv.cls.qualified, var, index, conv.script, var)
+        if conv.kind == "objects":
+            return ("            %s %s;\n"
+                    "            if (!gx::luaval_to_ccvector(L, %d, \"%s\", &%s))\n"
+                    "                break;\n") % (conv.local, var, index, conv.script, var)
+        if conv.kind == "outvalue":
+            # nil asks for no value; a table is read first, so fields the call leaves alone keep theirs.
+            return ("            const int %s_index = %d;\n"
+                    "            %s %s{};\n"
+                    "            if (!lua_isnil(L, %s_index) && !gx::%s(L, %s_index, &%s, \"%s\"))\n"
+                    "                break;\n") % (var, index, conv.local, var, var, conv.reader, var, var, binding)
         if conv.reader == "luaval_to_number":
             # One call for the common case: the runtime reads anything but a number (or a
             # string holding one) as 0, so only a 0 needs the reader's full check.
@@ -543,16 +604,18 @@ class Writer:
                 "                break;\n") % (conv.local, var, conv.reader, index, var, binding)
 
     def call_argument(self, conv, var):
+        if conv.kind == "outvalue":
+            return "(lua_isnil(L, %s_index) ? nullptr : &%s)" % (var, var)
         if conv.kind == "cstring":
             return "%s.c_str()" % var
         if conv.kind in ("number", "enum"):
             return "static_cast<%s>(%s)" % (conv.cast, var)
         return var
 
-    def push_result(self, conv, expr):
+    def push_result(self, conv, expr, after=""):
         k = conv.kind
         if k == "void":
-            return "            %s;\n            return 0;\n" % expr
+            return "            %s;\n%s            return 0;\n" % (expr, after)
         if k == "boolean":
             push = "lua_pushboolean(L, ret ? 1 : 0);"
         elif k == "number":
@@ -573,46 +636,84 @@ class Writer:
             push = "gx::ccvector_to_luaval(L, \"%s\", ret);" % conv.script
         else:
             raise AssertionError(k)
-        return "            auto&& ret = %s;\n            %s\n            return 1;\n" % (expr, push)
+        return "            auto&& ret = %s;\n%s            %s\n            return 1;\n" % (expr, after, push)
 
     def function_body(self, c, op):
         binding = self.binding_name(c, op)
         out = ["int %s(lua_State* L) {\n" % binding]
-        if not op.is_static:
+        if op.mixed:
+            # Null when position 1 is not an object of the class: only the static forms apply.
+            out.append("    auto* cobj = gx::detail::objectFromBox<%s>(gx::LuaBinding::toSelf(L, \"%s\"));\n"
+                       % (c.qualified, c.script))
+        elif not op.is_static:
             out.append("    auto* cobj = gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n" % (c.qualified, c.script, binding))
         out.append("    const int argc = lua_gettop(L) - 1;\n")
         out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n")
         counts = sorted({n for o in op.overloads for n in o.counts()})
         for n in counts:
             candidates = [o for o in op.overloads if n in o.counts()]
-            # Object arguments are the strictest check, so those forms are tried first.
-            candidates.sort(key=lambda o: -sum(1 for p in o.params[:n] if p.kind == "object"))
+            # Object arguments are the strictest check, so those forms are tried first; the
+            # object's own forms come before the class-wide ones.
+            candidates.sort(key=lambda o: (o.is_static, -sum(1 for p in o.params[:n] if p.kind == "object")))
             out.append("    if (argc == %d) {\n" % n)
             for o in candidates:
                 out.append("        do {\n")
-                args = []
+                if op.mixed and not o.is_static:
+                    out.append("            if (cobj == nullptr)\n                break;\n")
+                args, after = [], []
                 for i, p in enumerate(o.params[:n]):
                     var = "arg%d" % i
                     out.append(self.read_argument(p, i + 2, var, binding))
                     args.append(self.call_argument(p, var))
-                target = "%s::%s" % (c.qualified, op.name) if op.is_static else "cobj->%s" % op.name
-                out.append(self.push_result(o.result, "%s(%s)" % (target, ", ".join(args))))
+                    if p.kind == "outvalue":
+                        after.append(self.write_back(p, i + 2, var))
+                if o.constructor:
+                    out.append(self.construct(c, args))
+                else:
+                    target = "%s::%s" % (c.qualified, op.name) if o.is_static else "cobj->%s" % op.name
+                    out.append(self.push_result(o.result, "%s(%s)" % (target, ", ".join(args)), "".join(after)))
                 out.append("        } while (false);\n")
+            if op.mixed and any(not o.is_static for o in candidates):
+                # Only the object's own form takes this count: a missing object is the fault.
+                out.append("        if (cobj == nullptr)\n            gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n"
+                           % (c.qualified, c.script, binding))
             out.append("    }\n")
         out.append("    return gx::bindingArgumentError(L, \"%s\", typeMismatch ? &tolua_err : nullptr);\n}\n\n"
                    % binding)
         return "".join(out)
 
-    def descriptor(self, c, op):
+    def construct(self, c, args):
+        if c.script_owned:
+            return ("            auto* cobj = new %s(%s);\n"
+                    "            tolua_pushusertype(L, cobj, \"%s\");\n"
+                    "            tolua_register_gc(L, lua_gettop(L));\n"
+                    "            return 1;\n") % (c.qualified, ", ".join(args), c.script)
+        # Owned as a create function's result: autoreleased, so the frame's pool drops it
+        # unless something retains it, and the script value reads as dead once it is gone.
+        return ("            auto* cobj = new %s(%s);\n"
+                "            cobj->autorelease();\n"
+                "            gx::object_to_luaval(L, \"%s\", cobj);\n"
+                "            return 1;\n") % (c.qualified, ", ".join(args), c.script)
+
+    def write_back(self, conv, index, var):
+        """Copies the value the call wrote into the fields of the script's table."""
+        return ("            if (lua_istable(L, %d)) {\n"
+                "                gx::%s(L, %s);\n"
+                "                gx::luaval_copy_fields(L, -1, %d);\n"
+                "                lua_pop(L, 1);\n"
+                "            }\n") % (index, conv.pusher, var, index)
+
+    def descriptor(self, c, op, name=None):
         binding = self.binding_name(c, op)
+        name = name or op.name
         counts = sorted({n for o in op.overloads for n in o.counts()})
         if max(counts) >= 32:
             raise Unexpressed("too many arguments")
         mask = sum(1 << n for n in counts)
-        receiver = '.onTable()' if op.is_static else '.object("cobj", "%s")' % binding
+        receiver = '.onTable()' if op.is_static or op.mixed else '.object("cobj", "%s")' % binding
         # When several counts are accepted the text names the smallest.
         return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2),\n'
-                % (op.name, binding, receiver, mask, counts[0], c.script, op.name))
+                % (name, binding, receiver, mask, counts[0], c.script, name))
 
     def class_source(self, c):
         includes = {c.header}
@@ -632,10 +733,18 @@ class Writer:
         out.append("namespace {\n\n")
         for op in c.operations:
             out.append(self.function_body(c, op))
+        if c.script_owned:
+            # Runs for values made by `new` only: the object library collects no other.
+            out.append("int %s(lua_State* L) {\n" % self.collector_name(c))
+            out.append("    delete static_cast<%s*>(tolua_tousertype(L, 1, nullptr));\n    return 0;\n}\n\n"
+                       % c.qualified)
         # Named by class: the generated sources are compiled several to a unit.
         out.append("const gx::LuaFunction kFunctions_%s_%s[] = {\n" % (self.module, c.name))
         for op in c.operations:
             out.append(self.descriptor(c, op))
+            alias = self.gen.list.constructor_alias.get(c.name)
+            if op.name == "new" and alias:
+                out.append(self.descriptor(c, op, alias))
         if not c.operations:
             out.append('    gx::LuaFunction("", nullptr),\n')
         out.append("};\n\n} // namespace\n\nnamespace gx {\n\n")
@@ -645,6 +754,9 @@ class Writer:
         out.append('    tolua_beginmodule(L, "%s");\n' % c.name)
         count = len(c.operations)
         out.append("    LuaBinding::registerInTable(L, -1, kFunctions_%s_%s, %d);\n" % (self.module, c.name, count))
+        if c.script_owned:
+            out.append('    lua_pushstring(L, ".collector");\n')
+            out.append('    LuaBinding::push(L, %s, "collect");\n    lua_rawset(L, -3);\n' % self.collector_name(c))
         out.append("    tolua_endmodule(L);\n")
         out.append('    scriptTypeByEngineType[typeid(%s).name()] = "%s";\n' % (c.qualified, c.script))
         out.append('    scriptTypeByClassName["%s"] = "%s";\n' % (c.name, c.script))
@@ -742,8 +854,12 @@ def main():
     listing = "".join(line + "\n" for line in gen.unexpressed)
     if options.unexpressed:
         write_if_changed(options.unexpressed, listing)
-    for line in gen.unexpressed:
-        print("not bound: %s" % line)
+        # One line in a build, not one per operation: the listing is a record, not a warning.
+        if gen.unexpressed:
+            print("bindings %s: %d operations not bound, listed in %s"
+                  % (module_list.module, len(gen.unexpressed), options.unexpressed))
+    else:
+        sys.stdout.write(listing)
 
 
 if __name__ == "__main__":

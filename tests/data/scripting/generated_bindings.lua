@@ -77,6 +77,25 @@ local function buildScene()
     kept.scene = scene
     kept.own = own
     kept.doomed = gx.Node:create() -- only the autorelease pool holds it
+
+    -- `new` hands out what create does: an object the pool holds until something keeps it.
+    local made = gx.Node:new()
+    expectEqual(tolua.type(made), "gx.Node", "type of a new node")
+    kept.holder = gx.Node:create()
+    kept.holder:retain()
+    kept.holder:addChild(made)
+    made:setName("made")
+    kept.loose = gx.Layer:new()
+    kept.deadItem = gx.MenuItem:create()
+    expectEqual(tolua.type(kept.loose), "gx.Layer", "type of a new layer")
+    -- A reader that is not reference counted belongs to its script value; deleting it
+    -- through the class cuts the value, so its collector does not delete it again.
+    local reader = gx.Bundle3D:new()
+    gx.Bundle3D:destroyBundle(reader)
+    expectError("invalid 'cobj' in function 'lua_gx_Bundle3D_load'", "a destroyed reader",
+                function() return reader:load("x.c3b") end)
+    reader = nil
+    kept.reader = gx.Bundle3D:new()
 end
 
 local function bindingErrors()
@@ -99,10 +118,40 @@ local function bindingErrors()
     expectEqual(scene:getName(), "", "scene name")
     expectEqual(scene:getLocalZOrder(), 0, "scene z order")
     expectEqual(scene:getChildrenCount(), kept.own, "scene children")
+end
+
+local function madeObjects()
+    local scene = kept.scene
+    expectEqual(kept.holder:getChildByName("made"):getName(), "made", "a new node its parent keeps")
+    kept.holder:release()
+    expectError("invalid 'cobj' in function 'lua_gx_Node_getName'", "a new layer nothing kept",
+                function() return kept.loose:getName() end)
+    -- Collected here, deleted once.
+    kept.reader = nil
+    collectgarbage("collect")
+
+    -- A list of objects as an argument: every entry must be an object of the class.
+    local items = {gx.MenuItem:create(), gx.MenuItem:create()}
+    local toggle = gx.MenuItemToggle:create(gx.MenuItem:create())
+    toggle:setSubItems(items)
+    expectEqual(#toggle:getSubItems(), 2, "items of the toggle")
+    expectError("invalid arguments in function 'lua_gx_MenuItemToggle_setSubItems'", "a list with a node",
+                function() toggle:setSubItems({items[1], gx.Node:create()}) end, true)
+    expectError("invalid arguments in function 'lua_gx_MenuItemToggle_setSubItems'", "a list with a dead item",
+                function() toggle:setSubItems({kept.deadItem}) end, true)
+    expectEqual(#toggle:getSubItems(), 2, "items after the refused lists")
+
+    -- A static form beside the object's own: the object answers for its format.
+    local texture = gx.Texture2D:new()
+    expectEqual(texture:getBitsPerPixelForFormat(), gx.Texture2D:getBitsPerPixelForFormat(texture:getPixelFormat()),
+                "bits of the texture's own format")
+    expectError("invalid 'cobj' in function 'lua_gx_Texture2D_getBitsPerPixelForFormat'",
+                "the object's form without an object", function() gx.Texture2D:getBitsPerPixelForFormat() end)
     scene:release()
 end
 
 return {
     {"build a scene", buildScene},
     {"binding errors", bindingErrors},
+    {"made objects", madeObjects},
 }

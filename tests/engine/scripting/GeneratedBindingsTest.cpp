@@ -46,7 +46,7 @@ TEST_F(GeneratedBindingsTest, SceneScriptPassesEveryStep) {
     ASSERT_EQ(lua_pcall(_luaState, 0, 1, 0), 0) << lua_tostring(_luaState, -1);
     const int steps = lua_gettop(_luaState);
     const int count = static_cast<int>(lua_objlen(_luaState, steps));
-    ASSERT_EQ(count, 2);
+    ASSERT_EQ(count, 3);
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(_luaState, steps, i);
         lua_rawgeti(_luaState, -1, 1);
