@@ -6,9 +6,17 @@ namespace gx {
 
 AttachNode* AttachNode::create(Bone3D* attachBone) {
     auto* node = new AttachNode();
-    node->_attachBone = attachBone;
+    node->setAttachBone(attachBone);
     node->autorelease();
     return node;
+}
+
+void AttachNode::setAttachBone(Bone3D* bone) {
+    Bone3D* root = bone;
+    while (root && root->getParentBone())
+        root = root->getParentBone();
+    _attachTree.reset(root);
+    _attachBone = bone;
 }
 
 AttachNode::AttachNode() {

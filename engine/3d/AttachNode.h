@@ -3,16 +3,17 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "3d/Bone3D.h"
+#include "base/RefPtr.h"
 
 namespace gx {
-
-class Bone3D;
 
 // A node placed on a bone of a 3D sprite: its own transform applies in the bone's frame,
 // so children (weapons, effects, models) follow the bone as it moves.
 class AttachNode : public Node {
 public:
-    // Autoreleased; the bone is not retained (its skeleton outlives the sprite's children).
+    // Autoreleased. The bone's tree is held, so a node kept past its sprite's skeleton (a
+    // model reload, a script holding it after the sprite went) stays on the bone's last pose.
     static AttachNode* create(Bone3D* attachBone);
 
     AttachNode();
@@ -26,7 +27,12 @@ public:
     Mat4 getWorldToNodeTransform() const override;
 
 protected:
+    void setAttachBone(Bone3D* bone);
+
     Bone3D* _attachBone = nullptr;
+    // The root of the bone's tree: parents hold their children and a bone reads its parent's
+    // world matrix, so the whole chain up from the bone stays alive with it.
+    RefPtr<Bone3D> _attachTree;
     mutable Mat4 _transformToParent;
 };
 

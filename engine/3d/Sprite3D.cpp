@@ -281,7 +281,9 @@ MeshIndexData* Sprite3D::getMeshIndexData(const std::string& indexId) const {
 void Sprite3D::addMesh(Mesh* mesh) {
     if (!mesh || !mesh->getMeshIndexData())
         return;
-    _meshVertexDatas.pushBack(mesh->getMeshIndexData()->getMeshVertexData());
+    // A mesh whose vertex data has gone brings none.
+    if (MeshVertexData* vertexData = mesh->getMeshIndexData()->getMeshVertexData())
+        _meshVertexDatas.pushBack(vertexData);
     _meshes.pushBack(mesh);
     _aabbDirty = true;
 }

@@ -39,6 +39,11 @@ void eraseIf(std::unordered_map<Node*, Animate3D*>& map, Node* target, const Ani
         map.erase(found);
 }
 
+Skeleton3D* skeletonOf(Node* target) {
+    auto* sprite = dynamic_cast<Sprite3D*>(target);
+    return sprite ? sprite->getSkeleton() : nullptr;
+}
+
 } // namespace
 
 Animate3D* Animate3D::create(Animation3D* animation) {
@@ -164,21 +169,23 @@ Animate3D* Animate3D::reverse() const {
     return copy;
 }
 
+void Animate3D::bindBones(Node* target) {
+    _boneCurves.clear();
+    _boundSkeleton.reset(skeletonOf(target));
+    if (_boundSkeleton && _animation) {
+        for (const auto& entry : _animation->getBoneCurves())
+            if (Bone3D* bone = _boundSkeleton->getBoneByName(entry.first))
+                _boneCurves.emplace_back(bone, entry.second);
+    }
+    _keyHints.assign(_boneCurves.size() * 3, 0);
+}
+
 void Animate3D::startWithTarget(Node* target) {
-    const bool rebind = target != _target;
+    const bool rebind = target != _target || skeletonOf(target) != _boundSkeleton.get();
     ActionInterval::startWithTarget(target);
     _previousUpdateTime = 0.0f;
-    if (rebind) {
-        _boneCurves.clear();
-        auto* sprite = dynamic_cast<Sprite3D*>(target);
-        Skeleton3D* skeleton = sprite ? sprite->getSkeleton() : nullptr;
-        if (skeleton && _animation) {
-            for (const auto& entry : _animation->getBoneCurves())
-                if (Bone3D* bone = skeleton->getBoneByName(entry.first))
-                    _boneCurves.emplace_back(bone, entry.second);
-        }
-        _keyHints.assign(_boneCurves.size() * 3, 0);
-    }
+    if (rebind)
+        bindBones(target);
     auto running = runningAnimates().find(target);
     if (running != runningAnimates().end()) {
         Animate3D* other = running->second;
@@ -246,6 +253,9 @@ void Animate3D::update(float t) {
     _previousUpdateTime = t;
     if (_quality == NONE || _weight <= 0.0f)
         return;
+    // A model (re)loaded while this runs replaces the skeleton: follow the new bones.
+    if (skeletonOf(_target) != _boundSkeleton.get())
+        bindBones(_target);
     float now = _playReverse ? 1.0f - t : t;
     float before = _playReverse ? 1.0f - previous : previous;
     now = _startFraction + now * _lengthFraction;

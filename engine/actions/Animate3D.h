@@ -14,6 +14,7 @@ namespace gx {
 
 class Bone3D;
 class EventCustom;
+class Skeleton3D;
 
 // What a "GXAnimate3DDisplayedNotification" event's user data points to.
 struct Animate3DDisplayedEventInfo {
@@ -77,6 +78,8 @@ protected:
     void setLastTime(float t) { _lastTime = t; }
 
 private:
+    // Maps the animation's curves onto the bones of the target's current skeleton.
+    void bindBones(Node* target);
     void sampleBones(float t);
     void postKeyFrames(float t, float previous);
 
@@ -99,7 +102,9 @@ private:
     CurveEvaluation _rotationEvaluation = CurveEvaluation::QUATERNION_SLERP;
     CurveEvaluation _scaleEvaluation = CurveEvaluation::LINEAR;
     int _quality = HIGH;
-    // Bound once per target; a flat array, walked every update.
+    // Bound per target and skeleton; a flat array, walked every update. The skeleton is held
+    // so the bones stay valid until a reload of the target's model is noticed and rebound.
+    RefPtr<Skeleton3D> _boundSkeleton;
     std::vector<std::pair<Bone3D*, const Animation3D::BoneCurves*>> _boneCurves;
     // The key interval each bone's translation, rotation and scale curve used last.
     std::vector<int> _keyHints;

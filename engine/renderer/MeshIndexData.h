@@ -21,7 +21,8 @@ public:
 
     ~MeshIndexData() override;
 
-    // The vertex buffer of the vertex data; null without vertex data.
+    // The vertex buffer of the vertex data; null without vertex data, also once the vertex
+    // data is gone while this part is still held (by a mesh, say).
     VertexBuffer* getVertexBuffer() const;
     IndexBuffer* getIndexBuffer() const { return _indexBuffer.get(); }
     MeshVertexData* getMeshVertexData() const { return _vertexData; }
@@ -30,10 +31,11 @@ public:
     unsigned getPrimitiveType() const { return _primitiveType; }
 
 private:
+    friend class MeshVertexData; // forgets itself here when it goes
     MeshIndexData() = default;
 
     RefPtr<IndexBuffer> _indexBuffer;
-    MeshVertexData* _vertexData = nullptr; // weak: it owns this
+    MeshVertexData* _vertexData = nullptr; // weak: it owns this and clears this when destroyed
     AABB _aabb;
     std::string _id;
     unsigned _primitiveType = 4; // GL_TRIANGLES

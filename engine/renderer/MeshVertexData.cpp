@@ -100,7 +100,14 @@ MeshVertexData* MeshVertexData::create(VertexBuffer* vertexBuffer,
     return data;
 }
 
-MeshVertexData::~MeshVertexData() = default;
+MeshVertexData::~MeshVertexData() {
+    // A part may outlive this (a mesh kept after its sprite and the model cache are gone):
+    // it must not reach back into freed memory.
+    for (const RefPtr<MeshIndexData>& index : _indexs) {
+        if (index && index->_vertexData == this)
+            index->_vertexData = nullptr;
+    }
+}
 
 MeshIndexData* MeshVertexData::getMeshIndexDataById(const std::string& id) const {
     for (const RefPtr<MeshIndexData>& index : _indexs) {

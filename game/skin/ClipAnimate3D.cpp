@@ -96,12 +96,17 @@ void ClipAnimate3D::update(float t) {
         return;
     const std::string& folder = sprite->getModelPath();
     clip->bakeFrames(folder, skeleton, t);
-    const gx::Mat4* pose = clip->getFrameMatrices(folder, getQuality() == LOW, t);
+    const int count = static_cast<int>(skeleton->getBoneCount());
+    // The frames were baked for the folder's skeleton when the record was made; a skeleton of
+    // another bone count (the model changed under the same folder) samples the curves.
+    const SkinClipData* record = clip->getClipData(folder);
+    const gx::Mat4* pose = record != nullptr && record->boneCount == count
+                               ? clip->getFrameMatrices(folder, getQuality() == LOW, t)
+                               : nullptr;
     if (pose == nullptr) {
         Animate3D::update(t);
         return;
     }
-    const int count = static_cast<int>(skeleton->getBoneCount());
     if (_blendTime > 0.0f && _poseCaptured) {
         _blendProgress += std::max(t - previous, 0.0f) * clip->getDuration() / _blendTime;
         if (_blendProgress > 1.0f) {

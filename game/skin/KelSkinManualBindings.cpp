@@ -49,8 +49,6 @@ std::shared_ptr<SkinScriptHandler> handlerAt(lua_State* L, int index) {
 
 int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
     auto* node = gx::luaval_to_self<SkinNode>(L, "gx.SkinNode", "lua_kel_skin_SkinNode_setEventListener");
-    if (lua_gettop(L) != 2)
-        return 0;
     std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 2);
     std::weak_ptr<SkinScriptHandler> weak = handler;
     // The event callback holds the id weakly: the remover alone decides when it goes.
@@ -71,11 +69,9 @@ int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
 int lua_kel_skin_SkinPreloader_preload(lua_State* L) {
     auto* preloader =
         gx::luaval_to_self<SkinPreloader>(L, "gx.SkinPreloader", "lua_kel_skin_SkinPreloader_preload");
-    if (lua_gettop(L) != 3)
-        return 0;
     std::vector<std::string> paths;
     if (!gx::luaval_to_std_vector_string(L, 2, &paths, "lua_kel_skin_SkinPreloader_preload"))
-        return 0;
+        return gx::bindingArgumentError(L, "lua_kel_skin_SkinPreloader_preload", nullptr);
     std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
     // Kept until the preloader drops the callback after its last report.
     preloader->preload(paths, [handler](int done, int count) {
@@ -91,11 +87,9 @@ int lua_kel_skin_SkinPreloader_preload(lua_State* L) {
 int lua_kel_skin_SkinPreloader_add(lua_State* L) {
     auto* preloader =
         gx::luaval_to_self<SkinPreloader>(L, "gx.SkinPreloader", "lua_kel_skin_SkinPreloader_add");
-    if (lua_gettop(L) != 3)
-        return 0;
     std::string path;
     if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_SkinPreloader_add"))
-        return 0;
+        return gx::bindingArgumentError(L, "lua_kel_skin_SkinPreloader_add", nullptr);
     std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
     preloader->add(path, [handler]() mutable {
         if (!handler)
@@ -132,11 +126,9 @@ gx::fx::FxEffect::Callback effectCallback(int handler) {
 int lua_kel_skin_FxEffect_insertCallBack(lua_State* L) {
     auto* effect =
         gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_insertCallBack");
-    if (lua_gettop(L) != 3)
-        return 0;
     int frame = 0;
     if (!gx::luaval_to_int32(L, 2, &frame, "lua_kel_skin_FxEffect_insertCallBack"))
-        return luaL_error(L, "invalid arguments in function 'lua_kel_skin_FxEffect_insertCallBack'");
+        return gx::bindingArgumentError(L, "lua_kel_skin_FxEffect_insertCallBack", nullptr);
     effect->insertCallBack(frame, effectCallback(effectHandlerAt(L, effect, 3)));
     return 0;
 }
@@ -144,8 +136,6 @@ int lua_kel_skin_FxEffect_insertCallBack(lua_State* L) {
 int lua_kel_skin_FxEffect_setEndCallBack(lua_State* L) {
     auto* effect =
         gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setEndCallBack");
-    if (lua_gettop(L) != 2)
-        return 0;
     effect->setEndCallBack(effectCallback(effectHandlerAt(L, effect, 2)));
     return 0;
 }
@@ -153,8 +143,6 @@ int lua_kel_skin_FxEffect_setEndCallBack(lua_State* L) {
 int lua_kel_skin_FxEffect_setShakeCallBack(lua_State* L) {
     auto* effect =
         gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setShakeCallBack");
-    if (lua_gettop(L) != 2)
-        return 0;
     const int handler = effectHandlerAt(L, effect, 2);
     effect->setShakeCallBack([handler](float strength) {
         if (gx::LuaStack* stack = effectStack(handler)) {
@@ -167,11 +155,9 @@ int lua_kel_skin_FxEffect_setShakeCallBack(lua_State* L) {
 
 // Static: argument 1 is the class. The function is called once and then released.
 int lua_kel_skin_FxEffect_checkExistAndDownload(lua_State* L) {
-    if (lua_gettop(L) != 3)
-        return 0;
     std::string path;
     if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_FxEffect_checkExistAndDownload"))
-        return 0;
+        return gx::bindingArgumentError(L, "lua_kel_skin_FxEffect_checkExistAndDownload", nullptr);
     std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
     gx::fx::FxEffect::checkExistAndDownload(path, [handler](bool present) mutable {
         if (!handler)
@@ -185,20 +171,36 @@ int lua_kel_skin_FxEffect_checkExistAndDownload(lua_State* L) {
     return 0;
 }
 
+// The entry checks the object and the count with the generated bindings' texts; a function
+// argument that is not a function stands for no handler, as everywhere else.
 const gx::LuaFunction kFxEffect[] = {
-    gx::LuaFunction("checkExistAndDownload", lua_kel_skin_FxEffect_checkExistAndDownload),
-    gx::LuaFunction("insertCallBack", lua_kel_skin_FxEffect_insertCallBack),
-    gx::LuaFunction("setEndCallBack", lua_kel_skin_FxEffect_setEndCallBack),
-    gx::LuaFunction("setShakeCallBack", lua_kel_skin_FxEffect_setShakeCallBack),
+    gx::LuaFunction("checkExistAndDownload", lua_kel_skin_FxEffect_checkExistAndDownload)
+        .onTable()
+        .count(2, "gx.FxEffect:checkExistAndDownload", gx::LuaCountText::N2),
+    gx::LuaFunction("insertCallBack", lua_kel_skin_FxEffect_insertCallBack)
+        .object("cobj", "lua_kel_skin_FxEffect_insertCallBack")
+        .count(2, "gx.FxEffect:insertCallBack", gx::LuaCountText::N2),
+    gx::LuaFunction("setEndCallBack", lua_kel_skin_FxEffect_setEndCallBack)
+        .object("cobj", "lua_kel_skin_FxEffect_setEndCallBack")
+        .count(1, "gx.FxEffect:setEndCallBack", gx::LuaCountText::N2),
+    gx::LuaFunction("setShakeCallBack", lua_kel_skin_FxEffect_setShakeCallBack)
+        .object("cobj", "lua_kel_skin_FxEffect_setShakeCallBack")
+        .count(1, "gx.FxEffect:setShakeCallBack", gx::LuaCountText::N2),
 };
 
 const gx::LuaFunction kSkinNode[] = {
-    gx::LuaFunction("setEventListener", lua_kel_skin_SkinNode_setEventListener),
+    gx::LuaFunction("setEventListener", lua_kel_skin_SkinNode_setEventListener)
+        .object("cobj", "lua_kel_skin_SkinNode_setEventListener")
+        .count(1, "gx.SkinNode:setEventListener", gx::LuaCountText::N2),
 };
 
 const gx::LuaFunction kSkinPreloader[] = {
-    gx::LuaFunction("preload", lua_kel_skin_SkinPreloader_preload),
-    gx::LuaFunction("add", lua_kel_skin_SkinPreloader_add),
+    gx::LuaFunction("preload", lua_kel_skin_SkinPreloader_preload)
+        .object("cobj", "lua_kel_skin_SkinPreloader_preload")
+        .count(2, "gx.SkinPreloader:preload", gx::LuaCountText::N2),
+    gx::LuaFunction("add", lua_kel_skin_SkinPreloader_add)
+        .object("cobj", "lua_kel_skin_SkinPreloader_add")
+        .count(2, "gx.SkinPreloader:add", gx::LuaCountText::N2),
 };
 
 } // namespace

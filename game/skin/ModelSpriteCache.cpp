@@ -1,5 +1,6 @@
 #include "game/skin/ModelSpriteCache.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "3d/MaterialData.h"
@@ -19,6 +20,8 @@ ModelSpriteCache* sharedModelSpriteCache = nullptr;
 // Scripts hold records that getSpriteData handed out under this type; a deleted record's
 // value must read as dead, not as freed memory.
 const char* const kSkinModelDataScriptType = "gx.SkinModelData";
+// Never reset, not even with the cache: serials are not reused.
+std::uint64_t lastModelRecordSerial = 0;
 
 } // namespace
 
@@ -80,6 +83,7 @@ std::unique_ptr<SkinModelData> ModelSpriteCache::load(const std::string& path) {
 bool ModelSpriteCache::addSpriteData(const std::string& path, std::unique_ptr<SkinModelData> data) {
     if (!data || _records.count(path) != 0)
         return false;
+    data->serial = ++lastModelRecordSerial;
     _records.emplace(path, std::move(data));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,9 @@ struct SkinModelData {
     bool hasModelBox = false;
     bool hasAlphaTexture = false;
     int useCount = 0;
+    // Given when the record enters the cache, unique for the process: a sprite tells the
+    // record it took from a later one cached under the same path.
+    std::uint64_t serial = 0;
 };
 
 // Process-wide store of skin model records keyed by model folder path. Main thread, except
@@ -52,7 +56,8 @@ public:
     // the file cannot be found or read. Any thread.
     static std::unique_ptr<SkinModelData> load(const std::string& path);
 
-    // Stores the record unless the path is present already (false; the record is dropped).
+    // Stores the record, with a new serial, unless the path is present already (false; the
+    // record is dropped).
     bool addSpriteData(const std::string& path, std::unique_ptr<SkinModelData> data);
     // load, then addSpriteData: true when the load succeeded.
     bool loadSpriteData(const std::string& path);

@@ -77,9 +77,9 @@ ShadowCastingSprite::ShadowCastingSprite() = default;
 
 ShadowCastingSprite::~ShadowCastingSprite() = default;
 
+// Tracking is idempotent, and a new node may reuse a dead one's address, so every set
+// registers the node again.
 void ShadowCastingSprite::setShadowPlaneNode(gx::Node* node) {
-    if (node == _shadowPlaneNode)
-        return;
     if (node != nullptr)
         gx::RefTracker::track(node);
     _shadowPlaneNode = node;

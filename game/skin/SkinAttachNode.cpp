@@ -6,7 +6,7 @@ namespace gx {
 
 SkinAttachNode* SkinAttachNode::create(Bone3D* bone) {
     auto* node = new SkinAttachNode();
-    node->_attachBone = bone;
+    node->setAttachBone(bone);
     node->autorelease();
     return node;
 }

@@ -10,7 +10,7 @@ namespace gx {
 // whenever the character's animation advanced since the last visit.
 class SkinAttachNode : public AttachNode {
 public:
-    // Autoreleased; the bone is not retained.
+    // Autoreleased; holds the bone as the base does.
     static SkinAttachNode* create(Bone3D* bone);
     ~SkinAttachNode() override = default;
 

@@ -58,8 +58,18 @@ SkinModelSprite* SkinModelSprite::create() {
 SkinModelSprite::SkinModelSprite() = default;
 
 SkinModelSprite::~SkinModelSprite() {
-    if (!_modelPath.empty())
-        ModelSpriteCache::getInstance()->releaseSpriteData(_modelPath);
+    releaseModelRecord();
+}
+
+void SkinModelSprite::releaseModelRecord() {
+    if (_modelRecordSerial == 0)
+        return;
+    ModelSpriteCache* cache = ModelSpriteCache::getInstance();
+    // After removeSprite3DData and a reload the path names another record: leave it alone.
+    SkinModelData* data = cache->getSpriteData(_modelPath);
+    if (data != nullptr && data->serial == _modelRecordSerial)
+        cache->releaseSpriteData(_modelPath);
+    _modelRecordSerial = 0;
 }
 
 bool SkinModelSprite::hasAlphaTextures(const gx::MaterialDatas& materialDatas) {
@@ -80,8 +90,7 @@ bool SkinModelSprite::hasAlphaTextures(const gx::MaterialDatas& materialDatas) {
 
 bool SkinModelSprite::setModelPath(const std::string& path) {
     ModelSpriteCache* cache = ModelSpriteCache::getInstance();
-    if (!_modelPath.empty())
-        cache->releaseSpriteData(_modelPath);
+    releaseModelRecord();
     clearModel();
     _modelPath = path;
     splitSkinPath(path, &_modelFolder, nullptr);
@@ -93,7 +102,10 @@ bool SkinModelSprite::setModelPath(const std::string& path) {
         _modelFolder.clear();
         return false;
     }
-    cache->retainSpriteData(path);
+    if (SkinModelData* data = cache->getSpriteData(path)) {
+        cache->retainSpriteData(path);
+        _modelRecordSerial = data->serial;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ public:
 
 protected:
     SkinModelSprite();
+    // Lowers the use count of the record this sprite took, when it is still the one cached.
+    void releaseModelRecord();
 
     bool _hasAlphaTexture = false;
     std::shared_ptr<const SkinPickBoxes> _pickBoxes;
@@ -68,6 +71,8 @@ protected:
     std::vector<SkinModelSprite*> _subModels; // children of this node, not retained
     std::string _modelPath;
     std::string _modelFolder;
+    // The serial of the cache record this sprite counted itself in; 0 when none.
+    std::uint64_t _modelRecordSerial = 0;
     gx::RefPtr<gx::Texture2D> _specularTexture;
     bool _hasNormals = false;
 };

@@ -10,6 +10,8 @@
 #include "2d/Node.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
+#include "base/AutoreleasePool.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -172,4 +174,23 @@ TEST_F(MeshTest, BufferQueriesAnswerFromTheIndexData) {
     EXPECT_EQ(mesh->getMeshVertexAttribute(1).vertexAttrib, gx::GLProgram::VERTEX_ATTRIB_NORMAL);
     // Past the end (scripts can ask): an empty attribute, not a read past the list.
     EXPECT_EQ(mesh->getMeshVertexAttribute(9).size, 0);
+}
+
+TEST_F(MeshTest, AMeshOutlivingItsVertexDataAnswersWithoutIt) {
+    gx::RefPtr<gx::Mesh> mesh(makeMesh());
+    // The sprite and the model cache that held the vertex data are gone.
+    vertexData.reset();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(mesh->getMeshIndexData()->getMeshVertexData(), nullptr);
+    EXPECT_EQ(mesh->getVertexBuffer(), 0u);
+    EXPECT_EQ(mesh->getVertexSizeInBytes(), 0);
+    EXPECT_FALSE(mesh->hasVertexAttrib(gx::GLProgram::VERTEX_ATTRIB_NORMAL));
+    EXPECT_EQ(mesh->getMeshVertexAttribCount(), 0u);
+    EXPECT_EQ(mesh->getMeshVertexAttribute(0).size, 0);
+    // Its index buffer is its own and stays.
+    EXPECT_EQ(mesh->getIndexCount(), 6);
+
+    gx::RefPtr<gx::Sprite3D> sprite(gx::Sprite3D::create());
+    sprite->addMesh(mesh.get());
+    EXPECT_EQ(sprite->getMeshCount(), 1);
 }

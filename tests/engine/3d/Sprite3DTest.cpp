@@ -20,6 +20,7 @@
 #include "3d/PointLight.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
+#include "base/AutoreleasePool.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -454,4 +455,26 @@ TEST_F(Sprite3DTest, BoxFollowsMovesAndVisibility) {
     EXPECT_NE(
         std::memcmp(sprite->getMesh()->getMeshCommand().getModelView().m, gx::Mat4::IDENTITY.m, sizeof far.m),
         0);
+}
+
+TEST_F(Sprite3DTest, AnAttachNodeKeptPastItsSkeletonStaysOnTheBonesLastPose) {
+    for (const bool reload : {true, false}) {
+        modeltest::Model model;
+        model.nodes.skeleton.push_back(modeltest::skeleton());
+        gx::RefPtr<gx::Sprite3D> sprite(build(model));
+        gx::RefPtr<gx::AttachNode> attach(sprite->getAttachNode("bone1"));
+        ASSERT_TRUE(attach);
+        attach->setPosition3D(Vec3(1, 0, 0));
+        sprite->getSkeleton()->updateBoneMatrix();
+        // A script still holds the node when the skeleton goes.
+        if (reload)
+            ASSERT_TRUE(sprite->loadModel(folder / "cube.c3b"));
+        else
+            sprite.reset();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(attach->getParent(), nullptr);
+        const gx::Mat4 world = attach->getNodeToWorldTransform();
+        EXPECT_FLOAT_EQ(world.m[12], 1) << (reload ? "reload" : "sprite gone");
+        EXPECT_FLOAT_EQ(world.m[13], 2) << (reload ? "reload" : "sprite gone");
+    }
 }

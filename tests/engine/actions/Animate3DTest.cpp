@@ -368,3 +368,28 @@ TEST_F(Animate3DTest, BonesFollowTheCurvesByQualityAndDirection) {
         action->stop();
     }
 }
+
+TEST_F(Animate3DTest, AModelRebuiltUnderTheActionAnimatesTheNewBones) {
+    ArmFixture arm;
+    RefPtr<Animate3D> action(Animate3D::create(arm.sweep.get()));
+    action->setQuality(Animate3D::HIGH);
+    arm.sprite->runAction(action.get());
+    action->update(0.25f);
+    EXPECT_FLOAT_EQ(arm.upperX(), 1);
+
+    // What a model load does to a sprite: a new skeleton, the old one released.
+    gx::NodeDatas rebuilt;
+    rebuilt.skeleton.push_back(std::make_unique<gx::NodeData>());
+    rebuilt.skeleton.back()->id = "upper";
+    arm.sprite->initFrom(rebuilt, gx::MeshDatas(), gx::MaterialDatas());
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    action->update(0.75f);
+    EXPECT_FLOAT_EQ(arm.upperX(), 3);
+
+    // A model without the bone: nothing to animate.
+    arm.sprite->initFrom(gx::NodeDatas(), gx::MeshDatas(), gx::MaterialDatas());
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    action->update(0.5f);
+    EXPECT_EQ(arm.sprite->getSkeleton()->getBoneCount(), 0);
+    arm.sprite->stopAction(action.get());
+}

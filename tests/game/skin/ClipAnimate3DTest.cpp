@@ -13,6 +13,7 @@
 #include "3d/Skeleton3D.h"
 #include "SkinSceneTest.h"
 #include "base/RefPtr.h"
+#include "game/skin/ModelSpriteCache.h"
 #include "game/skin/SkinAnimation3D.h"
 #include "game/skin/SkinModelSprite.h"
 
@@ -160,5 +161,39 @@ TEST_F(ClipAnimate3DTest, HighFollowsTheCurvesLowTheBakedFrames) {
         ASSERT_NE(walk->getClipData("figure"), nullptr);
         figure.reset(other.get());
         expectPose(cases["frames"], "baked frames, quality " + std::to_string(quality));
+    }
+}
+
+TEST_F(ClipAnimate3DTest, FramesBakedForAnotherSkeletonOfTheFolderAreNotApplied) {
+    // Frames of "walk" baked for the figure's twelve bones.
+    play(walk.get(), 0, gx::Animate3D::LOW);
+    action->advance(0.3125f, 0);
+    ASSERT_NE(walk->getClipData("figure"), nullptr);
+    ASSERT_EQ(walk->getClipData("figure")->boneCount, 12);
+
+    // The folder's model changes after its record was dropped: now the two-bone rig, whose
+    // bones no curve of "walk" names.
+    ModelSpriteCache::getInstance()->removeSprite3DData("figure");
+    std::ifstream rigFile(folder / "skin_08.c3b", std::ios::binary);
+    std::ofstream(folder / "figure/skin", std::ios::binary | std::ios::trunc) << rigFile.rdbuf();
+    gx::RefPtr<SkinModelSprite> rig(SkinModelSprite::create());
+    ASSERT_TRUE(rig->setModelPath("figure"));
+    gx::RefPtr<SkinModelSprite> rest(SkinModelSprite::create());
+    ASSERT_TRUE(rest->setModelPath("figure"));
+    const int count = static_cast<int>(rig->getSkeleton()->getBoneCount());
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, 12);
+
+    gx::RefPtr<ClipAnimate3D> other(ClipAnimate3D::create(rig.get()));
+    other->playAnimation(walk.get(), 0);
+    other->setQuality(gx::Animate3D::LOW);
+    other->advance(0.3125f, 0);
+    // The rig stays in its rest pose rather than taking the figure's matrices.
+    rest->getSkeleton()->updateBoneMatrix();
+    for (int i = 0; i < count; ++i) {
+        const gx::Mat4& actual = rig->getSkeleton()->getBoneByIndex(i)->getWorldMat();
+        const gx::Mat4& expected = rest->getSkeleton()->getBoneByIndex(i)->getWorldMat();
+        for (int k = 0; k < 16; ++k)
+            ASSERT_FLOAT_EQ(actual.m[k], expected.m[k]) << "bone " << i << "[" << k << "]";
     }
 }

@@ -11,6 +11,7 @@
 #include "3d/Sprite3D.h"
 #include "SkinSceneTest.h"
 #include "base/RefPtr.h"
+#include "base/RefTracker.h"
 #include "game/skin/ClipAnimate3D.h"
 #include "game/skin/ShadowCastingSprite.h"
 #include "game/skin/SkinAnimation3D.h"
@@ -261,4 +262,22 @@ TEST_F(PlanarShadowTest, ShadowsOffOrOutsideEveryLayerDrawNothing) {
         ASSERT_TRUE(PlanarShadowRenderer::getInstance()->getItems().empty());
     }
     EXPECT_EQ(renderer->getDrawnBatches(), perSprite);
+}
+
+TEST_F(PlanarShadowTest, APlaneNodeSetAgainIsFollowedAgain) {
+    ShadowCastingSprite* figure = character(layer, Vec3(0, 0, 0), nullptr, 0);
+    gx::Node* plane = gx::Node::create();
+    plane->setRotation(20);
+    scene->addChild(plane);
+    figure->setShadowPlaneNode(plane);
+    // A new node at the address of a dead one is not tracked yet: this stands for one.
+    gx::RefTracker::untrack(plane);
+    figure->setShadowPlaneNode(plane);
+    gx::Renderer* renderer = director->getRenderer();
+    scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+    const std::vector<ShadowItem> items = layer->getItems();
+    renderer->render();
+    ASSERT_FALSE(items.empty());
+    // The plane's 20 degrees turn the 160 of the shadow to 180.
+    EXPECT_NEAR(items[0].shear.y, -0.5f, 1e-6f);
 }

@@ -136,3 +136,24 @@ TEST_F(SkinModelSpriteTest, PathOnlyTheEngineCacheHoldsLoadsThroughTheBase) {
     EXPECT_EQ(sprite->getMeshes().size(), 1);
     EXPECT_EQ(ModelSpriteCache::getInstance()->getSpriteData("cube.c3b"), nullptr);
 }
+
+TEST_F(SkinModelSpriteTest, ASpriteGivesBackOnlyTheRecordItTook) {
+    ModelSpriteCache* cache = ModelSpriteCache::getInstance();
+    gx::RefPtr<SkinModelSprite> leaving(SkinModelSprite::create());
+    gx::RefPtr<SkinModelSprite> moving(SkinModelSprite::create());
+    ASSERT_TRUE(leaving->setModelPath("figure"));
+    ASSERT_TRUE(moving->setModelPath("figure"));
+    // The record is dropped under both and another sprite loads the folder afresh.
+    cache->removeSprite3DData("figure");
+    gx::RefPtr<SkinModelSprite> shown(SkinModelSprite::create());
+    ASSERT_TRUE(shown->setModelPath("figure"));
+    ASSERT_EQ(cache->getSpriteData("figure")->useCount, 1);
+
+    ASSERT_TRUE(moving->setModelPath("rock"));
+    leaving.reset();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(cache->getSpriteData("figure")->useCount, 1);
+    // So a purge keeps the record the shown sprite uses.
+    cache->removeUnusedSprite3DData({});
+    EXPECT_NE(cache->getSpriteData("figure"), nullptr);
+}
