@@ -2,9 +2,9 @@
 // frames (a blend between two frames, and for part of the time a switch blend from the
 // captured pose) and each character's matrix palette is rebuilt; against a plain loop doing
 // the same palette work on flat arrays (blend two baked frames, multiply by the inverse bind
-// poses, write three rows per bone). The ratio of the two is printed, and then, as a note, the
+// poses, write three rows per bone). The ratio of the two is printed, and then, as notes, the
 // headless frame time of 50 of the test figures (12 skinned limbs each) walking on baked
-// frames under a shadow layer, each casting its shadow.
+// frames under a shadow layer, each casting its shadow, seen by one camera and by two.
 #include <GLES2/gl2.h>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,8 @@
 
 #include "RatioReporter.h"
 #include "2d/Scene.h"
+#include "3d/Camera.h"
+#include "3d/Mesh.h"
 #include "3d/Animation3DData.h"
 #include "3d/Bone3D.h"
 #include "3d/MaterialData.h"
@@ -170,8 +172,9 @@ void BM_PlainPaletteLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPaletteLoop);
 
-// Median frame time of 50 walking figures with shadows; negative when it cannot be drawn.
-double shadowedFrameMilliseconds() {
+// Median frame time of 50 walking figures with shadows, the scene drawn by `cameras` cameras;
+// negative when it cannot be drawn.
+double shadowedFrameMilliseconds(int cameras) {
     std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_skin", 960, 640);
     if (!surface)
         return -1;
@@ -206,12 +209,19 @@ double shadowedFrameMilliseconds() {
         action->setQuality(gx::Animate3D::LOW);
         actions.push_back(action);
     }
+    for (int i = 1; i < cameras; ++i)
+        scene->addChild(gx::Camera::create());
     director->runWithScene(scene);
     std::vector<double> times;
     for (int frame = 0; frame < 360; ++frame) {
         const bench::Clock::time_point start = bench::Clock::now();
-        for (auto& action : actions)
+        // As the skinned node does: a clip that advanced marks the palettes for rebuilding.
+        for (auto& action : actions) {
             action->advance(kDt, 0);
+            for (gx::Mesh* mesh : static_cast<ShadowCastingSprite*>(action->getTarget())->getMeshes())
+                if (gx::MeshSkin* skin = mesh->getSkin())
+                    skin->setPaletteDirty(true);
+        }
         director->drawScene();
         glFinish();
         if (frame >= 60)
@@ -237,10 +247,13 @@ int main(int argc, char** argv) {
     if (const double ratio = reporter.ratio("BM_SkinClipAdvanceAndPalette", "BM_PlainPaletteLoop");
         ratio >= 0.0)
         std::printf("Clip advances and palettes / plain loop: %.2fx (target at most 1.5x)\n", ratio);
-    const double frame = shadowedFrameMilliseconds();
-    if (frame >= 0)
-        std::printf("Note: 50 walking figures (12 limbs) with shadows, headless 960 x 640: %.2f ms a frame\n",
-                    frame);
+    for (int cameras : {1, 2}) {
+        const double frame = shadowedFrameMilliseconds(cameras);
+        if (frame >= 0)
+            std::printf("Note: 50 walking figures (12 limbs) with shadows, %d camera%s, headless 960 x 640: "
+                        "%.2f ms a frame\n",
+                        cameras, cameras > 1 ? "s" : "", frame);
+    }
     benchmark::Shutdown();
     return 0;
 }
