@@ -2,9 +2,9 @@
 // frames (a blend between two frames, and for part of the time a switch blend from the
 // captured pose) and each character's matrix palette is rebuilt; against a plain loop doing
 // the same palette work on flat arrays (blend two baked frames, multiply by the inverse bind
-// poses, write three rows per bone). The ratio of the two is printed, and then, as notes, the
+// poses, write three rows per bone). The ratio of the two is printed, and then, as a note, the
 // headless frame time of 50 of the test figures (12 skinned limbs each) walking on baked
-// frames under a shadow layer, each casting its shadow, seen by one camera and by two.
+// frames under a shadow layer, each casting its shadow.
 #include <GLES2/gl2.h>
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,6 @@
 
 #include "RatioReporter.h"
 #include "2d/Scene.h"
-#include "3d/Camera.h"
 #include "3d/Mesh.h"
 #include "3d/Animation3DData.h"
 #include "3d/Bone3D.h"
@@ -172,9 +171,8 @@ void BM_PlainPaletteLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPaletteLoop);
 
-// Median frame time of 50 walking figures with shadows, the scene drawn by `cameras` cameras;
-// negative when it cannot be drawn.
-double shadowedFrameMilliseconds(int cameras) {
+// Median frame time of 50 walking figures with shadows; negative when it cannot be drawn.
+double shadowedFrameMilliseconds() {
     std::unique_ptr<host::Surface> surface = bench::openHeadlessSurface("bench_skin", 960, 640);
     if (!surface)
         return -1;
@@ -209,8 +207,6 @@ double shadowedFrameMilliseconds(int cameras) {
         action->setQuality(gx::Animate3D::LOW);
         actions.push_back(action);
     }
-    for (int i = 1; i < cameras; ++i)
-        scene->addChild(gx::Camera::create());
     director->runWithScene(scene);
     std::vector<double> times;
     for (int frame = 0; frame < 360; ++frame) {
@@ -247,13 +243,10 @@ int main(int argc, char** argv) {
     if (const double ratio = reporter.ratio("BM_SkinClipAdvanceAndPalette", "BM_PlainPaletteLoop");
         ratio >= 0.0)
         std::printf("Clip advances and palettes / plain loop: %.2fx (target at most 1.5x)\n", ratio);
-    for (int cameras : {1, 2}) {
-        const double frame = shadowedFrameMilliseconds(cameras);
-        if (frame >= 0)
-            std::printf("Note: 50 walking figures (12 limbs) with shadows, %d camera%s, headless 960 x 640: "
-                        "%.2f ms a frame\n",
-                        cameras, cameras > 1 ? "s" : "", frame);
-    }
+    const double frame = shadowedFrameMilliseconds();
+    if (frame >= 0)
+        std::printf("Note: 50 walking figures (12 limbs) with shadows, headless 960 x 640: %.2f ms a frame\n",
+                    frame);
     benchmark::Shutdown();
     return 0;
 }

@@ -33,7 +33,7 @@ bool readShake(EffectArchetype& archetype, const rapidjson::Value& shake, BakeBu
         if (!readCurveKey((*list)[i], keys[i]))
             return false;
     if (!budget.take(shakeTrackCost(keys)))
-        return json.reject("keyFrames");
+        return json.reject("keyFrames (more frames than a file may bake)");
     archetype.shakeTrack = bakeShakeTrack(keys);
     return true;
 }
@@ -55,14 +55,14 @@ bool readVisibility(std::vector<bool>& bits, const rapidjson::Value& frameBlock,
             return json.reject("index");
         if (index > frame) {
             if (!budget.take(index - frame))
-                return json.reject("index");
+                return json.reject("index (more frames than a file may bake)");
             bits.insert(bits.end(), static_cast<size_t>(index - frame), state);
             frame = index;
         }
         state = attributes != 0;
     }
     if (!budget.take(1))
-        return block.reject("keyFrames");
+        return block.reject("keyFrames (more frames than a file may bake)");
     bits.push_back(state);
     return true;
 }

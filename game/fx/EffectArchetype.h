@@ -9,13 +9,13 @@
 #include <rapidjson/fwd.h>
 
 #include "game/fx/EffectMaterial.h"
-#include "game/fx/KeyFrameCurve.h"
 #include "game/fx/Motion.h"
 #include "math/Vec3.h"
 
 namespace gx {
 namespace fx {
 
+class BakeBudget;
 struct ParticleArchetype;
 
 enum ELayerType : int32_t {

@@ -97,13 +97,15 @@ int64_t motionCurveCost(const std::vector<CurveKey>& keys, int32_t lastFrame) {
 }
 
 int64_t shakeTrackCost(const std::vector<CurveKey>& keys) {
-    int64_t cost = 2;
+    // An entry of the track's map takes about as much memory as twelve baked floats.
+    constexpr int64_t kEntryCost = 12;
+    int64_t entries = 2;
     for (size_t k = 1; k < keys.size(); ++k) {
         const int64_t from = keys[k - 1].index, to = keys[k].index;
         if (to > from)
-            cost += to - from;
+            entries += to - from;
     }
-    return cost;
+    return entries * kEntryCost;
 }
 
 std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame) {

@@ -44,7 +44,7 @@ private:
 // handles. False for a missing or mistyped key or a negative index.
 bool readCurveKey(const rapidjson::Value& object, CurveKey& key);
 
-// What bakeMotionCurve and bakeShakeTrack cost in values for these keys.
+// What bakeMotionCurve and bakeShakeTrack cost for these keys, in baked floats' worth.
 int64_t motionCurveCost(const std::vector<CurveKey>& keys, int32_t lastFrame);
 int64_t shakeTrackCost(const std::vector<CurveKey>& keys);
 

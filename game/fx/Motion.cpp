@@ -59,7 +59,7 @@ bool loadMotionArchetypes(std::vector<MotionArchetype>& motions, const rapidjson
             if (!readCurveKey((*list)[k], keys[k]))
                 return false;
         if (!budget.take(motionCurveCost(keys, maxKeyFrame)))
-            return frames.reject("keyFrames");
+            return frames.reject("keyFrames (more frames than a file may bake)");
         motions[i].values = bakeMotionCurve(keys, maxKeyFrame);
         motions[i].lastKeyFrame = keys.back().index;
     }
