@@ -18,6 +18,7 @@
 
 #include "RatioReporter.h"
 #include "2d/Scene.h"
+#include "3d/Mesh.h"
 #include "3d/Animation3DData.h"
 #include "3d/Bone3D.h"
 #include "3d/MaterialData.h"
@@ -210,8 +211,13 @@ double shadowedFrameMilliseconds() {
     std::vector<double> times;
     for (int frame = 0; frame < 360; ++frame) {
         const bench::Clock::time_point start = bench::Clock::now();
-        for (auto& action : actions)
+        // As the skinned node does: a clip that advanced marks the palettes for rebuilding.
+        for (auto& action : actions) {
             action->advance(kDt, 0);
+            for (gx::Mesh* mesh : static_cast<ShadowCastingSprite*>(action->getTarget())->getMeshes())
+                if (gx::MeshSkin* skin = mesh->getSkin())
+                    skin->setPaletteDirty(true);
+        }
         director->drawScene();
         glFinish();
         if (frame >= 60)

@@ -322,7 +322,15 @@ void Camera::applyFrameBufferObject() {
 
 void Camera::applyViewport() {
     glGetIntegerv(GL_VIEWPORT, _oldViewport);
-    // Frame buffers here carry no size of their own: they draw with the default viewport.
+    if (_frameBuffer) {
+        // The camera's viewport is fractions of its frame buffer's size.
+        const float width = static_cast<float>(_frameBuffer->getWidth());
+        const float height = static_cast<float>(_frameBuffer->getHeight());
+        glViewport(
+            static_cast<GLint>(_viewport._left * width), static_cast<GLint>(_viewport._bottom * height),
+            static_cast<GLsizei>(_viewport._width * width), static_cast<GLsizei>(_viewport._height * height));
+        return;
+    }
     glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
                static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
 }

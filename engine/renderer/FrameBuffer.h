@@ -38,13 +38,21 @@ public:
     std::int8_t getClearStencil() const { return _clearStencil; }
     unsigned getFBO() const { return _fbo; }
     bool isDefaultFBO() const { return _isDefault; }
+    // In pixels: what cameras drawing into this frame buffer take their viewport fractions of.
+    std::uint32_t getWidth() const { return _width; }
+    std::uint32_t getHeight() const { return _height; }
 
 private:
     FrameBuffer();
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
+    // The size of the framebuffer bound now, from its colour renderbuffer.
+    void measureBound();
+
     unsigned _fbo = 0;
+    std::uint32_t _width = 0;
+    std::uint32_t _height = 0;
     int _previousFBO = 0;
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     float _clearDepth = 1.0f;

@@ -25,8 +25,6 @@ const char* recordFault(const MeshData& meshData, long vertexSize) {
         return "the vertex floats are not a whole number of vertices";
     const size_t vertexCount = meshData.vertices.size() / floatsPerVertex;
     for (const std::vector<unsigned short>& indices : meshData.partIndices) {
-        if (indices.empty())
-            return "a part has no indices";
         for (const unsigned short index : indices) {
             if (index >= vertexCount)
                 return "an index points past the vertices";

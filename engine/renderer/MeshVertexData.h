@@ -21,9 +21,9 @@ public:
     // Autoreleased; null without a buffer.
     static MeshVertexData* create(VertexBuffer* vertexBuffer, const std::vector<MeshVertexAttrib>& attribs);
     // Autoreleased, with GL buffers filled from the model record and one index data per
-    // part. Null, with a log line and no GL object made, for a record whose vertex size is
-    // 0 or not whole floats, whose floats are not whole vertices, or whose parts are
-    // empty or index past its vertices.
+    // part; a part without indices gets no index buffer and draws nothing. Null, with a log
+    // line and no GL object made, for a record whose vertex size is 0 or not whole floats,
+    // whose floats are not whole vertices, or whose parts index past its vertices.
     static MeshVertexData* create(const MeshData& meshData);
 
     ~MeshVertexData() override;

@@ -15,7 +15,7 @@ namespace fx {
 
 namespace {
 
-bool readShake(EffectArchetype& archetype, const rapidjson::Value& shake) {
+bool readShake(EffectArchetype& archetype, const rapidjson::Value& shake, BakeBudget& budget) {
     FxJson json(shake);
     if (!json.boolean("blur", archetype.shakeBlur, true) ||
         !json.boolean("direction", archetype.shakeDirection, true) ||
@@ -30,13 +30,15 @@ bool readShake(EffectArchetype& archetype, const rapidjson::Value& shake) {
         return json.reject("keyFrames");
     std::vector<CurveKey> keys(list->Size());
     for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
-        if (!readCurveKey((*list)[i], keys[i], archetype.maxKeyFrame))
+        if (!readCurveKey((*list)[i], keys[i]))
             return false;
+    if (!budget.take(shakeTrackCost(keys)))
+        return json.reject("keyFrames (more frames than a file may bake)");
     archetype.shakeTrack = bakeShakeTrack(keys);
     return true;
 }
 
-bool readVisibility(std::vector<bool>& bits, const rapidjson::Value& frameBlock, int32_t maxKeyFrame) {
+bool readVisibility(std::vector<bool>& bits, const rapidjson::Value& frameBlock, BakeBudget& budget) {
     FxJson block(frameBlock);
     const rapidjson::Value* list = block.array("keyFrames", true);
     if (list == nullptr)
@@ -49,14 +51,18 @@ bool readVisibility(std::vector<bool>& bits, const rapidjson::Value& frameBlock,
         int32_t index = 0, attributes = 0;
         if (!json.integer("index", index, true) || !json.integer("attributes", attributes, true))
             return false;
-        if (index < 0 || index > maxKeyFrame + 1)
+        if (index < 0)
             return json.reject("index");
         if (index > frame) {
+            if (!budget.take(index - frame))
+                return json.reject("index (more frames than a file may bake)");
             bits.insert(bits.end(), static_cast<size_t>(index - frame), state);
             frame = index;
         }
         state = attributes != 0;
     }
+    if (!budget.take(1))
+        return block.reject("keyFrames (more frames than a file may bake)");
     bits.push_back(state);
     return true;
 }
@@ -68,7 +74,7 @@ const rapidjson::Value* specialAttributes(const rapidjson::Value& parentLayer) {
 
 } // namespace
 
-bool LayerArchetype::readBase(const rapidjson::Value& parentLayer, int32_t maxKeyFrame) {
+bool LayerArchetype::readBase(const rapidjson::Value& parentLayer, BakeBudget& budget) {
     FxJson json(parentLayer);
     if (!json.string("uid", name, true) || !json.string("hangObjId", hangObjId, true) ||
         !json.string("hangBoneName", hangBoneName) || !json.boolean("hangToTemple", hangToTemple) ||
@@ -113,7 +119,7 @@ bool LayerArchetype::readBase(const rapidjson::Value& parentLayer, int32_t maxKe
             rotation.z = -value;
     }
     const rapidjson::Value* frameBlock = json.object("frameBlock", true);
-    return frameBlock != nullptr && readVisibility(visibility, *frameBlock, maxKeyFrame);
+    return frameBlock != nullptr && readVisibility(visibility, *frameBlock, budget);
 }
 
 bool ModelLayerArchetype::read(const rapidjson::Value& parentLayer, int loadMode) {
@@ -203,11 +209,13 @@ bool EffectArchetype::readFromJson(EffectArchetype& archetype, const rapidjson::
         return root.reject("(root)");
     if (!root.integer("maxKeyFrame", archetype.maxKeyFrame, true))
         return false;
-    if (archetype.maxKeyFrame < 0 || archetype.maxKeyFrame > kMaxKeyFrameLimit)
+    // A negative last frame would size every motion below nothing.
+    if (archetype.maxKeyFrame < 0)
         return root.reject("maxKeyFrame");
+    BakeBudget budget(kMaxBakedValues);
     if (const rapidjson::Value* gameAttr = root.object("gameAttr")) {
         if (const rapidjson::Value* shake = FxJson(*gameAttr).object("shake")) {
-            if (!readShake(archetype, *shake))
+            if (!readShake(archetype, *shake, budget))
                 return false;
         } else if (FxJson(*gameAttr).has("shake")) {
             return false;
@@ -259,8 +267,8 @@ bool EffectArchetype::readFromJson(EffectArchetype& archetype, const rapidjson::
             return false;
         LayerArchetype* kept = made.get();
         archetype.layers.push_back(std::move(made));
-        if (!kept->readBase(*parent, archetype.maxKeyFrame) ||
-            !loadMotionArchetypes(kept->motions, *children, archetype.maxKeyFrame))
+        if (!kept->readBase(*parent, budget) ||
+            !loadMotionArchetypes(kept->motions, *children, archetype.maxKeyFrame, budget))
             return false;
     }
     return true;

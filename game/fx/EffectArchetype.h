@@ -15,6 +15,7 @@
 namespace gx {
 namespace fx {
 
+class BakeBudget;
 struct ParticleArchetype;
 
 enum ELayerType : int32_t {
@@ -42,7 +43,8 @@ struct LayerArchetype {
     std::vector<bool> visibility;
     std::vector<MotionArchetype> motions;
 
-    bool readBase(const rapidjson::Value& parentLayer, int32_t maxKeyFrame);
+    // Visibility bits are taken from the budget.
+    bool readBase(const rapidjson::Value& parentLayer, BakeBudget& budget);
 };
 
 struct ModelLayerArchetype : LayerArchetype {
@@ -75,8 +77,10 @@ struct ParticleLayerArchetype : LayerArchetype {
 
 // An effect file as read: shared, read-only, by every effect node that plays it.
 struct EffectArchetype {
-    // The longest effect a file may describe, in frames.
-    static constexpr int32_t kMaxKeyFrameLimit = 10000;
+    // The most per-frame values (motion values, visibility bits, shake entries) one file
+    // may bake: some minutes of effect with hundreds of motions, while a hostile file's
+    // far frame numbers cannot make the loader allocate without bound.
+    static constexpr int64_t kMaxBakedValues = int64_t(1) << 24;
 
     std::vector<std::unique_ptr<LayerArchetype>> layers;
     std::map<int32_t, float> shakeTrack;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "3d/Bone3D.h"
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
@@ -232,8 +233,11 @@ void FxModelSprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     // Only a layer's own sprite draws here; the particle models queue themselves.
     if (_owner == nullptr || !_owner->isVisibleNow())
         return;
+    // Only the bones still marked dirty: the clip sets world matrices of its own, which a
+    // full recompute from the local matrices (the pose baking left behind) would overwrite.
     if (Skeleton3D* skeleton = getSkeleton())
-        skeleton->updateBoneMatrix();
+        for (ssize_t i = 0; i < skeleton->getRootCount(); ++i)
+            skeleton->getRootBone(static_cast<int>(i))->refreshWorldMatrices();
     if (getMeshCount() == 0 || _callbacks == nullptr)
         return;
     // A stopped effect runs no queued callbacks: they would pile up frame after frame.

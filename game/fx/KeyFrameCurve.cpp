@@ -1,5 +1,7 @@
 #include "game/fx/KeyFrameCurve.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <rapidjson/document.h>
@@ -72,40 +74,63 @@ float solveMotion(float a, float b, float c, float d, float previous) {
 
 } // namespace
 
-bool readCurveKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame) {
+bool readCurveKey(const rapidjson::Value& object, CurveKey& key) {
     FxJson json(object);
     if (!json.integer("index", key.index, true) || !json.number("attributes", key.value, true) ||
         !json.boolean("isLineTween", key.lineTween, true))
         return false;
-    if (key.index < 0 || key.index > maxKeyFrame + 1)
+    if (key.index < 0)
         return json.reject("index");
     return key.lineTween || (json.number("RX", key.rx, true) && json.number("RY", key.ry, true) &&
                              json.number("LX", key.lx, true) && json.number("LY", key.ly, true));
 }
 
-std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame) {
-    // One spare slot past the end takes a key at lastFrame + 1; it is dropped at the end.
-    std::vector<float> v(static_cast<size_t>(lastFrame) + 2, 0.0f);
-    const int32_t size = static_cast<int32_t>(v.size());
-    if (keys.empty()) {
-        v.pop_back();
-        return v;
+int64_t motionCurveCost(const std::vector<CurveKey>& keys, int32_t lastFrame) {
+    const int64_t last = lastFrame;
+    int64_t cost = last + 1;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        const int64_t from = keys[k - 1].index, to = std::min<int64_t>(keys[k].index, last);
+        if (to > from)
+            cost += to - from;
     }
+    return cost;
+}
+
+int64_t shakeTrackCost(const std::vector<CurveKey>& keys) {
+    // An entry of the track's map takes about as much memory as twelve baked floats.
+    constexpr int64_t kEntryCost = 12;
+    int64_t entries = 2;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        const int64_t from = keys[k - 1].index, to = keys[k].index;
+        if (to > from)
+            entries += to - from;
+    }
+    return entries * kEntryCost;
+}
+
+std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame) {
+    if (lastFrame < 0)
+        return {};
+    std::vector<float> v(static_cast<size_t>(lastFrame) + 1, 0.0f);
+    const int64_t last = lastFrame;
+    if (keys.empty())
+        return v;
     const CurveKey& first = keys[0];
-    if (first.index >= 0)
-        for (int32_t f = 0; f <= first.index && f < size; ++f)
-            v[f] = first.value;
+    for (int64_t f = 0; f <= std::min<int64_t>(first.index, last); ++f)
+        v[static_cast<size_t>(f)] = first.value;
     float handleX = first.lineTween ? first.index : first.index + first.rx;
     float handleY = first.lineTween ? first.value : first.value + first.ry;
     for (size_t k = 1; k < keys.size(); ++k) {
         const CurveKey& p = keys[k - 1];
         const CurveKey& key = keys[k];
-        const int32_t x0 = p.index, x3 = key.index;
-        if (x3 > x0 && x0 >= 0 && x3 < size) {
+        const int64_t x0 = p.index, x3 = key.index;
+        // The segment's frames that lie in the values; the curve keeps its full length.
+        const int64_t end = std::min(x3, last);
+        if (x3 > x0 && x0 >= 0 && x0 < last) {
             if (key.lineTween || p.lineTween) {
                 const float step = (key.value - p.value) / static_cast<float>(x3 - x0);
-                for (int32_t f = x0 + 1; f <= x3; ++f)
-                    v[f] = v[f - 1] + step;
+                for (int64_t f = x0 + 1; f <= end; ++f)
+                    v[static_cast<size_t>(f)] = v[static_cast<size_t>(f - 1)] + step;
             } else {
                 const float p0x = static_cast<float>(x0), p0y = p.value;
                 const float p2x = static_cast<float>(x3) + key.lx, p2y = key.value + key.ly;
@@ -117,20 +142,19 @@ std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t la
                 const float g = 3.0f * (p2y - handleY) - f1;
                 const float h = p3y - p0y - f1 - g;
                 float t = 0.0f;
-                for (int32_t f = x0 + 1; f <= x3; ++f) {
+                for (int64_t f = x0 + 1; f <= end; ++f) {
                     t = solveMotion(a, b, c, p0x - static_cast<float>(f), t);
-                    v[f] = p0y + f1 * t + g * t * t + h * t * t * t;
+                    v[static_cast<size_t>(f)] = p0y + f1 * t + g * t * t + h * t * t * t;
                 }
             }
         }
         handleX = key.lineTween ? key.index : key.index + key.rx;
         handleY = key.lineTween ? key.value : key.value + key.ry;
     }
-    const int32_t last = keys.back().index;
-    if (last >= 0 && last < size)
-        for (int32_t f = last + 1; f < size; ++f)
-            v[f] = v[last];
-    v.pop_back();
+    const int64_t lastKey = keys.back().index;
+    if (lastKey >= 0 && lastKey < last)
+        for (int64_t f = lastKey + 1; f <= last; ++f)
+            v[static_cast<size_t>(f)] = v[static_cast<size_t>(lastKey)];
     return v;
 }
 
@@ -145,11 +169,12 @@ std::map<int32_t, float> bakeShakeTrack(const std::vector<CurveKey>& keys) {
     for (size_t k = 1; k < keys.size(); ++k) {
         const CurveKey& p = keys[k - 1];
         const CurveKey& key = keys[k];
-        const int32_t a = p.index, bIndex = key.index;
+        const int64_t a = p.index, bIndex = key.index;
         const float y0 = p.value, y3 = key.value;
         if (key.lineTween) {
-            for (int32_t f = a + 1; f <= bIndex; ++f)
-                track[f] = track[f - 1] + (y3 - y0) / static_cast<float>(bIndex - a);
+            for (int64_t f = a + 1; f <= bIndex; ++f)
+                track[static_cast<int32_t>(f)] =
+                    track[static_cast<int32_t>(f - 1)] + (y3 - y0) / static_cast<float>(bIndex - a);
             hx = static_cast<float>(bIndex);
             hy = y3;
             continue;
@@ -166,7 +191,7 @@ std::map<int32_t, float> bakeShakeTrack(const std::vector<CurveKey>& keys) {
         const double P = std::pow(static_cast<double>(D0), 1.5);
         const float s = std::sqrt(D0);
         float tp = 0.0f;
-        for (int32_t f = a + 1; f <= bIndex; ++f) {
+        for (int64_t f = a + 1; f <= bIndex; ++f) {
             const float d = fa - static_cast<float>(f);
             float t = tp;
             if (A == 0.0f) {
@@ -197,13 +222,15 @@ std::map<int32_t, float> bakeShakeTrack(const std::vector<CurveKey>& keys) {
                         log("erorr: %f, %f, %f", t1, t2, t3);
                 }
             }
-            track[f] = y0 + b1 * t + b2 * t * t + b3 * t * t * t;
+            track[static_cast<int32_t>(f)] = y0 + b1 * t + b2 * t * t + b3 * t * t * t;
             tp = t;
         }
         hx = fb + key.rx;
         hy = y3 + key.ry;
     }
-    track[keys.back().index + 1] = 0.0f;
+    // No entry past the largest frame number.
+    if (keys.back().index < INT32_MAX)
+        track[keys.back().index + 1] = 0.0f;
     return track;
 }
 

@@ -22,12 +22,34 @@ struct CurveKey {
     float rx = 0.0f, ry = 0.0f, lx = 0.0f, ly = 0.0f;
 };
 
-// A key frame object: "index", "attributes", "isLineTween" and, for a curve key, the
-// handles. False for a missing or mistyped key or an index outside 0 .. maxKeyFrame + 1.
-bool readCurveKey(const rapidjson::Value& object, CurveKey& key, int32_t maxKeyFrame);
+// How many more per-frame values the curves of one file may bake, counting what is stored
+// and what is computed alike: a few keys far apart must not make the loader allocate or
+// loop without bound.
+class BakeBudget {
+public:
+    explicit BakeBudget(int64_t values) : _left(values) {}
+    // False, taking nothing, when more is asked than is left.
+    bool take(int64_t values) {
+        if (values < 0 || values > _left)
+            return false;
+        _left -= values;
+        return true;
+    }
 
-// One value per frame 0 .. lastFrame. Keys are expected in rising order with indices in
-// 0 .. lastFrame + 1; nothing is written outside the values.
+private:
+    int64_t _left;
+};
+
+// A key frame object: "index", "attributes", "isLineTween" and, for a curve key, the
+// handles. False for a missing or mistyped key or a negative index.
+bool readCurveKey(const rapidjson::Value& object, CurveKey& key);
+
+// What bakeMotionCurve and bakeShakeTrack cost for these keys, in baked floats' worth.
+int64_t motionCurveCost(const std::vector<CurveKey>& keys, int32_t lastFrame);
+int64_t shakeTrackCost(const std::vector<CurveKey>& keys);
+
+// One value per frame 0 .. lastFrame (lastFrame at least 0). Keys are expected in rising
+// order with indices of at least 0; a segment reaching past lastFrame is baked up to it.
 std::vector<float> bakeMotionCurve(const std::vector<CurveKey>& keys, int32_t lastFrame);
 
 // Entries from the first key to one past the last, which is 0.

@@ -32,7 +32,7 @@ int32_t motionTypeFromName(const char* name) {
 }
 
 bool loadMotionArchetypes(std::vector<MotionArchetype>& motions, const rapidjson::Value& childLayers,
-                          int32_t maxKeyFrame) {
+                          int32_t maxKeyFrame, BakeBudget& budget) {
     motions.clear();
     if (!childLayers.IsArray())
         return false;
@@ -56,8 +56,10 @@ bool loadMotionArchetypes(std::vector<MotionArchetype>& motions, const rapidjson
             return frames.reject("keyFrames");
         std::vector<CurveKey> keys(list->Size());
         for (rapidjson::SizeType k = 0; k < list->Size(); ++k)
-            if (!readCurveKey((*list)[k], keys[k], maxKeyFrame))
+            if (!readCurveKey((*list)[k], keys[k]))
                 return false;
+        if (!budget.take(motionCurveCost(keys, maxKeyFrame)))
+            return frames.reject("keyFrames (more frames than a file may bake)");
         motions[i].values = bakeMotionCurve(keys, maxKeyFrame);
         motions[i].lastKeyFrame = keys.back().index;
     }

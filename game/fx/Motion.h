@@ -10,6 +10,7 @@ class Node;
 
 namespace fx {
 
+class BakeBudget;
 struct MotionState;
 
 // One keyframed track of a layer as read from the file: a value per frame of the effect.
@@ -19,11 +20,11 @@ struct MotionArchetype {
     int32_t lastKeyFrame = 0;
 };
 
-// Reads a layer's "childLayers" motions, each baked over frames 0 .. maxKeyFrame. False
-// for a type outside the 22 names, a missing key, a key of another type, no key frames or
-// a key index outside 0 .. maxKeyFrame + 1.
+// Reads a layer's "childLayers" motions, each baked over frames 0 .. maxKeyFrame, taking
+// what they cost from the budget. False for a type outside the 22 names, a missing key, a
+// key of another type, no key frames, a negative key index or a budget that is spent.
 bool loadMotionArchetypes(std::vector<MotionArchetype>& motions, const rapidjson::Value& childLayers,
-                          int32_t maxKeyFrame);
+                          int32_t maxKeyFrame, BakeBudget& budget);
 
 // The type number of a motion name; -1 for any other text.
 int32_t motionTypeFromName(const char* name);

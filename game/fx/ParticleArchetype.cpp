@@ -277,13 +277,12 @@ bool ParticleArchetype::readFromJson(const rapidjson::Value& root, bool fullLoad
         }
         emitCount = std::min(emitCount, kMaxEmitCount);
     }
-    // The magnitude of the variation, so that no particle outlives its slot.
-    const float pool = std::ceil(emitCount * (life + std::fabs(lifeVariation)) / life);
-    if (!(pool >= 0.0f) || pool > static_cast<float>(kMaxPoolSize))
+    // A negative variation gives fewer slots than one emission fills: the layer then drops
+    // the emits that find no free slot, and reads of the shorter tables wrap.
+    const float pool = std::ceil(emitCount * (life + lifeVariation) / life);
+    if (!std::isfinite(pool) || pool > static_cast<float>(kMaxPoolSize))
         return r.reject("life_variation");
-    poolSize = std::max(static_cast<int32_t>(pool), static_cast<int32_t>(std::ceil(emitCount)));
-    if (poolSize > kMaxPoolSize)
-        return r.reject("birth_count");
+    poolSize = pool > 0.0f ? static_cast<int32_t>(pool) : 0;
 
     if (!r.word("emitPlace", word, true))
         return false;

@@ -1,5 +1,6 @@
 #include "game/fx/RandomTable.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -11,13 +12,6 @@ namespace {
 std::map<int64_t, std::unique_ptr<RandomTable>>& tables() {
     static auto* all = new std::map<int64_t, std::unique_ptr<RandomTable>>();
     return *all;
-}
-
-// Seed 0 shares one generator of ours with a fixed start, the same on every platform,
-// where other code's calls to the C library's rand() would change the sequence.
-uint32_t& sharedState() {
-    static uint32_t state = 0x9E3779B9u;
-    return state;
 }
 
 uint32_t next(uint32_t& x) {
@@ -40,8 +34,12 @@ RandomTable* getRandomTable(int32_t seed, int32_t offset, int32_t count) {
         return table.get();
     table->values.reserve(table->values.size() + static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t& state = table->state != 0 ? table->state : sharedState();
-        table->values.push_back(static_cast<float>(next(state)) * (1.0f / 4294967296.0f));
+        // A zero state (seed 0) draws from the C library's generator, whose sequence every
+        // file of seed 0 shares.
+        if (table->state == 0)
+            table->values.push_back(static_cast<float>(std::rand()) * (1.0f / 2147483648.0f));
+        else
+            table->values.push_back(static_cast<float>(next(table->state)) * (1.0f / 4294967296.0f));
     }
     return table.get();
 }

@@ -34,6 +34,19 @@ bool readFloats(gx::BundleReader& reader, float* values, size_t count) {
     return readWhole(reader, values, 4, count);
 }
 
+// An archive is opened from the end of its central directory (or the zip64 locator before
+// it), whose signature lies within the last 64 KiB and 22 bytes, the longest archive comment
+// and the record itself. Bytes without either signature there never open as an archive.
+bool mayBeArchive(const unsigned char* bytes, size_t size) {
+    constexpr size_t kSearched = 0xFFFF + 22 + 20;
+    const size_t from = size > kSearched ? size - kSearched : 0;
+    for (size_t i = from; i + 4 <= size; ++i)
+        if (bytes[i] == 'P' && bytes[i + 1] == 'K' &&
+            ((bytes[i + 2] == 5 && bytes[i + 3] == 6) || (bytes[i + 2] == 6 && bytes[i + 3] == 7)))
+            return true;
+    return false;
+}
+
 bool refused(const std::string& path, const char* why) {
     gx::log("ModelBundleReader: %s: %s", path.c_str(), why);
     return false;
@@ -62,10 +75,13 @@ bool ModelBundleReader::loadPackedBinary(const std::string& path) {
     }
     // A file is packed exactly when it opens as an archive; then its first entry is the
     // model, taken only when it reads whole with a matching checksum and its declared size
-    // passes the engine's inflate limit (checked before anything is allocated).
-    std::unique_ptr<gx::ZipFile> archive =
-        gx::ZipFile::createWithBuffer(_binaryBuffer.getBytes(), static_cast<size_t>(_binaryBuffer.getSize()));
-    const std::string first = archive->getFirstFilename();
+    // passes the engine's inflate limit (checked before anything is allocated). The archive
+    // reader works on a copy of the bytes, so a file that cannot be one is not offered.
+    std::unique_ptr<gx::ZipFile> archive;
+    if (mayBeArchive(_binaryBuffer.getBytes(), static_cast<size_t>(_binaryBuffer.getSize())))
+        archive = gx::ZipFile::createWithBuffer(_binaryBuffer.getBytes(),
+                                                static_cast<size_t>(_binaryBuffer.getSize()));
+    const std::string first = archive ? archive->getFirstFilename() : std::string();
     if (!first.empty()) {
         ssize_t size = 0;
         unsigned char* bytes = archive->getFileData(first, &size);

@@ -141,12 +141,10 @@ void ShadowCastingSprite::draw(gx::Renderer* renderer, const gx::Mat4& transform
     const gx::Color3B& c = getDisplayedColor();
     const gx::Vec4 color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f);
     const gx::Mat4 placed = hasBones(this) ? transform : product(transform, uprightRotation());
-    for (gx::Mesh* mesh : _meshes) {
-        // The bones were posed since the last draw: the palette follows them.
-        if (gx::MeshSkin* skin = mesh->getSkin())
-            skin->setPaletteDirty(true);
+    // The palette is marked for rebuilding where the clip poses the bones, not here: a draw
+    // of an unchanged pose, or a second camera's, reuses it.
+    for (gx::Mesh* mesh : _meshes)
         mesh->draw(renderer, _globalZOrder, placed, flags, _lightMask, color, _forceDepthWrite);
-    }
     // After the meshes: drawn before them, the box's depth would hide the model it encloses.
     queueModelBox(renderer);
 }

@@ -1,6 +1,6 @@
 // An effect file: the bytes are read as an effect with the fixture constants, parse only
 // (model and particle files are not looked up). A loaded effect's motions hold one value per
-// frame and its layers' visibility ends within the effect.
+// frame and its layers' visibility stays within what the loader may bake.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!effect)
         return 0;
     for (const auto& layer : effect->layers) {
-        if (layer->visibility.size() > static_cast<size_t>(effect->maxKeyFrame) + 2)
+        if (layer->visibility.size() > static_cast<size_t>(gx::fx::EffectArchetype::kMaxBakedValues))
             std::abort();
         for (const gx::fx::MotionArchetype& motion : layer->motions)
             if (motion.values.size() != static_cast<size_t>(effect->maxKeyFrame) + 1)

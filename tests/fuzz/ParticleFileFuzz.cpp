@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gx::fx::loadParticleArchetypeFromText(std::string(reinterpret_cast<const char*>(data), size), false));
     if (!particle)
         return 0;
-    if (particle->poolSize < 0 || particle->poolSize > gx::fx::ParticleArchetype::kMaxPoolSize ||
-        static_cast<float>(particle->poolSize) < particle->emitCount - 1.0f)
+    if (particle->poolSize < 0 || particle->poolSize > gx::fx::ParticleArchetype::kMaxPoolSize)
         std::abort();
     for (const gx::fx::RandomTable* table :
          {particle->randomLife, particle->randomSize, particle->randomSpin})

@@ -4,9 +4,14 @@
 
 #include "Vec3Near.h"
 
+#include "2d/LayerColor.h"
+#include "2d/Scene.h"
 #include "director/Director.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "math/AABB.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/Viewport.h"
+#include "support/GoldenImage.h"
 
 using gx::Camera;
 using gx::Vec2;
@@ -122,4 +127,33 @@ TEST_F(CameraGLTest, TheFrustumIsRebuiltOnlyAfterTheViewChanged) {
     // An initialiser marks it too.
     camera->initPerspective(90, 1, 1, 5);
     EXPECT_FALSE(camera->isVisibleInFrustum(behind));
+}
+
+// A camera given a frame buffer draws into its viewport's fractions of the frame buffer's
+// size: the window's four coloured quarters, whole, in the right-hand bottom quarter.
+TEST_F(CameraGLTest, GoldenAQuarterViewportOfTheFrameBuffer) {
+    gx::experimental::FrameBuffer* target =
+        gx::experimental::FrameBuffer::getOrCreateDefaultFBO(director->getOpenGLView());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getWidth(), 960u);
+    EXPECT_EQ(target->getHeight(), 640u);
+    gx::Scene* scene = gx::Scene::create();
+    const gx::Color4B colours[4] = {
+        {220, 40, 40, 255}, {40, 180, 60, 255}, {50, 80, 220, 255}, {230, 210, 40, 255}};
+    for (int i = 0; i < 4; ++i) {
+        gx::LayerColor* quarter = gx::LayerColor::create(colours[i], i == 3 ? 240 : 480, 320);
+        quarter->setPosition(480 * (i % 2), 320 * (i / 2));
+        scene->addChild(quarter);
+    }
+    Camera* camera = scene->getDefaultCamera();
+    camera->setFrameBufferObject(target);
+    camera->setViewport(gx::experimental::Viewport(0.5f, 0.0f, 0.5f, 0.5f));
+    director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
+    director->runWithScene(scene);
+    director->drawScene();
+    EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "3d/camera_quarter_viewport"));
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 960) << "put back after the pass";
+    camera->setFrameBufferObject(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "ModelRecords.h"
 
 #include <string>
+#include <utility>
 
 #include "2d/Layer.h"
 #include "2d/LayerColor.h"
@@ -18,6 +19,7 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
 #include "engine/renderer/RendererTestSupport.h"
+#include "io/FileUtils.h"
 #include "support/GoldenImage.h"
 #include "support/TempFolder.h"
 #include "TestPaths.h"
@@ -57,6 +59,22 @@ protected:
         scene->addChild(gx::AmbientLight::create(gx::Color3B(60, 60, 60)));
     }
 
+    // cube.c3t with a first part "hole" that has no indices, shown by the cube's node too.
+    void writeCubeWithAnEmptyPart() {
+        gx::FileUtils* files = gx::FileUtils::getInstance();
+        std::string text = files->getStringFromFile(folder / "cube.c3t");
+        const std::pair<const char*, const char*> inserts[] = {
+            {R"({"id": "box")", R"({"id": "hole", "indices": []}, )"},
+            {R"({"meshpartid": "box")", R"({"meshpartid": "hole", "materialid": "checker"}, )"},
+        };
+        for (const auto& insert : inserts) {
+            const std::size_t at = text.find(insert.first);
+            ASSERT_NE(at, std::string::npos) << insert.first;
+            text.insert(at, insert.second);
+        }
+        ASSERT_TRUE(files->writeStringToFile(text, folder / "cube_hole.c3t"));
+    }
+
     host::Pixels frame() {
         director->runWithScene(scene);
         director->drawScene();
@@ -77,7 +95,9 @@ TEST_F(Sprite3DFramesTest, ModelsUnlitAndLit) {
         {"cube.c3b", "cube", 110, 40},
         {"cube.c3t", "cube", 110, 40}, // the same model in JSON draws the same frames
         {"pair.obj", "pair", 80, 15},
+        {"cube_hole.c3t", "cube", 110, 40}, // an extra part without indices draws nothing
     };
+    writeCubeWithAnEmptyPart();
     for (const auto& c : cases) {
         for (bool lit : {false, true}) {
             SCOPED_TRACE(std::string(c.file) + (lit ? " lit" : " unlit"));

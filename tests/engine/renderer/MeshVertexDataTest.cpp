@@ -130,13 +130,27 @@ TEST_F(MeshVertexDataTest, RecordsThatWouldReadPastTheirVerticesAreRefused) {
         {"a vertex size of odd bytes", [](MeshData& m) { m.attributes[2].attribSizeBytes = 6; }},
         {"floats that are not whole vertices", [](MeshData& m) { m.vertices.pop_back(); }},
         {"an index past the vertices", [](MeshData& m) { m.partIndices[1][5] = 8; }},
-        {"a part without indices", [](MeshData& m) { m.partIndices[0].clear(); }},
     };
     for (const auto& c : cases) {
         MeshData spoilt = cube;
         c.spoil(spoilt);
         EXPECT_EQ(gx::MeshVertexData::create(spoilt), nullptr) << c.what;
     }
+}
+
+// A part without indices stays, with no index buffer and an empty box, so the model's other
+// parts still show.
+TEST_F(MeshVertexDataTest, APartWithoutIndicesIsKeptEmpty) {
+    cube.partIndices[0].clear();
+    cube.partBoxes.clear();
+    gx::MeshVertexData* data = gx::MeshVertexData::create(cube);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->getMeshIndexDataCount(), 2u);
+    gx::MeshIndexData* empty = data->getMeshIndexDataById("cube_a");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getIndexBuffer(), nullptr);
+    EXPECT_TRUE(empty->getAABB().isEmpty());
+    EXPECT_EQ(data->getMeshIndexDataById("cube_b")->getIndexBuffer()->getIndexNumber(), 18);
 }
 
 // Each part through its own primitive command: part "cube_a" (the x = -1, x = 1 and y = -1

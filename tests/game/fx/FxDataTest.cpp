@@ -3,6 +3,7 @@
 // independent reading by check_fx.py.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/fx/Motion.h"
 #include "game/fx/MotionState.h"
 #include "game/fx/ParticleArchetype.h"
+#include "game/fx/RandomTable.h"
 #include "game/fx/TexCoordTransform.h"
 #include "io/FileUtils.h"
 #include "support/TempFolder.h"
@@ -257,13 +259,9 @@ TEST_F(FxDataTest, LoaderRefusesBrokenFiles) {
         {"not JSON", "{"},
         {"no layers", R"({"maxKeyFrame": 4})"},
         {"frames as text", R"({"maxKeyFrame": "4", "layers": []})"},
-        {"too long", R"({"maxKeyFrame": 10001, "layers": []})"},
         {"negative length", R"({"maxKeyFrame": -1, "layers": []})"},
         {"unknown layer type", withLayer(R"({"type": "lamp", "uid": "a", "hangObjId": ""})")},
         {"no uid", withLayer(R"({"type": "hang", "hangObjId": ""})")},
-        {"visibility key past the end",
-         withLayer(R"({"type": "hang", "uid": "a", "hangObjId": "", "baseLayerAttributes": [],
-                       "frameBlock": {"keyFrames": [{"index": 6, "attributes": 1}]}})")},
         {"unknown motion", withLayer(kHang, R"([{"type": "Wobble", "frameBlock": {"keyFrames": [
               {"index": 0, "attributes": 1, "isLineTween": true}]}}])")},
         {"motion without keys", withLayer(kHang, R"([{"type": "X", "frameBlock": {"keyFrames": []}}])")},
@@ -302,6 +300,95 @@ TEST_F(FxDataTest, LoaderRefusesBrokenFiles) {
         "frictionEnabled": false, "useForce": false, "useLixinForce": false, "isUseAutoRoation": false,
         "uvStepAnim": true, "uNum": 0, "vNum": 1, "uvSpeed": 1})");
     EXPECT_EQ(loadParticleArchetype("EffectSystem/Particle/p.json", false), nullptr) << "uNum 0";
+}
+
+// Long effects and keys past the last frame are read; only what a file would make the loader
+// bake is bounded.
+TEST_F(FxDataTest, LongEffectsAndKeysPastTheEndAreRead) {
+    const std::string keys = R"([{"index": 0, "attributes": 0, "isLineTween": true},
+                                 {"index": 8, "attributes": 8, "isLineTween": true}])";
+    const std::string shake = R"("gameAttr": {"shake": {"blur": false, "direction": false, "type": 0,
+                                 "keyFrames": )" +
+                              keys + "}}, ";
+    const std::string layer = R"({"parentLayer": {"type": "hang", "uid": "a", "hangObjId": "",
+        "baseLayerAttributes": [], "frameBlock": {"keyFrames": [{"index": 6, "attributes": 1}]}},
+        "childLayers": [{"type": "X", "frameBlock": {"keyFrames": )" +
+                              keys + "}}]}";
+    std::unique_ptr<EffectArchetype> effect(
+        EffectArchetype::loadFromText(R"({"maxKeyFrame": 4, )" + shake + R"("layers": [)" + layer + "]}", 0));
+    ASSERT_NE(effect, nullptr);
+    const LayerArchetype& read = *effect->layers[0];
+    EXPECT_EQ(read.visibility, std::vector<bool>({false, false, false, false, false, false, true}));
+    // The segment is baked as far as the effect goes, on its full slope.
+    EXPECT_EQ(read.motions[0].values, std::vector<float>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(read.motions[0].lastKeyFrame, 8);
+    EXPECT_FLOAT_EQ(effect->shakeTrack.at(8), 8.0f);
+    EXPECT_FLOAT_EQ(effect->shakeTrack.at(9), 0.0f);
+
+    std::unique_ptr<EffectArchetype> longer(EffectArchetype::loadFromText(
+        R"({"maxKeyFrame": 20000, "layers": [{"parentLayer": {"type": "hang", "uid": "a", "hangObjId": ""},
+            "childLayers": [{"type": "X", "frameBlock": {"keyFrames": [
+            {"index": 20000, "attributes": 5, "isLineTween": true}]}}]}]})",
+        0));
+    ASSERT_NE(longer, nullptr) << "longer than 10,000 frames";
+    EXPECT_EQ(longer->layers[0]->motions[0].values.size(), 20001u);
+
+    // Far frame numbers that would bake more than a file may.
+    const std::string far = "2000000000";
+    const struct {
+        const char* what;
+        std::string json;
+    } hostile[] = {
+        {"a motion over a huge effect",
+         R"({"maxKeyFrame": )" + far + R"(, "layers": [{"parentLayer": {"type": "hang", "uid": "a",
+             "hangObjId": ""}, "childLayers": [{"type": "X", "frameBlock": {"keyFrames": [
+             {"index": 0, "attributes": 1, "isLineTween": true}]}}]}]})"},
+        {"a far visibility key", withLayer(R"({"type": "hang", "uid": "a", "hangObjId": "",
+             "baseLayerAttributes": [], "frameBlock": {"keyFrames": [{"index": )" +
+                                           far + R"(, "attributes": 1}]}})")},
+        {"far shake keys", R"({"maxKeyFrame": 4, "gameAttr": {"shake": {"blur": false, "direction": false,
+             "type": 0, "keyFrames": [{"index": 0, "attributes": 0, "isLineTween": true},
+             {"index": )" + far +
+                               R"(, "attributes": 1, "isLineTween": true}]}}, "layers": []})"},
+    };
+    for (const auto& c : hostile)
+        EXPECT_EQ(std::unique_ptr<EffectArchetype>(EffectArchetype::loadFromText(c.json, 0)), nullptr)
+            << c.what;
+}
+
+// The pool holds emitCount x (life + variation) / life particles, the variation with its sign;
+// a negative total leaves no slot. A seed of its own: tables are shared by key process-wide.
+TEST_F(FxDataTest, ThePoolFollowsTheLifeVariationWithItsSign) {
+    const struct {
+        int count;
+        int life;
+        int variation;
+        int pool;
+    } cases[] = {{100, 20, 10, 150}, {100, 20, -5, 75}, {7, 30, 0, 7}, {10, 10, -20, 0}};
+    for (const auto& c : cases) {
+        const std::string text =
+            R"({"formation": "panel", "emitType": "burst", "emitCountType": "count",
+            "birth_count": )" +
+            std::to_string(c.count) + R"(, "life": )" + std::to_string(c.life) + R"(, "life_variation": )" +
+            std::to_string(c.variation) +
+            R"(, "emitPlace": "centre", "motionType": "random", "isUseAnimationColor": false,
+            "isUseAnimationAlpha": false, "frictionEnabled": false, "useForce": false, "useLixinForce": false,
+            "isUseAutoRoation": false, "randomValue": 90001})";
+        std::unique_ptr<ParticleArchetype> particle(loadParticleArchetypeFromText(text, false));
+        ASSERT_NE(particle, nullptr) << c.variation;
+        EXPECT_EQ(particle->poolSize, c.pool) << c.life << " " << c.variation;
+    }
+}
+
+// Seed 0 draws from the C library's generator.
+TEST_F(FxDataTest, SeedZeroTablesTakeTheCLibrarysSequence) {
+    std::srand(4242);
+    std::vector<float> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.push_back(static_cast<float>(std::rand()) * (1.0f / 2147483648.0f));
+    std::srand(4242);
+    // An offset no particle file uses: the table is new.
+    EXPECT_EQ(getRandomTable(0, 7919, 3)->values, expected);
 }
 
 TEST_F(FxDataTest, CachePerModeAndModelFiles) {

@@ -304,4 +304,31 @@ TEST_F(FxModelTest, GoldenArmWithAPlaneOnItsTip) {
     EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "fx/arm_frame30", {3, 20}));
 }
 
+// Two effects showing the same model file at once, sampled in the clip's first pass and at
+// the same clip time of its second loop: both arms move, in step, and a loop shows again
+// what the first pass showed. A pass of the 2 s clip takes 61 frames: its time reaches the
+// end a little short of 2 s, and the last pose shows once more before the loop.
+TEST_F(FxModelTest, GoldenTwoArmsOverTwoLoops) {
+    const std::string text =
+        effectFile(150, {modelLayer("arm", "arm.FBX", "sweep", material("grid.png", 1), scaled(25))});
+    FxEffect* left = placed(text);
+    FxEffect* right = placed(text);
+    left->setPosition(gx::Vec2(180, 260));
+    right->setPosition(gx::Vec2(560, 260));
+    left->play();
+    right->play();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    const host::Pixels firstPass = readPixels();
+    EXPECT_TRUE(testsupport::matchesGolden(firstPass, "fx/two_arms_frame10", {3, 20}));
+    for (int i = 0; i < 35; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(readPixels(), "fx/two_arms_frame45", {3, 20}));
+    for (int i = 0; i < 26; ++i)
+        frame();
+    const host::Pixels secondLoop = readPixels();
+    EXPECT_TRUE(testsupport::matchesGolden(secondLoop, "fx/two_arms_frame10", {3, 20}))
+        << "clip frame 10 again";
+}
+
 } // namespace

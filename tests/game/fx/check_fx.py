@@ -279,8 +279,7 @@ def expected_particle(data, words):
         else:
             count, duration = F(life * rate), F(life * third)
         count = F(min(count, F(100)))
-    pool = max(int(math.ceil(F(F(count * F(life + F(abs(data.get("life_variation", 0))))) / life))),
-               int(math.ceil(count)))
+    pool = max(int(math.ceil(F(F(count * F(life + F(data.get("life_variation", 0)))) / life))), 0)
     lines = [("particle", fmt(count), fmt(duration), pool, int(use_growth))]
     if data["isUseAnimationColor"]:
         names = ["useColorMixer"] if data["useColorType"] == words["useColorType0"] else ["useColorMixer",

@@ -169,8 +169,7 @@ class Layer:
         life, variation = F(data["life"]), F(data["life_variation"])
         self.life, self.life_variation = life, variation
         self.duration = F(life * STEP)
-        self.pool = max(int(math.ceil(F(F(self.count * F(life + F(abs(variation)))) / life))),
-                        int(math.ceil(self.count)))
+        self.pool = max(int(math.ceil(F(F(self.count * F(life + variation)) / life))), 0)
         self.interval = F(self.duration / self.count)
         self.size, self.size_variation = F(data["size"]), F(data["size_variation"])
         self.speed = F(F(data["speed"]) * F(30))

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "3d/Bone3D.h"
 #include "3d/Camera.h"
+#include "3d/Mesh.h"
+#include "3d/MeshSkin.h"
 #include "3d/Sprite3D.h"
 #include "SkinSceneTest.h"
 #include "base/RefPtr.h"
@@ -280,4 +283,36 @@ TEST_F(PlanarShadowTest, APlaneNodeSetAgainIsFollowedAgain) {
     ASSERT_FALSE(items.empty());
     // The plane's 20 degrees turn the 160 of the shadow to 180.
     EXPECT_NEAR(items[0].shear.y, -0.5f, 1e-6f);
+}
+
+// The palette is rebuilt when the clip poses the bones, not on every draw: drawing an
+// unchanged pose again keeps the palette as it was built.
+TEST_F(PlanarShadowTest, ThePaletteIsRebuiltOnlyForANewPose) {
+    ShadowCastingSprite* figure = character(layer, Vec3(0, 0, 0), "walk", 0.2f);
+    gx::MeshSkin* skin = nullptr;
+    for (gx::Mesh* mesh : figure->getMeshes())
+        if (mesh->getSkin() != nullptr)
+            skin = mesh->getSkin();
+    ASSERT_NE(skin, nullptr);
+    const auto palette = [skin] {
+        const gx::Vec4* rows = skin->getMatrixPalette();
+        std::vector<float> values;
+        for (ssize_t i = 0; i < skin->getMatrixPaletteSize(); ++i)
+            values.insert(values.end(), {rows[i].x, rows[i].y, rows[i].z, rows[i].w});
+        return values;
+    };
+    frame();
+    ASSERT_FALSE(skin->isPaletteDirty());
+    const std::vector<float> built = palette();
+    // A bone moved behind the clip's back is not picked up by drawing again.
+    gx::Mat4 moved;
+    gx::Mat4::createTranslation(0, 5, 0, &moved);
+    skin->getBoneByIndex(0)->setWorldMat(moved);
+    frame();
+    EXPECT_EQ(palette(), built);
+    // The clip's next pose is, once marked as the skinned node marks it.
+    actions[0]->advance(0.2f, 0);
+    skin->setPaletteDirty(true);
+    frame();
+    EXPECT_NE(palette(), built);
 }
