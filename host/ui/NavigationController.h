@@ -39,6 +39,9 @@ public:
     void enableFullScreenBackSwipe() { _fullScreenSwipe = true; }
     bool isFullScreenBackSwipeEnabled() const { return _fullScreenSwipe; }
 
+    // As its top page does.
+    bool extendsUnderBars() const override;
+
     const char* className() const override { return "NavigationController"; }
 
 protected:
@@ -50,7 +53,7 @@ private:
     void showTop();
     void refreshBar();
     void refreshBottomBar();
-    Rect pageFrame() const;
+    Rect pageFrame(const ViewController* page) const;
     std::shared_ptr<ViewController> popTop(bool animated, double startShift);
     void slide(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                bool forward, bool animated, double startShift = 0.0);

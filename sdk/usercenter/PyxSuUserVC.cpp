@@ -22,13 +22,13 @@
 #include "sdk/usercenter/PyxSuJieView.h"
 #include "sdk/usercenter/PyxSuOrderVC.h"
 #include "sdk/usercenter/PyxSuSubNameVC.h"
+#include "sdk/usercenter/PyxSuTabBarVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 #include "sdk/usercenter/PyxUserMsgVC.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
 
 #include "host/app/MainQueue.h"
 #include "host/device/Pasteboard.h"
-#include "host/storage/Settings.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
 #include "host/ui/GestureRecognizer.h"
@@ -274,7 +274,7 @@ void PyxSuUserVC::goToOtherVC(int tag) {
         if (!web)
             return;
         web->name = "智能客服";
-        web->url = host::Settings::standard().getString(kChatAddressSetting);
+        web->url = PyxSuTabBarVC::serviceChatAddress();
         web->isShowSuperVc = true;
         next = web;
     } else {

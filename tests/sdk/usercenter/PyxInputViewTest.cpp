@@ -83,7 +83,7 @@ protected:
         page = std::make_shared<host::View>(host::Rect(0, 0, screen.width, screen.height - tabBar));
         page->setBackgroundColor(host::Color::rgb(249, 249, 249));
         root->view().addSubview(page);
-        bar = std::make_shared<PyxInputView>();
+        bar = PyxInputView::create();
         bar->setDelegate(&recorder);
         page->addSubview(bar);
         const double h = bar->heightThatFits();
