@@ -434,9 +434,12 @@ void PyxInputView::keyboardWillHide(const host::Notification& note) {
 
 void PyxInputView::setFrame(host::Rect frame) {
     host::View::setFrame(frame);
-    const double screenHeight = host::Screen::main().boundsHeight();
+    // The screen's bottom edge where the bar lies (a page may start above the screen).
+    double screenBottom = host::Screen::main().boundsHeight();
+    if (host::View* parent = superview())
+        screenBottom = parent->convertFrom({0, screenBottom}, nullptr).y;
     const double bottom = frame.y + frame.height;
-    bottomBGView().setFrame({0, bottom, frame.width, screenHeight - bottom});
+    bottomBGView().setFrame({0, bottom, frame.width, screenBottom - bottom});
 }
 
 void PyxInputView::setFrame(host::Rect frame, bool animated) {
