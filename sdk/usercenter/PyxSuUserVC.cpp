@@ -29,6 +29,7 @@
 
 #include "host/app/MainQueue.h"
 #include "host/device/Pasteboard.h"
+#include "host/storage/Settings.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/Button.h"
 #include "host/ui/GestureRecognizer.h"

@@ -82,8 +82,10 @@ BALANCE_KEYS = ("z", "p", "b", "c", "d", "e", "f", "x", "y", "j", "k", "h", "l",
 TOP_UPS = {"Alipay/alipay": "zfb", "Wxh5ptb/wxpay": "wx"}
 DEFAULT_PAY = {"methods": [2, 1, 3, 4, 5, 6, 10], "ttb": "0", "djq": "0.00", "xingbi": "0.00",
                "discount": "1"}
-PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/", "webchatbot/")
+PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
+# The customer-service chat is a page of its own folder.
+PAGE_PREFIXES += ("webchatbot/",)
 PAGE_TITLES = {"h5chat.html": "智能客服"}
 PICTURE_PREFIX = "pic/"
 
