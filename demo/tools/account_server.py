@@ -8,7 +8,9 @@ root.
 
 Prints "account server on URL" when it is ready, then serves until standard input closes.
 The codec table and the web-tab key are made afresh for each run and are written only to the
-settings file, which is private to the data root."""
+settings file, which is private to the data root. The user centre's pages of the demo accounts
+are filled from account_seed.json ("{base}" there stands for the server's base URL, whose
+"pic/NAME.png" pictures the server draws itself)."""
 import json
 import os
 import plistlib
@@ -32,6 +34,9 @@ SUBS = [
      "lasttime": "0"},
 ]
 PHONE = {"phone": "13800138000", "code": "246810"}
+SEED = os.path.join(HERE, "account_seed.json")
+# The demo bundle's game id (demo/Pyx.plist.in): comments and guides are kept per game.
+GAME_ID = "101"
 
 
 def write_settings(data_root, values):
@@ -57,6 +62,28 @@ def control(port, context, name, order):
             raise RuntimeError("control %s answered %d" % (name, reply.status))
 
 
+def seed(port, context, url):
+    """Gives the demo accounts (the account and its sub-accounts, whichever the centre asks
+    for) rows on every user-centre page."""
+    with open(SEED, encoding="utf-8") as source:
+        data = json.loads(source.read().replace("{base}", url))
+    for name in [ACCOUNT["name"]] + [sub["username"] for sub in SUBS]:
+        control(port, context, "home", dict(data["home"], name=name))
+        control(port, context, "messages", {"name": name, "messages": data["messages"]})
+        for path, rows in data["bills"].items():
+            control(port, context, "bills", {"name": name, "path": path, "rows": rows})
+        for path, games in data["bookings"].items():
+            control(port, context, "bookings", {"name": name, "path": path, "games": games})
+        control(port, context, "coupons", {"name": name, "coupons": data["coupons"]})
+        control(port, context, "mycoupons", dict(data["mycoupons"], name=name))
+        control(port, context, "welfare", dict(data["welfare"], name=name))
+    control(port, context, "welfare", {"servers": data["servers"]})
+    control(port, context, "comments", {"gid": GAME_ID, "records": data["comments"]})
+    for comment, records in data["replies"].items():
+        control(port, context, "replies", {"comments_id": comment, "records": records})
+    control(port, context, "guides", {"gid": GAME_ID, "records": data["guides"]})
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -80,6 +107,7 @@ def main():
         control(port, context, "subaccounts", {"name": ACCOUNT["name"], "subs": SUBS})
         control(port, context, "sms", PHONE)
         url = "https://127.0.0.1:%d/sdkapicoupon2/" % port
+        seed(port, context, url)
         write_settings(data_root, {"PyxServerBaseURL": url, "PyxServerCAFile": ca_file,
                                    "PyxCodecKeyTable": table, "PyxWebTabAppKey": tab_key})
         print("account server on %s" % url, flush=True)

@@ -5,6 +5,7 @@
 #include "host/ui/NavigationBar.h"
 #include "host/ui/TabBarController.h"
 #include "host/ui/View.h"
+#include "host/ui/Window.h"
 
 #include <algorithm>
 
@@ -50,10 +51,19 @@ void NavigationController::loadView() {
     showTop();
 }
 
-Rect NavigationController::pageFrame() const {
+Rect NavigationController::pageFrame(const ViewController* page) const {
     const Rect b = const_cast<NavigationController*>(this)->view().bounds();
+    if (page && page->extendsUnderBars()) {
+        const double strip = Window::statusBarHeight();
+        return Rect(0, -strip, b.width, b.height + strip);
+    }
     const double top = _barHidden ? 0.0 : NavigationBar::kHeight;
     return Rect(0, top, b.width, std::max(0.0, b.height - top));
+}
+
+bool NavigationController::extendsUnderBars() const {
+    const ViewController* top = topViewController();
+    return top && top->extendsUnderBars();
 }
 
 void NavigationController::layoutContainedViews() {
@@ -62,7 +72,7 @@ void NavigationController::layoutContainedViews() {
     _bar->setHidden(_barHidden);
     if (ViewController* top = topViewController())
         if (!_transitioning && !_swiping)
-            top->view().setFrame(pageFrame());
+            top->view().setFrame(pageFrame(top));
     // The bar lies over the pages.
     view().bringSubviewToFront(_bar.get());
 }
@@ -81,7 +91,7 @@ void NavigationController::showTop() {
         if (child.get() != top && child->isViewLoaded() && child->view().superview() == &view())
             child->view().removeFromSuperview();
     if (top && top->view().superview() != &view()) {
-        top->view().setFrame(pageFrame());
+        top->view().setFrame(pageFrame(top));
         view().insertSubviewBelow(top->viewPointer(), _bar.get());
     }
     refreshBar();
@@ -166,9 +176,10 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from,
                                  const std::shared_ptr<ViewController>& to, bool forward, bool animated,
                                  double startShift) {
     const bool onScreen = isVisible();
-    const Rect frame = pageFrame();
+    View& toView = to->view(); // loaded first: the page may say how it lays out as it loads
+    const Rect frame = pageFrame(to.get());
+    const Rect fromFrame = from ? pageFrame(from.get()) : frame;
     const double width = frame.width;
-    View& toView = to->view();
     if (onScreen) {
         if (from)
             from->beginAppearanceTransition(false, animated);
@@ -182,22 +193,22 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from,
     toView.layoutIfNeeded();
     refreshBar();
     _transitioning = true;
-    auto finish = [this, from, to, onScreen, frame] {
+    auto finish = [from, to, onScreen, frame, fromFrame](NavigationController& self) {
         if (from) {
             from->view().removeFromSuperview();
-            from->view().setFrame(frame);
+            from->view().setFrame(fromFrame);
         }
         to->view().setFrame(frame);
-        _transitioning = false;
+        self._transitioning = false;
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();
             to->endAppearanceTransition();
         }
-        refreshBottomBar();
+        self.refreshBottomBar();
     };
     if (!animated || !from) {
-        finish();
+        finish(*this);
         return;
     }
     View& fromView = from->view();
@@ -205,15 +216,20 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from,
         toView.setCenter({frame.midX() + width, frame.midY()});
     } else {
         toView.setCenter({frame.midX() - kUnderShift * (width - startShift), frame.midY()});
-        fromView.setCenter({frame.midX() + startShift, frame.midY()});
+        fromView.setCenter({fromFrame.midX() + startShift, fromFrame.midY()});
     }
     View::animate(
         kSlideDuration,
         [&] {
             toView.setCenter({frame.midX(), frame.midY()});
-            fromView.setCenter({frame.midX() + (forward ? -kUnderShift * width : width), frame.midY()});
+            fromView.setCenter(
+                {fromFrame.midX() + (forward ? -kUnderShift * width : width), fromFrame.midY()});
         },
-        [finish](bool) { finish(); });
+        // The slide may outlive the controller (a centre closed mid-slide): then it ends silently.
+        [finish, weak = weak_from_this()](bool) {
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock()))
+                finish(*self);
+        });
 }
 
 void NavigationController::onSwipe() {
@@ -228,7 +244,7 @@ void NavigationController::onSwipe() {
     }
     if (!_swiping || !top)
         return;
-    const Rect frame = pageFrame();
+    const Rect frame = pageFrame(top);
     const double shift = std::max(0.0, pan.translationInView(&view()).x);
     if (state == GestureRecognizer::State::Changed) {
         top->view().setCenter({frame.midX() + shift, frame.midY()});

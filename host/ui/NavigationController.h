@@ -11,12 +11,14 @@ namespace host {
 class NavigationBar;
 class PanGestureRecognizer;
 
-// A stack of pages under a navigation bar. Push and pop slide the pages over 0.3 s when
-// animated; the pages hear will and did appear and disappear as they come and go (while
-// the navigation controller itself is on screen). A page that hides the bottom bar when
-// pushed hides the tab bar of the tab bar controller around while it is in the stack. A
-// swipe from the left edge pops the top page; the full-screen back swipe lets it start
-// anywhere. Neither starts on the root page or during a transition.
+// A stack of pages under a navigation bar: a page fills the room below the bar, or, when it
+// extends under the bars, the whole view from the status bar's height above it. Push and
+// pop slide the pages over 0.3 s when animated; the pages hear will and did appear and
+// disappear as they come and go (while the navigation controller itself is on screen). A
+// page that hides the bottom bar when pushed hides the tab bar of the tab bar controller
+// around while it is in the stack. A swipe from the left edge pops the top page; the
+// full-screen back swipe lets it start anywhere. Neither starts on the root page or during
+// a transition.
 class NavigationController : public ViewController {
 public:
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
@@ -39,6 +41,9 @@ public:
     void enableFullScreenBackSwipe() { _fullScreenSwipe = true; }
     bool isFullScreenBackSwipeEnabled() const { return _fullScreenSwipe; }
 
+    // As its top page does.
+    bool extendsUnderBars() const override;
+
     const char* className() const override { return "NavigationController"; }
 
 protected:
@@ -50,7 +55,7 @@ private:
     void showTop();
     void refreshBar();
     void refreshBottomBar();
-    Rect pageFrame() const;
+    Rect pageFrame(const ViewController* page) const;
     std::shared_ptr<ViewController> popTop(bool animated, double startShift);
     void slide(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                bool forward, bool animated, double startShift = 0.0);

@@ -98,8 +98,10 @@ void TabBarController::layoutContainedViews() {
     const double h = barHeight();
     _bar->setFrame(Rect(0, b.height - h, b.width, h));
     _bar->setHidden(_barHidden);
-    if (ViewController* now = selectedViewController())
-        now->view().setFrame(Rect(0, 0, b.width, std::max(0.0, _barHidden ? b.height : b.height - h)));
+    if (ViewController* now = selectedViewController()) {
+        const bool full = _barHidden || now->extendsUnderBars();
+        now->view().setFrame(Rect(0, 0, b.width, std::max(0.0, full ? b.height : b.height - h)));
+    }
 }
 
 std::vector<ViewController*> TabBarController::appearingChildren() const {

@@ -11,8 +11,8 @@ namespace host {
 class TabBar;
 
 // Pages side by side behind a tab bar: the selected page fills the view above the bar (the
-// whole view while the bar is hidden), and only it appears and disappears with the tab bar
-// controller. A tap on a tab selects its page.
+// whole view while the bar is hidden, or when the page extends under the bars), and only it
+// appears and disappears with the tab bar controller. A tap on a tab selects its page.
 class TabBarController : public ViewController {
 public:
     TabBarController();

@@ -55,6 +55,14 @@ public:
     TabBarItem& tabBarItem() { return _tabBarItem; }
     bool hidesBottomBarWhenPushed() const { return _hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hides) { _hidesBottomBar = hides; }
+    // A page that lays itself out as the phone's full-screen pages do, from the top of the
+    // screen with its content below the status bar and navigation bar and above the tab bar
+    // by their heights: a navigation controller starts its view the status bar's height above
+    // its own top (the kit draws no status bar: its navigation bar sits at the very top), and
+    // a tab bar controller lets it reach under the tab bar. Other pages get the room between
+    // the bars.
+    virtual bool extendsUnderBars() const { return _extendsUnderBars; }
+    void setExtendsUnderBars(bool extends) { _extendsUnderBars = extends; }
 
     // The tree of controllers.
     ViewController* parent() const { return _parent; }
@@ -124,6 +132,7 @@ private:
     NavigationItem _navigationItem;
     TabBarItem _tabBarItem;
     bool _hidesBottomBar = false;
+    bool _extendsUnderBars = false;
     ViewController* _parent = nullptr;
     std::vector<std::shared_ptr<ViewController>> _children;
     std::shared_ptr<ViewController> _presented;

@@ -58,4 +58,8 @@ double Window::safeAreaBottomInset() const {
     return Screen::main().bottomSafeAreaInset();
 }
 
+double Window::statusBarHeight() {
+    return Screen::main().bottomSafeAreaInset() > 0 ? 44.0 : 20.0;
+}
+
 } // namespace host

@@ -31,6 +31,9 @@ public:
 
     // Bottom safe-area inset of the screen's home indicator (0 on the desktop).
     double safeAreaBottomInset() const;
+    // The phone's status bar, which the kit does not draw: 44 on a screen with a home
+    // indicator, else 20.
+    static double statusBarHeight();
 
     // The controller whose view fills the window; it appears as it is set.
     ViewController* rootViewController() const { return _root.get(); }

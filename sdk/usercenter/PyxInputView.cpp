@@ -81,7 +81,36 @@ std::size_t matchAt(const std::vector<CodePoint>& points, std::size_t i) {
 
 } // namespace
 
-PyxInputView::PyxInputView(host::Rect frame) : host::View(frame) {
+std::shared_ptr<PyxInputView> PyxInputView::create(host::Rect frame) {
+    auto bar = std::make_shared<PyxInputView>(Made{}, frame);
+    std::weak_ptr<host::View> weak = bar;
+    auto with = [weak](void (PyxInputView::*call)()) {
+        if (auto live = std::static_pointer_cast<PyxInputView>(weak.lock()))
+            (live.get()->*call)();
+    };
+    bar->emojiBtn().addTarget(host::kControlEventTouchUpInside,
+                              [with](host::Control&) { with(&PyxInputView::toggleKeyboardDidClick); });
+    bar->sendBtn().addTarget(host::kControlEventTouchUpInside,
+                             [with](host::Control&) { with(&PyxInputView::doSendBtnClick); });
+    host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
+    center.addObserver(
+        host::kKeyboardWillShowNotification,
+        [weak](const host::Notification& note) {
+            if (auto live = std::static_pointer_cast<PyxInputView>(weak.lock()))
+                live->keyboardWillShow(note);
+        },
+        bar.get());
+    center.addObserver(
+        host::kKeyboardWillHideNotification,
+        [weak](const host::Notification& note) {
+            if (auto live = std::static_pointer_cast<PyxInputView>(weak.lock()))
+                live->keyboardWillHide(note);
+        },
+        bar.get());
+    return bar;
+}
+
+PyxInputView::PyxInputView(Made, host::Rect frame) : host::View(frame) {
     setExclusiveTouch(true);
     setBackgroundColor(host::Color::white());
     _topLine = std::make_shared<host::View>();
@@ -91,13 +120,6 @@ PyxInputView::PyxInputView(host::Rect frame) : host::View(frame) {
     addSubview(std::static_pointer_cast<host::View>(textView().shared_from_this()));
     addSubview(std::static_pointer_cast<host::View>(emojiBtn().shared_from_this()));
     addSubview(std::static_pointer_cast<host::View>(sendBtn().shared_from_this()));
-    host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
-    center.addObserver(
-        host::kKeyboardWillShowNotification,
-        [this](const host::Notification& note) { keyboardWillShow(note); }, this);
-    center.addObserver(
-        host::kKeyboardWillHideNotification,
-        [this](const host::Notification& note) { keyboardWillHide(note); }, this);
 }
 
 PyxInputView::~PyxInputView() {
@@ -145,8 +167,6 @@ EnlargedButton& PyxInputView::emojiBtn() {
         _emojiBtn->setImage(ImagePyxColor::sdkImageNamed("pyx_tab_emoji0.png"));
         _emojiBtn->setTouchInsets({-12, -20, -12, -20});
         _emojiBtn->setAccessibilityIdentifier("input_emoji");
-        _emojiBtn->addTarget(host::kControlEventTouchUpInside,
-                             [this](host::Control&) { toggleKeyboardDidClick(); });
     }
     return *_emojiBtn;
 }
@@ -158,7 +178,6 @@ host::Button& PyxInputView::sendBtn() {
         _sendBtn->setTitleColor(ColorXTExtention::colorWithHexString("#6137E7"));
         _sendBtn->titleLabel().setFont(host::Font::system(17, host::FontWeight::Medium));
         _sendBtn->setAccessibilityIdentifier("input_send");
-        _sendBtn->addTarget(host::kControlEventTouchUpInside, [this](host::Control&) { doSendBtnClick(); });
     }
     return *_sendBtn;
 }
@@ -388,7 +407,10 @@ void PyxInputView::keyboardWillShow(const host::Notification& note) {
     const double k = end ? end->height : 0.0;
     const double h = heightThatFits();
     double allowance = 0.0;
-    if (parent->bounds().height != host::Screen::main().boundsHeight()) {
+    // A page that reaches the screen's bottom has no tab bar under it for the keyboard to
+    // cover.
+    const double parentBottom = parent->convertTo({0, parent->bounds().height}, nullptr).y;
+    if (parentBottom < host::Screen::main().boundsHeight()) {
         allowance = kTabBarHeight;
         if (atLeastSystem11() && host::Screen::main().bottomSafeAreaInset() > 0)
             allowance = kTabBarHeightWithHomeIndicator;
@@ -412,9 +434,12 @@ void PyxInputView::keyboardWillHide(const host::Notification& note) {
 
 void PyxInputView::setFrame(host::Rect frame) {
     host::View::setFrame(frame);
-    const double screenHeight = host::Screen::main().boundsHeight();
+    // The screen's bottom edge where the bar lies (a page may start above the screen).
+    double screenBottom = host::Screen::main().boundsHeight();
+    if (host::View* parent = superview())
+        screenBottom = parent->convertFrom({0, screenBottom}, nullptr).y;
     const double bottom = frame.y + frame.height;
-    bottomBGView().setFrame({0, bottom, frame.width, screenHeight - bottom});
+    bottomBGView().setFrame({0, bottom, frame.width, screenBottom - bottom});
 }
 
 void PyxInputView::setFrame(host::Rect frame, bool animated) {

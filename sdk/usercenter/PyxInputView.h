@@ -51,7 +51,16 @@ public:
     // The keyboard in use.
     enum KeyboardType : unsigned { kKeyboardNone = 0, kKeyboardSystem = 1, kKeyboardSticker = 2 };
 
-    explicit PyxInputView(host::Rect frame = {});
+private:
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    // A bar whose buttons and keyboard observers hold it weakly: a button the kit still
+    // tracks under a finger may outlive it.
+    static std::shared_ptr<PyxInputView> create(host::Rect frame = {});
+    PyxInputView(Made, host::Rect frame);
     ~PyxInputView() override;
 
     // Not owned; must outlive its time as the delegate.

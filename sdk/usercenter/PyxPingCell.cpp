@@ -65,7 +65,11 @@ void PyxPingCell::buildNib() {
     _showL->setNumberOfLines(0);
     _goodBtn = std::make_shared<host::Button>();
     _goodBtn->setAccessibilityIdentifier("goodBtn");
-    _goodBtn->addTarget(host::kControlEventTouchUpInside, [this](host::Control&) { doGoodBtnClick(); });
+    std::weak_ptr<host::View> weak = weak_from_this();
+    _goodBtn->addTarget(host::kControlEventTouchUpInside, [weak](host::Control&) {
+        if (auto cell = std::static_pointer_cast<PyxPingCell>(weak.lock()))
+            cell->doGoodBtnClick();
+    });
     _goodIcon = std::make_shared<host::ImageView>(host::Rect(8, 6, 16, 16));
     _goodIcon->setUserInteractionEnabled(false);
     _numberL = PayLayouts::label({28, 4, 42, 20}, "", 12, host::Color::rgb(102, 102, 102), "numberL");
@@ -88,8 +92,12 @@ void PyxPingCell::buildNib() {
 void PyxPingCell::awakeFromNib() {
     turnRibbon(*_goldPicView, *_goldL);
     _payPic->setUserInteractionEnabled(true);
+    std::weak_ptr<host::View> weak = weak_from_this();
     _payPic->addGestureRecognizer(
-        std::make_shared<host::TapGestureRecognizer>([this](host::GestureRecognizer&) { goToWebVc(); }));
+        std::make_shared<host::TapGestureRecognizer>([weak](host::GestureRecognizer&) {
+            if (auto cell = std::static_pointer_cast<PyxPingCell>(weak.lock()))
+                cell->goToWebVc();
+        }));
 }
 
 void PyxPingCell::turnRibbon(host::ImageView& goldPic, host::Label& goldL) {

@@ -56,7 +56,10 @@ void PyxPingTwoCell::buildNib() {
 void PyxPingTwoCell::awakeFromNib() {
     _payPic->setUserInteractionEnabled(true);
     _payPic->addGestureRecognizer(
-        std::make_shared<host::TapGestureRecognizer>([this](host::GestureRecognizer&) { goToWebVc(); }));
+        std::make_shared<host::TapGestureRecognizer>([weak = weak_from_this()](host::GestureRecognizer&) {
+            if (auto cell = std::static_pointer_cast<PyxPingTwoCell>(weak.lock()))
+                cell->goToWebVc();
+        }));
 }
 
 void PyxPingTwoCell::layoutSubviews() {

@@ -41,7 +41,11 @@ void PyxPingTwoHead::buildNib() {
     _showL->setNumberOfLines(0);
     _goodBtn = std::make_shared<host::Button>();
     _goodBtn->setAccessibilityIdentifier("goodBtn");
-    _goodBtn->addTarget(host::kControlEventTouchUpInside, [this](host::Control&) { doGoodBtnClick(); });
+    std::weak_ptr<host::View> weak = weak_from_this();
+    _goodBtn->addTarget(host::kControlEventTouchUpInside, [weak](host::Control&) {
+        if (auto head = std::static_pointer_cast<PyxPingTwoHead>(weak.lock()))
+            head->doGoodBtnClick();
+    });
     _goodPic = std::make_shared<host::ImageView>(host::Rect(8, 6, 16, 16));
     _goodPic->setUserInteractionEnabled(false);
     _goodL = PayLayouts::label({28, 4, 42, 20}, "", 12, host::Color::rgb(102, 102, 102), "goodL");
@@ -68,7 +72,10 @@ void PyxPingTwoHead::awakeFromNib() {
     PyxPingCell::turnRibbon(*_goldPic, *_goldL);
     _payPic->setUserInteractionEnabled(true);
     _payPic->addGestureRecognizer(
-        std::make_shared<host::TapGestureRecognizer>([this](host::GestureRecognizer&) { goToWebVc(); }));
+        std::make_shared<host::TapGestureRecognizer>([weak = weak_from_this()](host::GestureRecognizer&) {
+            if (auto head = std::static_pointer_cast<PyxPingTwoHead>(weak.lock()))
+                head->goToWebVc();
+        }));
 }
 
 void PyxPingTwoHead::layoutSubviews() {

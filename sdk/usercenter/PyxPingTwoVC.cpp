@@ -12,6 +12,7 @@
 #include "host/ui/Label.h"
 #include "host/ui/TableView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace sdk {
@@ -70,7 +71,7 @@ void PyxPingTwoVC::_initUI() {
 
 PyxInputView& PyxPingTwoVC::inputView() {
     if (!_inputView) {
-        _inputView = std::make_shared<PyxInputView>();
+        _inputView = PyxInputView::create();
         _inputView->setDelegate(this);
     }
     return *_inputView;
@@ -91,13 +92,31 @@ PyxPingTwoHead& PyxPingTwoVC::headView() {
 
 void PyxPingTwoVC::viewDidAppear(bool animated) {
     PyxRefreshViewController::viewDidAppear(animated);
+    layoutPage();
+}
+
+void PyxPingTwoVC::viewDidLayoutSubviews() {
+    PyxRefreshViewController::viewDidLayoutSubviews();
+    // The view may change size after it appeared (a hidden tab bar hands its room back):
+    // the bar follows the bottom edge.
     const host::Rect b = view().bounds();
+    if (b.width != _laidOutSize.width || b.height != _laidOutSize.height)
+        layoutPage();
+}
+
+void PyxPingTwoVC::layoutPage() {
+    const host::Rect b = view().bounds();
+    _laidOutSize = {b.width, b.height};
     const double h = inputView().heightThatFits();
     const double bottom = besideHomeIndicator() ? 34 : 0;
-    inputView().setFrame({0, b.height - h - bottom, b.width, h});
+    // While the bar is edited it stays where the keyboard put it.
+    if (inputView().keepsPreModeTextViewWillEdited())
+        inputView().setFrame({0, b.height - h - bottom, b.width, h});
     const double top = besideHomeIndicator() ? 88 : 64;
-    tableView().setFrame({0, top, b.width, inputView().frame().y - top});
-    tableView().setTableHeaderView(std::static_pointer_cast<host::View>(headView().shared_from_this()));
+    tableView().setFrame({0, top, b.width, std::max(0.0, inputView().frame().y - top)});
+    auto head = std::static_pointer_cast<host::View>(headView().shared_from_this());
+    if (tableView().tableHeaderView() != head)
+        tableView().setTableHeaderView(head);
 }
 
 void PyxPingTwoVC::tableViewDidTriggerHeaderRefresh() {

@@ -6,6 +6,8 @@
 #include "sdk/usercenter/PyxInputView.h"
 #include "sdk/usercenter/PyxRefreshViewController.h"
 
+#include "host/ui/Geometry.h"
+
 namespace sdk {
 
 class PyxPingModel;
@@ -41,13 +43,16 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void _initUI();
+    void layoutPage();
 
     std::shared_ptr<PyxPingModel> _headModel;
     std::shared_ptr<PyxPingTwoHead> _headView;
     std::shared_ptr<PyxInputView> _inputView;
+    host::Size _laidOutSize;
 };
 
 } // namespace sdk

@@ -81,7 +81,7 @@ void PyxPingVC::_initUI() {
 
 PyxInputView& PyxPingVC::inputView() {
     if (!_inputView) {
-        _inputView = std::make_shared<PyxInputView>();
+        _inputView = PyxInputView::create();
         _inputView->setDelegate(this);
     }
     return *_inputView;
@@ -95,7 +95,10 @@ host::ImageView& PyxPingVC::picView() {
         _picView->setUserInteractionEnabled(true);
         _picView->setAccessibilityIdentifier("picView");
         _picView->addGestureRecognizer(
-            std::make_shared<host::TapGestureRecognizer>([this](host::GestureRecognizer&) { goToRoleVC(); }));
+            std::make_shared<host::TapGestureRecognizer>([weak = weak_from_this()](host::GestureRecognizer&) {
+                if (auto page = std::static_pointer_cast<PyxPingVC>(weak.lock()))
+                    page->goToRoleVC();
+            }));
     }
     return *_picView;
 }

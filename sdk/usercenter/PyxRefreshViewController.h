@@ -36,6 +36,9 @@ public:
     static constexpr const char* kNoMoreData = "已全部加载完毕";
     static constexpr const char* kPageCode = "pagecode";
 
+    // The pages place their content below the bars by the phone's heights (`tableTop`).
+    PyxRefreshViewController() { setExtendsUnderBars(true); }
+
     // Loads the first page / the next page; empty here.
     virtual void tableViewDidTriggerHeaderRefresh() {}
     virtual void tableViewDidTriggerFooterRefresh() {}
@@ -95,10 +98,11 @@ public:
 
     const char* className() const override { return "PyxRefreshViewController"; }
 
-protected:
-    void viewDidLoad() override;
     // The table's top: 88 beside a home indicator (system 11 or later), else 64.
     static double tableTop();
+
+protected:
+    void viewDidLoad() override;
 
 private:
     std::shared_ptr<host::Label> _navTitleL;

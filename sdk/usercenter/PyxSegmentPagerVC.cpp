@@ -38,7 +38,11 @@ std::size_t pageIndexAt(const host::ScrollView& view) {
 
 PyxSegmentPagerVC::PyxSegmentPagerVC(std::string navTitle, std::vector<std::string> segmentTitles,
                                      double barWidth)
-    : _navTitle(std::move(navTitle)), _segmentTitles(std::move(segmentTitles)), _barWidth(barWidth) {}
+    : _navTitle(std::move(navTitle)), _segmentTitles(std::move(segmentTitles)), _barWidth(barWidth) {
+    // The bar and the pages sit below the navigation bar and above the tab bar by the
+    // phone's heights (`barTop`, `bottomReserve`).
+    setExtendsUnderBars(true);
+}
 
 double PyxSegmentPagerVC::barTop() {
     return pagerBesideHomeIndicator() ? 109 : 85;

@@ -29,6 +29,7 @@ public:
 
     host::Label& nameL() const { return *_nameL; }
     host::Label& timeL() const { return *_timeL; }
+    host::ImageView& picView() const { return *_picView; }
 
     const char* className() const override { return "PyxStrategyCell"; }
 

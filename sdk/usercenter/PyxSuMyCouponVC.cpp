@@ -44,6 +44,13 @@ void PyxSuMyCouponVC::_initUI() {
     tableViewDidTriggerHeaderRefresh();
 }
 
+void PyxSuMyCouponVC::viewDidLayoutSubviews() {
+    PyxRefreshViewController::viewDidLayoutSubviews();
+    // The view takes its final size after it loaded: the list follows its bottom edge.
+    const host::Rect table = tableView().frame();
+    tableView().setFrame({table.x, table.y, view().bounds().width, view().bounds().height - table.y});
+}
+
 host::View& PyxSuMyCouponVC::topView() {
     if (_topView)
         return *_topView;

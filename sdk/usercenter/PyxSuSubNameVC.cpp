@@ -9,6 +9,7 @@
 #include "sdk/login/LoginFormView.h"
 #include "sdk/ui/DovMessage.h"
 #include "sdk/ui/ImageViewPyxExtension.h"
+#include "sdk/usercenter/PyxRefreshViewController.h"
 #include "sdk/usercenter/PyxSuSuNameCell.h"
 #include "sdk/usercenter/PyxSuSubNameModel.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
@@ -73,9 +74,10 @@ void PyxSuSubNameVC::loadView() {
 void PyxSuSubNameVC::viewDidLayoutSubviews() {
     host::ViewController::viewDidLayoutSubviews();
     const host::Rect bounds = view().bounds();
-    _header->setFrame({0, 64, bounds.width, kHeaderHeight});
+    const double top = PyxRefreshViewController::tableTop();
+    _header->setFrame({0, top, bounds.width, kHeaderHeight});
     _addBtn->setFrame({bounds.width - 100, 25, 90, 30});
-    const double tableTop = 64 + kHeaderHeight + 8;
+    const double tableTop = top + kHeaderHeight + 8;
     _tableView->setFrame({0, tableTop, bounds.width, bounds.height - tableTop - kBottomBar});
     _logoutBtn->setFrame({30, bounds.height - kBottomBar + 8, bounds.width - 60, 44});
 }

@@ -34,6 +34,9 @@ public:
     static constexpr const char* kBadName = "请输入有效字符";
     static constexpr std::size_t kMaxName = 8;
 
+    // The header sits below the navigation bar by the phone's height.
+    PyxSuSubNameVC() { setExtendsUnderBars(true); }
+
     std::string iconUrl;
     std::function<void()> logoutBlock;
 

@@ -53,6 +53,18 @@ std::string PyxSuTabBarVC::servicePageAddress() {
            "&type=ios&cpsId=" + queryValue(store.chanelid()) + "&appid=" + queryValue(store.appID());
 }
 
+std::string PyxSuTabBarVC::serviceChatAddress() {
+    const host::Settings& settings = host::Settings::standard();
+    std::string base = settings.getString(kChatBaseSetting);
+    if (base.empty())
+        base = AccountServer::baseURL();
+    if (base.back() != '/')
+        base += '/';
+    return base + "webchatbot/h5chat.html?sysNum=" +
+           queryValue(settings.getString(kChatSysNumSetting, kChatSysNum)) +
+           "&sourceId=" + queryValue(settings.getString(kChatSourceIdSetting, kChatSourceId)) + "&lang=zh_CN";
+}
+
 void PyxSuTabBarVC::viewDidLoad() {
     host::TabBarController::viewDidLoad();
     host::TabBar& bar = tabBar();

@@ -26,6 +26,15 @@ public:
                                     const std::string& logintime);
     static std::string servicePageAddress();
 
+    // The outside customer-service chat of the profile's smart-service entry: its base
+    // address (default: the account server's) and account values are settings.
+    static constexpr const char* kChatBaseSetting = "PyxServiceChatBaseURL";
+    static constexpr const char* kChatSysNumSetting = "PyxServiceChatSysNum";
+    static constexpr const char* kChatSourceIdSetting = "PyxServiceChatSourceId";
+    static constexpr const char* kChatSysNum = "1001";
+    static constexpr const char* kChatSourceId = "1";
+    static std::string serviceChatAddress();
+
     void addChildViewController(const std::shared_ptr<host::ViewController>& controller,
                                 const std::string& title, const std::string& image,
                                 const std::string& selectedImage);

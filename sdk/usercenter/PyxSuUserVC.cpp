@@ -22,6 +22,7 @@
 #include "sdk/usercenter/PyxSuJieView.h"
 #include "sdk/usercenter/PyxSuOrderVC.h"
 #include "sdk/usercenter/PyxSuSubNameVC.h"
+#include "sdk/usercenter/PyxSuTabBarVC.h"
 #include "sdk/usercenter/PyxSuWebVC.h"
 #include "sdk/usercenter/PyxUserMsgVC.h"
 #include "sdk/usercenter/UserCenterLayouts.h"
@@ -275,7 +276,7 @@ void PyxSuUserVC::goToOtherVC(int tag) {
         if (!web)
             return;
         web->name = "智能客服";
-        web->url = host::Settings::standard().getString(kChatAddressSetting);
+        web->url = PyxSuTabBarVC::serviceChatAddress();
         web->isShowSuperVc = true;
         next = web;
     } else {

@@ -34,8 +34,6 @@ public:
     static constexpr const char* kHomePath = "sdkhome/index";
     static constexpr const char* kVersion = "V2.71";
     static constexpr const char* kUnbound = "去绑定";
-    // The outside customer-service chat address (tag 12); empty: a blank page.
-    static constexpr const char* kChatAddressSetting = "PyxServiceChatURL";
 
     PyxSuUserVC();
     ~PyxSuUserVC() override;

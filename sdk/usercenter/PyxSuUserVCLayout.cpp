@@ -135,7 +135,7 @@ void PyxSuUserVC::loadView() {
 
     _btnsView = card("btnsView");
     const char* entryTitles[] = {"游戏盒子", "消息中心", "智能客服", "游戏预约"};
-    const char* entryImages[] = {"pyx_tabbar_four0", "pyx_tabbar_one0", "pyx_tabbar_five0",
+    const char* entryImages[] = {"pyx_su_gameBox", "pyx_tabbar_one0", "pyx_tabbar_five0",
                                  "pyx_tabbar_three0"};
     for (int i = 0; i < 4; ++i) {
         auto button = plainButton(("goToOtherVC" + std::to_string(10 + i)).c_str(), 10 + i);

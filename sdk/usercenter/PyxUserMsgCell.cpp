@@ -35,8 +35,18 @@ void PyxUserMsgCell::buildNib() {
     _timeL = time.get();
     _showL = show.get();
     _pointView = point.get();
+    _line = line.get();
     for (const auto& view : std::vector<std::shared_ptr<host::View>>{icon, name, time, show, point, line})
         contentView().addSubview(view);
+}
+
+void PyxUserMsgCell::layoutSubviews() {
+    host::TableViewCell::layoutSubviews();
+    const double width = contentView().bounds().width;
+    _nameL->setFrame({65, 14, width - 175, 22});
+    _timeL->setFrame({width - 150, 14, 135, 22});
+    _showL->setFrame({65, 40, width - 80, 34});
+    _line->setFrame({15, kRowHeight - 1, width - 30, 1});
 }
 
 void PyxUserMsgCell::setModel(std::shared_ptr<PyxUserMsgModel> model) {

@@ -26,6 +26,8 @@ public:
     void buildNib();
 
     void setModel(std::shared_ptr<PyxUserMsgModel> model);
+    // The texts and the line follow the row's width (a landscape screen is wider).
+    void layoutSubviews() override;
     const std::shared_ptr<PyxUserMsgModel>& model() const { return _model; }
 
     host::Label* nameL() const { return _nameL; }
@@ -41,6 +43,7 @@ private:
     host::Label* _timeL = nullptr;
     host::Label* _showL = nullptr;
     host::View* _pointView = nullptr;
+    host::View* _line = nullptr;
     std::shared_ptr<PyxUserMsgModel> _model;
 };
 

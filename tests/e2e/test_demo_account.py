@@ -3,7 +3,8 @@
 fake account server with the demo accounts. A tap on the title's account item opens the
 account SDK's login window over the title; typed name and password, the real-name form
 skipped, the notice closed and a sub-account chosen log the player in, the floating button
-shows over the game, and the script's login handler gets the chosen sub-account's sign."""
+shows over the game, and the script's login handler gets the chosen sub-account's sign. The
+floating button opens the user centre, whose pages show the demo account's rows."""
 import json
 import os
 import shutil
@@ -34,6 +35,9 @@ FLOATING_BUTTON = (945, HEIGHT - 75)
 # The profile tab's logout button once the page is scrolled to its end, in window pixels
 # (scene points are flipped by tap()).
 PROFILE_LOGOUT = (480, HEIGHT - 539)
+# The profile's messages entry and the tab bar's guides tab (scene points).
+MESSAGES_ENTRY = (363, 270)
+GUIDES_TAB = (672, 25)
 # The title's buy item, and the pay centre's platform-coin row, pay button and back button.
 BUY_ITEM = (130, 170)
 COINS_ROW = (80, HEIGHT - 373)
@@ -150,6 +154,21 @@ class DemoAccount(unittest.TestCase):
         frame, title = Frame(shot), Frame(os.path.join(GOLDENS, "title.png"))
         self.assertTrue(near(frame.pixel(*FLOATING_BUTTON), title.pixel(*FLOATING_BUTTON), 24),
                         "the floating button or the centre still shows")
+
+    def test_the_user_centres_messages_show_the_demo_accounts_messages(self):
+        # The profile's messages entry: the seeded messages, read and unread.
+        _, output, shot = self.run_demo(
+            760, self.login_taps(60) + tap(600, FLOATING_BUTTON) + tap(680, MESSAGES_ENTRY))
+        self.assertIn("Mynews/listnews", self.accounts.paths(), output)
+        self.assert_golden(shot, "account-user-centre-messages.png")
+
+    def test_the_user_centres_guides_show_their_pictures_from_the_account_server(self):
+        _, output, shot = self.run_demo(
+            760, self.login_taps(60) + tap(600, FLOATING_BUTTON) + tap(680, GUIDES_TAB))
+        paths = self.accounts.paths()
+        self.assertIn("Sdkdetail/gonglue", paths, output)
+        self.assertIn("pic/guide-start.png", paths)
+        self.assert_golden(shot, "account-user-centre-guides.png")
 
     def purchases(self, logs):
         return [json.loads(line[len("US_PURCHASE_CALLBACK "):]) for line in logs

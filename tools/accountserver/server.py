@@ -45,8 +45,11 @@ with "out_trade_no" and a "notify_url" on this server ("Pay/notify", a form POST
 only for a paid order "x" of the user "z". A paid top-up adds ten coins a yuan to "ttb",
 which "Ttbpay/getTTB" answers as "b". The pay page's GETs are logged with their "referer".
 A scripted reply's "location" sends that Location header (a redirect with "status").
-GET of a web page path ("Agreement/...", "sdkservicesdk/...") answers a small HTML page
-whose links lead to "Agreement/page1" and on to "Agreement/page2".
+GET of a web page path ("Agreement/...", "sdkservicesdk/...", the customer-service chat
+"webchatbot/h5chat.html") answers a small HTML page whose links lead to "Agreement/page1" and
+on to "Agreement/page2".
+GET of "pic/NAME.png" answers a PNG picture drawn for NAME (its colours follow the name),
+"w" x "h" pixels from the query (default 240 x 160, at most 1024 each): the rows' pictures.
 """
 
 import argparse
@@ -62,6 +65,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -95,12 +99,49 @@ SECRET_FIELDS = {
 MASK = "***"
 PAGE_PREFIXES = ("Agreement/", "sdkservicesdk/")
 PAGE_LINKS = {"page1": "page2"}
+# The customer-service chat is a page of its own folder.
+PAGE_PREFIXES += ("webchatbot/",)
+PAGE_TITLES = {"h5chat.html": "智能客服"}
+PICTURE_PREFIX = "pic/"
+
+
+def picture_png(name, width, height):
+    """A picture for a row: a diagonal blend of two colours taken from the name's digest,
+    with a light disc in the middle."""
+    digest = hashlib.md5(name.encode("utf-8")).digest()
+    top, bottom = digest[0:3], digest[3:6]
+    cx, cy, radius = width / 2, height / 2, min(width, height) * 0.28
+    rows = []
+    for y in range(height):
+        row = bytearray(b"\0")
+        for x in range(width):
+            t = (x / max(1, width - 1) + y / max(1, height - 1)) / 2
+            pixel = [int(a + (b - a) * t) for a, b in zip(top, bottom)]
+            if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
+                pixel = [(c + 255 * 3) // 4 for c in pixel]
+            row += bytes(pixel)
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        body = kind + data
+        return len(data).to_bytes(4, "big") + body + zlib.crc32(body).to_bytes(4, "big")
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows)))
+            + chunk(b"IEND", b""))
+
+
+def picture_size(request, key, default):
+    try:
+        return max(1, min(1024, int(request.get(key, default))))
+    except ValueError:
+        return default
 
 
 def web_page(path, extra=""):
     """A small page of the web view's: its title is its name, with one link onward."""
     name = path.split("/")[-1]
     onward = PAGE_LINKS.get(name, "page1")
+    name = PAGE_TITLES.get(name, name)
     return ("<!DOCTYPE html><html><head><title>%s</title><style>p{color:red}</style></head>"
             "<body><h1>%s</h1><p>第一条 用户协议 &amp; 隐私</p>%s"
             "<p><a href=\"%s\">下一页</a></p></body></html>" % (name, name, extra, onward)).encode("utf-8")
@@ -863,6 +904,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         if method == "GET" and path in PAY_PAGES:
             self.send_body(200, "text/html; charset=utf-8", pay_page(state, path, request))
+            return
+        if method == "GET" and path.startswith(PICTURE_PREFIX) and path.endswith(".png"):
+            name = path[len(PICTURE_PREFIX):-len(".png")]
+            self.send_body(200, "image/png", picture_png(name, picture_size(request, "w", 240),
+                                                         picture_size(request, "h", 160)))
             return
         scripted = state.next_scripted(path)
         if scripted is None:

@@ -203,12 +203,25 @@ void tabService(cairo_t* cr, double w, double h, bool selected) {
     cairo_curve_to(cr, w * 0.8, h * 0.86, w * 0.66, h * 0.88, w * 0.56, h * 0.88);
     strokeLine(cr, 1.5);
 }
-void tabUser(cairo_t* cr, double w, double h, bool selected) {
+// A page of text with a folded corner: the guides.
+void tabGuide(cairo_t* cr, double w, double h, bool selected) {
     tabColour(cr, selected);
-    circle(cr, w * 0.5, h * 0.34, w * 0.17);
+    cairo_move_to(cr, w * 0.62, h * 0.1);
+    cairo_line_to(cr, w * 0.2, h * 0.1);
+    cairo_line_to(cr, w * 0.2, h * 0.9);
+    cairo_line_to(cr, w * 0.8, h * 0.9);
+    cairo_line_to(cr, w * 0.8, h * 0.28);
+    cairo_close_path(cr);
     strokeLine(cr, 2);
-    cairo_arc(cr, w * 0.5, h * 0.9, w * 0.34, kPi, 2 * kPi);
-    strokeLine(cr, 2);
+    cairo_move_to(cr, w * 0.62, h * 0.1);
+    cairo_line_to(cr, w * 0.62, h * 0.28);
+    cairo_line_to(cr, w * 0.8, h * 0.28);
+    strokeLine(cr, 1.5);
+    for (double y : {0.46, 0.6, 0.74}) {
+        cairo_move_to(cr, w * 0.32, h * y);
+        cairo_line_to(cr, w * 0.68, h * y);
+    }
+    strokeLine(cr, 1.5);
 }
 void tabOne0(cairo_t* cr, double w, double h) {
     tabHome(cr, w, h, false);
@@ -229,16 +242,31 @@ void tabThree1(cairo_t* cr, double w, double h) {
     tabBook(cr, w, h, true);
 }
 void tabFour0(cairo_t* cr, double w, double h) {
-    tabService(cr, w, h, false);
+    tabGuide(cr, w, h, false);
 }
 void tabFour1(cairo_t* cr, double w, double h) {
-    tabService(cr, w, h, true);
+    tabGuide(cr, w, h, true);
 }
 void tabFive0(cairo_t* cr, double w, double h) {
-    tabUser(cr, w, h, false);
+    tabService(cr, w, h, false);
 }
 void tabFive1(cairo_t* cr, double w, double h) {
-    tabUser(cr, w, h, true);
+    tabService(cr, w, h, true);
+}
+
+// The profile's game-box entry: a game pad, grey as the tab icons at rest.
+void gameBox(cairo_t* cr, double w, double h) {
+    tabColour(cr, false);
+    roundedRect(cr, w * 0.08, h * 0.26, w * 0.84, h * 0.5, h * 0.2);
+    strokeLine(cr, 2);
+    cairo_move_to(cr, w * 0.24, h * 0.51);
+    cairo_line_to(cr, w * 0.44, h * 0.51);
+    cairo_move_to(cr, w * 0.34, h * 0.41);
+    cairo_line_to(cr, w * 0.34, h * 0.61);
+    strokeLine(cr, 1.8);
+    circle(cr, w * 0.66, h * 0.45, w * 0.045);
+    circle(cr, w * 0.76, h * 0.57, w * 0.045);
+    cairo_fill(cr);
 }
 
 void autoArrow(cairo_t* cr, double w, double h) {
@@ -449,6 +477,7 @@ const std::vector<SdkArtwork::Piece>& SdkArtwork::pieces() {
         {"pyx_tabbar_four1", 25, 25, tabFour1},
         {"pyx_tabbar_five0", 25, 25, tabFive0},
         {"pyx_tabbar_five1", 25, 25, tabFive1},
+        {"pyx_su_gameBox", 25, 25, gameBox},
         {"pyx_tab_autoArrow", 15, 15, autoArrow},
         {"pyx_login_subArrow", 15, 15, subArrow},
         {"pyx_tab_webMore", 25, 25, webMore},

@@ -49,6 +49,10 @@ private:
     Calls& _calls;
 };
 
+std::vector<double> edges(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
 struct Screen {
     testsupport::ViewKitDriver driver;
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 960, 640));
@@ -243,6 +247,67 @@ TEST(ViewControllers, TabsShowTheSelectedPageAndHideTheBarForPushedPages) {
     EXPECT_TRUE(tabs->isTabBarHidden());
     static_cast<NavigationController*>(navs[2].get())->pop(false);
     EXPECT_FALSE(tabs->isTabBarHidden());
+}
+
+TEST(ViewControllers, PagesLaidOutUnderTheBarsReachUnderThemAndOtherPagesSitBetween) {
+    struct Phone {
+        testsupport::DeviceProfile profile;
+        double statusBar;
+    };
+    for (const Phone& phone :
+         {Phone{{{375, 667}, 1.0, 0.0, "12.0"}, 20}, Phone{{{375, 812}, 1.0, 34.0, "12.0"}, 44}}) {
+        const Size screen = phone.profile.screen;
+        SCOPED_TRACE(screen.height);
+        testsupport::ViewKitDriver driver(phone.profile);
+        auto window = std::make_shared<Window>(Rect(0, 0, screen.width, screen.height));
+        window->makeKeyAndVisible();
+        Calls calls;
+        auto under = std::make_shared<Page>("under", calls);
+        under->setExtendsUnderBars(true);
+        auto between = std::make_shared<Page>("between", calls);
+        auto underNav = std::make_shared<NavigationController>(under);
+        auto betweenNav = std::make_shared<NavigationController>(between);
+        auto tabs = std::make_shared<TabBarController>();
+        tabs->setViewControllers({underNav, betweenNav});
+        window->setRootViewController(tabs);
+        window->layoutIfNeeded();
+        const double tabBar = tabs->tabBar().frame().height;
+        // Laid out as on the phone, from a screen top the status bar's height above the kit's.
+        EXPECT_EQ(edges(under->view().frame()),
+                  edges(Rect(0, -phone.statusBar, screen.width, screen.height + phone.statusBar)));
+        EXPECT_EQ(under->view().convertTo({0, phone.statusBar + NavigationBar::kHeight}, nullptr).y,
+                  NavigationBar::kHeight);
+        EXPECT_EQ(under->view().convertTo({0, under->view().bounds().height - tabBar}, nullptr).y,
+                  tabs->tabBar().frame().y);
+
+        auto pushed = std::make_shared<Page>("pushed", calls);
+        underNav->push(pushed, false);
+        window->layoutIfNeeded();
+        const Rect room(0, NavigationBar::kHeight, screen.width,
+                        screen.height - tabBar - NavigationBar::kHeight);
+        EXPECT_EQ(edges(pushed->view().frame()), edges(room))
+            << "a page pushed without hiding the tab bar sits between the bars";
+        underNav->pop(false);
+        window->layoutIfNeeded();
+        EXPECT_EQ(edges(under->view().frame()),
+                  edges(Rect(0, -phone.statusBar, screen.width, screen.height + phone.statusBar)));
+
+        tabs->setSelectedIndex(1);
+        window->layoutIfNeeded();
+        EXPECT_EQ(edges(between->view().frame()), edges(room));
+    }
+}
+
+TEST(ViewControllers, ASlideOutlivingItsNavigationControllerEndsQuietly) {
+    Screen screen;
+    auto nav = std::make_shared<NavigationController>(screen.page("root"));
+    screen.window->setRootViewController(nav);
+    nav->push(screen.page("second"), true);
+    std::weak_ptr<NavigationController> gone = nav;
+    screen.window->setRootViewController(nullptr);
+    nav.reset();
+    ASSERT_TRUE(gone.expired());
+    screen.driver.advance(1.0);
 }
 
 TEST(ViewControllers, BackSwipeFromTheEdgePopsUnlessOnTheRoot) {

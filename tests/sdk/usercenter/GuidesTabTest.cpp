@@ -12,11 +12,13 @@
 #include "sdk/usercenter/PyxPingTwoHead.h"
 #include "sdk/usercenter/PyxPingTwoVC.h"
 #include "sdk/usercenter/PyxPingVC.h"
+#include "sdk/usercenter/PyxStrategyCell.h"
 #include "sdk/usercenter/PyxStrategyVC.h"
 #include "sdk/usercenter/PyxSuStrategyVC.h"
 
 #include "host/ui/Button.h"
 #include "host/ui/ImageView.h"
+#include "host/ui/NavigationBar.h"
 #include "host/ui/Label.h"
 #include "host/ui/ScrollView.h"
 #include "host/ui/TableView.h"
@@ -46,12 +48,15 @@ bool near(host::Color c, int r, int g, int b) {
 
 class GuidesTabTest : public UserCentreFixture {
 protected:
+    // The first guide's picture, drawn by the fake server.
+    static constexpr const char* kGuidePicture = "pic/guide1.png?w=343&h=163";
+
     void guides(int total, int size) {
         JsonValue list{JsonValue::Array()};
         for (int i = 1; i <= total; ++i)
             list.append(JsonValue::Object{{"post_title", "攻略" + std::to_string(i)},
                                           {"post_date", "2026-12-0" + std::to_string(i % 9 + 1)},
-                                          {"pic1", ""},
+                                          {"pic1", i == 1 ? server.baseURL() + kGuidePicture : ""},
                                           {"openurl", server.baseURL() + "Agreement/page1"}});
         ASSERT_TRUE(server.control("guides",
                                    JsonValue::Object{{"gid", "77"}, {"records", list}, {"pageSize", size}}));
@@ -191,6 +196,12 @@ TEST_F(GuidesTabTest, GuidesListAndTheirEmptyPlaceholder) {
     EXPECT_EQ(list->refreshFooter()->state(), sdk::RefreshFooter::State::NoMoreData);
     list->tableView().setContentOffset({0, 0});
     driver->advance(1.0);
+    list->tableView().layoutIfNeeded();
+    auto* first = dynamic_cast<sdk::PyxStrategyCell*>(list->tableView().cellForRow(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(sdktest::runUntil([&] { return first->picView().image() != nullptr; }))
+        << "the first guide's picture comes from the server";
+    EXPECT_EQ(count("pic/guide1.png"), 1u);
     EXPECT_TRUE(testsupport::matchesGolden(driver->render(), "sdk/user-centre-guides", {8, 80}));
 }
 
@@ -329,8 +340,11 @@ TEST_F(GuidesTabTest, RepliesShowTheSharedCommentAndPostWithItsId) {
     const double three = std::ceil(3 * host::TextLayout::lineHeight(host::Font::system(13)));
     EXPECT_NEAR(record->headH(), three + 147.5, 1.0);
     EXPECT_EQ(replies->headView().frame().height, record->headH());
+    // On the screen: the table starts right under the navigation bar, the bar ends at the bottom.
     EXPECT_EQ(replies->tableView().frame().y, 64);
-    EXPECT_EQ(replies->inputView().frame().y, replies->view().bounds().height - 44);
+    EXPECT_EQ(inWindow(replies->tableView()).y, host::NavigationBar::kHeight);
+    EXPECT_EQ(inWindow(replies->inputView()).maxY(), 667);
+    EXPECT_EQ(replies->inputView().frame().height, 44);
 
     const std::size_t before = server.log().size();
     replies->headView().doGoodBtnClick();
@@ -361,8 +375,9 @@ TEST_F(GuidesTabTest, RepliesBesideAHomeIndicator) {
     ASSERT_NE(comments, nullptr);
     sdk::PyxPingTwoVC* replies = openReplies(*comments, 0);
     ASSERT_NE(replies, nullptr);
-    EXPECT_EQ(replies->inputView().frame().y, replies->view().bounds().height - 44 - 34);
+    EXPECT_EQ(inWindow(replies->inputView()).maxY(), 812 - 34);
     EXPECT_EQ(replies->tableView().frame().y, 88);
+    EXPECT_EQ(inWindow(replies->tableView()).y, host::NavigationBar::kHeight);
 }
 
 } // namespace

@@ -66,8 +66,9 @@ protected:
         driver.reset();
     }
 
-    // A page `tabBar` points shorter than the screen (a page above a tab bar) holding the bar.
-    void useDevice(const testsupport::DeviceProfile& profile, double tabBar) {
+    // A page `tabBar` points shorter than the screen (a page above a tab bar) holding the bar,
+    // starting `above` points above the screen (a page laid out under the bars).
+    void useDevice(const testsupport::DeviceProfile& profile, double tabBar, double above = 0) {
         bar.reset();
         driver.reset();
         driver = std::make_unique<testsupport::ViewKitDriver>(profile);
@@ -80,10 +81,11 @@ protected:
         driver->kit().gameWindow().setRootViewController(root);
         driver->kit().makeKey(&driver->kit().gameWindow());
         const host::Size screen = profile.screen;
-        page = std::make_shared<host::View>(host::Rect(0, 0, screen.width, screen.height - tabBar));
+        page =
+            std::make_shared<host::View>(host::Rect(0, -above, screen.width, screen.height - tabBar + above));
         page->setBackgroundColor(host::Color::rgb(249, 249, 249));
         root->view().addSubview(page);
-        bar = std::make_shared<PyxInputView>();
+        bar = PyxInputView::create();
         bar->setDelegate(&recorder);
         page->addSubview(bar);
         const double h = bar->heightThatFits();
@@ -157,20 +159,25 @@ TEST_F(PyxInputViewTest, SitsOnTheKeyboardWhereverItsPageEnds) {
         testsupport::DeviceProfile device;
         double tabBar; // the page's shortfall
         double allowance;
+        double above = 0; // the page's top above the screen
     };
     const Case cases[] = {
         {"full-screen page", {{375, 667}, 1.0, 0.0, "12.0"}, 0, 0},
+        {"full-screen page from above the screen", {{375, 667}, 1.0, 0.0, "12.0"}, 0, 0, 20},
         {"page above a tab bar", {{375, 667}, 1.0, 0.0, "12.0"}, 49, 49},
         {"above a tab bar, home indicator", {{375, 812}, 1.0, 34.0, "12.0"}, 83, 83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        useDevice(c.device, c.tabBar);
+        useDevice(c.device, c.tabBar, c.above);
         edit();
         const double keyboard = std::round(c.device.screen.height * host::TextInput::kKeyboardHeightShare);
         const double h = bar->heightThatFits();
         EXPECT_DOUBLE_EQ(bar->frame().y, page->bounds().height - keyboard - h + c.allowance);
         EXPECT_DOUBLE_EQ(onScreen().y, c.device.screen.height - keyboard - h) << "the same place on screen";
+        const host::View& filler = bar->bottomBGView();
+        EXPECT_DOUBLE_EQ(filler.convertTo({0, filler.bounds().height}, nullptr).y, c.device.screen.height)
+            << "white down to the screen's bottom";
         // A touch outside the bar ends editing; the bar drops back to 44 at the bottom.
         driver->tapAt({c.device.screen.width / 2, 40});
         driver->advance(0.5);

@@ -40,11 +40,12 @@ protected:
     JsonValue pullUp(PyxServerVC& page) {
         host::TableView& table = page.tableView();
         layOut();
-        // From the last screen of rows, so the drag reaches the end of the list.
+        // From the last screen of rows, so the drag reaches the end of the list (reaching it
+        // may already start the load).
+        const std::size_t before = server.log().size();
         table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height)});
         driver->advance(0.1);
         layOut();
-        const std::size_t before = server.log().size();
         const host::Point bottom = table.convertTo({187, table.bounds().height - 20}, nullptr);
         driver->drag(
             {bottom, {bottom.x, bottom.y - 150}, {bottom.x, bottom.y - 300}, {bottom.x, bottom.y - 400}});

@@ -12,6 +12,7 @@
 #include "host/app/UrlOpener.h"
 #include "host/ui/Button.h"
 #include "host/ui/Label.h"
+#include "host/ui/NavigationBar.h"
 #include "host/ui/TableView.h"
 #include "support/GoldenImage.h"
 
@@ -76,6 +77,7 @@ TEST_F(PyxSuOrderVCTest, ARowShowsThreeTagsAtMostAndABadgeOnlyWithADiscount) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->navTitleL().text(), "游戏预约");
     EXPECT_EQ(page->tableView().frame().y, 64);
+    EXPECT_EQ(inWindow(page->tableView()).y, host::NavigationBar::kHeight);
     ASSERT_EQ(page->dataSource().size(), 3u);
     page->tableView().layoutIfNeeded();
     auto* first = dynamic_cast<sdk::PyxSuOrderCell*>(page->tableView().cellForRow(0));
@@ -139,6 +141,11 @@ TEST_F(PyxSuOrderVCTest, TheListStartsBelowTheTallerBarBesideAHomeIndicator) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->tableView().frame().y, 88);
     EXPECT_EQ(page->tableView().frame().height, page->view().bounds().height - 88);
+    // On the screen the list starts right under the navigation bar and ends at the bottom.
+    driver->render();
+    const host::Rect shown = inWindow(page->tableView());
+    EXPECT_EQ(shown.y, host::NavigationBar::kHeight);
+    EXPECT_EQ(shown.maxY(), 812);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 
 #include "host/app/NotificationCenter.h"
 #include "host/net/PercentEncoding.h"
+#include "host/storage/Settings.h"
 #include "host/stubs/ChannelSdk.h"
 #include "host/ui/TabBar.h"
+#include "host/ui/WebView.h"
 #include "support/GoldenImage.h"
 
 #include <openssl/md5.h>
@@ -162,6 +164,39 @@ TEST_F(PyxSuTabBarVCTest, ANameWithAnAmpersandAndASpaceReachesTheServerIntact) {
     EXPECT_EQ(seen["username"].text(), name);
     EXPECT_EQ(seen["device"].text(), "ios") << "no field is added or overridden";
     EXPECT_TRUE(seen["sign_matched"].boolValue()) << seen.toJson();
+}
+
+TEST_F(PyxSuTabBarVCTest, TheSmartServiceEntryOpensTheChatWithItsAccountValues) {
+    struct Case {
+        const char* sysNum; // the setting; null: none
+        const char* sent;
+    };
+    host::Settings& settings = host::Settings::standard();
+    for (const Case& c : {Case{nullptr, sdk::PyxSuTabBarVC::kChatSysNum}, Case{"8&lang=en", "8&lang=en"}}) {
+        SCOPED_TRACE(c.sent);
+        if (c.sysNum)
+            settings.setString(sdk::PyxSuTabBarVC::kChatSysNumSetting, c.sysNum);
+        else
+            settings.remove(sdk::PyxSuTabBarVC::kChatSysNumSetting);
+        loggedIn();
+        ASSERT_NE(openCentre(), nullptr);
+        const std::size_t before = server.log().size();
+        profile()->goToOtherVC(12);
+        const sdk::JsonValue seen = settle("webchatbot/h5chat.html", before);
+        EXPECT_EQ(seen["sysNum"].text(), c.sent);
+        EXPECT_EQ(seen["sourceId"].text(), sdk::PyxSuTabBarVC::kChatSourceId);
+        EXPECT_EQ(seen["lang"].text(), "zh_CN") << "a value cannot add or override a field";
+        auto* chat = dynamic_cast<sdk::PyxSuWebVC*>(profileNav()->viewControllers().back().get());
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(chat->name, "智能客服");
+        EXPECT_EQ(chat->url.rfind(server.baseURL() + "webchatbot/h5chat.html?", 0), 0u) << chat->url;
+        EXPECT_TRUE(sdktest::runUntil([&] {
+            driver->advance(0.1);
+            return chat->webView() && chat->webView()->pageTitle() == "智能客服";
+        })) << "the chat page shows";
+        closeCentre();
+    }
+    settings.remove(sdk::PyxSuTabBarVC::kChatSysNumSetting);
 }
 
 TEST_F(PyxSuTabBarVCTest, TheLogoutRelayClosesTheCentreAndStopsTheHeartbeat) {

@@ -11,6 +11,8 @@
 #include "sdk/usercenter/PyxGiftVC.h"
 #include "sdk/usercenter/PyxServerVC.h"
 
+#include "host/ui/NavigationBar.h"
+#include "host/ui/TabBar.h"
 #include "host/ui/TabBarController.h"
 #include "host/ui/TableView.h"
 #include "host/ui/TextLayout.h"
@@ -47,6 +49,9 @@ TEST_F(PyxSuWelfareVCTest, SegmentsShowTheirPagesOnTheFirstVisitOnly) {
     // Below the navigation bar and above the tab bar, whatever size the view takes.
     const double height = tab->view().bounds().height;
     EXPECT_EQ(box(tab->scrollView().frame()), box(host::Rect(0, 142, 375, height - 142 - 49)));
+    // On the screen: 21 points under the navigation bar, the pages down to the tab bar.
+    EXPECT_EQ(inWindow(tab->topView()).y, host::NavigationBar::kHeight + 21);
+    EXPECT_EQ(inWindow(tab->scrollView()).maxY(), centre()->tabBar().frame().y);
     EXPECT_EQ(tab->scrollView().contentSize().width, 4 * 375);
     EXPECT_EQ(tab->nowBtn(), tab->segmentButtons()[0].get());
     EXPECT_TRUE(tab->segmentButtons()[0]->isSelected());
@@ -75,7 +80,7 @@ TEST_F(PyxSuWelfareVCTest, SegmentsShowTheirPagesOnTheFirstVisitOnly) {
     showSegment(1);
     layOut();
     const std::size_t before = server.log().size();
-    const double y = tab->scrollView().frame().y + 300;
+    const double y = inWindow(tab->scrollView()).y + 300;
     driver->drag({{300, y}, {220, y}, {140, y}, {60, y}});
     driver->advance(1.0);
     settle(sdk::PyxGiftVC::kListPath, before);

@@ -64,8 +64,9 @@ protected:
         table.setContentOffset({0, 0});
         driver->advance(0.1);
         const std::size_t before = server.log().size();
-        const double x = table.frame().width / 2;
-        const double bottom = table.frame().y + table.frame().height - 20;
+        const host::Rect shown = inWindow(table);
+        const double x = shown.width / 2;
+        const double bottom = shown.maxY() - 20;
         driver->drag({{x, bottom}, {x, bottom - 150}, {x, bottom - 300}, {x, bottom - 450}});
         const JsonValue sent = settle(PyxUserMsgVC::kListPath, before, seconds);
         driver->advance(1.0);

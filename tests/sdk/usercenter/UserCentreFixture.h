@@ -181,6 +181,12 @@ protected:
         ASSERT_TRUE(server.control("home", order));
     }
 
+    // A view's frame in its window: where the player sees it.
+    static host::Rect inWindow(const host::View& view) {
+        const host::Point origin = view.convertTo({0, 0}, nullptr);
+        return {origin.x, origin.y, view.bounds().width, view.bounds().height};
+    }
+
     bool toasted(const std::string& text) const { return driver->findByText(text) != nullptr; }
     void clearToasts() { driver->advance(3.0); }
 };
