@@ -59,7 +59,10 @@ protected:
     }
     void TearDown() override { host::Settings::standard().remove(sdk::AccountServer::kBaseURLSetting); }
 
-    std::shared_ptr<PyxWebPayVC> open(const std::string& url, bool official, bool withCallback = true) {
+    // Shown and its load started, with the main queue not yet turned: the reply reaches the
+    // page only on a turn of the queue, so the load is still under way however fast the
+    // server answers.
+    std::shared_ptr<PyxWebPayVC> show(const std::string& url, bool official, bool withCallback = true) {
         auto page = std::make_shared<PyxWebPayVC>();
         page->url = url;
         page->isGFWXH5 = official;
@@ -67,6 +70,11 @@ protected:
             page->webViewCallBack = [this](PyxWebPayVC&) { ++calls; };
         nav->pushViewController(page, false);
         presenter->present(nav, false);
+        return page;
+    }
+
+    std::shared_ptr<PyxWebPayVC> open(const std::string& url, bool official, bool withCallback = true) {
+        auto page = show(url, official, withCallback);
         driver.advance(0.5);
         return page;
     }
@@ -80,8 +88,11 @@ protected:
 };
 
 TEST_F(PyxWebPayVCTest, TheOfficialWeChatPageIsAnEscapedGetWithTheReferer) {
-    auto page = open(server.url("/wx/h5 pay?单号=A1"), true);
+    auto page = show(server.url("/wx/h5 pay?单号=A1"), true);
+    ASSERT_TRUE(page->isViewLoaded());
+    ASSERT_TRUE(page->webView().isLoading());
     EXPECT_TRUE(page->avi().isAnimating());
+    driver.advance(0.5);
     ASSERT_TRUE(loaded(*page));
     EXPECT_FALSE(page->avi().isAnimating());
     const host::URLRequest request = page->payRequest();
