@@ -55,6 +55,9 @@ int saveToFile(lua_State* L) {
     RenderTexture::SaveCallback callback;
     if (handler != 0)
         callback = [handler](RenderTexture* saved, const std::string& path, bool succeeded) {
+            // A save that ends after the script engine went calls no one.
+            if (!LuaEngine::hasInstance())
+                return;
             LuaEngine* engine = LuaEngine::getInstance();
             lua_State* state = engine->getLuaStack()->getLuaState();
             object_to_luaval(state, kRenderTexture, saved);

@@ -39,6 +39,9 @@ int captureScreenFunction(lua_State* L) {
     const std::string fileName = optionalText(L, 3);
     utils::captureScreen(
         [handler](bool succeeded, const std::string& outputFile) {
+            // A capture that ends after the script engine went calls no one.
+            if (!LuaEngine::hasInstance())
+                return;
             LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
             stack->pushBoolean(succeeded);
             stack->pushString(outputFile.c_str());
