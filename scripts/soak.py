@@ -49,7 +49,7 @@ LOGIN_BUTTON = (480, 407)
 SKIP_REAL_NAME = (408, 427)
 CLOSE_NOTICE = (480, 450)
 FIRST_SUB_ACCOUNT = (480, 262)
-FLOATING_BUTTON = (945, 565)
+FLOATING_BUTTON = (945, 75)
 # The fade to the play scene and the slide back to the title last 24 frames.
 TRANSITION_FRAMES = 24
 # The news page trickles out over about 3 seconds, so a restart soon after a start meets
