@@ -3,10 +3,12 @@
 
 Runs the demo headless from its bundle in the sanitized build, with fixed-step frames and a
 seeded random input script (taps, drags, the back and menu keys, typed text, soft restarts and
-memory warnings). The demo server is killed and started again now and then, sometimes staying
-away for a while. The client writes a line of statistics every --stats-every seconds of game
-time; the run fails on a sanitizer report, a script error, a reconnect that never came, a
-counter that counted wrong, or counts that keep growing.
+memory warnings). Soft restarts come also during a scene transition, during the news download
+that every start begins, and during a login. The demo server is killed and started again now
+and then, sometimes staying away for a while. The client writes a line of statistics every
+--stats-every seconds of game time; the run fails on a sanitizer report, a script error, a
+reconnect that never came, a counter that counted wrong, no news downloaded, a login that
+never completed, or counts that keep growing.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
 
@@ -16,6 +18,7 @@ The seed is printed first, so a failing run can be replayed exactly with --seed.
 
 import argparse
 import csv
+import http.server
 import math
 import os
 import random
@@ -32,10 +35,28 @@ WIDTH, HEIGHT = 960, 640
 # Window pixels, origin top left.
 PLAY_ITEM = (480, 390)
 QUIT_ITEM = (480, 470)
-# The account and buy items open the account SDK's windows, which wait for an account server
-# the soak does not run.
+# The account and buy items open the account SDK's windows, which hold every input until they
+# close: random input stays away from them, and the one login follows its own steps.
 ACCOUNT_ITEMS = ((130, 390), (130, 470))
 BACK_ITEM = (90, 44)
+# The login window over the title, as the account server's demo accounts fill it: its password
+# tab, name and password fields, login button, the real-name form's skip, the notice's close
+# and the chooser's first row; once logged in, the floating button on the right edge.
+PASSWORD_TAB = (480, 183)
+NAME_FIELD = (480, 255)
+PASSWORD_FIELD = (480, 310)
+LOGIN_BUTTON = (480, 407)
+SKIP_REAL_NAME = (408, 427)
+CLOSE_NOTICE = (480, 450)
+FIRST_SUB_ACCOUNT = (480, 262)
+FLOATING_BUTTON = (945, 75)
+# The fade to the play scene and the slide back to the title last 24 frames.
+TRANSITION_FRAMES = 24
+# The news page trickles out over about 3 seconds, so a restart soon after a start meets
+# its download under way.
+NEWS_CHUNKS = 32
+NEWS_CHUNK_BYTES = 8192
+NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
@@ -49,17 +70,82 @@ def free_port():
 
 
 def near_quit(x, y):
-    # Quit ends the game, which would end the soak.
-    return any(abs(x - item[0]) < 130 and abs(y - item[1]) < 40 for item in (QUIT_ITEM,) + ACCOUNT_ITEMS)
+    # Quit ends the game, which would end the soak; the account windows and the user centre
+    # would hold every later input.
+    return (any(abs(x - item[0]) < 130 and abs(y - item[1]) < 40 for item in (QUIT_ITEM,) + ACCOUNT_ITEMS)
+            or (abs(x - FLOATING_BUTTON[0]) < 50 and abs(y - FLOATING_BUTTON[1]) < 50))
+
+
+def tap(frame, point):
+    return ["--tap", "%d:%d,%d" % (frame, point[0], point[1])]
+
+
+def restart_inputs(frame, kind, rng):
+    """The inputs of one soft restart at `frame` and the frames they need to themselves.
+
+    transition: the title's play item or the play scene's back item just before, whichever
+    scene shows, so that the fade to the play scene or the slide to the title is under way;
+    download: a second restart soon after, while the start's news download runs; login: the
+    login window's password login sent, then the restart, then the login finished in the
+    window that outlives it."""
+    if kind == "transition":
+        first, second = (BACK_ITEM, PLAY_ITEM) if rng.random() < 0.5 else (PLAY_ITEM, BACK_ITEM)
+        inputs = tap(frame - 40, first) + tap(frame - TRANSITION_FRAMES // 2, second)
+        return inputs + ["--event", "%d:restart" % frame], (frame - 45, frame + 5)
+    if kind == "download":
+        return ["--event", "%d:restart" % frame, "--event", "%d:restart" % (frame + 90)], (frame, frame + 95)
+    if kind == "login":
+        start = frame - 100
+        inputs = (tap(start - 60, BACK_ITEM) + tap(start, ACCOUNT_ITEMS[0]) + tap(start + 40, PASSWORD_TAB)
+                  + tap(start + 60, NAME_FIELD) + ["--text", "%d:player1" % (start + 65)]
+                  + tap(start + 75, PASSWORD_FIELD) + ["--text", "%d:demo1234" % (start + 80)]
+                  + tap(start + 90, LOGIN_BUTTON) + ["--event", "%d:restart" % frame]
+                  + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE)
+                  + tap(start + 460, FIRST_SUB_ACCOUNT))
+        return inputs, (start - 65, start + 500)
+    return ["--event", "%d:restart" % frame], (frame, frame)
 
 
 def input_script(rng, frames, short):
     """The command-line options of the run's inputs, one game event every so often."""
     options = []
+    # Soft restarts and memory warnings, at fixed game times in the short run. Restarts come
+    # in kinds, each kind in turn, the login once (a player logged in stays logged in).
+    restarts = []
+    if short:
+        restarts = [(int(70 / DT), "transition"), (int(85 / DT), "download")]
+    else:
+        kinds = ["transition", "download", "login", "plain"]
+        rng.shuffle(kinds)
+        at = rng.uniform(120, 300)
+        while at < frames * DT - 60:
+            restarts.append((int(at / DT), kinds[len(restarts) % len(kinds)]))
+            at += rng.uniform(180, 300)
+        for index in range(len(restarts)):
+            if restarts[index][1] == "login" and index >= len(kinds):
+                restarts[index] = (restarts[index][0], "transition")
+    reserved = []
+    for at, kind in restarts:
+        inputs, span = restart_inputs(at, kind, rng)
+        options += inputs
+        reserved.append(span)
+    if short:
+        options += ["--event", "%d:memwarn" % int(30 / DT)]
+    else:
+        at = rng.uniform(60, 180)
+        while at < frames * DT:
+            options += ["--event", "%d:memwarn" % int(at / DT)]
+            at += rng.uniform(60, 180)
+
+    def free(frame):
+        return not any(low - 130 <= frame <= high for low, high in reserved)
+
     frame = 60
     while frame < frames - 30:
         kind = rng.random()
-        if kind < 0.30:
+        if not free(frame):
+            pass
+        elif kind < 0.30:
             x, y = rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT)
             if not near_quit(x, y):
                 options += ["--tap", "%d:%.0f,%.0f" % (frame, x, y)]
@@ -76,18 +162,6 @@ def input_script(rng, frames, short):
         else:
             options += ["--text", "%d:%s" % (frame, rng.choice(["hello", "coins", "你好", "x"]))]
         frame += rng.randint(20, 120)
-    # Soft restarts and memory warnings, at fixed game times in the short run.
-    if short:
-        options += ["--event", "%d:memwarn" % int(30 / DT), "--event", "%d:restart" % int(70 / DT)]
-    else:
-        at = rng.uniform(120, 300)
-        while at < frames * DT - 60:
-            options += ["--event", "%d:restart" % int(at / DT)]
-            at += rng.uniform(180, 300)
-        at = rng.uniform(60, 180)
-        while at < frames * DT:
-            options += ["--event", "%d:memwarn" % int(at / DT)]
-            at += rng.uniform(60, 180)
     return options
 
 
@@ -125,11 +199,12 @@ class Server:
     def stop(self, hard=False):
         if self.process is None:
             return
+        # Its life ends with the signal: a stopping server closes its sessions before it exits.
+        self.lifetimes[-1][1] = time.monotonic()
         self.process.send_signal(signal.SIGKILL if hard else signal.SIGTERM)
         self.process.wait()
         self.copier.join()  # every line the server wrote is in the log
         self.process = None
-        self.lifetimes[-1][1] = time.monotonic()
 
     def total(self):
         try:
@@ -137,6 +212,73 @@ class Server:
                 return int(f.read().strip() or 0)
         except FileNotFoundError:
             return 0
+
+
+class NewsServer:
+    """The news page over HTTP on 127.0.0.1, sent slowly; counts the downloads it began."""
+
+    def __init__(self):
+        owner = self
+        self.requests = 0
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def headers_only(self):
+                if self.path != "/news":
+                    self.send_error(404)
+                    return False
+                self.send_response(200)
+                self.send_header("Content-Length", str(NEWS_CHUNKS * NEWS_CHUNK_BYTES))
+                self.end_headers()
+                return True
+
+            # The downloader asks for the size first.
+            def do_HEAD(self):
+                self.headers_only()
+
+            def do_GET(self):
+                owner.requests += 1
+                if not self.headers_only():
+                    return
+                try:
+                    for _ in range(NEWS_CHUNKS):
+                        self.wfile.write(b"n" * NEWS_CHUNK_BYTES)
+                        self.wfile.flush()
+                        time.sleep(NEWS_CHUNK_SECONDS)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # a restart ended the download
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.url = "http://127.0.0.1:%d/news" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class AccountServer:
+    """The fake account server with the demo accounts, its settings written into the data root."""
+
+    def __init__(self, build, data):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "demo", "tools",
+                              "account_server.py")
+        self.process = subprocess.Popen([sys.executable, script, build, data], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("account server on "):
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError("the account server did not start: %r" % line)
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.stdout.close()
+        self.process.wait(timeout=30)
 
 
 class Client:
@@ -289,12 +431,17 @@ def main():
     port = free_port()
     server = Server(build, port, out)
     server.start()
+    news = NewsServer()
+    script = input_script(rng, frames, args.short)
+    logs_in = "%d,%d" % (FIRST_SUB_ACCOUNT[0], FIRST_SUB_ACCOUNT[1]) in " ".join(script)
+    accounts = AccountServer(build, data) if logs_in else None
     # A small quarantine keeps the sanitizer's own memory from hiding the program's growth.
     env = dict(os.environ, ASAN_OPTIONS="quarantine_size_mb=16:" + os.environ.get("ASAN_OPTIONS", ""),
                VOSTEL_BUNDLE_DIR=os.path.join(build, "demo", "bundle"), VOSTEL_DATA_ROOT=data,
-               DEMO_SERVER="127.0.0.1:%d" % port)
+               DEMO_SERVER="127.0.0.1:%d" % port, DEMO_NEWS=news.url)
+    env.pop("VOSTEL_CHANNEL_ANSWERS", None)
     options = ["--headless", "--samples", "0", "--frames", str(frames), "--stats", stats, "--stats-every",
-               str(args.stats_every)] + input_script(rng, frames, args.short)
+               str(args.stats_every)] + script
     client = Client(build, out, options, env)
 
     # The server goes away about every two minutes of game time (once in the short run), for
@@ -317,6 +464,9 @@ def main():
     client.reader.join()
     client.stderr.close()
     server.stop()
+    news.stop()
+    if accounts:
+        accounts.stop()
 
     failures = []
     if status != 0:
@@ -331,6 +481,13 @@ def main():
     script_errors = [line for _, line in client.lines if "script error" in line]
     if script_errors:
         failures.append("%d script errors, the first: %s" % (len(script_errors), script_errors[0]))
+
+    # Restarts met the news download under way, and the runs they started fetched it again.
+    if not any(line.endswith("news downloaded") for _, line in client.lines):
+        failures.append("no start downloaded the news (%d requests)" % news.requests)
+    # The login sent before a restart ends in the window that outlived it.
+    if logs_in and not any("US_LOGIN_CALLBACK" in line for _, line in client.lines):
+        failures.append("the login begun before a restart never completed")
 
     # Every server life long enough for a retry saw the client connect again.
     connected = [at for at, line in client.lines if line.endswith("server connected")]

@@ -30,6 +30,7 @@ class Renderer;
 class Scheduler;
 enum class SetIntervalReason : char;
 class TextureCache;
+class TransitionScene;
 class Console;
 namespace experimental {
 class FrameBuffer;
@@ -229,6 +230,9 @@ protected:
 
     void calculateDeltaTime();
     void setNextScene();
+    // The scene a transition entered, when the transition leaves before that scene took
+    // over: it leaves too, or it stays on stage with its updates and listeners for good.
+    void leaveInSceneOf(const TransitionScene* transition, bool cleanup);
     // The stack the type names, or null for an unknown type.
     std::vector<Mat4>* matrixStack(MatrixStackType type);
     const std::vector<Mat4>* matrixStack(MatrixStackType type) const;

@@ -26,6 +26,7 @@
 #include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
+#include "transitions/TransitionScene.h"
 
 namespace gx {
 
@@ -80,8 +81,18 @@ void Director::restartDirector() {
 
 void Director::reset() {
     if (_runningScene) {
+        const auto* transition = dynamic_cast<TransitionScene*>(_runningScene.get());
         _runningScene->onExit();
         _runningScene->cleanup();
+        // A transition cut short leaves its in scene entered: a particle system there would
+        // stay in the list of systems on stage, holding this Director's scheduler, action
+        // manager and dispatcher past a soft restart.
+        // The out scene has left with it, but is cleaned up only when it hands over; until
+        // then its actions would keep its nodes in the action manager a restart keeps.
+        if (transition) {
+            leaveInSceneOf(transition, true);
+            transition->getOutScene()->cleanup();
+        }
     }
     _runningScene.reset();
     _nextScene = nullptr;

@@ -174,15 +174,8 @@ void Director::setNextScene() {
             _runningScene->onExit();
             if (_sendCleanupToScene)
                 _runningScene->cleanup();
-            if (runningTransition && !enteredByTransition) {
-                Scene* abandoned = runningTransition->getInScene();
-                if (abandoned->isRunning()) {
-                    abandoned->onExitTransitionDidStart();
-                    abandoned->onExit();
-                }
-                if (_sendCleanupToScene)
-                    abandoned->cleanup();
-            }
+            if (runningTransition && !enteredByTransition)
+                leaveInSceneOf(runningTransition, _sendCleanupToScene);
         }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.
@@ -197,6 +190,16 @@ void Director::setNextScene() {
     }
 
     _eventDispatcher->dispatchEvent(_afterSetNextScene.get());
+}
+
+void Director::leaveInSceneOf(const TransitionScene* transition, bool cleanup) {
+    Scene* abandoned = transition->getInScene();
+    if (abandoned->isRunning()) {
+        abandoned->onExitTransitionDidStart();
+        abandoned->onExit();
+    }
+    if (cleanup)
+        abandoned->cleanup();
 }
 
 void Director::setNotificationNode(Node* node) {

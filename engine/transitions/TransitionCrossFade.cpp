@@ -4,7 +4,6 @@
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
 #include "actions/ActionFade.h"
-#include "actions/ActionInstant.h"
 #include "actions/Sequence.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
@@ -69,7 +68,8 @@ void TransitionCrossFade::onEnter() {
     outTexture->getSprite()->setOpacity(255);
 
     outTexture->getSprite()->runAction(Sequence::create(
-        {FadeTo::create(_duration, 0), CallFunc::create([this] { hideOutShowIn(); }), finishAction()}));
+        {FadeTo::create(_duration, 0),
+         stepAction([](TransitionScene* transition) { transition->hideOutShowIn(); }), finishAction()}));
     addChild(layer, 2, TransitionFade::FADE_LAYER_TAG);
 }
 

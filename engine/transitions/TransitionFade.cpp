@@ -2,7 +2,6 @@
 
 #include "2d/LayerColor.h"
 #include "actions/ActionFade.h"
-#include "actions/ActionInstant.h"
 #include "actions/Sequence.h"
 #include "base/ScriptEngineProtocol.h"
 
@@ -43,7 +42,8 @@ void TransitionFade::onEnter() {
     addChild(layer, 2, FADE_LAYER_TAG);
     Node* fade = getChildByTag(FADE_LAYER_TAG);
     fade->runAction(
-        Sequence::create({FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
+        Sequence::create({FadeIn::create(_duration / 2),
+                          stepAction([](TransitionScene* transition) { transition->hideOutShowIn(); }),
                           FadeOut::create(_duration / 2), finishAction()}));
 }
 

@@ -2,11 +2,12 @@
 
 #include "actions/ActionInstant.h"
 #include "base/Log.h"
+#include "base/RefTracker.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 
-#include <memory>
+#include <utility>
 
 namespace gx {
 
@@ -37,9 +38,7 @@ TransitionScene* TransitionScene::create(float t, Scene* scene) {
 
 TransitionScene::TransitionScene() = default;
 
-TransitionScene::~TransitionScene() {
-    *_alive = false;
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
     if (!scene) {
@@ -102,13 +101,19 @@ void TransitionScene::hideOutShowIn() {
 }
 
 FiniteTimeAction* TransitionScene::finishAction() {
-    // Not retained: a scene may keep the action, paused, after a transition cut short by
-    // another scene has gone, and must neither keep it alive nor call into it.
+    return stepAction([](TransitionScene* transition) { transition->finish(); });
+}
+
+FiniteTimeAction* TransitionScene::stepAction(std::function<void(TransitionScene*)> step) {
+    // Weak: the tracker forgets the transition when it is destroyed, and the id tells it
+    // from a later object made at the same address.
+    RefTracker::track(this);
     TransitionScene* self = this;
-    std::shared_ptr<const bool> alive = _alive;
-    return CallFunc::create([self, alive] {
-        if (*alive && self->isRunning())
-            self->finish();
+    const unsigned int id = _ID;
+    return CallFunc::create([self, id, step = std::move(step)] {
+        const Ref* alive = RefTracker::find(self);
+        if (alive && alive->_ID == id && self->isRunning())
+            step(self);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -44,6 +44,7 @@ public:
     void hideOutShowIn();
 
     Scene* getInScene() const { return _inScene.get(); }
+    Scene* getOutScene() const { return _outScene.get(); }
     float getDuration() const { return _duration; }
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
@@ -61,14 +62,16 @@ protected:
     void setNewScene(float dt);
     // A call of finish as an action.
     FiniteTimeAction* finishAction();
+    // A call of one of this transition's steps as an action. The action holds no reference:
+    // a scene may keep it, paused, after a transition cut short by another scene has gone,
+    // and it must neither keep the transition alive nor call into it once it has gone or left.
+    FiniteTimeAction* stepAction(std::function<void(TransitionScene*)> step);
 
     RefPtr<Scene> _inScene;
     RefPtr<Scene> _outScene;
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
-    // False once the transition is gone; the actions it leaves on its scenes ask it.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // A transition with a direction: which side the new scene comes over from.

@@ -2,7 +2,6 @@
 
 #include "2d/NodeGrid.h"
 #include "actions/ActionEase.h"
-#include "actions/ActionInstant.h"
 #include "actions/ActionTiledGrid.h"
 #include "actions/GridAction.h"
 #include "actions/Sequence.h"
@@ -39,7 +38,10 @@ void TransitionSplitCols::onEnter() {
 
     ActionInterval* split = action();
     ActionInterval* halves =
-        Sequence::create({split, CallFunc::create([this] { switchTargetToInscene(); }), split->reverse()});
+        Sequence::create({split, stepAction([](TransitionScene* transition) {
+                              static_cast<TransitionSplitCols*>(transition)->switchTargetToInscene();
+                          }),
+                          split->reverse()});
     _gridProxy->runAction(
         Sequence::create({easeActionWithAction(halves), finishAction(), StopGrid::create()}));
 }

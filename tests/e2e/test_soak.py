@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Two minutes of the demo under faults (scripts/soak.py --short): seeded random input, a soft
-restart, a memory warning and a server that drops for a while. Fails on a sanitizer report, a
+"""Two minutes of the demo under faults (scripts/soak.py --short): seeded random input, soft
+restarts during a scene transition and during the news download, a memory warning and a server
+that drops for a while. Fails on a sanitizer report, a
 script error, a reconnect that never came, a wrong counter or a count that grows at every
 sample. The seed is fixed so a failure replays the same way."""
 import os

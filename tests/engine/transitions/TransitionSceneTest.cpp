@@ -7,6 +7,9 @@
 #include "2d/NodeGrid.h"
 #include "2d/RenderTexture.h"
 #include "actions/ActionCamera.h"
+#include "actions/ActionManager.h"
+#include "actions/ActionRotate.h"
+#include "actions/Repeat.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/ScriptEngineProtocol.h"
@@ -15,6 +18,9 @@
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
 #include "event/Touch.h"
+#include "io/FileUtils.h"
+#include "particles/ParticleExamples.h"
+#include "scheduler/Scheduler.h"
 #include "transitions/TransitionCrossFade.h"
 #include "transitions/TransitionFade.h"
 #include "transitions/TransitionFadeTR.h"
@@ -466,4 +472,130 @@ TEST_F(TransitionSceneTest, ATransitionNeedsAnIncomingSceneOtherThanTheRunningOn
     EXPECT_EQ(gx::TransitionCrossFade::create(0.5f, out), nullptr);
     EXPECT_EQ(gx::TransitionPageTurn::create(0.5f, out, true), nullptr);
     EXPECT_EQ(director->getRunningScene(), out);
+}
+
+TEST_F(TransitionSceneTest, ARestartDuringATransitionLetsGoOfBothScenesAndTheOldRun) {
+    struct Case {
+        const char* name;
+        TransitionScene* (*make)(Scene* in);
+    };
+    const Case kinds[] = {
+        {"fade", [](Scene* in) -> TransitionScene* { return gx::TransitionFade::create(1.0f, in); }},
+        {"cross-fade",
+         [](Scene* in) -> TransitionScene* { return gx::TransitionCrossFade::create(1.0f, in); }},
+        {"split columns",
+         [](Scene* in) -> TransitionScene* { return gx::TransitionSplitCols::create(1.0f, in); }},
+        {"slide", [](Scene* in) -> TransitionScene* { return gx::TransitionSlideInL::create(1.0f, in); }},
+    };
+    for (const bool soft : {true, false}) {
+        for (const Case& c : kinds) {
+            SCOPED_TRACE(std::string(c.name) + (soft ? ", soft restart" : ", restart"));
+            // The file layer goes with every reset.
+            gx::FileUtils::getInstance()->setSearchPaths({VOSTEL_TEST_DATA "/sprites/"});
+            std::vector<std::pair<const gx::Ref*, std::string>> watched;
+            auto watch = [&watched](gx::Ref* ref, const std::string& name) {
+                gx::RefTracker::track(ref);
+                watched.emplace_back(ref, name);
+            };
+            // Each scene with what a game scene has on stage: a particle system and a node
+            // that acts for ever.
+            auto stage = [&watch](Scene* scene, const std::string& name) {
+                gx::ParticleSystem* glow = gx::ParticleGalaxy::createWithTotalParticles(40);
+                scene->addChild(glow);
+                gx::Node* turning = scene->getChildren().at(1);
+                turning->runAction(gx::RepeatForever::create(gx::RotateBy::create(1.0f, 90.0f)));
+                watch(scene, name + " scene");
+                watch(glow, name + " particles");
+                watch(turning, name + " turning sprite");
+                return scene;
+            };
+            start(stage(outScene(), "out"));
+            TransitionScene* transition = c.make(stage(inScene(), "in"));
+            watch(transition, "transition");
+            director->replaceScene(transition);
+            step(10);
+            ASSERT_EQ(director->getRunningScene(), transition);
+
+            if (soft) {
+                watch(director->getScheduler(), "old scheduler");
+                watch(director->getActionManager(), "old action manager");
+                watch(director->getEventDispatcher(), "old event dispatcher");
+                gx::GLView* view = director->getOpenGLView();
+                director->runPurification([] { gx::Director::getInstance()->setOpenGLView(nullptr); });
+                step();
+                director = gx::Director::getInstance();
+                // The old Director's reference kept the view alive for the new one; a process
+                // keeps it to its end, the test lets it go.
+                view->release();
+            } else {
+                director->restart();
+                step();
+            }
+            gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+            for (const auto& entry : watched)
+                EXPECT_EQ(gx::RefTracker::find(entry.first), nullptr) << entry.second << " still alive";
+            EXPECT_TRUE(gx::ParticleSystem::getAllParticleSystems().empty());
+        }
+    }
+}
+
+TEST_F(TransitionSceneTest, StepsLeftOnAPausedNodeDoNothingOnceTheirTransitionHasGone) {
+    // Each transition with the node its steps run on; the node outlives a transition cut short.
+    struct Case {
+        const char* name;
+        TransitionScene* (*make)(Scene* in);
+        gx::Node* (*carrier)(TransitionScene* transition);
+    };
+    auto fadeLayer = [](TransitionScene* transition) {
+        return transition->getChildByTag(gx::TransitionFade::FADE_LAYER_TAG);
+    };
+    const Case cases[] = {
+        {"fade", [](Scene* in) -> TransitionScene* { return gx::TransitionFade::create(1.0f, in); },
+         fadeLayer},
+        {"cross-fade",
+         [](Scene* in) -> TransitionScene* { return gx::TransitionCrossFade::create(1.0f, in); },
+         [](TransitionScene* transition) -> gx::Node* {
+             gx::Node* layer = transition->getChildByTag(gx::TransitionFade::FADE_LAYER_TAG);
+             return static_cast<gx::RenderTexture*>(layer->getChildren().at(1))->getSprite();
+         }},
+        {"split columns", [](Scene*) -> TransitionScene* { return new SplitColsProbe(); },
+         [](TransitionScene* transition) -> gx::Node* {
+             return static_cast<SplitColsProbe*>(transition)->proxy();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* out = outScene();
+        start(out);
+        Scene* in = inScene();
+        gx::RefPtr<Scene> keepOut(out);
+        gx::RefPtr<Scene> keepIn(in);
+        TransitionScene* transition = c.make(in);
+        if (!transition->getInScene()) {
+            // The probe is made bare so that it is the transition the Director frees.
+            ASSERT_TRUE(transition->initWithDuration(1.0f, in));
+            transition->autorelease();
+        }
+        gx::RefTracker::track(transition);
+        director->replaceScene(transition);
+        step(2);
+        gx::RefPtr<gx::Node> carrier(c.carrier(transition));
+        ASSERT_TRUE(carrier);
+
+        director->replaceScene(Scene::create());
+        step();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        ASSERT_EQ(gx::RefTracker::find(transition), nullptr);
+        const bool inVisible = in->isVisible();
+        const bool outVisible = out->isVisible();
+
+        carrier->resume();
+        step(80);
+        EXPECT_EQ(in->isVisible(), inVisible);
+        EXPECT_EQ(out->isVisible(), outVisible);
+        if (auto* grid = dynamic_cast<gx::NodeGrid*>(carrier.get())) {
+            EXPECT_EQ(grid->getTarget(), nullptr);
+        }
+    }
 }

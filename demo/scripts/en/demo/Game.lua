@@ -38,7 +38,25 @@ function Game.quit()
     director["end"](director)
 end
 
+-- The news page from the address in "DEMO_NEWS", fetched into the writable folder at every
+-- start; nothing waits for it.
+local function fetchNews()
+    local url = os.getenv("DEMO_NEWS")
+    if not url or url == "" then
+        return
+    end
+    local folder = gx.FileUtils:getInstance():getWritablePath() .. "news/"
+    TamHttpClient:download(url, folder, "news.txt", function(t)
+        if t.status == 200 and t.dlstatus == 0 then
+            Util.log("news downloaded")
+        else
+            Util.log("news failed", t.status, t.dlstatus)
+        end
+    end, nil, false)
+end
+
 function Game.start()
+    fetchNews()
     Server.start()
     Account.start()
     Game.showTitle()
