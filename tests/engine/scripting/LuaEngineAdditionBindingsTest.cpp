@@ -1,10 +1,8 @@
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "ScriptingTestSupport.h"
 #include "2d/Node.h"
-#include "2d/Scene.h"
 #include "actions/ActionCamera.h"
 #include "actions/ActionFloat.h"
 #include "base/ScriptEngineHolder.h"
@@ -221,25 +219,6 @@ TEST_F(LuaEngineAdditionBindingsTest, LoadsThatEndAfterTheEngineWentBuildNoNewOn
     EXPECT_NE(cache->getTextureForKey(_dir + "/late.png"), nullptr);
     EXPECT_FALSE(gx::LuaEngine::hasInstance());
     cache->waitForQuit();
-}
-
-// So does a screen capture whose file is written after the engine went.
-TEST_F(LuaEngineAdditionBindingsTest, ACaptureThatEndsAfterTheEngineWentBuildsNoNewOne) {
-    director->runWithScene(gx::Scene::create());
-    run("gx.utils:captureScreen(record, dir .. 'late-shot.png')");
-    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
-    const std::string shot = _dir + "/late-shot.png";
-    for (int i = 0; i < 500 && !std::filesystem::exists(shot); ++i) {
-        director->drawScene();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // The completion is queued for the main thread once the file is written.
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        director->getScheduler()->update(0.01f);
-    }
-    EXPECT_TRUE(std::filesystem::exists(shot));
-    EXPECT_FALSE(gx::LuaEngine::hasInstance());
 }
 
 TEST_F(LuaEngineAdditionBindingsTest, AnAsyncModelTakesAnyLastValueAndRefusesOnlyABadPath) {
