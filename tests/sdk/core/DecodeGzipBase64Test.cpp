@@ -1,5 +1,7 @@
 // The body codec to the byte, and against the independent codec of the fake server.
 
+#include <gtest/gtest.h>
+
 #include "sdk/SdkTestSupport.h"
 
 #include "sdk/core/DecodeGzipBase64.h"

@@ -2,6 +2,8 @@
 // follow redirects only where the first request could go; the fake server's log and error
 // stream keep no secrets.
 
+#include <gtest/gtest.h>
+
 #include "sdk/SdkTestSupport.h"
 
 #include "sdk/core/AccountServer.h"

@@ -1,5 +1,7 @@
 // The login-side senders against the fake account server over verified TLS.
 
+#include <gtest/gtest.h>
+
 #include "sdk/SdkTestSupport.h"
 
 #include "sdk/core/AccountServer.h"
@@ -58,6 +60,13 @@ protected:
         store.setSubUserName(std::string("sub-1"));
         store.setLoginToken(std::nullopt);
         store.iosWapBoxUrl.reset();
+        // Read from the bundle again, whatever an earlier test of the process set.
+        store.setAppID(std::nullopt);
+        store.setGameID(std::nullopt);
+        store.setAppKey(std::nullopt);
+        store.setChanelid(std::nullopt);
+        store.setPhoneType(std::nullopt);
+        store.setVersion(std::nullopt);
     }
 
     // The request of the last logged call of `path`.
