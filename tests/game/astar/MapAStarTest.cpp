@@ -26,6 +26,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         gx::Director::getInstance();
+        // No game file list, whatever an earlier test left: the list state is process-wide.
+        gx::ResourceManager::getInstance()->updateGameFileList("");
         for (int id = 1; id <= 4; ++id)
             gametest::writeBytes(file(id), packRoot({{"mapId", integer(id)},
                                                      {"totalWidth", integer(40)},

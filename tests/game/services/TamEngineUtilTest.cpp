@@ -79,6 +79,7 @@ TEST_F(TamEngineUtilTest, FileHelpersStayInsideTheDataFolders) {
     const std::string outside = root() + "/outside";
     clearFolder(outside);
     writeBytes(outside + "/secret", "secret");
+    fs::remove(writable + "link"); // the writable folder is the whole program's
     fs::create_symlink(outside, writable + "link");
 
     EXPECT_TRUE(util()->writeStringToWritableFile("sub/a.txt", "one"));
@@ -113,6 +114,7 @@ TEST_F(TamEngineUtilTest, FileHelpersStayInsideTheDataFolders) {
     EXPECT_FALSE(fs::exists(outside + "/new"));
     EXPECT_FALSE(fs::exists(root() + "/x"));
     EXPECT_TRUE(fs::exists(writable + "c.txt"));
+    fs::remove(writable + "link");
     fs::remove_all(outside);
 }
 

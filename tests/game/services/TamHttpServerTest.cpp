@@ -121,6 +121,7 @@ TEST_F(TamHttpServerTest, WithoutAHandlerServesFilesOfTheWritableFolderOnly) {
     const std::string outside = root() + "/outside";
     clearFolder(outside);
     writeBytes(outside + "/secret.txt", "secret");
+    fs::remove(writablePath() + "link"); // the writable folder is the whole program's
     fs::create_symlink(outside, writablePath() + "link");
     const int port = startServer();
     ASSERT_NE(port, 0);
@@ -147,6 +148,7 @@ TEST_F(TamHttpServerTest, WithoutAHandlerServesFilesOfTheWritableFolderOnly) {
     }
     // Only the bound address answers.
     EXPECT_EQ(fetch(port, "/sub/page.txt", "127.0.0.4"), "<refused>");
+    fs::remove(writablePath() + "link");
     fs::remove_all(outside);
 }
 

@@ -248,18 +248,22 @@ TEST_F(SkinAnimation3DTest, TheCacheKeepsHeldAndKeptClipsThroughThePurges) {
 
 namespace {
 
-// A main scheduler whose queue the test drains by hand.
+// A main scheduler whose queue the test drains by hand; the one it stands in for (the
+// Director's, when an earlier test made it) is the main scheduler again afterwards.
 class MainScheduler {
 public:
-    MainScheduler() : _scheduler(new gx::Scheduler()) { gx::Scheduler::setMain(_scheduler); }
+    MainScheduler() : _scheduler(new gx::Scheduler()), _previous(gx::Scheduler::getMain()) {
+        gx::Scheduler::setMain(_scheduler);
+    }
     ~MainScheduler() {
-        gx::Scheduler::setMain(nullptr);
+        gx::Scheduler::setMain(_previous);
         _scheduler->release();
     }
     void drain() { _scheduler->update(0.0f); }
 
 private:
     gx::Scheduler* _scheduler;
+    gx::Scheduler* _previous;
 };
 
 } // namespace

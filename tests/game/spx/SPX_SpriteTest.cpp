@@ -308,6 +308,7 @@ protected:
         resources->addDownloadResEventHandler([this](const std::string& name) { requested.push_back(name); });
     }
     void TearDown() override {
+        gx::ResourceManager::getInstance()->updateGameFileList(""); // the list outlives the instance
         gx::ResourceManager::destroyInstance();
         SPXSceneTest::TearDown();
     }
