@@ -7,6 +7,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
+#include "base/RefTracker.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
@@ -23,10 +24,13 @@
 namespace gx {
 
 void Director::setOpenGLView(GLView* openGLView) {
-    if (openGLView)
+    // Remembered weakly: a view freed since (a closed window) is not taken back.
+    if (openGLView) {
+        RefTracker::track(openGLView);
         s_rememberedView = openGLView;
-    else
-        openGLView = s_rememberedView;
+    } else {
+        openGLView = static_cast<GLView*>(RefTracker::find(s_rememberedView));
+    }
     if (!openGLView || openGLView == _openGLView)
         return;
 

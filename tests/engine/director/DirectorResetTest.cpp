@@ -69,6 +69,17 @@ TEST_F(DirectorReset, EmptyPurificationChangesNothing) {
     EXPECT_EQ(director->getTotalFrames(), 1u);
 }
 
+// A Director asked to take the remembered view back after that view was freed takes none.
+TEST_F(DirectorReset, AFreedViewIsNotTakenBack) {
+    CountingView* view = new CountingView();
+    director->setOpenGLView(view);
+    view->release();
+    destroyDirector();
+    director = gx::Director::getInstance();
+    director->setOpenGLView(nullptr);
+    EXPECT_EQ(director->getOpenGLView(), nullptr);
+}
+
 TEST_F(DirectorReset, PurificationKeepsTheViewAndRunsTheCallbackOnceOnANewDirector) {
     CountingView* view = new CountingView();
     director->setOpenGLView(view);
