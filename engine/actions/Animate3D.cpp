@@ -181,6 +181,7 @@ void Animate3D::bindBones(Node* target) {
 }
 
 void Animate3D::startWithTarget(Node* target) {
+    _targetSprite = dynamic_cast<Sprite3D*>(target);
     const bool rebind = target != _target || skeletonOf(target) != _boundSkeleton.get();
     ActionInterval::startWithTarget(target);
     _previousUpdateTime = 0.0f;
@@ -254,7 +255,7 @@ void Animate3D::update(float t) {
     if (_quality == NONE || _weight <= 0.0f)
         return;
     // A model (re)loaded while this runs replaces the skeleton: follow the new bones.
-    if (skeletonOf(_target) != _boundSkeleton.get())
+    if ((_targetSprite ? _targetSprite->getSkeleton() : nullptr) != _boundSkeleton.get())
         bindBones(_target);
     float now = _playReverse ? 1.0f - t : t;
     float before = _playReverse ? 1.0f - previous : previous;

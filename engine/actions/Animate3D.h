@@ -13,6 +13,7 @@
 namespace gx {
 
 class Bone3D;
+class Sprite3D;
 class EventCustom;
 class Skeleton3D;
 
@@ -105,6 +106,8 @@ private:
     // Bound per target and skeleton; a flat array, walked every update. The skeleton is held
     // so the bones stay valid until a reload of the target's model is noticed and rebound.
     RefPtr<Skeleton3D> _boundSkeleton;
+    // The target as a model sprite, cast once a start: each update only compares skeletons.
+    Sprite3D* _targetSprite = nullptr;
     std::vector<std::pair<Bone3D*, const Animation3D::BoneCurves*>> _boneCurves;
     // The key interval each bone's translation, rotation and scale curve used last.
     std::vector<int> _keyHints;
