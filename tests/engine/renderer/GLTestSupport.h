@@ -31,12 +31,16 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, surface->drawFramebuffer());
         glViewport(0, 0, kWidth, kHeight);
         gx::GL::invalidateStateCache();
+        gx::GL::forgetState();
     }
 
     void TearDown() override {
         // Autoreleased programs delete their GL objects while the context still lives.
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
         surface.reset();
+        // The cache is process-wide and GL state is per context: what it learnt here (the
+        // active unit above all) is not true of the context the next test makes current.
+        gx::GL::forgetState();
     }
 
     // Whether the pixel (x, y from the top-left) has this colour within two steps.
