@@ -32,14 +32,15 @@ struct Scheduler::UpdateTargetEntry {
     UT_hash_handle hh;
 };
 
+// What the pass reads and writes comes first, with the link to the next target.
 struct Scheduler::TimerTargetEntry {
-    UT_hash_handle hh;
+    Vector<Timer*> timers;
+    Timer* currentTimer = nullptr;
+    int timerIndex = 0;
     bool paused = false;
     // Set when the scheduler took a reference on currentTimer to outlive its removal.
     bool currentTimerSalvaged = false;
-    int timerIndex = 0;
-    Vector<Timer*> timers;
-    Timer* currentTimer = nullptr;
+    UT_hash_handle hh;
     void* target = nullptr;
 };
 

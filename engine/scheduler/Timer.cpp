@@ -14,17 +14,19 @@ void Timer::setupTimerWithInterval(float seconds, unsigned int repeat, float del
     _repeat = repeat;
     _runForever = repeat == Scheduler::REPEAT_FOREVER;
     ++_setupCount;
+    refreshEveryFrame();
 }
 
 bool Timer::isExhausted() const {
     return !_runForever && _timesExecuted > _repeat;
 }
 
-void Timer::update(float dt) {
+void Timer::updateGeneral(float dt) {
     if (_elapsed == -1.0f) {
         // The first update after arming only starts the timer; its frame time is not counted.
         _elapsed = 0.0f;
         _timesExecuted = 0;
+        refreshEveryFrame();
         return;
     }
     _elapsed += dt;
@@ -40,6 +42,7 @@ void Timer::update(float dt) {
             return;
         _elapsed -= _delay;
         _useDelay = false;
+        refreshEveryFrame();
         if (isExhausted()) {
             // An aborted timer has already left its scheduler; cancelling again could
             // remove a newer timer scheduled under the same key.
@@ -50,7 +53,10 @@ void Timer::update(float dt) {
     }
 
     // A zero interval triggers once per frame with the whole elapsed time.
-    const float step = _interval > 0.0f ? _interval : _elapsed;
+    runSteps(_interval > 0.0f ? _interval : _elapsed);
+}
+
+void Timer::runSteps(float step) {
     while (_elapsed >= step && !_aborted) {
         const unsigned int setupCount = _setupCount;
         ++_timesExecuted;
@@ -93,6 +99,7 @@ bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const gxSchedul
     _target = target;
     _callback = callback;
     _key = key;
+    _directCallback = _callback ? &_callback : nullptr;
     setupTimerWithInterval(seconds, repeat, delay);
     return true;
 }

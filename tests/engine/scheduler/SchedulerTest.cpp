@@ -143,6 +143,34 @@ TEST_F(SchedulerTest, TimerTriggersFollowIntervalRepeatAndDelay) {
     }
 }
 
+// Endless timers due every frame take a short path in the pass; they keep the general
+// rules: a delay first, a negative frame time, and a re-arm from their own callback.
+TEST_F(SchedulerTest, EveryFrameTimersKeepTheGeneralRules) {
+    int frame = 0;
+    std::vector<Trigger> delayed;
+    std::vector<Trigger> rearmed;
+    scheduler->schedule(
+        [&](float dt) {
+            delayed.push_back({frame, dt});
+        },
+        &targetA, 0.0f, Scheduler::REPEAT_FOREVER, 0.5f, false, "delayed");
+    scheduler->schedule(
+        [&](float dt) {
+            rearmed.push_back({frame, dt});
+            // Now once a second; the next update starts it over.
+            if (frame == 2)
+                scheduler->schedule([](float) {}, &targetB, 1.0f, false, "rearmed");
+        },
+        &targetB, 0.0f, false, "rearmed");
+    for (float dt : {0.0f, -0.25f, 0.75f, 0.5f, 0.5f, 1.0f}) {
+        scheduler->update(dt);
+        ++frame;
+    }
+    // The delay's end leaves a zero step, which is due at once.
+    EXPECT_EQ(delayed, (std::vector<Trigger>{{2, 0.5f}, {2, 0.0f}, {3, 0.5f}, {4, 0.5f}, {5, 1.0f}}));
+    EXPECT_EQ(rearmed, (std::vector<Trigger>{{1, -0.25f}, {2, 0.75f}, {5, 1.0f}}));
+}
+
 TEST_F(SchedulerTest, SchedulingTheSameKeyAgainReArmsTheRunningTimer) {
     std::vector<float> got;
     scheduler->schedule([&](float dt) { got.push_back(dt); }, &targetA, 1.0f, false, "k");
