@@ -334,8 +334,13 @@ def check_counts(rows, short):
     seconds = [row["seconds"] for row in rows]
     end = seconds[-1]
 
-    def window(values, low, high):
-        picked = [v for s, v in zip(seconds, values) if low <= s <= high]
+    # A sample taken during a scene transition holds both scenes (their cameras, listeners,
+    # labels): the counts skip it, a leak shows at the samples around it all the same.
+    settled = [not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())
+               for row in rows]
+
+    def window(values, low, high, all_samples=False):
+        picked = [v for s, v, ok in zip(seconds, values, settled) if low <= s <= high and (ok or all_samples)]
         return max(picked) if picked else None
 
     for name in names + classes:
@@ -347,16 +352,17 @@ def check_counts(rows, short):
             if name in names:
                 table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
             continue
-        early = window(values, 300, 900)
-        late = window(values, end - 600, end)
-        if name == "resident_kib":
+        memory = name == "resident_kib"
+        early = window(values, 300, 900, memory)
+        late = window(values, end - 600, end, memory)
+        if memory:
             # Scene changes move it by a few MiB either way: the level late in the run is
             # compared with the level after the first 5 minutes.
             growth = late - early
             verdict = "ok" if growth <= 2048 else "grew %d KiB" % growth
             if growth > 2048:
                 failures.append("resident memory grew by %d KiB after the first 5 minutes" % growth)
-            table.append((name, window(values, 300, 330), early, late, verdict))
+            table.append((name, window(values, 300, 330, True), early, late, verdict))
             continue
         # What is alive at a sample depends on the moment: a walk under way holds its actions
         # and their script objects, a touch its touch. 3 % (at least one) covers that; a leak
