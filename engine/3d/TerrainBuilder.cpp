@@ -99,8 +99,11 @@ bool TerrainBuilder::build(const Samples& samples, const Settings& settings, std
     _stride = samples.stride;
     _width = samples.width;
     _height = samples.height;
+    // A level's step, and the twice as long step of its edge next to a coarser neighbour, must
+    // divide the chunk: otherwise its index sets reach past the chunk's vertices.
     _maxLevel = 0;
-    while (_maxLevel < kLevels - 1 && (2 << _maxLevel) <= std::min(_chunkWidth, _chunkHeight))
+    while (_maxLevel < kLevels - 1 && _chunkWidth % (2 << _maxLevel) == 0 &&
+           _chunkHeight % (2 << _maxLevel) == 0)
         ++_maxLevel;
 
     // Vertices.

@@ -94,7 +94,7 @@ public:
     const int* getSkirtOffsets() const { return _skirtOffsets; }
     float getMinHeight() const { return _minHeight; }
     float getMaxHeight() const { return _maxHeight; }
-    // The highest level whose step fits the chunk (3 for chunks of 8 samples or more).
+    // The highest level whose step divides the chunk's sides (3 for sides that are multiples of 8).
     int getMaxLevel() const { return _maxLevel; }
 
     // Local height of one sample; 0 <= x < width, 0 <= y < height.

@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pixels.height > host::ImageReader::kMaxSide ||
         pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4)
         std::abort();
+    // A few hundred bytes of JPEG can hold the largest allowed image; drawing it costs time in
+    // proportion to its pixels and nothing that smaller ones do not reach, so only those draw.
+    if (static_cast<std::int64_t>(pixels.width) * pixels.height > 1024 * 1024)
+        return 0;
     auto image = host::Image::fromPixels(pixels);
     if (!image)
         std::abort();

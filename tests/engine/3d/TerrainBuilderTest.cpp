@@ -266,6 +266,46 @@ TEST(TerrainBuilderTest, RefusedMaps) {
     EXPECT_TRUE(builder.build(samplesOf(big, 1025, 1025), settingsOf(64, B::SKIRT)));
 }
 
+// Sides that are no power of two pass the quad tree when the grid is small; their levels stop
+// at the last step that divides them, so that no index set reaches past the chunk.
+TEST(TerrainBuilderTest, ChunkSidesLimitTheLevelsToStepsThatDivideThem) {
+    using B = gx::TerrainBuilder;
+    struct Case {
+        int side;
+        float chunk;
+        int maxLevel;
+    };
+    const Case cases[] = {{3, 3, 0}, {17, 6, 1}, {33, 12, 2}, {33, 24, 3}, {5, 4, 2}};
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> pixels = drawMap(c.side, c.side, hills);
+        for (int mode : {B::SKIRT, B::NEIGHBOUR_LOD}) {
+            B builder;
+            ASSERT_TRUE(builder.build(samplesOf(pixels, c.side, c.side), settingsOf(c.chunk, mode)))
+                << c.chunk;
+            EXPECT_EQ(builder.getMaxLevel(), c.maxLevel) << c.chunk;
+            const int W = builder.getChunkWidth();
+            const int H = builder.getChunkHeight();
+            const std::size_t vertices = builder.getChunks()[0].vertices.size();
+            for (int level = 0; level <= builder.getMaxLevel(); ++level) {
+                std::vector<std::vector<std::uint16_t>> sets;
+                if (mode == B::SKIRT) {
+                    sets.push_back(B::skirtIndices(W, H, level, builder.getSkirtOffsets()));
+                } else {
+                    for (int coarser = 0; coarser < 16; ++coarser) {
+                        int levels[4];
+                        for (int side = 0; side < 4; ++side)
+                            levels[side] = (coarser >> side) & 1 ? builder.getMaxLevel() : -1;
+                        sets.push_back(B::neighbourIndices(W, H, level, levels));
+                    }
+                }
+                for (const std::vector<std::uint16_t>& set : sets)
+                    EXPECT_LT(*std::max_element(set.begin(), set.end()), vertices)
+                        << "chunk " << c.chunk << " mode " << mode << " level " << level;
+            }
+        }
+    }
+}
+
 TEST(TerrainBuilderTest, LevelsByDistance) {
     const float distances[3] = {32.0f, 64.0f, 96.0f};
     EXPECT_EQ(gx::TerrainBuilder::chooseLevel(0.0f, distances), 0);
