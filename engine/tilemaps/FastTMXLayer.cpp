@@ -118,6 +118,7 @@ void TMXLayer::setupTileMatrix() {
         _tileToNodeTransform.setIdentity();
         break;
     }
+    _nodeToTileTransform = _tileToNodeTransform.getInversed();
 }
 
 Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const {

@@ -139,6 +139,11 @@ protected:
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;
     Mat4 _tileToNodeTransform;
+    // Its inverse, which every frame's culling needs.
+    Mat4 _nodeToTileTransform;
+    // The last transform culled with and its inverse: a layer that stays put inverts none.
+    mutable Mat4 _cullTransform;
+    mutable Mat4 _cullTransformInverse;
     bool _quadsDirty = true;
     std::vector<int> _tileToQuadIndex;
     std::vector<V3F_C4B_T2F_Quad> _totalQuads;

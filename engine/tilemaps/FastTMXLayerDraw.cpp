@@ -178,12 +178,15 @@ Rect TMXLayer::visibleTileRect(const Mat4& transform) const {
         eye = Vec2(world.m[12], world.m[13]);
     }
     Rect rect(eye.x + visibleOrigin.x, eye.y + visibleOrigin.y, visibleSize.width, visibleSize.height);
-    rect = RectApplyTransform(rect, transform.getInversed());
+    if (std::memcmp(transform.m, _cullTransform.m, sizeof(transform.m)) != 0) {
+        _cullTransform = transform;
+        _cullTransformInverse = transform.getInversed();
+    }
+    rect = RectApplyTransform(rect, _cullTransformInverse);
     const float scale = Director::currentContentScaleFactor();
     rect.size.width *= scale;
     rect.size.height *= scale;
-    const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
-    rect = RectApplyTransform(rect, nodeToTile);
+    rect = RectApplyTransform(rect, _nodeToTileTransform);
     rect.origin.y += 1;
     const float right = std::ceil(rect.origin.x + rect.size.width);
     const float top = std::ceil(rect.origin.y + rect.size.height);
@@ -206,7 +209,7 @@ void TMXLayer::updateIndexBuffers(const Mat4& transform) {
             overY = std::max(int(std::ceil(m / mapH)) - 1, 0);
         } else if (_layerOrientation == TMXMapInfo::ORIENTATION_ISO) {
             Rect extra(0, 0, std::max(m - mapW, 0.0f), std::max(m - mapH, 0.0f));
-            extra = RectApplyTransform(extra, _tileToNodeTransform.getInversed());
+            extra = RectApplyTransform(extra, _nodeToTileTransform);
             overX = int(std::ceil(extra.origin.x + extra.size.width) - std::floor(extra.origin.x));
             overY = int(std::ceil(extra.origin.y + extra.size.height) - std::floor(extra.origin.y));
         }

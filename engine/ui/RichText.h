@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Types.h"
@@ -180,6 +181,8 @@ private:
     void appendNode(Node* node);
     void appendTextPiece(Node* node, RichElementText* element);
     void layoutRows();
+    // Whether the font file exists, asked of the file system once per font in a format.
+    bool fontFileExists(const std::string& font);
     // How many characters of `chars` the current row keeps.
     std::size_t keptCount(const std::vector<std::string>& chars, std::size_t estimate, TextMeasurer& measurer,
                           int wrapMode) const;
@@ -190,6 +193,7 @@ private:
     float _leftSpaceWidth = 0.0f;
     ValueMap _defaults;
     OpenUrlHandler _handleOpenUrl;
+    std::unordered_map<std::string, bool> _fontFilesFound;
 };
 
 } // namespace ui

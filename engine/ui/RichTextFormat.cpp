@@ -156,6 +156,7 @@ void RichText::formatText() {
         return;
     removeAllProtectedChildrenWithCleanup(true);
     _elementRenders.clear();
+    _fontFilesFound.clear();
     startNewLine();
     if (!_ignoreSize) {
         for (ssize_t i = 0; i < _richElements.size(); ++i) {
@@ -189,8 +190,7 @@ void RichText::formatText() {
             switch (element->getType()) {
             case RichElement::Type::TEXT: {
                 auto* text = static_cast<RichElementText*>(element);
-                measurer =
-                    createTextMeasurer(text, FileUtils::getInstance()->isFileExist(text->getFontName()));
+                measurer = createTextMeasurer(text, fontFileExists(text->getFontName()));
                 measurer->measure(text->getText());
                 renderer = measurer->node();
                 if (renderer && (text->getFlags() & RichElementText::URL_FLAG))
@@ -248,10 +248,31 @@ void RichText::appendNode(Node* node) {
     _elementRenders.back().pushBack(node);
 }
 
+bool RichText::fontFileExists(const std::string& font) {
+    const auto found = _fontFilesFound.find(font);
+    if (found != _fontFilesFound.end())
+        return found->second;
+    const bool exists = FileUtils::getInstance()->isFileExist(font);
+    _fontFilesFound.emplace(font, exists);
+    return exists;
+}
+
 void RichText::placeText(RichElementText* element) {
-    const bool fileExists = FileUtils::getInstance()->isFileExist(element->getFontName());
+    const bool fileExists = fontFileExists(element->getFontName());
     const int wrapMode = getWrapMode();
     const std::vector<std::string> segments = splitLines(element->getText());
+    // A measurer whose label was not shown serves the next piece: a label costs far more to
+    // make than to lay out again.
+    std::unique_ptr<TextMeasurer> measurer;
+    auto freeMeasurer = [&]() -> TextMeasurer& {
+        if (!measurer)
+            measurer = createTextMeasurer(element, fileExists);
+        return *measurer;
+    };
+    auto showPiece = [&] {
+        appendTextPiece(measurer->node(), element);
+        measurer.reset();
+    };
     for (std::size_t s = 0; s < segments.size(); ++s) {
         if (s > 0)
             startNewLine();
@@ -261,10 +282,9 @@ void RichText::placeText(RichElementText* element) {
         std::vector<std::string> rest = charactersOf(segment);
         if (rest.empty()) {
             // Not UTF-8: there is nothing to break it at.
-            std::unique_ptr<TextMeasurer> measurer = createTextMeasurer(element, fileExists);
-            const float width = measurer->measure(segment);
+            const float width = freeMeasurer().measure(segment);
             if (width > 0.0f && width <= _leftSpaceWidth) {
-                appendTextPiece(measurer->node(), element);
+                showPiece();
                 _leftSpaceWidth -= width;
             }
             continue;
@@ -272,10 +292,9 @@ void RichText::placeText(RichElementText* element) {
         for (int piece = 0; !rest.empty(); ++piece) {
             if (piece > 0)
                 startNewLine();
-            std::unique_ptr<TextMeasurer> measurer = createTextMeasurer(element, fileExists);
-            const float width = measurer->measure(prefixOf(rest, rest.size()));
+            const float width = freeMeasurer().measure(prefixOf(rest, rest.size()));
             if (width > 0.0f && width <= _leftSpaceWidth) {
-                appendTextPiece(measurer->node(), element);
+                showPiece();
                 _leftSpaceWidth -= width;
                 break;
             }
@@ -284,7 +303,7 @@ void RichText::placeText(RichElementText* element) {
             const std::size_t kept = keptCount(rest, estimate, *measurer, wrapMode);
             if (kept >= 1) {
                 measurer->measure(prefixOf(rest, kept));
-                appendTextPiece(measurer->node(), element);
+                showPiece();
             }
             std::size_t next = kept;
             while (next < rest.size() && isSkippedSpace(rest[next]))
