@@ -333,6 +333,10 @@ protected:
     void scaleTransformColumns() const;
     void updateRotation3D();
     void markTransformDirty() { _transformDirty = _inverseDirty = _transformUpdated = true; }
+    // How many children ahead the visit asks the cache for, and what it asks for: a big
+    // tree's visit waits on each node's first loads, the nodes lying all over the heap.
+    static constexpr ssize_t kVisitPrefetchDistance = 4;
+    static void prefetchForVisit(const Node* node);
     // Sends a node event the way the installed script engine wants it; true when the
     // engine took it over and the node's own work must be skipped.
     bool sendScriptEventBefore(int eventCode);
@@ -343,8 +347,9 @@ protected:
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_localZOrder)) << 32) | _orderOfArrival);
     }
 
-    // What every visit reads, together at the front: the visit of a big tree is bound by the
-    // first loads of each node's memory, so these should share as few cache lines as they can.
+    // What setPosition and every visit read, together at the front: across many nodes both
+    // are bound by the first loads of each node's memory, so the flags, the position and
+    // what the local transform is built from should share as few cache lines as they can.
     bool _visible = true;
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
@@ -353,8 +358,26 @@ protected:
     bool _reorderChildDirty = false;
     mutable bool _transformDirty = true;
     mutable bool _additionalTransformDirty = false;
+    mutable bool _inverseDirty = true;
+    bool _ignoreAnchorPointForPosition = false;
     unsigned short _cameraMask = 1;
     int _localZOrder = 0;
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Quaternion _rotationQuat;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    float _globalZOrder = 0.0f;
+    GLProgramState* _glProgramState = nullptr;
     // [0] the extra transform, [1] the local transform without it; null when unused.
     mutable Mat4* _additionalTransform = nullptr;
     Vector<Node*> _children;
@@ -362,28 +385,12 @@ protected:
     // Caches, recomputed on demand by const getters.
     mutable Mat4 _transform;
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
-    Vec2 _position;
-    float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
-    Size _contentSize;
 
     mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
 
     std::uint32_t _orderOfArrival = 0;
-    float _globalZOrder = 0.0f;
 
     Node* _parent = nullptr; // not retained
 
@@ -392,14 +399,12 @@ protected:
     std::size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _ignoreAnchorPointForPosition = false;
     bool _isTransitionFinished = false;
     int _updateScriptHandler = 0;
     int _scriptType = 0;

@@ -24,6 +24,22 @@ Mat4 product(const Mat4& a, const Mat4& b) {
     return out;
 }
 
+// Differing rotation-skew angles turn the x and y axes apart.
+void shearRotation(Mat4* transform, float rotationX, float rotationY) {
+    const float radiansX = -rotationX * kRadiansPerDegree;
+    const float radiansY = -rotationY * kRadiansPerDegree;
+    const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+    const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+    float* m = transform->m;
+    const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+    m[0] = cy * m0 - sx * m1;
+    m[4] = cy * m4 - sx * m5;
+    m[8] = cy * m8 - sx * m9;
+    m[1] = sy * m0 + cx * m1;
+    m[5] = sy * m4 + cx * m5;
+    m[9] = sy * m8 + cx * m9;
+}
+
 AffineTransform affineOf(const Mat4& m) {
     AffineTransform t;
     affineTransformFromMat4(m, &t);
@@ -240,27 +256,22 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
         const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
 
-        Mat4 translation;
-        Mat4::createTranslation(x, y, z, &translation);
-        Mat4::createRotation(_rotationQuat, &_transform);
-
-        if (_rotationZ_X != _rotationZ_Y) {
-            const float radiansX = -_rotationZ_X * kRadiansPerDegree;
-            const float radiansY = -_rotationZ_Y * kRadiansPerDegree;
-            const float cx = std::cos(radiansX), sx = std::sin(radiansX);
-            const float cy = std::cos(radiansY), sy = std::sin(radiansY);
-            float* m = _transform.m;
-            const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
-            m[0] = cy * m0 - sx * m1;
-            m[4] = cy * m4 - sx * m5;
-            m[8] = cy * m8 - sx * m9;
-            m[1] = sy * m0 + cx * m1;
-            m[5] = sy * m4 + cx * m5;
-            m[9] = sy * m8 + cx * m9;
+        const bool rotated = _rotationZ_X != _rotationZ_Y || _rotationQuat.x != 0.0f ||
+                             _rotationQuat.y != 0.0f || _rotationQuat.z != 0.0f || _rotationQuat.w != 1.0f;
+        if (!rotated) {
+            // Most 2D nodes: the translation times an identity rotation is the translation.
+            Mat4::createTranslation(x, y, z, &_transform);
+        } else {
+            Mat4 translation;
+            Mat4::createTranslation(x, y, z, &translation);
+            Mat4::createRotation(_rotationQuat, &_transform);
+            if (_rotationZ_X != _rotationZ_Y)
+                shearRotation(&_transform, _rotationZ_X, _rotationZ_Y);
+            _transform = product(translation, _transform);
         }
-        _transform = product(translation, _transform);
 
         scaleTransformColumns();
+
         float* m = _transform.m;
         if (needsSkew) {
             Mat4 skew;
@@ -452,6 +463,15 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     return flags;
 }
 
+void Node::prefetchForVisit(const Node* node) {
+    // From the object's start to the end of the local transform: the flags, the fields the
+    // transform is built from and the two matrices the visit writes.
+    const char* from = reinterpret_cast<const char*>(node);
+    const char* to = reinterpret_cast<const char*>(&node->_transform + 1);
+    for (const char* line = from; line < to; line += 64)
+        __builtin_prefetch(line, 1);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!_visible)
         return;
@@ -478,8 +498,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         }
         if (visibleByCamera)
             draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
+        for (; i < _children.size(); ++i) {
+            if (i + kVisitPrefetchDistance < _children.size())
+                prefetchForVisit(_children.at(i + kVisitPrefetchDistance));
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }

@@ -201,23 +201,30 @@ protected:
     // Polygon mode: mirrors the mesh's x (or y) about the content width (or height).
     void flipPolygon(bool alongX);
 
+    // What setPosition and draw read first, then the command and the quad the renderer
+    // reads: across many sprites each line of them is a load from memory.
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> _texture;
-    RefPtr<SpriteFrame> _spriteFrame;
-    TrianglesCommand _trianglesCommand;
+    RenderMode _renderMode = RenderMode::QUAD;
+    bool _insideBounds = true;
+    bool _hasEffectCallback = false;
+    bool _edgeDropped = false; // the program was chosen without the edge
+    bool _dirty = false;
+    bool _recursiveDirty = false;
     TrianglesCommand::Triangles _triangles;
+    TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad;
+
+    RefPtr<SpriteFrame> _spriteFrame;
     Rect _rect;
     bool _rectRotated = false;
-    RenderMode _renderMode = RenderMode::QUAD;
     Vec2 _stretchFactor{1.0f, 1.0f};
     Size _originalContentSize;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
     std::string _fileName;
     int _fileType = 0;
     bool _stretchEnabled = true;
@@ -225,8 +232,6 @@ protected:
     std::function<void()> _updateEndCallback;
     EventListenerCustom* _missingListener = nullptr; // owned by the event dispatcher
     V3F_C4B_T2F_Quad _effectQuad;
-    bool _hasEffectCallback = false;
-    bool _edgeDropped = false; // the program was chosen without the edge
     // Bottom-left origin; the slice arrays exist in nine-slice mode only.
     Rect _centerRectNormalized{0, 0, 1, 1};
     std::unique_ptr<V3F_C4B_T2F[]> _sliceVertices;
@@ -236,8 +241,6 @@ protected:
     TextureAtlas* _textureAtlas = nullptr; // the batch node's
     SpriteBatchNode* _batchNode = nullptr; // not retained: it is an ancestor
     std::int64_t _atlasIndex = -1;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     float _sliceEdgeWidth = 0.0f; // the edge width the slice mesh was built with

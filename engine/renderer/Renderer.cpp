@@ -1,6 +1,7 @@
 #include "renderer/Renderer.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <GLES2/gl2.h>
 
@@ -184,6 +185,9 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
             // Commands live in their nodes, all over the heap: ask for the next ones early.
             if (i + PREFETCH_DISTANCE < count)
                 prefetchCommand(commands[i + PREFETCH_DISTANCE]);
+            // Half as far ahead the command is in the cache: its vertices, which lie apart.
+            if (i + PREFETCH_DISTANCE / 2 < count)
+                prefetchVertices(commands[i + PREFETCH_DISTANCE / 2]);
             processRenderCommand(commands[i]);
         }
         flush();
@@ -197,6 +201,19 @@ void Renderer::prefetchCommand(const RenderCommand* command) {
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + 64);
     __builtin_prefetch(bytes + 128);
+}
+
+void Renderer::prefetchVertices(const RenderCommand* command) {
+    if (command->getType() != RenderCommand::Type::TRIANGLES_COMMAND)
+        return;
+    const auto* triangles = static_cast<const TrianglesCommand*>(command);
+    // A sprite's quad: four 24-byte vertices, on up to three lines.
+    const auto* bytes = reinterpret_cast<const char*>(triangles->getVertices());
+    if (bytes == nullptr)
+        return;
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+    for (std::uintptr_t offset : {std::uintptr_t{0}, std::uintptr_t{48}, 4 * sizeof(V3F_C4B_T2F) - 1})
+        __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {

@@ -103,6 +103,7 @@ protected:
     // How many commands ahead visitRenderQueue asks the cache for.
     static constexpr std::size_t PREFETCH_DISTANCE = 8;
     static void prefetchCommand(const RenderCommand* command);
+    static void prefetchVertices(const RenderCommand* command);
     void flush();
     void flush3D();
     void drawBatchedTriangles();

@@ -56,6 +56,15 @@ TEST(NodeTransformTest, LocalTransformPlacesContentCorners) {
         {"skew x leans along x", [](Node& n) { n.setSkewX(45.0f); }, Vec2(0, 1), Vec2(11, 21)},
         {"skew y leans along y", [](Node& n) { n.setSkewY(45.0f); }, Vec2(1, 0), Vec2(11, 21)},
         {"scale x only", [](Node& n) { n.setScaleX(3.0f); }, Vec2(1, 1), Vec2(13, 21)},
+        {"turned about x, y shortens", [](Node& n) { n.setRotation3D(gx::Vec3(60.0f, 0.0f, 0.0f)); },
+         Vec2(0, 1), Vec2(10, 20.5f)},
+        {"turned and back",
+         [](Node& n) {
+             n.setRotation(45.0f);
+             (void)n.getNodeToParentTransform();
+             n.setRotation(0.0f);
+         },
+         Vec2(1, 0), Vec2(11, 20)},
     };
     for (const Case& c : cases) {
         RefPtr<Node> node = makeNode();
