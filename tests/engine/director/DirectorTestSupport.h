@@ -17,13 +17,25 @@
 using Events = std::vector<std::string>;
 
 // The application's data root (settings, Documents, Caches) in a fresh temporary
-// folder for the life of the object, so a test never writes to the user's.
+// folder for the life of the object, so a test never writes to the user's. The root in
+// force before comes back afterwards: a program whose fixtures set one root for the whole
+// process (and singletons that learnt it) would otherwise go on in the user's.
 class ScopedDataRoot {
 public:
-    ScopedDataRoot() { setenv("VOSTEL_DATA_ROOT", (_folder / "data").c_str(), 1); }
-    ~ScopedDataRoot() { unsetenv("VOSTEL_DATA_ROOT"); }
+    ScopedDataRoot() {
+        if (const char* before = getenv("VOSTEL_DATA_ROOT"))
+            _before = before;
+        setenv("VOSTEL_DATA_ROOT", (_folder / "data").c_str(), 1);
+    }
+    ~ScopedDataRoot() {
+        if (_before.empty())
+            unsetenv("VOSTEL_DATA_ROOT");
+        else
+            setenv("VOSTEL_DATA_ROOT", _before.c_str(), 1);
+    }
 
 private:
+    std::string _before;
     testsupport::TempFolder _folder;
 };
 
