@@ -41,7 +41,7 @@ test: deps
 	@tools/checks/temp-left.sh $(TEST_DIR)/tmp
 
 tsan: deps
-	@cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_TSAN=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_TSAN=ON -DVOSTEL_UNITY=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS)
 	@# The lock-order detector overflows inside llvmpipe's code generator (more than 64 locks
 	@# held at once), which is not ours to fix; data races are still reported.

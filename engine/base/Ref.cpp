@@ -13,8 +13,10 @@ namespace {
 // objects too, so the count is atomic.
 std::atomic<unsigned int> s_objectCount{0};
 
+// Null off the script thread: see ScriptEngineHolder::isScriptThread.
 ScriptEngineProtocol* installedEngine() {
-    return ScriptEngineHolder::getInstance()->getScriptEngine();
+    return ScriptEngineHolder::isScriptThread() ? ScriptEngineHolder::getInstance()->getScriptEngine()
+                                                : nullptr;
 }
 } // namespace
 

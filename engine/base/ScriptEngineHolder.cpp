@@ -7,6 +7,7 @@ namespace gx {
 namespace {
 // Made on first use, which may be an object released on a loader thread.
 std::atomic<ScriptEngineHolder*> s_holder{nullptr};
+thread_local bool t_installedHere = false;
 
 // The engine's answer to an event, or 0 when no engine is installed.
 int sendToEngine(ScriptEngineProtocol* engine, ScriptEventType type, void* data) {
@@ -49,6 +50,12 @@ void ScriptEngineHolder::setScriptEngine(ScriptEngineProtocol* scriptEngine) {
     }
     removeScriptEngine();
     _scriptEngine = scriptEngine;
+    if (scriptEngine != nullptr)
+        t_installedHere = true;
+}
+
+bool ScriptEngineHolder::isScriptThread() {
+    return t_installedHere;
 }
 
 void ScriptEngineHolder::removeScriptEngine() {

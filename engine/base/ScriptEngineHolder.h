@@ -15,6 +15,10 @@ public:
     static void destroyInstance();
 
     ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
+    // Whether this thread installed an engine: scripts run there only. Objects that loader
+    // threads release never reached a script, and those threads must not reach an engine
+    // the installing thread may be ending at the same moment.
+    static bool isScriptThread();
     // Destroys the engine installed before unless it is the same one; null leaves none.
     void setScriptEngine(ScriptEngineProtocol* scriptEngine);
     void removeScriptEngine();

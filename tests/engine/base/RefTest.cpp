@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -229,6 +230,17 @@ TEST_F(ScriptEngineFixture, ManagedEngineDropsProxyBeforeDestruction) {
     plain->release();
     EXPECT_EQ(engine->droppedProxies.size(), 1u);
     EXPECT_EQ(engine->removedObjects.size(), 1u);
+}
+
+TEST_F(ScriptEngineFixture, ObjectsReleasedOnALoaderThreadLeaveTheEngineAlone) {
+    RecordingEngine* engine = install(gx::kScriptTypeManaged);
+    int destroyed = 0;
+    auto* scripted = new Probe(&destroyed);
+    scripted->_luaID = 5;
+    std::thread([scripted] { scripted->release(); }).join();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(engine->removedObjects.empty());
+    EXPECT_TRUE(engine->droppedProxies.empty());
 }
 
 TEST_F(ScriptEngineFixture, SetSameEngineKeepsItAndReplacingDestroysOld) {
