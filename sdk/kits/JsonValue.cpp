@@ -1,12 +1,20 @@
 #include "sdk/kits/JsonValue.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace sdk {
 
@@ -20,8 +28,8 @@ const JsonValue& absentValue() {
 // The reader validates the bytes of the text but writes an escaped lone low surrogate (a
 // "u" escape of DC00 to DFFF) as the three bytes of the surrogate itself, which is not
 // UTF-8: such a text could be neither shown nor sent back. Each becomes U+FFFD.
-std::string textOf(const rapidjson::Value& value) {
-    std::string text(value.GetString(), value.GetStringLength());
+std::string textOf(const char* bytes, size_t length) {
+    std::string text(bytes, length);
     for (size_t i = 0; i + 2 < text.size(); ++i) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const auto next = static_cast<unsigned char>(text[i + 1]);
@@ -31,36 +39,72 @@ std::string textOf(const rapidjson::Value& value) {
     return text;
 }
 
-JsonValue fromDocument(const rapidjson::Value& value) {
-    switch (value.GetType()) {
-    case rapidjson::kNullType:
-        return JsonValue::null();
-    case rapidjson::kFalseType:
-        return JsonValue(false);
-    case rapidjson::kTrueType:
-        return JsonValue(true);
-    case rapidjson::kStringType:
-        return JsonValue(textOf(value));
-    case rapidjson::kNumberType:
-        if (value.IsInt64())
-            return JsonValue(int64_t(value.GetInt64()));
-        return JsonValue(value.GetDouble());
-    case rapidjson::kArrayType: {
-        JsonValue::Array items;
-        items.reserve(value.Size());
-        for (const auto& item : value.GetArray())
-            items.push_back(fromDocument(item));
-        return JsonValue(std::move(items));
+// Numbers arrive as their text and are read here: the reader's own conversion misses the
+// nearest double for some long mantissas and exponents (3e25 read one unit off), so a reply
+// written back would change. An integer that fits 64 bits stays one; anything else is the
+// nearest double, and a number beyond the doubles is refused as the reader would.
+class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
+public:
+    bool Null() { return add(JsonValue::null()); }
+    bool Bool(bool value) { return add(JsonValue(value)); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        int64_t integer = 0;
+        const auto read = std::from_chars(text, text + length, integer);
+        if (read.ec == std::errc() && read.ptr == text + length)
+            return add(JsonValue(integer));
+        const std::string copy(text, length);
+        errno = 0;
+        const double real = strtod_l(copy.c_str(), nullptr, cLocale());
+        if (errno == ERANGE && std::isinf(real)) {
+            numberTooBig = true;
+            return false;
+        }
+        return add(JsonValue(real));
     }
-    case rapidjson::kObjectType: {
-        JsonValue result{JsonValue::Object()};
-        for (const auto& member : value.GetObject())
-            result.set(textOf(member.name), fromDocument(member.value));
-        return result;
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return add(JsonValue(textOf(text, length)));
     }
+    bool StartObject() { return open(JsonValue(JsonValue::Object())); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        _keys.back() = textOf(text, length);
+        return true;
     }
-    return JsonValue();
-}
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(JsonValue(JsonValue::Array())); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+    JsonValue result;
+    bool numberTooBig = false;
+
+private:
+    static locale_t cLocale() {
+        static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+        return locale;
+    }
+    bool open(JsonValue container) {
+        _open.push_back(std::move(container));
+        _keys.emplace_back();
+        return true;
+    }
+    bool close() {
+        JsonValue done = std::move(_open.back());
+        _open.pop_back();
+        _keys.pop_back();
+        return add(std::move(done));
+    }
+    bool add(JsonValue value) {
+        if (_open.empty())
+            result = std::move(value);
+        else if (_open.back().isObject())
+            _open.back().set(_keys.back(), std::move(value));
+        else
+            _open.back().append(std::move(value));
+        return true;
+    }
+
+    std::vector<JsonValue> _open;
+    std::vector<std::string> _keys;
+};
 
 void writeValue(const JsonValue& value, rapidjson::Writer<rapidjson::StringBuffer>& writer) {
     switch (value.kind()) {
@@ -295,21 +339,27 @@ bool JsonValue::parse(const std::string& bytes, JsonValue& out, std::string* rea
             *reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     }
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(bytes.data(),
-                                                                                           bytes.size());
-    if (document.HasParseError()) {
-        if (reason)
-            *reason = std::string(rapidjson::GetParseError_En(document.GetParseError())) + " at offset " +
-                      std::to_string(document.GetErrorOffset());
+    TreeBuilder builder;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream memory(bytes.data(), bytes.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    const rapidjson::ParseResult parsed =
+        reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
+                     rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
+    if (parsed.IsError()) {
+        if (reason) {
+            const char* what = builder.numberTooBig ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
+                                                    : rapidjson::GetParseError_En(parsed.Code());
+            *reason = std::string(what) + " at offset " + std::to_string(parsed.Offset());
+        }
         return false;
     }
-    if (!document.IsObject() && !document.IsArray()) {
+    if (!builder.result.isObject() && !builder.result.isArray()) {
         if (reason)
             *reason = "the top level is not an object or an array";
         return false;
     }
-    out = fromDocument(document);
+    out = std::move(builder.result);
     return true;
 }
 

@@ -155,6 +155,40 @@ TEST(DecodeGzipBase64, EscapedTextsReadAsUtf8ThatCanBeSentBack) {
     EXPECT_FALSE(DecodeGzipBase64::decodingJSON(replyOf("{\"x\":\"\xED\xB3\x9E\"}"), kTestTable).isPresent());
 }
 
+TEST(DecodeGzipBase64, NumbersReadAsTheNearestValueAndWriteBackTheSame) {
+    const struct {
+        const char* text;
+        JsonValue::Kind kind;
+        double value;
+    } cases[] = {
+        {"3e25", JsonValue::Kind::Real, 3e25},
+        {"132.4e40", JsonValue::Kind::Real, 132.4e40},
+        {"0e60", JsonValue::Kind::Real, 0.0},
+        {"1e-400", JsonValue::Kind::Real, 0.0},
+        {"9223372036854775807", JsonValue::Kind::Integer, 9223372036854775807.0},
+        {"-9223372036854775808", JsonValue::Kind::Integer, -9223372036854775808.0},
+        {"18446744073709551616", JsonValue::Kind::Real, 18446744073709551616.0},
+        {"123456789012345678901234567890", JsonValue::Kind::Real, 123456789012345678901234567890.0},
+        {"0.1", JsonValue::Kind::Real, 0.1},
+        {"-0", JsonValue::Kind::Integer, 0.0},
+        {"2.2250738585072011e-308", JsonValue::Kind::Real, 2.2250738585072011e-308},
+    };
+    for (const auto& c : cases) {
+        JsonValue read;
+        ASSERT_TRUE(JsonValue::parse(std::string("[") + c.text + "]", read)) << c.text;
+        EXPECT_EQ(read.array()[0].kind(), c.kind) << c.text;
+        EXPECT_EQ(read.array()[0].real(), c.value) << c.text;
+        JsonValue again;
+        ASSERT_TRUE(JsonValue::parse(read.toJson(), again)) << read.toJson();
+        EXPECT_EQ(again, read) << c.text << " written as " << read.toJson();
+    }
+    std::string reason;
+    JsonValue read;
+    EXPECT_FALSE(JsonValue::parse("{\"n\":1e400}", read, &reason));
+    EXPECT_NE(reason.find("too big"), std::string::npos) << reason;
+    EXPECT_FALSE(JsonValue::parse("[01]", read, &reason));
+}
+
 TEST(DecodeGzipBase64, StrictBase64RefusesWhatIsNotOneCleanLine) {
     std::string out;
     const struct {
