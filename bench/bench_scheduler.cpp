@@ -2,8 +2,11 @@
 // number of std::function calls.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "RatioReporter.h"
 
 #include "base/AutoreleasePool.h"
 #include "event/EventCustom.h"
@@ -88,4 +91,16 @@ BENCHMARK(BM_PlainLoopDispatch);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double ratio = reporter.ratio("BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass"); ratio >= 0.0)
+        std::printf("scheduler update pass / plain loop: %.2fx (target at most 3.5x; see the README)\n", ratio);
+    if (const double ratio = reporter.ratio("BM_CustomEventDispatch", "BM_PlainLoopDispatch"); ratio >= 0.0)
+        std::printf("custom event dispatch / plain loop: %.2fx (no target)\n", ratio);
+    benchmark::Shutdown();
+    return 0;
+}
