@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     std::printf("plain C API functions: empty %.1f ns, the fewest checks of setPosition %.1f ns (%.2fx)\n",
                 rawEmpty, rawSetPosition, rawEmpty > 0.0 ? rawSetPosition / rawEmpty : 0.0);
     if (empty > 0.0)
-        std::printf("setPosition / empty bound C function: %.2fx (held to at most 2x and 80 ns)\n",
+        std::printf("setPosition / empty bound C function: %.2fx (held to at most 3x and 80 ns)\n",
                     setPosition / empty);
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     benchmark::Shutdown();

@@ -231,7 +231,7 @@ int main() {
                 classicSubmit - emptySubmit, (fastSubmit - emptySubmit) / (classicSubmit - emptySubmit));
     std::printf("%-34s %10.1f %10.1f %8.2f\n", "cull+indices us: layer / plain", layerCull, plainCull,
                 layerCull / plainCull);
-    std::printf("quads in view per frame: %lld (targets: frame ratio <= 0.25, culling ratio <= 1.5)\n",
+    std::printf("quads in view per frame: %lld (targets: main-thread ratio <= 0.25, culling ratio <= 1.5)\n",
                 quads);
     return 0;
 }
