@@ -2,6 +2,10 @@
 
 #include <variant>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/RootViewController.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -60,6 +64,12 @@ bool boolValue(const host::NotificationValue& object) {
 }
 
 } // namespace
+
+void AppController::keepFreedHeap() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+}
 
 AppController::AppController(bool trace) : _sdk(host::ChannelSdk::defaultInstance()), _trace(trace) {
     _sdk.setEcho(trace);

@@ -25,6 +25,12 @@ public:
     static constexpr int kLandscape = 24;
     static constexpr int kLandscapeAndPortrait = 26;
 
+    // Keeps up to 32 MiB of freed heap instead of handing it back at once: the GL driver
+    // frees and reallocates its vertex storage every frame, and trimming the heap top each
+    // time made every frame fault those pages in again (a third of the frame with many
+    // sprites on a software rasteriser). The program sets it first; the frame benchmarks too.
+    static void keepFreedHeap();
+
     // trace: log each launch step and every life-cycle custom event as it is dispatched.
     explicit AppController(bool trace = false);
     ~AppController() override;

@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -68,12 +64,7 @@ bool writeScreenshot(host::Application& application, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // The GL driver frees and reallocates its vertex storage every frame; handing the freed
-    // top of the heap back to the system each time made every frame fault those pages in
-    // again, which cost a third of the frame with many sprites on a software rasteriser.
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-#endif
+    AppController::keepFreedHeap();
     CommandLine options;
     std::string error;
     if (!CommandLine::parse(argc, argv, options, error)) {

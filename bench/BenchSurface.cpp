@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/AppController.h"
 #include "host/surface/SurfaceFactory.h"
 
 namespace bench {
 
 std::unique_ptr<host::Surface> openHeadlessSurface(const char* program, int width, int height) {
+    // Frames are timed with the heap setting the program runs with.
+    AppController::keepFreedHeap();
     host::SurfaceConfig config;
     config.width = width;
     config.height = height;
