@@ -348,8 +348,9 @@ bool JsonValue::parse(const std::string& bytes, JsonValue& out, std::string* rea
                      rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
     if (parsed.IsError()) {
         if (reason) {
-            const char* what = builder.numberTooBig ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
-                                                    : rapidjson::GetParseError_En(parsed.Code());
+            const char* what = builder.numberTooBig
+                                   ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
+                                   : rapidjson::GetParseError_En(parsed.Code());
             *reason = std::string(what) + " at offset " + std::to_string(parsed.Offset());
         }
         return false;
