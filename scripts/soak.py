@@ -100,14 +100,9 @@ def restart_inputs(frame, kind, rng):
                   + tap(start + 60, NAME_FIELD) + ["--text", "%d:player1" % (start + 65)]
                   + tap(start + 75, PASSWORD_FIELD) + ["--text", "%d:demo1234" % (start + 80)]
                   + tap(start + 90, LOGIN_BUTTON) + ["--event", "%d:restart" % frame]
-                  + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE))
-        # The chooser's list comes from the account server on the wall clock while input comes
-        # on game frames, which a quiet machine runs faster than real time: the row is tapped
-        # again until the list has surely come (a tap once the window has gone meets the title's
-        # empty middle).
-        for late in (460, 530, 600):
-            inputs += tap(start + late, FIRST_SUB_ACCOUNT)
-        return inputs, (start - 65, start + 640)
+                  + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE)
+                  + tap(start + 460, FIRST_SUB_ACCOUNT))
+        return inputs, (start - 65, start + 500)
     return ["--event", "%d:restart" % frame], (frame, frame)
 
 
