@@ -22,6 +22,7 @@ import http.server
 import math
 import os
 import random
+import shutil
 import re
 import signal
 import socket
@@ -428,8 +429,11 @@ def main():
     build = os.path.abspath(args.build)
     frames = int(args.minutes * 60 / DT)
     stats = os.path.join(out, "soak.csv")
+    # Every run starts as a fresh install: a data root kept from an earlier run holds its saved
+    # login and settings, which change what the same inputs meet, so a seed would not replay.
     data = os.path.join(out, "data")
-    os.makedirs(data, exist_ok=True)
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
     for leftover in ("server-total.txt",):
         if os.path.exists(os.path.join(out, leftover)):
             os.remove(os.path.join(out, leftover))
