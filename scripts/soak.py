@@ -22,8 +22,8 @@ import http.server
 import math
 import os
 import random
-import shutil
 import re
+import shutil
 import signal
 import socket
 import subprocess
