@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,5 +33,32 @@ public:
 private:
     std::map<std::string, double> _times;
 };
+
+// One line of a program's report: the time of `run` as a multiple of `baseline`'s, printed as
+// "<what>: N.NNx (<target>)".
+struct RatioLine {
+    const char* run;
+    const char* baseline;
+    const char* what;
+    const char* target;
+};
+
+// The whole main of a benchmark program that reports ratios: runs its benchmarks, prints each
+// line whose two runs ran, then `after` (a note a program adds), and answers the exit code.
+inline int runWithRatios(int argc, char** argv, std::initializer_list<RatioLine> lines,
+                         const std::function<void()>& after = {}) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const RatioLine& line : lines)
+        if (const double ratio = reporter.ratio(line.run, line.baseline); ratio >= 0.0)
+            std::printf("%s: %.2fx (%s)\n", line.what, ratio, line.target);
+    if (after)
+        after();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace bench

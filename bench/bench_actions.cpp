@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -153,13 +152,7 @@ BENCHMARK(BM_PlainLoopWaves);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_Waves3DUpdate", "BM_PlainLoopWaves"); ratio >= 0.0)
-        std::printf("Waves3D update / plain loop: %.2fx (held to at most 2x)\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_Waves3DUpdate", "BM_PlainLoopWaves", "Waves3D update / plain loop", "held to at most 2x"}});
 }

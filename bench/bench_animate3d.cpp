@@ -3,7 +3,6 @@
 // arrays; the ratio of the two is printed.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,13 +138,7 @@ BENCHMARK(BM_PlainLoopSamples);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_Animate3DUpdate", "BM_PlainLoopSamples"); ratio >= 0.0)
-        std::printf("Animate3D updates / plain loop: %.2fx (target at most 2x)\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_Animate3DUpdate", "BM_PlainLoopSamples",
+                                  "Animate3D updates / plain loop", "target at most 2x"}});
 }

@@ -6,7 +6,6 @@
 // array. Prints the ratio of the two (target at most 2x).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -146,13 +145,7 @@ BENCHMARK(BM_PlainQuadLoop);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_EffectBatchVisitAndSubmit", "BM_PlainQuadLoop"); ratio >= 0.0)
-        std::printf("Effect batch visit and submit / plain quad loop: %.2fx (target at most 2x)\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_EffectBatchVisitAndSubmit", "BM_PlainQuadLoop",
+                                  "Effect batch visit and submit / plain quad loop", "target at most 2x"}});
 }

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,15 +244,8 @@ BENCHMARK(BM_PlainParticleLoop);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_ParticleLayerStepAndQuads", "BM_PlainParticleLoop");
-        ratio >= 0.0)
-        std::printf("Particle layer step and quads / plain particle loop: %.2fx (target at most 2x)\n",
-                    ratio);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_ParticleLayerStepAndQuads", "BM_PlainParticleLoop",
+          "Particle layer step and quads / plain particle loop", "target at most 2x"}});
 }

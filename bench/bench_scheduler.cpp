@@ -2,7 +2,6 @@
 // number of std::function calls.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -92,15 +91,9 @@ BENCHMARK(BM_PlainLoopDispatch);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass"); ratio >= 0.0)
-        std::printf("scheduler update pass / plain loop: %.2fx (target at most 4x; see the README)\n", ratio);
-    if (const double ratio = reporter.ratio("BM_CustomEventDispatch", "BM_PlainLoopDispatch"); ratio >= 0.0)
-        std::printf("custom event dispatch / plain loop: %.2fx (no target)\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass",
+                                  "scheduler update pass / plain loop", "target at most 4x; see the README"},
+                                 {"BM_CustomEventDispatch", "BM_PlainLoopDispatch",
+                                  "custom event dispatch / plain loop", "no target"}});
 }

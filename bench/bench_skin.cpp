@@ -235,18 +235,15 @@ double shadowedFrameMilliseconds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.ratio("BM_SkinClipAdvanceAndPalette", "BM_PlainPaletteLoop");
-        ratio >= 0.0)
-        std::printf("Clip advances and palettes / plain loop: %.2fx (target at most 1.5x)\n", ratio);
-    const double frame = shadowedFrameMilliseconds();
-    if (frame >= 0)
-        std::printf("Note: 50 walking figures (12 limbs) with shadows, headless 960 x 640: %.2f ms a frame\n",
-                    frame);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_SkinClipAdvanceAndPalette", "BM_PlainPaletteLoop",
+                                  "Clip advances and palettes / plain loop", "target at most 1.5x"}},
+                                [] {
+                                    const double frame = shadowedFrameMilliseconds();
+                                    if (frame >= 0)
+                                        std::printf(
+                                            "Note: 50 walking figures (12 limbs) with shadows, headless "
+                                            "960 x 640: %.2f ms a frame\n",
+                                            frame);
+                                });
 }

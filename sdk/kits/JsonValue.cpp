@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include <locale.h>
@@ -38,6 +37,10 @@ std::string textOf(const char* bytes, size_t length) {
     }
     return text;
 }
+
+// Replies nest a level or two; a deeper text is hostile, and what reads a value (the writer,
+// the comparison, the destructor) goes down its levels recursively.
+const size_t kMaxDepth = 256;
 
 // Numbers arrive as their text and are read here: the reader's own conversion misses the
 // nearest double for some long mantissas and exponents (3e25 read one unit off), so a reply
@@ -75,6 +78,7 @@ public:
 
     JsonValue result;
     bool numberTooBig = false;
+    bool tooDeep = false;
 
 private:
     static locale_t cLocale() {
@@ -82,6 +86,10 @@ private:
         return locale;
     }
     bool open(JsonValue container) {
+        if (_open.size() == kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
         _open.push_back(std::move(container));
         _keys.emplace_back();
         return true;
@@ -155,32 +163,6 @@ int32_t clampToInt32(double value) {
     if (value <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return int32_t(value);
-}
-
-// Replies nest a level or two; a deeper text is hostile and would exhaust the stack of the
-// conversion below.
-const int kMaxDepth = 256;
-
-bool tooDeep(const std::string& bytes) {
-    int depth = 0;
-    bool inText = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inText) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inText = false;
-        } else if (c == '"') {
-            inText = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -334,11 +316,6 @@ std::string JsonValue::toJson() const {
 }
 
 bool JsonValue::parse(const std::string& bytes, JsonValue& out, std::string* reason) {
-    if (tooDeep(bytes)) {
-        if (reason)
-            *reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return false;
-    }
     TreeBuilder builder;
     rapidjson::Reader reader;
     rapidjson::MemoryStream memory(bytes.data(), bytes.size());
@@ -346,6 +323,11 @@ bool JsonValue::parse(const std::string& bytes, JsonValue& out, std::string* rea
     const rapidjson::ParseResult parsed =
         reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
                      rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
+    if (builder.tooDeep) {
+        if (reason)
+            *reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
     if (parsed.IsError()) {
         if (reason) {
             const char* what = builder.numberTooBig

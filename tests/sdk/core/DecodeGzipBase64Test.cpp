@@ -189,6 +189,16 @@ TEST(DecodeGzipBase64, NumbersReadAsTheNearestValueAndWriteBackTheSame) {
     EXPECT_FALSE(JsonValue::parse("[01]", read, &reason));
 }
 
+TEST(DecodeGzipBase64, RepliesNestedPastTheLimitAreRefused) {
+    JsonValue read;
+    std::string reason;
+    EXPECT_TRUE(JsonValue::parse(std::string(256, '[') + std::string(256, ']'), read, &reason)) << reason;
+    EXPECT_FALSE(JsonValue::parse(std::string(257, '[') + std::string(257, ']'), read, &reason));
+    EXPECT_EQ(reason, "nested deeper than 256 levels");
+    // Brackets inside texts are no levels.
+    EXPECT_TRUE(JsonValue::parse("[\"" + std::string(300, '[') + "\"]", read, &reason)) << reason;
+}
+
 TEST(DecodeGzipBase64, StrictBase64RefusesWhatIsNotOneCleanLine) {
     std::string out;
     const struct {
