@@ -5,6 +5,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 #include "app/RootViewController.h"
 #include "base/Log.h"
@@ -68,6 +71,15 @@ bool boolValue(const host::NotificationValue& object) {
 void AppController::keepFreedHeap() {
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+}
+
+void AppController::giveBackFreedHeap() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitized build allocates from its own heap (and quarantine), not glibc's.
+    __sanitizer_purge_allocator();
+#elif defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 
@@ -230,6 +242,7 @@ void AppController::willTerminate() {
 
 void AppController::didReceiveMemoryWarning() {
     dispatchCustomEvent(kMemoryWarning);
+    giveBackFreedHeap();
 }
 
 bool AppController::openURL(const std::string& url) {

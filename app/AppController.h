@@ -30,6 +30,9 @@ public:
     // time made every frame fault those pages in again (a third of the frame with many
     // sprites on a software rasteriser). The program sets it first; the frame benchmarks too.
     static void keepFreedHeap();
+    // Hands the free heap pages back to the system; a memory warning does it once the
+    // game's listeners have purged their caches, so what was kept resident goes too.
+    static void giveBackFreedHeap();
 
     // trace: log each launch step and every life-cycle custom event as it is dispatched.
     explicit AppController(bool trace = false);
@@ -41,7 +44,7 @@ public:
     void didEnterBackground() override;
     void willEnterForeground() override;
     void willTerminate() override;
-    // Not forwarded: only the custom event.
+    // Not forwarded: only the custom event, then the free heap pages go back to the system.
     void didReceiveMemoryWarning() override;
     // The URL and user-activity forms: the SDK sees each first; the user system's answer
     // counts, or true without one.

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,42 @@ bool parseEvent(const char* text, InjectedInput& out) {
     return true;
 }
 
+bool isInputOption(const std::string& option) {
+    return option == "--tap" || option == "--drag" || option == "--key" || option == "--text" ||
+           option == "--type" || option == "--event" || option == "--dump-views" || option == "--pick";
+}
+
+// --input FILE: the input options of a long scripted run, one option and its value a line
+// ("--tap 120:480,390"); the value is the rest of the line, so typed text keeps its spaces.
+// A command line has a length limit that such a script passes, and so do some tools that
+// record it.
+bool readInputFile(const char* path, std::vector<std::string>& args, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = std::string("--input cannot read ") + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t space = line.find(' ');
+        const std::string option = line.substr(0, space);
+        if (!isInputOption(option) || space == std::string::npos) {
+            error = std::string("--input ") + path + " line " + std::to_string(number) +
+                    ": not an input option and its value: " + line;
+            return false;
+        }
+        args.push_back(option);
+        args.push_back(line.substr(space + 1));
+    }
+    return true;
+}
+
 } // namespace
 
 const char* CommandLine::usage() {
@@ -193,7 +231,8 @@ const char* CommandLine::usage() {
            "              [--type FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
            "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
-           "              [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version] [--help]\n"
+           "              [--input FILE] [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version]\n"
+           "              [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
@@ -214,6 +253,8 @@ const char* CommandLine::usage() {
            "                frames (points) to FILE; may be repeated\n"
            "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
            "                PATH (edited when the picker lets the player edit) or cancel it\n"
+           "  --input FILE  read more of these input options (--tap, --drag, --key, --type, --event,\n"
+           "                --dump-views, --pick) from FILE, one option and its value a line\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts and the last frame's\n"
            "                draw calls and vertices to FILE every\n"
@@ -222,17 +263,30 @@ const char* CommandLine::usage() {
 }
 
 bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--input") != 0) {
+            args.emplace_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = "--input needs a value";
+            return false;
+        }
+        if (!readInputFile(argv[++i], args, error))
+            return false;
+    }
     CommandLine result;
     bool dtGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string option = args[i];
         const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
                                 option == "--screenshot" || option == "--simulate" || option == "--tap" ||
                                 option == "--key" || option == "--samples" || option == "--drag" ||
                                 option == "--text" || option == "--type" || option == "--event" ||
                                 option == "--stats" || option == "--dump-views" || option == "--pick" ||
                                 option == "--stats-every";
-        if (takesValue && i + 1 >= argc) {
+        if (takesValue && i + 1 >= args.size()) {
             error = option + " needs a value";
             return false;
         }
@@ -245,39 +299,39 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
         } else if (option == "--trace") {
             result.trace = true;
         } else if (option == "--frames") {
-            if (!parseInt(argv[++i], result.frames)) {
+            if (!parseInt(args[++i].c_str(), result.frames)) {
                 error = "--frames needs a whole number of at least 0";
                 return false;
             }
         } else if (option == "--samples") {
-            if (!parseInt(argv[++i], result.samples)) {
+            if (!parseInt(args[++i].c_str(), result.samples)) {
                 error = "--samples needs a whole number of at least 0";
                 return false;
             }
         } else if (option == "--dt") {
-            if (!parsePositive(argv[++i], result.dt)) {
+            if (!parsePositive(args[++i].c_str(), result.dt)) {
                 error = "--dt needs a number of seconds above 0";
                 return false;
             }
             dtGiven = true;
         } else if (option == "--seconds") {
-            if (!parsePositive(argv[++i], result.seconds)) {
+            if (!parsePositive(args[++i].c_str(), result.seconds)) {
                 error = "--seconds needs a number of seconds above 0";
                 return false;
             }
         } else if (option == "--screenshot") {
-            result.screenshot = argv[++i];
+            result.screenshot = args[++i].c_str();
             if (result.screenshot.empty()) {
                 error = "--screenshot needs a file name";
                 return false;
             }
         } else if (option == "--simulate") {
-            if (!host::parseSimulateList(argv[++i], result.simulate, &error))
+            if (!host::parseSimulateList(args[++i].c_str(), result.simulate, &error))
                 return false;
         } else if (option == "--tap" || option == "--key") {
             InjectedInput input;
             const bool tap = option == "--tap";
-            if (!(tap ? parseTap(argv[++i], input) : parseKey(argv[++i], input))) {
+            if (!(tap ? parseTap(args[++i].c_str(), input) : parseKey(args[++i].c_str(), input))) {
                 error = tap ? "--tap needs FRAME:X,Y"
                             : "--key needs FRAME:back, menu, backspace, return, left, right, up or down";
                 return false;
@@ -285,7 +339,7 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             result.inject.push_back(input);
         } else if (option == "--drag" || option == "--text" || option == "--type" || option == "--event") {
             InjectedInput input;
-            const char* value = argv[++i];
+            const char* value = args[++i].c_str();
             const bool typed = option == "--text" || option == "--type";
             const bool parsed = option == "--drag" ? parseDrag(value, input)
                                 : typed            ? parseText(value, input)
@@ -300,26 +354,26 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std
             result.inject.push_back(input);
         } else if (option == "--dump-views") {
             InjectedInput input;
-            if (!parseDumpViews(argv[++i], input)) {
+            if (!parseDumpViews(args[++i].c_str(), input)) {
                 error = "--dump-views needs FRAME:FILE";
                 return false;
             }
             result.inject.push_back(input);
         } else if (option == "--pick") {
             InjectedInput input;
-            if (!parsePick(argv[++i], input)) {
+            if (!parsePick(args[++i].c_str(), input)) {
                 error = "--pick needs FRAME:PATH or FRAME:cancel";
                 return false;
             }
             result.inject.push_back(input);
         } else if (option == "--stats") {
-            result.stats = argv[++i];
+            result.stats = args[++i].c_str();
             if (result.stats.empty()) {
                 error = "--stats needs a file name";
                 return false;
             }
         } else if (option == "--stats-every") {
-            if (!parsePositive(argv[++i], result.statsEvery)) {
+            if (!parsePositive(args[++i].c_str(), result.statsEvery)) {
                 error = "--stats-every needs a number of seconds above 0";
                 return false;
             }

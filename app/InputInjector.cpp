@@ -110,6 +110,7 @@ void InputInjector::beforeTick(host::Application& application) {
             break;
         case InjectedInput::Kind::MemoryWarning:
             application.simulate(host::LifecycleCall::MemoryWarning);
+            ++_memoryWarnings;
             break;
         case InjectedInput::Kind::DumpViews: {
             std::ofstream out(input.text, std::ios::trunc);

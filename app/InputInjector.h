@@ -25,6 +25,8 @@ public:
 
     // Delivers everything due before the application's next tick.
     void beforeTick(host::Application& application);
+    // Memory warnings delivered so far.
+    std::size_t memoryWarnings() const { return _memoryWarnings; }
 
 private:
     void lift(host::Application& application);
@@ -32,6 +34,7 @@ private:
 
     std::vector<InjectedInput> _inputs; // sorted by frame
     std::size_t _next = 0;
+    std::size_t _memoryWarnings = 0;
     // One finger at a time: the tap or drag that is down, with the tick it went down on.
     bool _fingerDown = false;
     InjectedInput _down;

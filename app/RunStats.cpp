@@ -1,5 +1,6 @@
 #include "app/RunStats.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <lua.hpp>
@@ -20,10 +21,18 @@
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptRefMaps.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" {
+std::size_t __sanitizer_get_current_allocated_bytes();
+std::size_t __sanitizer_get_heap_size();
+}
+#endif
+
 namespace {
 
-const char* const kHeader = "seconds,resident_kib,lua_kib,script_refs,textures,scheduled,listeners,"
-                            "rmi_sessions,live_refs,refs_by_class,draw_calls,drawn_vertices\n";
+const char* const kHeader =
+    "seconds,resident_kib,heap_kib,heap_free_kib,lua_kib,script_refs,textures,scheduled,"
+    "listeners,rmi_sessions,live_refs,refs_by_class,draw_calls,drawn_vertices,event\n";
 
 long residentKib() {
     std::ifstream statm("/proc/self/statm");
@@ -32,6 +41,28 @@ long residentKib() {
     if (!(statm >> pages >> resident))
         return -1;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct HeapKib {
+    long inUse = -1;
+    long freeHeld = -1;
+};
+
+// What the allocator hands out and what it holds free from the system. Resident memory alone
+// cannot tell a leak from freed chunks reused at addresses not touched before.
+HeapKib heapKib() {
+    HeapKib heap;
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t inUse = __sanitizer_get_current_allocated_bytes();
+    const std::size_t mapped = __sanitizer_get_heap_size();
+    heap.inUse = static_cast<long>(inUse / 1024);
+    heap.freeHeld = static_cast<long>((mapped > inUse ? mapped - inUse : 0) / 1024);
+#elif defined(__GLIBC__) && !defined(__SANITIZE_THREAD__)
+    const struct mallinfo2 info = mallinfo2();
+    heap.inUse = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+    heap.freeHeld = static_cast<long>(info.fordblks / 1024);
+#endif
+    return heap;
 }
 
 } // namespace
@@ -58,11 +89,16 @@ bool RunStats::open(std::string& error) {
 void RunStats::afterFrame(double gameSeconds) {
     if (_file == nullptr || gameSeconds < _next)
         return;
-    write(gameSeconds);
+    write(gameSeconds, "");
     _next += _every;
 }
 
-void RunStats::write(double gameSeconds) {
+void RunStats::afterMemoryWarning(double gameSeconds) {
+    if (_file != nullptr)
+        write(gameSeconds, "memwarn");
+}
+
+void RunStats::write(double gameSeconds, const char* event) {
     gx::Director* director = gx::Director::getInstance();
     long luaKib = -1;
     std::size_t scriptRefs = 0;
@@ -95,8 +131,9 @@ void RunStats::write(double gameSeconds) {
     const long long drawCalls = renderer ? static_cast<long long>(renderer->getDrawnBatches()) : 0;
     const long long drawnVertices = renderer ? static_cast<long long>(renderer->getDrawnVertices()) : 0;
     // Class names hold no quotes, but template arguments may hold commas.
-    std::fprintf(_file, "%.1f,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\",%lld,%lld\n", gameSeconds, residentKib(),
-                 luaKib, scriptRefs, textures, scheduled, listeners, sessions, live, classes.c_str(),
-                 drawCalls, drawnVertices);
+    const HeapKib heap = heapKib();
+    std::fprintf(_file, "%.1f,%ld,%ld,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\",%lld,%lld,%s\n", gameSeconds,
+                 residentKib(), heap.inUse, heap.freeHeld, luaKib, scriptRefs, textures, scheduled, listeners,
+                 sessions, live, classes.c_str(), drawCalls, drawnVertices, event);
     std::fflush(_file);
 }

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <cstdint>
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     InputInjector injector(options.inject);
     const auto start = std::chrono::steady_clock::now();
     while (!runIsOver(application, options, start)) {
+        const std::size_t memoryWarnings = injector.memoryWarnings();
         injector.beforeTick(application);
         // The account SDK's replies arrive at the same frame in every run that counts
         // frames: its transfers in flight end (or time out) before the tick.
@@ -131,10 +133,13 @@ int main(int argc, char** argv) {
             sdk::HttpSession::waitForSharedIdle(kAccountTransferBound);
         application.step(1);
         // Game time: fixed steps when the run counts frames, else the clock.
-        stats.afterFrame(
+        const double gameSeconds =
             options.frames >= 0
                 ? static_cast<double>(application.ticks()) * options.dt
-                : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (injector.memoryWarnings() != memoryWarnings)
+            stats.afterMemoryWarning(gameSeconds);
+        stats.afterFrame(gameSeconds);
     }
 
     if (options.trace)

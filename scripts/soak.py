@@ -6,14 +6,17 @@ seeded random input script (taps, drags, the back and menu keys, typed text, sof
 memory warnings). Soft restarts come also during a scene transition, during the news download
 that every start begins, and during a login. The demo server is killed and started again now
 and then, sometimes staying away for a while. The client writes a line of statistics every
---stats-every seconds of game time; the run fails on a sanitizer report, a script error, a
-reconnect that never came, a counter that counted wrong, no news downloaded, a login that
-never completed, or counts that keep growing.
+--stats-every seconds of game time, and one right after each memory warning; the run fails on a
+sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
+news downloaded, a login that never completed, counts that keep growing, a heap in use that
+grows, or resident memory that no longer falls back to its level after a memory warning.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
+                    [--wrapper "heaptrack -o FILE"]
 
 --short is the quick version `make test` runs: counts fail only when they grow at every sample.
-The seed is printed first, so a failing run can be replayed exactly with --seed.
+The seed is printed first, so a failing run can be replayed exactly with --seed. The inputs go
+to vostel in a file (--input), so a profiler that records the command line can wrap the run.
 """
 
 import argparse
@@ -23,6 +26,7 @@ import math
 import os
 import random
 import re
+import shlex
 import shutil
 import signal
 import socket
@@ -60,6 +64,9 @@ NEWS_CHUNK_BYTES = 8192
 NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
+# Heap growth past this after the first 5 minutes fails the run, and so does resident memory
+# after a memory warning (when the free heap went back) growing past it.
+MEMORY_SLACK_KIB = 2048
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
 
@@ -285,13 +292,14 @@ class AccountServer:
 class Client:
     """vostel with its output read line by line and stamped with the wall time of arrival."""
 
-    def __init__(self, build, out, options, env):
+    def __init__(self, build, out, options, env, wrapper=()):
         self.stderr = open(os.path.join(out, "vostel.stderr"), "w")
         self.lines = []
         self.stats_seconds = 0.0
         self.stats_path = options[options.index("--stats") + 1]
-        self.process = subprocess.Popen([os.path.join(build, "vostel")] + options, stdout=subprocess.PIPE,
-                                        stderr=self.stderr, env=env, text=True, errors="replace")
+        self.process = subprocess.Popen(list(wrapper) + [os.path.join(build, "vostel")] + options,
+                                        stdout=subprocess.PIPE, stderr=self.stderr, env=env, text=True,
+                                        errors="replace")
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -316,7 +324,7 @@ def read_rows(path):
         rows = list(csv.DictReader(f))
     for row in rows:
         for key in row:
-            if key != "refs_by_class":
+            if key not in ("refs_by_class", "event"):
                 row[key] = float(row[key])
         row["classes"] = dict((name, int(count)) for name, count in
                               (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
@@ -327,7 +335,7 @@ def check_counts(rows, short):
     """Table lines and the failures of the growth rules."""
     failures = []
     table = []
-    names = ["resident_kib"] + COUNT_COLUMNS
+    names = ["resident_kib", "heap_kib"] + COUNT_COLUMNS
     classes = sorted(set(name for row in rows for name in row["classes"]))
     series = dict((name, [row[name] for row in rows]) for name in names)
     for name in classes:
@@ -348,21 +356,44 @@ def check_counts(rows, short):
         values = series[name]
         if short:
             rising = len(values) >= 3 and all(b > a for a, b in zip(values[1:], values[2:]))
-            if rising and name != "resident_kib" and name != "lua_kib":
+            if rising and name not in ("resident_kib", "heap_kib", "lua_kib"):
                 failures.append("%s grows at every sample: %s" % (name, values))
             if name in names:
                 table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
             continue
-        memory = name == "resident_kib"
+        if name == "resident_kib":
+            # Between warnings the allocator reuses freed chunks at addresses not touched
+            # before, and keeps them: resident memory creeps up by what it holds free. A
+            # warning gives the free heap back, so what stays resident after one is the
+            # level to compare: the late level with the level after the first 5 minutes.
+            warned = [row["event"] == "memwarn" for row in rows]
+
+            def after_warning(low, high):
+                picked = [v for s, v, w in zip(seconds, values, warned) if w and low <= s <= high]
+                return max(picked) if picked else None
+
+            early = after_warning(300, 900)
+            late = after_warning(end - 600, end)
+            if early is None or late is None:
+                table.append((name + " after a warning", None, early, late, "no warning in a window"))
+                continue
+            growth = late - early
+            verdict = "ok" if growth <= MEMORY_SLACK_KIB else "grew %d KiB" % growth
+            if growth > MEMORY_SLACK_KIB:
+                failures.append("resident memory after a memory warning grew by %d KiB after the first 5 minutes"
+                                % growth)
+            table.append((name + " after a warning", window(values, 300, 330, True), early, late, verdict))
+            continue
+        memory = name == "heap_kib"
         early = window(values, 300, 900, memory)
         late = window(values, end - 600, end, memory)
         if memory:
             # Scene changes move it by a few MiB either way: the level late in the run is
             # compared with the level after the first 5 minutes.
             growth = late - early
-            verdict = "ok" if growth <= 2048 else "grew %d KiB" % growth
-            if growth > 2048:
-                failures.append("resident memory grew by %d KiB after the first 5 minutes" % growth)
+            verdict = "ok" if growth <= MEMORY_SLACK_KIB else "grew %d KiB" % growth
+            if growth > MEMORY_SLACK_KIB:
+                failures.append("the heap in use grew by %d KiB after the first 5 minutes" % growth)
             table.append((name, window(values, 300, 330, True), early, late, verdict))
             continue
         # What is alive at a sample depends on the moment: a walk under way holds its actions
@@ -398,6 +429,10 @@ def plot(rows, path):
     minutes = [row["seconds"] / 60 for row in rows]
     figure, (memory, counts) = plt.subplots(2, 1, figsize=(9, 7), sharex=True)
     memory.plot(minutes, [row["resident_kib"] / 1024 for row in rows], label="resident MiB")
+    warned = [row for row in rows if row["event"] == "memwarn"]
+    memory.plot([row["seconds"] / 60 for row in warned], [row["resident_kib"] / 1024 for row in warned], "v",
+                label="resident after a memory warning")
+    memory.plot(minutes, [row["heap_kib"] / 1024 for row in rows], label="heap in use MiB")
     memory.plot(minutes, [row["lua_kib"] / 1024 for row in rows], label="Lua MiB")
     memory.set_ylabel("MiB")
     memory.legend()
@@ -419,6 +454,7 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--stats-every", type=float, default=60)
     parser.add_argument("--short", action="store_true")
+    parser.add_argument("--wrapper", default="", help="a command that runs vostel, such as a heap profiler")
     args = parser.parse_args()
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
@@ -450,9 +486,12 @@ def main():
                VOSTEL_BUNDLE_DIR=os.path.join(build, "demo", "bundle"), VOSTEL_DATA_ROOT=data,
                DEMO_SERVER="127.0.0.1:%d" % port, DEMO_NEWS=news.url)
     env.pop("VOSTEL_CHANNEL_ANSWERS", None)
+    inputs = os.path.join(out, "input.txt")
+    with open(inputs, "w") as f:
+        f.write("".join("%s %s\n" % (option, value) for option, value in zip(script[::2], script[1::2])))
     options = ["--headless", "--samples", "0", "--frames", str(frames), "--stats", stats, "--stats-every",
-               str(args.stats_every)] + script
-    client = Client(build, out, options, env)
+               str(args.stats_every), "--input", inputs]
+    client = Client(build, out, options, env, shlex.split(args.wrapper))
 
     # The server goes away about every two minutes of game time (once in the short run), for
     # a few seconds or, now and then, for half a minute.

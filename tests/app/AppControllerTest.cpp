@@ -1,4 +1,8 @@
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,14 @@ protected:
 };
 
 using Strings = std::vector<std::string>;
+
+long residentKib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 } // namespace
 
@@ -109,6 +121,29 @@ TEST_F(Shell, MemoryWarningIsOnlyACustomEvent) {
     EXPECT_EQ(events, (Strings{"DEVICE_RECEIVE_MEMORY_WARNING"}));
     EXPECT_EQ(sdkCalls().size(), sdkBefore);
     EXPECT_EQ(userSystem()->calls().size(), userBefore);
+}
+
+TEST_F(Shell, MemoryWarningGivesTheFreeHeapBack) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's heap keeps its pages";
+#endif
+    // 48 MiB in small blocks, touched, then freed but for the last, which keeps the freed
+    // ones off the heap top where a free alone would return them.
+    constexpr size_t kBlock = 16 * 1024;
+    constexpr size_t kBlocks = 3 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        blocks.emplace_back(new char[kBlock]);
+        for (size_t at = 0; at < kBlock; at += 1024)
+            blocks.back()[at] = static_cast<char>(i);
+    }
+    std::unique_ptr<char[]> last = std::move(blocks.back());
+    blocks.clear();
+    const long before = residentKib();
+    app->simulate(host::LifecycleCall::MemoryWarning);
+    const long after = residentKib();
+    EXPECT_LT(after, before - 24 * 1024)
+        << "resident " << before << " KiB before the warning, " << after << " after";
 }
 
 TEST_F(Shell, TerminationIsForwardedWithoutEvents) {

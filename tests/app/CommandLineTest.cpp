@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -188,4 +191,44 @@ TEST(CommandLine, PicksAnswerWithAFileOrACancel) {
     EXPECT_EQ(options.inject[0].text, "/tmp/a b:c.png");
     EXPECT_EQ(options.inject[1].kind, Kind::PickCancel);
     EXPECT_EQ(options.inject[1].frame, 30u);
+}
+
+TEST(CommandLine, InputOptionsReadFromAFile) {
+    testsupport::TempFolder folder;
+    const std::string script = folder.path() + "/input.txt";
+    std::ofstream(script) << "# a long run's input\n"
+                             "--tap 120:480,390\n"
+                             "\n"
+                             "--type 30:two words, kept\r\n"
+                             "--event 50:memwarn\n";
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--key", "200:back", "--input", script.c_str(), "--frames", "300"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 4u);
+    EXPECT_EQ(options.inject[0].kind, Kind::Text);
+    EXPECT_EQ(options.inject[0].text, "two words, kept");
+    EXPECT_EQ(options.inject[1].kind, Kind::MemoryWarning);
+    EXPECT_EQ(options.inject[2].kind, Kind::Tap);
+    EXPECT_FLOAT_EQ(options.inject[2].y, 390.0f);
+    EXPECT_EQ(options.inject[3].kind, Kind::BackKey);
+    EXPECT_EQ(options.frames, 300);
+
+    // Only input options, each with a value, and values that parse; the message names the line.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"--frames 10\n", "line 1"},
+        {"--tap 1:2,3\n--input other.txt\n", "line 2"},
+        {"--tap\n", "line 1"},
+        {"--tap 1:2\n", "--tap needs"},
+    };
+    for (const auto& entry : refused) {
+        std::ofstream(script) << entry.first;
+        CommandLine refusedOptions;
+        EXPECT_FALSE(parse({"--input", script.c_str()}, refusedOptions, error)) << entry.first;
+        EXPECT_NE(error.find(entry.second), std::string::npos) << error;
+    }
+    EXPECT_FALSE(parse({"--input", (folder.path() + "/missing.txt").c_str()}, options, error));
+    EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
+    EXPECT_FALSE(parse({"--input"}, options, error));
 }
