@@ -41,12 +41,22 @@ bool AccountServer::mayContact(const std::string& url, std::string* reason) {
 
 namespace {
 
-// The host of an absolute URL, lower-cased, without user information or port.
-std::string hostOf(const std::string& url) {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return std::string();
-    const size_t start = scheme + 3;
+// Where an absolute URL leads: its scheme, its host lower-cased without user information, and
+// its port, the scheme's own when none is written (80 for http, 443 for https).
+struct Endpoint {
+    std::string scheme;
+    std::string host;
+    long port = 0;
+};
+
+bool endpointOf(const std::string& url, Endpoint& out) {
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return false;
+    out.scheme = url.substr(0, schemeEnd);
+    for (char& c : out.scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t start = schemeEnd + 3;
     const size_t end = url.find_first_of("/?#", start);
     std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const size_t at = authority.rfind('@');
@@ -54,22 +64,47 @@ std::string hostOf(const std::string& url) {
         authority.erase(0, at + 1);
     const size_t portColon =
         authority.compare(0, 1, "[") == 0 ? authority.find(':', authority.find(']')) : authority.find(':');
-    if (portColon != std::string::npos)
+    std::string port;
+    if (portColon != std::string::npos) {
+        port = authority.substr(portColon + 1);
         authority.erase(portColon);
+    }
     for (char& c : authority)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return authority;
+    out.host = authority;
+    if (port.empty()) {
+        out.port = out.scheme == "https" ? 443 : out.scheme == "http" ? 80 : 0;
+        return !out.host.empty() && out.port != 0;
+    }
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out.port = std::stol(port);
+    return !out.host.empty() && out.port > 0 && out.port <= 65535;
 }
 
 } // namespace
 
-bool AccountServer::mayRedirect(const std::string& from, const std::string& to, std::string* reason) {
+bool AccountServer::mayRedirect(const std::string& from, const std::string& to, bool carriesBody,
+                                std::string* reason) {
     if (!mayContact(to, reason))
         return false;
-    const std::string host = hostOf(to);
-    if (host.empty() || host != hostOf(from)) {
+    Endpoint source;
+    Endpoint target;
+    if (!endpointOf(from, source) || !endpointOf(to, target) || target.host != source.host) {
         if (reason)
             *reason = "another host";
+        return false;
+    }
+    // Another port on the same host is another service.
+    if (target.port != source.port) {
+        if (reason)
+            *reason = "another port";
+        return false;
+    }
+    // What went out under TLS never goes on in the clear, whatever the plain-http setting.
+    if (carriesBody && source.scheme == "https" && target.scheme != "https") {
+        if (reason)
+            *reason = "the body would leave TLS";
         return false;
     }
     return true;

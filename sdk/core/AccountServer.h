@@ -22,10 +22,13 @@ public:
     // Whether a request may go to `url`: https, or http while plain http is allowed.
     // Writes the reason for a refusal.
     static bool mayContact(const std::string& url, std::string* reason = nullptr);
-    // Whether a redirect from `from` may be followed to `to`: the target must be one a
-    // request may go to (mayContact) on the same host, so that no hop leaves the account
-    // server or TLS that the first request needed. Writes the reason for a refusal.
-    static bool mayRedirect(const std::string& from, const std::string& to, std::string* reason = nullptr);
+    // Whether a redirect from `from` may be followed to `to`: the target must be one a request
+    // may go to (mayContact) on the same host and port (the scheme's own when none is written),
+    // so that no hop leaves the account server; and a hop that carries a body (`carriesBody`)
+    // never goes from https to plain http, whatever the plain-http setting. Writes the reason
+    // for a refusal.
+    static bool mayRedirect(const std::string& from, const std::string& to, bool carriesBody,
+                            std::string* reason = nullptr);
     // The URL without its query, for log lines.
     static std::string pathForLog(const std::string& url);
 };

@@ -42,10 +42,14 @@ host::HttpTransfer::Result runChecked(host::HttpTransfer::Request request,
         host::HttpTransfer::Result result = host::HttpTransfer::run(request);
         if (!result.answered || result.status < 300 || result.status > 399 || result.redirectURL.empty())
             return result;
+        // As the transfer itself would: 303, and 301 or 302 after a POST, go on as a GET.
+        const bool asGet = result.status == 303 ||
+                           ((result.status == 301 || result.status == 302) && request.method == "POST");
         std::string reason;
         if (hop >= kMaxRedirects)
             reason = "too many redirects";
-        else if (!check(request.url, result.redirectURL, &reason) && reason.empty())
+        else if (!check(request.url, result.redirectURL, !asGet && !request.body.empty(), &reason) &&
+                 reason.empty())
             reason = "refused";
         if (!reason.empty()) {
             host::HttpTransfer::Result refused;
@@ -53,9 +57,7 @@ host::HttpTransfer::Result runChecked(host::HttpTransfer::Request request,
                             " not followed: " + reason;
             return refused;
         }
-        // As the transfer itself would: 303, and 301 or 302 after a POST, go on as a GET.
-        if (result.status == 303 ||
-            ((result.status == 301 || result.status == 302) && request.method == "POST")) {
+        if (asGet) {
             request.method = "GET";
             request.body.clear();
         }

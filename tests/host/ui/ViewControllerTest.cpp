@@ -298,16 +298,24 @@ TEST(ViewControllers, PagesLaidOutUnderTheBarsReachUnderThemAndOtherPagesSitBetw
     }
 }
 
+// A centre closed mid-slide: the slide's end finds its controller gone and leaves the pages as
+// the closing left them. No page appears, disappears or is laid out again, and the page that
+// was sliding away is not put back in its place.
 TEST(ViewControllers, ASlideOutlivingItsNavigationControllerEndsQuietly) {
     Screen screen;
-    auto nav = std::make_shared<NavigationController>(screen.page("root"));
+    auto root = screen.page("root");
+    auto nav = std::make_shared<NavigationController>(root);
     screen.window->setRootViewController(nav);
     nav->push(screen.page("second"), true);
     std::weak_ptr<NavigationController> gone = nav;
     screen.window->setRootViewController(nullptr);
     nav.reset();
     ASSERT_TRUE(gone.expired());
+    const Calls closing = screen.take();
+    const std::vector<double> slidAway = edges(root->view().frame());
     screen.driver.advance(1.0);
+    EXPECT_EQ(screen.take(), Calls{}) << "after what the closing said: " << ::testing::PrintToString(closing);
+    EXPECT_EQ(edges(root->view().frame()), slidAway);
 }
 
 TEST(ViewControllers, BackSwipeFromTheEdgePopsUnlessOnTheRoot) {

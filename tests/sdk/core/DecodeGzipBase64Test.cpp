@@ -172,6 +172,11 @@ TEST(DecodeGzipBase64, NumbersReadAsTheNearestValueAndWriteBackTheSame) {
         {"0.1", JsonValue::Kind::Real, 0.1},
         {"-0", JsonValue::Kind::Integer, 0.0},
         {"2.2250738585072011e-308", JsonValue::Kind::Real, 2.2250738585072011e-308},
+        {"1.7976931348623158e308", JsonValue::Kind::Real, 1.7976931348623157e308},
+        {"-1e-400", JsonValue::Kind::Real, -0.0},
+        {"2.4e-324", JsonValue::Kind::Real, 0.0},
+        {"2.5e-324", JsonValue::Kind::Real, 4.9406564584124654e-324},
+        {"0.0000000000000000000000000000000000000000000000001e-300", JsonValue::Kind::Real, 0.0},
     };
     for (const auto& c : cases) {
         JsonValue read;
@@ -182,10 +187,22 @@ TEST(DecodeGzipBase64, NumbersReadAsTheNearestValueAndWriteBackTheSame) {
         ASSERT_TRUE(JsonValue::parse(read.toJson(), again)) << read.toJson();
         EXPECT_EQ(again, read) << c.text << " written as " << read.toJson();
     }
+    // Past the largest double, refused with the reader's own words: whether the reader sees it
+    // from the exponent alone (1e400) or only the conversion does (1.8e308).
+    const char* const tooBig[] = {"1e400",
+                                  "1.8e308",
+                                  "-1.8e308",
+                                  "1.7976931348623159e308",
+                                  "17976931348623159e292",
+                                  "0.0000000000000000000000000000000000000000000000000018e359"};
+    for (const char* text : tooBig) {
+        std::string reason;
+        JsonValue read;
+        EXPECT_FALSE(JsonValue::parse(std::string("{\"n\":") + text + "}", read, &reason)) << text;
+        EXPECT_EQ(reason, "Number too big to be stored in double. at offset 5") << text;
+    }
     std::string reason;
     JsonValue read;
-    EXPECT_FALSE(JsonValue::parse("{\"n\":1e400}", read, &reason));
-    EXPECT_NE(reason.find("too big"), std::string::npos) << reason;
     EXPECT_FALSE(JsonValue::parse("[01]", read, &reason));
 }
 

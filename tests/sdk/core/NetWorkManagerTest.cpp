@@ -81,30 +81,65 @@ private:
 
 TEST(AccountServer, ARedirectMayOnlyLeadWhereTheRequestCouldGo) {
     sdktest::sandbox();
-    host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
-    const std::string from = "https://Acct.example:8443/sdkapicoupon2/login/dologin";
+    enum Plain { Refused, Allowed };
+    enum Body { NoBody, WithBody };
     const struct {
+        const char* from;
         const char* to;
+        Body body;
+        Plain plain;
         bool allowed;
     } cases[] = {
-        {"https://acct.example/sdkapicoupon2/login/dologin", true},
-        {"https://ACCT.example:9443/other", true},
-        {"http://acct.example:8443/sdkapicoupon2/login/dologin", false},
-        {"https://other.example/sdkapicoupon2/login/dologin", false},
-        {"https://acct.example@other.example/", false},
-        {"https://acct.example.other.example/", false},
-        {"ftp://acct.example/", false},
+        // The same host in another case, the same port written or the scheme's own.
+        {"https://Acct.example:8443/sdkapicoupon2/login/dologin", "https://ACCT.example:8443/a", WithBody,
+         Refused, true},
+        {"https://acct.example/sdkapicoupon2/login/dologin", "https://acct.example:443/a", WithBody, Refused,
+         true},
+        {"https://acct.example:443/sdkapicoupon2/login/dologin", "https://acct.example/a", WithBody, Refused,
+         true},
+        {"https://acct.example:/x", "https://acct.example/a", WithBody, Refused, true},
+        {"http://acct.example/x", "http://acct.example:80/a", WithBody, Allowed, true},
+        {"https://[::1]:8443/x", "https://[::1]:8443/a", WithBody, Refused, true},
+        // Another port on the same host is another service.
+        {"https://Acct.example:8443/sdkapicoupon2/login/dologin", "https://ACCT.example:9443/a", WithBody,
+         Refused, false},
+        {"https://acct.example:8443/x", "https://acct.example/a", WithBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example:8443/a", NoBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example:80/a", WithBody, Refused, false},
+        {"https://[::1]:8443/x", "https://[::1]/a", WithBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example:4x3/a", WithBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example:99999/a", WithBody, Refused, false},
+        // Down to plain http on the same host and port: never with a body.
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Allowed, false},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Allowed, true},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Refused, false},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Refused, false},
+        {"https://acct.example/x", "http://acct.example/a", NoBody, Allowed, false},
+        // Up to TLS is fine where plain http was.
+        {"http://acct.example:8080/x", "https://acct.example:8080/a", WithBody, Allowed, true},
+        // Other hosts and other schemes.
+        {"https://acct.example/x", "https://other.example/a", WithBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example@other.example/", WithBody, Refused, false},
+        {"https://acct.example/x", "https://acct.example.other.example/", WithBody, Refused, false},
+        {"https://acct.example/x", "ftp://acct.example/", NoBody, Refused, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sdk::AccountServer::mayRedirect(from, c.to), c.allowed) << c.to;
-    // Plain http is re-checked against the setting at each hop.
-    host::Settings::standard().setBool(sdk::AccountServer::kAllowPlainHttpSetting, true);
-    EXPECT_TRUE(sdk::AccountServer::mayRedirect(from, "http://acct.example/x"));
+    for (const auto& c : cases) {
+        if (c.plain == Allowed)
+            host::Settings::standard().setBool(sdk::AccountServer::kAllowPlainHttpSetting, true);
+        else
+            host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
+        std::string reason;
+        EXPECT_EQ(sdk::AccountServer::mayRedirect(c.from, c.to, c.body == WithBody, &reason), c.allowed)
+            << c.from << " to " << c.to << (c.body == WithBody ? " with a body" : " without a body")
+            << (c.plain == Allowed ? ", plain http allowed" : "");
+        EXPECT_EQ(reason.empty(), c.allowed) << c.from << " to " << c.to << ": " << reason;
+    }
     host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
 }
 
 // Both clients against the fake server answering 307: to itself the request goes on with its
-// body; to plain http or another host it stops there and fails, and nothing is sent.
+// body; to plain http, another host or another server on another port of the same host it stops
+// there and fails, and nothing is sent.
 TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
     sdktest::sandbox();
     sdktest::FakeAccountServer server;
@@ -112,6 +147,10 @@ TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
     server.useFromSdk(sdktest::certificates().caFile);
     PlainListener plain;
     ASSERT_GT(plain.port(), 0);
+    sdktest::FakeAccountServer otherPort;
+    ASSERT_TRUE(otherPort.start());
+    const std::string otherPortBase =
+        "https://127.0.0.1:" + std::to_string(otherPort.port()) + "/sdkapicoupon2/";
     const std::string port = std::to_string(server.port());
     const std::string plainBase = "http://127.0.0.1:" + std::to_string(plain.port()) + "/sdkapicoupon2/";
     const std::string otherHost = "https://localhost:" + port + "/sdkapicoupon2/";
@@ -128,8 +167,10 @@ TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
         {Client::Codec, "login/dologin", server.baseURL() + "login/dologin", true},
         {Client::Codec, "login/dologin", plainBase + "login/dologin", false},
         {Client::Codec, "login/dologin", otherHost + "login/dologin", false},
+        {Client::Codec, "login/dologin", otherPortBase + "login/dologin", false},
         {Client::Form, "Sdkhome/yzm", server.baseURL() + "Sdkhome/yzm", true},
         {Client::Form, "Sdkhome/yzm", plainBase + "Sdkhome/yzm", false},
+        {Client::Form, "Sdkhome/yzm", otherPortBase + "Sdkhome/yzm", false},
     };
     for (const auto& c : cases) {
         const size_t before = server.log().size();
@@ -166,6 +207,7 @@ TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
         }
     }
     EXPECT_FALSE(plain.connected()) << "nothing went out in the clear";
+    EXPECT_TRUE(otherPort.log().empty()) << "no body went to the server on the other port";
 }
 
 // The fake server's own log, as a demo run keeps it in its data folder: paths and keys stay,

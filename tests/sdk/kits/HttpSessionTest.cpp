@@ -1,4 +1,7 @@
-// The session package: transfers in parallel, each completion once, on the main queue.
+// The session package: transfers in parallel, each completion once, on the main queue;
+// redirects asked of the caller's check hop by hop.
+
+#include <gtest/gtest.h>
 
 #include "sdk/SdkTestSupport.h"
 
@@ -7,6 +10,9 @@
 #include "host/app/MainQueue.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 using sdk::HttpSession;
 using sdk::JsonValue;
@@ -53,4 +59,57 @@ TEST(HttpSession, ContentTypeOfTheLastAnswer) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(HttpSession::contentTypeOf(c.lines), c.type);
+}
+
+// The redirect check hears whether the request it would let go on carries its body: a 307 or
+// 308 sends a POST's body again, a 303, and a 301 or 302 after a POST, go on as a GET without
+// it. A refused hop ends the request unanswered and nothing more is sent.
+TEST(HttpSession, ARedirectCheckHearsWhetherTheNextRequestCarriesABody) {
+    sdktest::sandbox();
+    sdktest::FakeAccountServer server;
+    ASSERT_TRUE(server.start());
+    const struct {
+        const char* method;
+        const char* body;
+        int status;
+        bool carriesBody;
+    } cases[] = {
+        {"POST", "z=secret", 307, true},  {"POST", "z=secret", 308, true},  {"POST", "z=secret", 303, false},
+        {"POST", "z=secret", 302, false}, {"POST", "z=secret", 301, false}, {"GET", "", 307, false},
+        {"POST", "", 307, false},
+    };
+    HttpSession session(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " answered " + std::to_string(c.status));
+        const std::string url = server.baseURL() + "Sdkhome/yzm";
+        ASSERT_TRUE(
+            server.control("next", JsonValue(JsonValue::Object{{"path", JsonValue("Sdkhome/yzm")},
+                                                               {"status", JsonValue(c.status)},
+                                                               {"location", JsonValue(url + "?again")},
+                                                               {"reply", JsonValue(JsonValue::Object())}})));
+        const size_t before = server.log().size();
+        host::HttpTransfer::Request request;
+        request.method = c.method;
+        request.url = url;
+        request.body = c.body;
+        request.caFile = sdktest::certificates().caFile;
+        std::vector<bool> asked;
+        std::optional<HttpSession::Reply> reply;
+        session.start(
+            request, [&](const HttpSession::Reply& r) { reply = r; },
+            [&](const std::string& from, const std::string& to, bool carriesBody, std::string* reason) {
+                EXPECT_EQ(from, url);
+                EXPECT_EQ(to, url + "?again");
+                asked.push_back(carriesBody);
+                *reason = "stopped here";
+                return false;
+            });
+        ASSERT_TRUE(session.waitForIdle(20.0));
+        host::MainQueue::main().drain();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(asked, std::vector<bool>{c.carriesBody});
+        EXPECT_FALSE(reply->answered);
+        EXPECT_NE(reply->error.find("not followed: stopped here"), std::string::npos) << reply->error;
+        EXPECT_LE(server.log().size(), before + 1) << "only the first request reached the server";
+    }
 }
