@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "3d/Skeleton3D.h"
+
 namespace gx {
 
 Bone3D* Bone3D::create(const std::string& name) {
@@ -46,12 +48,24 @@ void Bone3D::setAnimationValue(const float* trans, const float* rot, const float
     if (scale)
         state->localScale = Vec3(scale[0], scale[1], scale[2]);
     state->weight = weight;
+    markWorldDirty();
+}
+
+void Bone3D::notePoseChange() {
+    if (_skeleton)
+        _skeleton->notePoseChange();
 }
 
 void Bone3D::markWorldDirty(bool dirty) {
+    markTreeDirty(dirty);
+    if (dirty)
+        notePoseChange();
+}
+
+void Bone3D::markTreeDirty(bool dirty) {
     _worldDirty = dirty;
     for (Bone3D* child : _children)
-        child->markWorldDirty(dirty);
+        child->markTreeDirty(dirty);
 }
 
 void Bone3D::refreshWorldMatrices() {
@@ -61,9 +75,15 @@ void Bone3D::refreshWorldMatrices() {
 }
 
 void Bone3D::restoreRestPose() {
+    restoreTreeRestPose();
+    notePoseChange();
+}
+
+void Bone3D::restoreTreeRestPose() {
     _local = _oriPose;
+    _worldDirty = true;
     for (Bone3D* child : _children)
-        child->restoreRestPose();
+        child->restoreTreeRestPose();
 }
 
 void Bone3D::blendLocalMatrix() {

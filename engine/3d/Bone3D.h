@@ -11,9 +11,12 @@
 
 namespace gx {
 
+class Skeleton3D;
+
 // One bone of a skeleton: its bind data from the model file, a local pose blended from
 // the samples that running animations deposit each frame, and a world matrix computed
-// lazily down the bone tree.
+// lazily down the bone tree. Every write of the pose (a sample, a world matrix, the rest
+// pose, a dirty mark) counts as a new pose of the skeleton, which the skins' palettes follow.
 class Bone3D : public Ref {
 public:
     // One animation's sample for this frame; tag identifies the animation.
@@ -49,10 +52,12 @@ public:
     void setWorldMat(const Mat4& mat) {
         _world = mat;
         _worldDirty = false;
+        notePoseChange();
     }
     const Mat4& getLocalMat() const { return _local; }
     // Records one animation's sample; a sample of the same tag replaces the earlier one.
-    // Null values keep the state's (or the default) value.
+    // Null values keep the state's (or the default) value. Marks this bone and its
+    // descendants dirty, so that the sample shows in the next world matrices read.
     void setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag = nullptr,
                            float weight = 1.0f);
     // For callers that give many bones their samples: hints the memory setAnimationValue
@@ -66,18 +71,29 @@ public:
     void markWorldDirty(bool dirty = true);
     // getWorldMat on this bone, then on every descendant, depth first.
     void refreshWorldMatrices();
-    // Local matrix = rest pose on this bone and all its descendants.
+    // Local matrix = rest pose on this bone and all its descendants, marked dirty.
     void restoreRestPose();
 
+    // The skeleton whose pose this bone is part of; null for a loose bone, or once that
+    // skeleton has let go of it.
+    Skeleton3D* getSkeleton() const { return _skeleton; }
+
 protected:
+    friend class Skeleton3D;
+
     const Mat4& updateWorldMat();
     // From the blend states, which it then empties; nothing without states.
     void blendLocalMatrix();
+    // Tells the skeleton; reading the pose (the lazy recompute included) never does.
+    void notePoseChange();
+    void markTreeDirty(bool dirty);
+    void restoreTreeRestPose();
 
     std::string _name;
     Mat4 _invBindPose;
     Mat4 _oriPose;
-    Bone3D* _parent = nullptr; // not retained
+    Bone3D* _parent = nullptr;       // not retained
+    Skeleton3D* _skeleton = nullptr; // not retained; the skeleton clears it as it lets go
     Vector<Bone3D*> _children;
     bool _worldDirty = true;
     Mat4 _world;

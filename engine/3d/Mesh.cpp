@@ -130,6 +130,10 @@ void Mesh::setMaterial(Material* material) {
                 pass->setVertexAttribBinding(
                     VertexAttribBinding::create(_meshIndexData.get(), pass->getGLProgramState()));
     }
+    // The new passes' states have no palette yet: a skinned draw hands it over only while
+    // it is dirty.
+    if (_skin)
+        _skin->setPaletteDirty();
     // Textures given before the material reach its passes now. A copy: setTexture
     // replaces the map's entries.
     const std::map<int, RefPtr<Texture2D>> textures = _textures;

@@ -46,7 +46,7 @@ const Mat4& MeshSkin::getInvBindPose(const Bone3D* bone) const {
 Vec4* MeshSkin::getMatrixPalette() {
     if (_matrixPalette.empty())
         _matrixPalette.assign(static_cast<size_t>(getMatrixPaletteSize()), Vec4(0.0f, 0.0f, 0.0f, 0.0f));
-    if (!_paletteDirty)
+    if (!isPaletteDirty())
         return _matrixPalette.data();
     Mat4 t;
     Vec4* rows = _matrixPalette.data();
@@ -59,6 +59,7 @@ Vec4* MeshSkin::getMatrixPalette() {
         rows += 3;
     }
     _paletteDirty = false;
+    _builtPoseSerial = _skeleton->getPoseSerial();
     return _matrixPalette.data();
 }
 

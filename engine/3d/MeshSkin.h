@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ public:
     // The identity for a bone that is not one of this skin's.
     const Mat4& getInvBindPose(const Bone3D* bone) const;
 
-    // Recomputed only while marked dirty (and on first use), then unmarked.
+    // Recomputed only while dirty (and on first use), then clean until the next pose.
     Vec4* getMatrixPalette();
     // Rows, three per bone.
     ssize_t getMatrixPaletteSize() const { return static_cast<ssize_t>(_skinBones.size()) * 3; }
-    // The model node marks every skin of its meshes once per draw.
+    // Marks the palette without a new pose: a mesh hands it to its program state only while
+    // it is dirty, so a new program state needs it marked.
     void setPaletteDirty(bool dirty = true) { _paletteDirty = dirty; }
-    bool isPaletteDirty() const { return _paletteDirty; }
+    // Marked, or the skeleton's pose written since the last build.
+    bool isPaletteDirty() const { return _paletteDirty || _skeleton->getPoseSerial() != _builtPoseSerial; }
 
 private:
     MeshSkin() = default;
@@ -49,6 +52,7 @@ private:
     RefPtr<Skeleton3D> _skeleton;
     std::vector<Vec4> _matrixPalette;
     bool _paletteDirty = true;
+    std::uint64_t _builtPoseSerial = 0;
 };
 
 } // namespace gx

@@ -42,12 +42,19 @@ Bone3D* Skeleton3D::getRootBone(int index) const {
 }
 
 void Skeleton3D::addBone(Bone3D* bone) {
+    bone->_skeleton = this;
     _bones.pushBack(bone);
+    notePoseChange();
 }
 
 void Skeleton3D::removeAllBones() {
+    // An attach node may keep a bone tree past its skeleton.
+    for (Bone3D* bone : _bones)
+        if (bone->_skeleton == this)
+            bone->_skeleton = nullptr;
     _bones.clear();
     _rootBones.clear();
+    notePoseChange();
 }
 
 void Skeleton3D::updateBoneMatrix() {
@@ -59,6 +66,7 @@ void Skeleton3D::updateBoneMatrix() {
 
 Bone3D* Skeleton3D::buildBone(const NodeData& nodeData) {
     Bone3D* bone = Bone3D::create(nodeData.id);
+    bone->_skeleton = this;
     for (const auto& child : nodeData.children) {
         if (!child)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     // Null outside the root list.
     Bone3D* getRootBone(int index) const;
 
-    // Retained.
+    // Retained; the bone's pose writes count for this skeleton from then on.
     void addBone(Bone3D* bone);
     void removeAllBones();
 
@@ -44,11 +45,18 @@ public:
     // matrix once.
     void updateBoneMatrix();
 
+    // Counts the writes of its bones' poses: a skin rebuilds its palette when the count
+    // differs from the one it was built at, so a pose that did not change costs nothing and
+    // whatever poses the bones reaches the picture.
+    std::uint64_t getPoseSerial() const { return _poseSerial; }
+    void notePoseChange() { ++_poseSerial; }
+
 protected:
     Bone3D* buildBone(const NodeData& nodeData);
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _rootBones;
+    std::uint64_t _poseSerial = 0;
 };
 
 } // namespace gx

@@ -219,6 +219,11 @@ void Animate3D::startWithTarget(Node* target) {
 
 void Animate3D::stop() {
     removeFromMap();
+    // A stopped action kept by a script or a sequence must not keep a replaced model's
+    // bones alive; a new start binds again.
+    _boneCurves.clear();
+    _boundSkeleton.reset();
+    _targetSprite = nullptr;
     ActionInterval::stop();
 }
 

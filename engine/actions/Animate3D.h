@@ -104,7 +104,8 @@ private:
     CurveEvaluation _scaleEvaluation = CurveEvaluation::LINEAR;
     int _quality = HIGH;
     // Bound per target and skeleton; a flat array, walked every update. The skeleton is held
-    // so the bones stay valid until a reload of the target's model is noticed and rebound.
+    // so the bones stay valid until a reload of the target's model is noticed and rebound,
+    // and let go of at stop.
     RefPtr<Skeleton3D> _boundSkeleton;
     // The target as a model sprite, cast once a start: each update only compares skeletons.
     Sprite3D* _targetSprite = nullptr;

@@ -233,8 +233,9 @@ void FxModelSprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     // Only a layer's own sprite draws here; the particle models queue themselves.
     if (_owner == nullptr || !_owner->isVisibleNow())
         return;
-    // Only the bones still marked dirty: the clip sets world matrices of its own, which a
-    // full recompute from the local matrices (the pose baking left behind) would overwrite.
+    // Only the bones still marked dirty (a curve sample marks its bone and those below): the
+    // clip sets world matrices of its own, which a full recompute from the local matrices
+    // (the pose baking left behind) would overwrite.
     if (Skeleton3D* skeleton = getSkeleton())
         for (ssize_t i = 0; i < skeleton->getRootCount(); ++i)
             skeleton->getRootBone(static_cast<int>(i))->refreshWorldMatrices();

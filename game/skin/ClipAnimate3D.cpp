@@ -104,7 +104,12 @@ void ClipAnimate3D::update(float t) {
                                ? clip->getFrameMatrices(folder, getQuality() == LOW, t)
                                : nullptr;
     if (pose == nullptr) {
+        // The curves the frames would have been baked from, evaluated as baking does, at any
+        // quality: the base's NONE would sample nothing and leave the model in its last pose.
+        const int quality = getQuality();
+        setQuality(HIGH);
         Animate3D::update(t);
+        setQuality(quality);
         return;
     }
     if (_blendTime > 0.0f && _poseCaptured) {

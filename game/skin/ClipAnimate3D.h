@@ -13,7 +13,8 @@ class SkinModelSprite;
 // every frame with advance rather than through the action manager. On top of the base it
 // switches clips with an optional blend from the pose at the switch, loops carrying the
 // time played past the end, reports ended clips to the owner and, unless its quality is
-// HIGH, poses the skeleton from the clip's baked frames. Main thread.
+// HIGH, poses the skeleton from the clip's baked frames (from the curves, interpolated, for
+// a skeleton the clip has no frames for). Main thread.
 class ClipAnimate3D : public gx::Animate3D {
 public:
     // Autoreleased; the owner becomes the target at once.

@@ -141,8 +141,8 @@ void ShadowCastingSprite::draw(gx::Renderer* renderer, const gx::Mat4& transform
     const gx::Color3B& c = getDisplayedColor();
     const gx::Vec4 color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f);
     const gx::Mat4 placed = hasBones(this) ? transform : product(transform, uprightRotation());
-    // The palette is marked for rebuilding where the clip poses the bones, not here: a draw
-    // of an unchanged pose, or a second camera's, reuses it.
+    // The palettes are rebuilt when a bone was posed since, by whatever posed it, not here: a
+    // draw of an unchanged pose, or a second camera's, reuses them.
     for (gx::Mesh* mesh : _meshes)
         mesh->draw(renderer, _globalZOrder, placed, flags, _lightMask, color, _forceDepthWrite);
     // After the meshes: drawn before them, the box's depth would hide the model it encloses.

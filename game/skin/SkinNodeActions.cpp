@@ -1,7 +1,5 @@
 #include "game/skin/SkinNode.h"
 
-#include "3d/Mesh.h"
-#include "3d/MeshSkin.h"
 #include "game/skin/ClipAnimate3D.h"
 #include "game/skin/SkinAnimation3D.h"
 #include "game/skin/SkinPath.h"
@@ -135,10 +133,8 @@ void SkinNode::advanceAnimation(float dt) {
     _actionPending = false;
     const float extra = _extraTime;
     _extraTime = 0.0f;
+    // The bones it poses mark the palettes themselves; an ended clip poses nothing.
     _clipAction->advance(_speed * dt, extra);
-    for (gx::Mesh* mesh : getMeshes())
-        if (mesh->getSkin())
-            mesh->getSkin()->setPaletteDirty();
 }
 
 void SkinNode::setLoop(bool loop) {

@@ -19,9 +19,10 @@ of the engine's model reader.
                                      figure of twelve skinned limbs with its clips "walk",
                                      "attack" and "idle") and OUTDIR/rock (a rigid model)
     model_writer.py --fx OUTDIR      writes the effect models: OUTDIR/arm.c3b, the arm below as a
-                                     binary file whose first animation is "sweep", and
-                                     OUTDIR/cube.c3b, the boneless textured cube, with their
-                                     textures
+                                     binary file whose first animation is "sweep",
+                                     OUTDIR/arm_many_bones.c3b, the same arm with 132 bones
+                                     (unbound ones added at its tip), and OUTDIR/cube.c3b, the
+                                     boneless textured cube, with their textures
     model_writer.py --camera OUTDIR  writes camera path files (bones "Camera" and "Target"
                                      with translation keys) and OUTDIR/camera.json, the
                                      samples a 30-a-second sampling of each gives (numpy)
@@ -1375,9 +1376,10 @@ def arm_model():
     return [("arm.c3t", json.dumps(doc, indent=1).encode()), ("arm.png", png(len(ARM_BONES), 2, shades))]
 
 
-def arm_binary():
+def arm_binary(extra_bones=0):
     """The arm of `arm_model` as a binary "0.7" file: the skeleton a flagged chain of nodes,
-    "sweep" first among the animation sections."""
+    "sweep" first among the animation sections. Extra bones ("extra0", ...) hang from the tip
+    where nothing is bound to them and no animation moves them."""
     vertices, indices = arm_mesh()
     box = [0, -0.35, -0.35, 8, 0.35, 0.35]
     mesh = u32(1) + mesh_record(ARM_ATTRIBUTES, vertices, [("arm_part", indices)], [box])
@@ -1386,8 +1388,8 @@ def arm_binary():
         text("CLAMP")
     chain = None
     for i in reversed(range(len(ARM_BONES))):
-        chain = node(ARM_BONES[i], translation(1 if i else 0, 0, 0), children=[chain] if chain else [],
-                     flag=0 if i else 1)
+        children = [chain] if chain else [node("extra%d" % e, IDENTITY) for e in range(extra_bones)]
+        chain = node(ARM_BONES[i], translation(1 if i else 0, 0, 0), children=children, flag=0 if i else 1)
     arm = node("arm", IDENTITY, [("arm_part", "arm", [(n, translation(-i, 0, 0)) for i, n in enumerate(ARM_BONES)])])
     sections = [(34, "mesh", mesh), (16, "materials", materials), (2, "nodes", node_section([arm, chain]))]
     for a in arm_animations():
@@ -1403,11 +1405,16 @@ def arm_binary():
     return binary("0.7", sections)
 
 
+# More bones than a skinned clip bakes frames for (130): such a model plays its curves.
+MANY_BONES = 132
+
+
 def fx_models():
     """(file name, bytes) of the models effect layers and mesh particles show."""
     arm_png = dict(arm_model())["arm.png"]
     sprites = dict(sprite_models())
-    return [("arm.c3b", arm_binary()), ("arm.png", arm_png), ("cube.c3b", sprites["cube.c3b"]),
+    return [("arm.c3b", arm_binary()), ("arm_many_bones.c3b", arm_binary(MANY_BONES - len(ARM_BONES))),
+            ("arm.png", arm_png), ("cube.c3b", sprites["cube.c3b"]),
             ("checker.png", sprites["checker.png"])]
 
 

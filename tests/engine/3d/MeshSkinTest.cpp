@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "3d/Bone3D.h"
+#include "3d/NodeData.h"
 #include "3d/Skeleton3D.h"
+#include "Vec3Near.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 
@@ -89,21 +93,84 @@ TEST_F(MeshSkinTest, MissingNamesShiftLaterBonesAndPosesPairByPosition) {
         EXPECT_EQ(skin->getInvBindPose(stranger).m[i], Mat4::IDENTITY.m[i]);
 }
 
-TEST_F(MeshSkinTest, ThePaletteIsRecomputedOncePerDirtyMark) {
+TEST_F(MeshSkinTest, ThePaletteIsRecomputedOncePerNewPose) {
     gx::Skeleton3D* skeleton = skeletonOf({"a"}, {translation(1, 0, 0)});
     gx::MeshSkin* skin = gx::MeshSkin::create(skeleton, {"a"}, {Mat4::IDENTITY});
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->getMatrixPalette()[0].w, 1.0f);
     EXPECT_FALSE(skin->isPaletteDirty());
 
+    // Reading the pose is no new pose: a draw of it would rebuild nothing.
     gx::Bone3D* bone = skeleton->getBoneByName("a");
+    bone->getWorldMat();
+    skin->getMatrixPalette();
+    EXPECT_FALSE(skin->isPaletteDirty());
+
     bone->setWorldMat(translation(5, 0, 0));
-    // Unmarked: the palette of the last mark stays.
-    EXPECT_EQ(skin->getMatrixPalette()[0].w, 1.0f);
+    EXPECT_TRUE(skin->isPaletteDirty());
+    EXPECT_EQ(skin->getMatrixPalette()[0].w, 5.0f);
+    EXPECT_FALSE(skin->isPaletteDirty());
+
+    // A mark without a new pose, for a program state that needs the palette again.
     skin->setPaletteDirty();
+    EXPECT_TRUE(skin->isPaletteDirty());
     EXPECT_EQ(skin->getMatrixPalette()[0].w, 5.0f);
-    bone->setWorldMat(translation(9, 0, 0));
-    EXPECT_EQ(skin->getMatrixPalette()[0].w, 5.0f);
+    EXPECT_FALSE(skin->isPaletteDirty());
+}
+
+// Whatever writes a bone marks the palettes over its skeleton, the bones below it included:
+// no caller has to mark them.
+TEST_F(MeshSkinTest, EveryWriteOfABoneReachesThePalette) {
+    // "arm" one up from the origin, "hand" one along x from the arm.
+    auto hand = std::make_unique<gx::NodeData>();
+    hand->id = "hand";
+    hand->transform = translation(1, 0, 0);
+    auto arm = std::make_unique<gx::NodeData>();
+    arm->id = "arm";
+    arm->transform = translation(0, 1, 0);
+    arm->children.push_back(std::move(hand));
+    std::vector<std::unique_ptr<gx::NodeData>> records;
+    records.push_back(std::move(arm));
+    gx::Skeleton3D* skeleton = gx::Skeleton3D::create(records);
+    gx::MeshSkin* skin = gx::MeshSkin::create(skeleton, {"arm", "hand"}, {Mat4::IDENTITY, Mat4::IDENTITY});
+    ASSERT_NE(skin, nullptr);
+    gx::Bone3D* armBone = skeleton->getBoneByName("arm");
+    gx::Bone3D* handBone = skeleton->getBoneByName("hand");
+    const float raised[3] = {0, 0, 2};
+    const float noTurn[4] = {0, 0, 0, 1};
+    const float unitScale[3] = {1, 1, 1};
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        gx::Vec3 arm;
+        gx::Vec3 hand;
+    } writes[] = {
+        {"an animation's sample",
+         [&] { armBone->setAnimationValue(raised, noTurn, unitScale); },
+         {0, 0, 2},
+         {1, 0, 2}},
+        {"a world matrix set directly",
+         [&] { handBone->setWorldMat(translation(5, 5, 5)); },
+         {0, 0, 2},
+         {5, 5, 5}},
+        {"a dirty mark", [&] { handBone->markWorldDirty(); }, {0, 0, 2}, {1, 0, 2}},
+        {"the rest pose", [&] { armBone->restoreRestPose(); }, {0, 1, 0}, {1, 1, 0}},
+    };
+    // The translation column of a bone's three rows.
+    const auto moved = [skin](int bone) {
+        const Vec4* rows = skin->getMatrixPalette() + 3 * bone;
+        return gx::Vec3(rows[0].w, rows[1].w, rows[2].w);
+    };
+    expectVec3Near(moved(0), gx::Vec3(0, 1, 0));
+    expectVec3Near(moved(1), gx::Vec3(1, 1, 0));
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_FALSE(skin->isPaletteDirty());
+        w.write();
+        EXPECT_TRUE(skin->isPaletteDirty());
+        expectVec3Near(moved(0), w.arm);
+        expectVec3Near(moved(1), w.hand);
+    }
 }
 
 TEST_F(MeshSkinTest, TooFewPosesOrNoSkeletonGiveNull) {

@@ -15,6 +15,7 @@
 #include "engine/renderer/RendererTestSupport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
 #include "renderer/MeshIndexData.h"
 #include "renderer/MeshVertexData.h"
@@ -158,6 +159,27 @@ TEST_F(MeshTest, ASkinBeyondTheProgramsPaletteStillDraws) {
     mesh->draw(renderer, 0, gx::Mat4(), 0, 0xFFFFFFFF, gx::Vec4(1, 1, 1, 1), false);
     renderer->render();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(skin->isPaletteDirty());
+}
+
+// A skinned mesh hands its palette to its program state only while the palette is dirty: a
+// state set later, with the pose unchanged, still gets it.
+TEST_F(MeshTest, ANewProgramStateGetsThePaletteOfAnUnchangedPose) {
+    std::vector<std::unique_ptr<gx::NodeData>> bones;
+    bones.push_back(modeltest::node("bone0", modeltest::translation(5, 0, 0)));
+    gx::Skeleton3D* skeleton = gx::Skeleton3D::create(bones);
+    gx::MeshSkin* skin = gx::MeshSkin::create(skeleton, {"bone0"}, {gx::Mat4()});
+    gx::Mesh* mesh = makeMesh(skin);
+    gx::GLProgram* program = gx::GLProgramCache::getInstance()->getGLProgram("Shader3DSkinPositionTexture");
+    mesh->setGLProgramState(gx::GLProgramState::create(program));
+    mesh->draw(renderer, 0, gx::Mat4(), 0, 0xFFFFFFFF, gx::Vec4(1, 1, 1, 1), false);
+    renderer->render();
+    ASSERT_FALSE(skin->isPaletteDirty());
+
+    mesh->setGLProgramState(gx::GLProgramState::create(program));
+    EXPECT_TRUE(skin->isPaletteDirty());
+    mesh->draw(renderer, 0, gx::Mat4(), 0, 0xFFFFFFFF, gx::Vec4(1, 1, 1, 1), false);
+    renderer->render();
     EXPECT_FALSE(skin->isPaletteDirty());
 }
 

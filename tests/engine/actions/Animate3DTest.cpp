@@ -20,8 +20,12 @@
 #include "3d/NodeData.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
+#include "actions/ActionInterval.h"
+#include "actions/ActionManager.h"
+#include "actions/Sequence.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
+#include "base/RefTracker.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -392,4 +396,37 @@ TEST_F(Animate3DTest, AModelRebuiltUnderTheActionAnimatesTheNewBones) {
     action->update(0.5f);
     EXPECT_EQ(arm.sprite->getSkeleton()->getBoneCount(), 0);
     arm.sprite->stopAction(action.get());
+}
+
+// An action that has stopped holds no skeleton: kept by a script or a sequence, it would
+// otherwise keep a replaced model's whole bone tree alive.
+TEST_F(Animate3DTest, AStoppedActionLetsGoOfTheSkeleton) {
+    struct Case {
+        const char* how;
+        bool inSequence;
+    } const cases[] = {{"ended through the action manager", false}, {"stopped by its sequence", true}};
+    for (const Case& c : cases) {
+        ArmFixture arm;
+        RefPtr<Animate3D> action(Animate3D::create(arm.sweep.get()));
+        action->setQuality(Animate3D::HIGH);
+        RefPtr<gx::Action> running(action.get());
+        if (c.inSequence)
+            running.reset(gx::Sequence::create(action.get(), gx::DelayTime::create(10)));
+        arm.sprite->runAction(running.get());
+        // Its actions run as a sprite's in a running scene do.
+        arm.sprite->resume();
+        gx::ActionManager* manager = gx::Director::getInstance()->getActionManager();
+        for (int frame = 0; frame < 3; ++frame)
+            manager->update(1.0f);
+        EXPECT_FLOAT_EQ(arm.upperX(), 4) << c.how << ": played to its end";
+        EXPECT_EQ(arm.sprite->getNumberOfRunningActions(), c.inSequence ? 1 : 0) << c.how;
+
+        // The model is replaced while the action is still held.
+        gx::Skeleton3D* old = arm.sprite->getSkeleton();
+        gx::RefTracker::track(old);
+        arm.sprite->initFrom(gx::NodeDatas(), gx::MeshDatas(), gx::MaterialDatas());
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(gx::RefTracker::find(old), nullptr) << c.how;
+        arm.sprite->stopAllActions();
+    }
 }

@@ -1,5 +1,6 @@
 // Mesh layers and their effect model sprites: the model file's own animation, the upright
 // turn of boneless models, hiding by alpha, rim light, layers hung on bones, golden frames.
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "3d/AttachNode.h"
+#include "3d/Skeleton3D.h"
 #include "FxSceneTest.h"
 #include "game/fx/BatchBufferCallbacks.h"
 #include "game/fx/BatchRenderer.h"
@@ -29,7 +31,7 @@ using gx::fx::MeshLayer;
 namespace {
 
 // The models of the model writer under "EffectSystem/Model/": the animated arm of eight
-// bones ("shoulder" .. "tip") and the boneless cube.
+// bones ("shoulder" .. "tip"), the same arm with 132 bones and the boneless cube.
 class FxModelTest : public FxSceneTest {
 protected:
     void SetUp() override {
@@ -329,6 +331,48 @@ TEST_F(FxModelTest, GoldenTwoArmsOverTwoLoops) {
     const host::Pixels secondLoop = readPixels();
     EXPECT_TRUE(testsupport::matchesGolden(secondLoop, "fx/two_arms_frame10", {3, 20}))
         << "clip frame 10 again";
+}
+
+// The arm with 132 bones, more than a clip bakes frames for: its clip samples the curves, so
+// the arm sweeps as the baked one does, frame for frame, rather than keeping its first pose.
+TEST_F(FxModelTest, GoldenArmOfTooManyBonesToBakePlaysItsCurves) {
+    const auto sweeping = [this](const std::string& mesh) {
+        FxEffect* effect =
+            placed(effectFile(60, {modelLayer("arm", mesh, "sweep", material("grid.png", 1), scaled(30))}));
+        effect->setPosition(gx::Vec2(360, 260));
+        effect->play();
+        return effect;
+    };
+    // Pixels that differ by more than a rounding step in some channel.
+    const auto differing = [](const host::Pixels& a, const host::Pixels& b) {
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 3) {
+                    ++count;
+                    break;
+                }
+        return count;
+    };
+    FxEffect* curves = sweeping("arm_many_bones.FBX");
+    gx::fx::FxModelSprite* model = meshLayer(curves)->getModel();
+    ASSERT_EQ(model->getSkeleton()->getBoneCount(), 132);
+    std::vector<host::Pixels> shown;
+    for (int frames : {10, 20}) {
+        for (int i = 0; i < frames; ++i)
+            frame();
+        shown.push_back(readPixels());
+    }
+    EXPECT_TRUE(testsupport::matchesGolden(shown[0], "fx/arm_curves_frame10", {3, 20}));
+    EXPECT_TRUE(testsupport::matchesGolden(shown[1], "fx/arm_curves_frame30", {3, 20}));
+    EXPECT_GT(differing(shown[0], shown[1]), 2000) << "the arm kept its first pose";
+    curves->removeFromParent();
+
+    FxEffect* baked = sweeping("arm.FBX");
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_LE(differing(readPixels(), shown[0]), 20) << "the baked arm's pose at frame 10";
+    baked->removeFromParent();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "3d/Animation3D.h"
 #include "SkinSceneTest.h"
+#include "actions/Animate3D.h"
 #include "base/RefPtr.h"
 #include "game/skin/ClipAnimate3D.h"
 #include "game/skin/ModelTouchDispatcher.h"
@@ -121,19 +123,40 @@ TEST_F(PickableModelSpriteTest, RigidModelIsHitOnlyThroughItsPickBox) {
 }
 
 TEST_F(PickableModelSpriteTest, BoneVolumeFollowsItsBone) {
-    PickableModelSprite* figure = place("figure", Vec3(480, 200, 0), 100);
-    gx::RefPtr<ClipAnimate3D> action(ClipAnimate3D::create(figure));
-    action->playAnimation(SkinAnimation3D::create("figure", "attack"), 0);
-    action->setQuality(gx::Animate3D::NONE);
-    const Vec2 restingHand(480 - 0.5f * 100, 200 + 1.35f * 100);
-    const Vec2 torso(480, 200 + 2.0f * 100);
+    // Posed by the skinned node's clip action, and by the 3D animation action as a script
+    // plays the clip file.
+    for (bool script : {false, true}) {
+        SCOPED_TRACE(script ? "Animate3D" : "ClipAnimate3D");
+        PickableModelSprite* figure = place("figure", Vec3(480, 200, 0), 100);
+        gx::RefPtr<ClipAnimate3D> clip;
+        gx::RefPtr<gx::Animate3D> action;
+        if (script) {
+            action.reset(gx::Animate3D::create(gx::Animation3D::create("figure/attack", "")));
+            ASSERT_NE(action.get(), nullptr);
+            action->setQuality(gx::Animate3D::HIGH);
+            action->startWithTarget(figure);
+        } else {
+            clip.reset(ClipAnimate3D::create(figure));
+            clip->playAnimation(SkinAnimation3D::create("figure", "attack"), 0);
+            clip->setQuality(gx::Animate3D::NONE);
+        }
+        const auto advance = [&](float dt) {
+            if (script)
+                action->step(dt);
+            else
+                clip->advance(dt, 0);
+        };
+        const Vec2 restingHand(480 - 0.5f * 100, 200 + 1.35f * 100);
+        const Vec2 torso(480, 200 + 2.0f * 100);
 
-    action->advance(0, 0);
-    director->drawScene();
-    EXPECT_TRUE(figure->hitTest(restingHand));
-    // Mid-swing the right arm is raised: nothing is left where the hand rested.
-    action->advance(0.25f, 0);
-    director->drawScene();
-    EXPECT_FALSE(figure->hitTest(restingHand));
-    EXPECT_TRUE(figure->hitTest(torso));
+        advance(0);
+        director->drawScene();
+        EXPECT_TRUE(figure->hitTest(restingHand));
+        // Mid-swing the right arm is raised: nothing is left where the hand rested.
+        advance(0.25f);
+        director->drawScene();
+        EXPECT_FALSE(figure->hitTest(restingHand));
+        EXPECT_TRUE(figure->hitTest(torso));
+        scene->removeChild(figure);
+    }
 }

@@ -3,9 +3,14 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "3d/Bone3D.h"
 #include "3d/Camera.h"
@@ -15,12 +20,17 @@
 #include "SkinSceneTest.h"
 #include "base/RefPtr.h"
 #include "base/RefTracker.h"
+#include "base/ScriptEngineHolder.h"
 #include "game/skin/ClipAnimate3D.h"
+#include "game/skin/KelSkinManualBindings.h"
 #include "game/skin/ShadowCastingSprite.h"
 #include "game/skin/SkinAnimation3D.h"
 #include "game/skin/SkinRenderConfig.h"
 #include "game/skin/SkinShadowLayer.h"
 #include "renderer/StateBlock.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/generated/SkinBindings.h"
 #include "support/GoldenImage.h"
 
 using gx::Vec3;
@@ -58,6 +68,7 @@ protected:
         SkinRenderConfig::setShadowEnabled(true);
         SkinRenderConfig::setShadowAngle(160);
         SkinRenderConfig::setShadowLength(0.5f);
+        SkinRenderConfig::setShadowColor(0, 0, 0, 0.3f);
         SkinSceneTest::TearDown();
     }
 
@@ -285,8 +296,9 @@ TEST_F(PlanarShadowTest, APlaneNodeSetAgainIsFollowedAgain) {
     EXPECT_NEAR(items[0].shear.y, -0.5f, 1e-6f);
 }
 
-// The palette is rebuilt when the clip poses the bones, not on every draw: drawing an
-// unchanged pose again keeps the palette as it was built.
+// The palette is rebuilt when the clip poses the bones, not on every draw: a frame of an
+// unchanged pose leaves the palette as it was built, and the clip's next pose reaches it with
+// no one marking anything.
 TEST_F(PlanarShadowTest, ThePaletteIsRebuiltOnlyForANewPose) {
     ShadowCastingSprite* figure = character(layer, Vec3(0, 0, 0), "walk", 0.2f);
     gx::MeshSkin* skin = nullptr;
@@ -304,15 +316,126 @@ TEST_F(PlanarShadowTest, ThePaletteIsRebuiltOnlyForANewPose) {
     frame();
     ASSERT_FALSE(skin->isPaletteDirty());
     const std::vector<float> built = palette();
-    // A bone moved behind the clip's back is not picked up by drawing again.
-    gx::Mat4 moved;
-    gx::Mat4::createTranslation(0, 5, 0, &moved);
-    skin->getBoneByIndex(0)->setWorldMat(moved);
+    // A value no build writes: a rebuild in the next frame would overwrite it.
+    constexpr float kUnbuilt = 12345.0f;
+    skin->getMatrixPalette()[0].x = kUnbuilt;
     frame();
-    EXPECT_EQ(palette(), built);
-    // The clip's next pose is, once marked as the skinned node marks it.
+    EXPECT_EQ(skin->getMatrixPalette()[0].x, kUnbuilt) << "a frame of the same pose rebuilt the palette";
+    skin->getMatrixPalette()[0].x = built[0];
+
     actions[0]->advance(0.2f, 0);
-    skin->setPaletteDirty(true);
+    EXPECT_TRUE(skin->isPaletteDirty());
     frame();
+    EXPECT_FALSE(skin->isPaletteDirty());
     EXPECT_NE(palette(), built);
+}
+
+namespace {
+
+// The script engine with the skin bindings, for scripts that drive the models.
+class PlanarShadowScriptTest : public PlanarShadowTest {
+protected:
+    void SetUp() override {
+        PlanarShadowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine = gx::LuaEngine::getInstance();
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        gx::register_all_skin(L);
+        registerKelSkinManualBindings(L);
+        gx::object_to_luaval(L, "gx.SkinShadowLayer", layer);
+        lua_setglobal(L, "layer");
+    }
+    void TearDown() override {
+        if (engine != nullptr) {
+            if (scene != nullptr)
+                scene->removeAllChildren();
+            gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+            gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+            delete gx::LuaEngine::getInstance();
+        }
+        PlanarShadowTest::TearDown();
+    }
+    // The error the chunk raises, empty when none.
+    std::string run(const std::string& code) {
+        if (luaL_dostring(L, code.c_str()) == 0)
+            return "";
+        std::string text = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return text;
+    }
+    // Pixels that differ between two frames by more than a rounding step in some channel.
+    static int differing(const host::Pixels& a, const host::Pixels& b) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 2) {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+
+    gx::LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+} // namespace
+
+// A script plays the figure's attack with gx.Animate3D on a skinned node that casts a shadow
+// (the node takes part in picks too): the model and its shadow follow the bones, frame by
+// frame, with no clip of the node's own running.
+TEST_F(PlanarShadowScriptTest, AScriptAnimate3DMovesTheModelAndItsShadow) {
+    ASSERT_EQ(run(R"(
+        -- A long, dark shadow cast to the side, where the raised arm's shows.
+        kel.SkinRenderConfig:setShadowAngle(100)
+        kel.SkinRenderConfig:setShadowLength(1)
+        kel.SkinRenderConfig:setShadowColor(0, 0, 0, 0.5)
+        figure = kel.SkinNode:create()
+        layer:addChild(figure)
+        assert(figure:setSource("figure"))
+        figure:setScale(80)
+        figure:setCastShadow(true)
+        local attack = gx.Animation3D:create("figure/attack")
+        assert(attack, "no attack")
+        local action = gx.Animate3D:create(attack)
+        -- Interpolated poses: the configuration's default quality takes the nearest key.
+        action:setQuality(2)
+        figure:runAction(action)
+    )"),
+              "");
+    constexpr float kStep = 1.0f / 30.0f;
+    // At each time: the frame, and the same pose drawn without shadows (a frame of no time).
+    const auto poseAt = [this](int frames, const char* golden) {
+        for (int i = 0; i < frames; ++i)
+            director->mainLoop(kStep);
+        const host::Pixels shaded = readPixels();
+        EXPECT_TRUE(testsupport::matchesGolden(shaded, golden, {3, 40}));
+        SkinRenderConfig::setShadowEnabled(false);
+        director->mainLoop(0);
+        SkinRenderConfig::setShadowEnabled(true);
+        return std::make_pair(shaded, readPixels());
+    };
+    // The attack (0.5 s) a little under way, then with the right arm raised high.
+    const auto early = poseAt(3, "skin/script_animate3d_early");
+    const auto raised = poseAt(6, "skin/script_animate3d_raised");
+    EXPECT_GT(differing(early.second, raised.second), 500) << "the model stood still";
+    // The shadow alone: where a frame with shadows differs from the same frame without.
+    const auto shadowOf = [](const std::pair<host::Pixels, host::Pixels>& frame) {
+        host::Pixels mask = frame.first;
+        for (size_t i = 0; i + 3 < mask.rgba.size(); i += 4) {
+            bool shadow = false;
+            for (size_t c = 0; c < 3; ++c)
+                shadow = shadow || frame.first.rgba[i + c] != frame.second.rgba[i + c];
+            const std::uint8_t value = shadow ? 255 : 0;
+            mask.rgba[i] = mask.rgba[i + 1] = mask.rgba[i + 2] = value;
+        }
+        return mask;
+    };
+    const host::Pixels earlyShadow = shadowOf(early);
+    host::Pixels none = earlyShadow;
+    std::fill(none.rgba.begin(), none.rgba.end(), 0);
+    EXPECT_GT(differing(earlyShadow, none), 2000) << "no shadow";
+    EXPECT_GT(differing(earlyShadow, shadowOf(raised)), 300) << "the shadow stood still";
 }

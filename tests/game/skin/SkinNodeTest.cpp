@@ -350,3 +350,36 @@ TEST_F(SkinNodeTest, DrawnPoseFollowsTheClip) {
             ++changed;
     EXPECT_GT(changed, 500) << "the raised arm";
 }
+
+// A replay poses the bones at the clip's start while the node is paused, when nothing
+// advances the clip: the next frame draws that pose. Paused throughout, so that the frames'
+// own clock moves nothing.
+TEST_F(SkinNodeTest, APausedReplayDrawsTheStartAgain) {
+    director->setClearColor(gx::Color4F(0, 0, 0, 1));
+    gx::Camera* camera = scene->getDefaultCamera();
+    camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
+    camera->setPosition3D(gx::Vec3(0, 100, 600));
+    camera->lookAt(gx::Vec3(0, 100, 0));
+    scene->addChild(node.get());
+    ASSERT_TRUE(node->setSource("figure"));
+    node->setScale(80);
+    node->setAction("attack", 0.0f);
+    node->pauseAction();
+    director->drawScene(); // the clip's first pose
+    const host::Pixels start = readPixels();
+    node->resumeAction();
+    node->updateAnimation(0.25f);
+    node->pauseAction();
+    director->drawScene();
+    ASSERT_NE(readPixels().rgba, start.rgba) << "the raised arm";
+
+    node->replayAction();
+    EXPECT_EQ(node->getActionTime(), 0.0f);
+    director->drawScene();
+    const host::Pixels replayed = readPixels();
+    int changed = 0;
+    for (size_t i = 0; i < start.rgba.size(); ++i)
+        if (replayed.rgba[i] != start.rgba[i])
+            ++changed;
+    EXPECT_EQ(changed, 0) << "the arm lowered again";
+}
