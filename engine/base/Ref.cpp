@@ -42,6 +42,12 @@ void Ref::retain() {
 }
 
 void Ref::release() {
+    // An object a script may hold ends on the script thread, where the engine can cut its
+    // script value: a last release elsewhere (a loader thread's) is handed there.
+    if (_referenceCount == 1 && _luaID != 0 && ScriptEngineHolder::isOffScriptThread()) {
+        ScriptEngineHolder::handLastRelease(this);
+        return;
+    }
     --_referenceCount;
     if (_referenceCount == 0) {
         ScriptEngineProtocol* engine = installedEngine();

@@ -7,7 +7,9 @@ namespace gx {
 class Ref {
 public:
     void retain();
-    // At zero the object is destroyed through its virtual destructor.
+    // At zero the object is destroyed through its virtual destructor. The last release of an
+    // object a script may hold (_luaID set) made off the script thread is done on the script
+    // thread instead (ScriptEngineHolder::handLastRelease).
     void release();
     // Queues one release in the current autorelease pool; returns this.
     Ref* autorelease();

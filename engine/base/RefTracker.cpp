@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -12,13 +14,27 @@ namespace gx {
 
 namespace {
 // Never destroyed: Ref destructors that run during static destruction at exit still
-// untrack through it.
+// untrack through it. Guarded by trackedMutex.
 std::unordered_set<const void*>& trackedSet() {
     static auto* set = new std::unordered_set<const void*>();
     return *set;
 }
 
-bool s_trackingAll = false;
+// Loader threads make and destroy objects while every object is tracked. An object that was
+// never tracked does not lock: it pays one flag test in its destructor.
+std::mutex& trackedMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+std::atomic<bool> s_trackingAll{false};
+
+// Under the lock: an object found in the set cannot finish its destructor meanwhile.
+Ref* lockedFind(const void* ref) {
+    auto& set = trackedSet();
+    auto it = set.find(ref);
+    return it == set.end() ? nullptr : static_cast<Ref*>(const_cast<void*>(*it));
+}
 
 std::string demangled(const char* name) {
     int status = 0;
@@ -34,16 +50,26 @@ void RefTracker::track(Ref* ref) {
         return;
     }
     ref->_tracked = true;
+    std::lock_guard<std::mutex> lock(trackedMutex());
     trackedSet().insert(ref);
+}
+
+Ref* RefTracker::find(const void* ref, unsigned int id) {
+    if (ref == nullptr) {
+        return nullptr;
+    }
+    // Ids are never reused, so the id tells the object from a later one at its address.
+    std::lock_guard<std::mutex> lock(trackedMutex());
+    Ref* found = lockedFind(ref);
+    return found != nullptr && found->_ID == id ? found : nullptr;
 }
 
 Ref* RefTracker::find(const void* ref) {
     if (ref == nullptr) {
         return nullptr;
     }
-    auto& set = trackedSet();
-    auto it = set.find(ref);
-    return it == set.end() ? nullptr : static_cast<Ref*>(const_cast<void*>(*it));
+    std::lock_guard<std::mutex> lock(trackedMutex());
+    return lockedFind(ref);
 }
 
 void RefTracker::untrack(Ref* ref) {
@@ -51,22 +77,26 @@ void RefTracker::untrack(Ref* ref) {
         return;
     }
     ref->_tracked = false;
+    std::lock_guard<std::mutex> lock(trackedMutex());
     trackedSet().erase(ref);
 }
 
 void RefTracker::setTrackingAll(bool all) {
-    s_trackingAll = all;
+    s_trackingAll.store(all, std::memory_order_relaxed);
 }
 
 bool RefTracker::isTrackingAll() {
-    return s_trackingAll;
+    return s_trackingAll.load(std::memory_order_relaxed);
 }
 
 std::map<std::string, std::size_t> RefTracker::countByClass() {
     // Counted by type first: demangling every object's name would dominate.
     std::map<const std::type_info*, std::size_t> byType;
-    for (const void* tracked : trackedSet())
-        ++byType[&typeid(*static_cast<const Ref*>(tracked))];
+    {
+        std::lock_guard<std::mutex> lock(trackedMutex());
+        for (const void* tracked : trackedSet())
+            ++byType[&typeid(*static_cast<const Ref*>(tracked))];
+    }
     std::map<std::string, std::size_t> byName;
     for (const auto& entry : byType)
         byName[demangled(entry.first->name())] += entry.second;

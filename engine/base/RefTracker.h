@@ -8,13 +8,17 @@ namespace gx {
 
 class Ref;
 
-// Process-wide set of tracked live objects: a holder of a plain pointer asks `find`
-// before each use, which answers null once the object's destructor has run.
-// Main thread only.
+// Process-wide set of tracked live objects: a holder of a plain pointer keeps the object's
+// id (Ref::_ID) beside it and asks `find` with both before each use, which answers null
+// once the object's destructor has run, also when another object now lives at that address.
+// Any thread: loader threads make and destroy objects while every object is tracked.
 class RefTracker {
 public:
     static void track(Ref* ref);
-    // The pointer itself when it is tracked and alive, else null.
+    // The object itself while it lives: tracked, at that address and with that id, else null.
+    static Ref* find(const void* ref, unsigned int id);
+    // Whatever tracked object lives at that address now, else null: possibly one made after
+    // the object the caller remembers died. For checks that nothing lives there any more.
     static Ref* find(const void* ref);
     // Called only from the Ref destructor.
     static void untrack(Ref* ref);

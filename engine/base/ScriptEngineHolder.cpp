@@ -1,6 +1,12 @@
 #include "base/ScriptEngineHolder.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
+
+#include "base/Log.h"
+#include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace gx {
 
@@ -8,6 +14,20 @@ namespace {
 // Made on first use, which may be an object released on a loader thread.
 std::atomic<ScriptEngineHolder*> s_holder{nullptr};
 thread_local bool t_installedHere = false;
+std::atomic<bool> s_installedSomewhere{false};
+
+// Never destroyed: objects released on loader threads during static destruction still ask.
+std::mutex& scriptThreadQueueMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+ScriptEngineHolder::ScriptThreadQueue& scriptThreadQueue() {
+    static auto* queue = new ScriptEngineHolder::ScriptThreadQueue();
+    return *queue;
+}
+// Set while this thread hands an object over: a queue that drops the hand-off at once (it
+// is closing) lets the object go on this thread again, which must not hand it once more.
+thread_local bool t_handingOver = false;
 
 // The engine's answer to an event, or 0 when no engine is installed.
 int sendToEngine(ScriptEngineProtocol* engine, ScriptEventType type, void* data) {
@@ -50,12 +70,42 @@ void ScriptEngineHolder::setScriptEngine(ScriptEngineProtocol* scriptEngine) {
     }
     removeScriptEngine();
     _scriptEngine = scriptEngine;
-    if (scriptEngine != nullptr)
+    if (scriptEngine != nullptr) {
         t_installedHere = true;
+        s_installedSomewhere.store(true, std::memory_order_release);
+    }
 }
 
 bool ScriptEngineHolder::isScriptThread() {
     return t_installedHere;
+}
+
+bool ScriptEngineHolder::isOffScriptThread() {
+    return !t_installedHere && s_installedSomewhere.load(std::memory_order_acquire);
+}
+
+void ScriptEngineHolder::setScriptThreadQueue(ScriptThreadQueue queue) {
+    std::lock_guard<std::mutex> lock(scriptThreadQueueMutex());
+    scriptThreadQueue().swap(queue);
+    // The old queue goes after the lock: it may hold the last reference to a closed queue.
+}
+
+void ScriptEngineHolder::handLastRelease(Ref* object) {
+    ScriptThreadQueue queue;
+    if (!t_handingOver) {
+        std::lock_guard<std::mutex> lock(scriptThreadQueueMutex());
+        queue = scriptThreadQueue();
+    }
+    if (!queue) {
+        log("ScriptEngineHolder: object %u, which scripts may hold, was let go off the script thread "
+            "with no way there; it is kept",
+            object->_ID);
+        return;
+    }
+    t_handingOver = true;
+    // The reference travels in the function: run or dropped unrun there, it is let go there.
+    queue([last = RefPtr<Ref>::adopt(object)] {});
+    t_handingOver = false;
 }
 
 void ScriptEngineHolder::removeScriptEngine() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/ScriptEngineProtocol.h"
 
 namespace gx {
@@ -15,10 +17,21 @@ public:
     static void destroyInstance();
 
     ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
-    // Whether this thread installed an engine: scripts run there only. Objects that loader
-    // threads release never reached a script, and those threads must not reach an engine
-    // the installing thread may be ending at the same moment.
+    // Whether this thread installed an engine: scripts run there only. Other threads must
+    // not reach an engine the installing thread may be ending at the same moment.
     static bool isScriptThread();
+    // Whether another thread installed an engine: with none installed anywhere there is no
+    // script thread to reach.
+    static bool isOffScriptThread();
+    // What runs a function on the script thread from any other: the Director sets its
+    // scheduler's main-thread function queue. Empty: none.
+    using ScriptThreadQueue = std::function<void(std::function<void()>)>;
+    static void setScriptThreadQueue(ScriptThreadQueue queue);
+    // Off the script thread: takes over the last reference of an object a script may hold
+    // (Ref::_luaID set) and lets it go on the script thread, where the engine hears of its
+    // end. With no queue to take it, the object is kept (and logged) rather than freed
+    // under a script's feet.
+    static void handLastRelease(Ref* object);
     // Destroys the engine installed before unless it is the same one; null leaves none.
     void setScriptEngine(ScriptEngineProtocol* scriptEngine);
     void removeScriptEngine();

@@ -1,6 +1,7 @@
 #include "director/Director.h"
 
 #include <new>
+#include <utility>
 
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
@@ -11,6 +12,7 @@
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/ScriptEngineHolder.h"
 #include "event/Touch.h"
 #include "io/ResourceManager.h"
 #include "network/Console.h"
@@ -27,6 +29,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 
 namespace gx {
 
@@ -45,10 +48,22 @@ int Director::s_mainLoopTime = 0;
 bool Director::s_purification = false;
 std::function<void()> Director::s_purificationCallback;
 GLView* Director::s_rememberedView = nullptr;
+unsigned int Director::s_rememberedViewID = 0;
 
 namespace {
 
 constexpr int kDefaultFPS = 60;
+
+// Objects a script may hold that other threads let go are let go through this scheduler's
+// queue, on the main thread; null takes none.
+void handScriptReleasesTo(Scheduler* scheduler) {
+    ScriptEngineHolder::ScriptThreadQueue queue;
+    if (scheduler)
+        queue = [functions = scheduler->getFunctionQueue()](std::function<void()> function) {
+            functions->push(std::move(function));
+        };
+    ScriptEngineHolder::setScriptThreadQueue(std::move(queue));
+}
 
 RefPtr<EventCustom> directorEvent(const char* name, void* userData) {
     auto event = RefPtr<EventCustom>::adopt(new EventCustom(name));
@@ -164,6 +179,7 @@ bool Director::init() {
     // Worker results and missing-resource announcements go to this Director's services.
     AsyncTaskPool::setCompletionScheduler(_scheduler.get());
     Scheduler::setMain(_scheduler.get());
+    handScriptReleasesTo(_scheduler.get());
     ResourceManager::setMissingResourceHook(announceMissingResource);
     AccelerometerDispatcher::getInstance()->setEventDispatcher(_eventDispatcher.get());
     Touch::setViewToGLConverter(touchViewToGL);
@@ -214,6 +230,7 @@ Director::~Director() {
     // Cached models hold GL buffers: freed while the context still stands.
     Sprite3DCache::destroyInstance();
     AsyncTaskPool::setCompletionScheduler(nullptr);
+    handScriptReleasesTo(nullptr);
     _scheduler.reset();
     // Entries hold their nodes and nodes hold the manager: with no more frames to free
     // them, the entries are emptied here or the two keep each other alive.
@@ -321,6 +338,7 @@ void Director::setScheduler(Scheduler* scheduler) {
     // Worker results go to the scheduler that runs the frames.
     AsyncTaskPool::setCompletionScheduler(_scheduler.get());
     Scheduler::setMain(_scheduler.get());
+    handScriptReleasesTo(_scheduler.get());
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {

@@ -318,8 +318,9 @@ private:
     static int s_mainLoopTime;
     static bool s_purification;
     static std::function<void()> s_purificationCallback;
-    // Not retained.
+    // Not retained: found again through RefTracker by address and id.
     static GLView* s_rememberedView;
+    static unsigned int s_rememberedViewID;
 
     // The resource manager's announcements go out on this Director's event dispatcher.
     static void announceMissingResource(const std::string& name);

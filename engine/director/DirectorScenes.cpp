@@ -24,12 +24,14 @@
 namespace gx {
 
 void Director::setOpenGLView(GLView* openGLView) {
-    // Remembered weakly: a view freed since (a closed window) is not taken back.
+    // Remembered weakly: a view freed since (a closed window) is not taken back, nor another
+    // object made at its address.
     if (openGLView) {
         RefTracker::track(openGLView);
         s_rememberedView = openGLView;
+        s_rememberedViewID = openGLView->_ID;
     } else {
-        openGLView = static_cast<GLView*>(RefTracker::find(s_rememberedView));
+        openGLView = static_cast<GLView*>(RefTracker::find(s_rememberedView, s_rememberedViewID));
     }
     if (!openGLView || openGLView == _openGLView)
         return;

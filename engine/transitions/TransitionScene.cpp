@@ -111,8 +111,7 @@ FiniteTimeAction* TransitionScene::stepAction(std::function<void(TransitionScene
     TransitionScene* self = this;
     const unsigned int id = _ID;
     return CallFunc::create([self, id, step = std::move(step)] {
-        const Ref* alive = RefTracker::find(self);
-        if (alive && alive->_ID == id && self->isRunning())
+        if (RefTracker::find(self, id) && self->isRunning())
             step(self);
     });
 }

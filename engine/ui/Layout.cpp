@@ -302,8 +302,8 @@ const Widget* Layout::touchingChild(TouchingChild& child) const {
     if (!child.object)
         return nullptr;
     // The id tells a new object at a freed widget's address from the widget itself.
-    const Ref* alive = RefTracker::find(child.object);
-    const auto* widget = alive && alive->_ID == child.id ? dynamic_cast<const Widget*>(alive) : nullptr;
+    const Ref* alive = RefTracker::find(child.object, child.id);
+    const auto* widget = alive ? dynamic_cast<const Widget*>(alive) : nullptr;
     bool below = false;
     for (const Node* node = widget ? widget->getParent() : nullptr; node && !below; node = node->getParent())
         below = node == this;

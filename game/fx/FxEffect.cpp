@@ -103,10 +103,12 @@ void FxEffect::setParticleSpaceNode(Node* node) {
     if (node != nullptr)
         RefTracker::track(node);
     _particleSpaceNode = node;
+    _particleSpaceNodeID = node != nullptr ? node->_ID : 0;
 }
 
 Node* FxEffect::getParticleSpaceNode() {
-    if (_particleSpaceNode != nullptr && RefTracker::find(_particleSpaceNode) == nullptr)
+    if (_particleSpaceNode != nullptr &&
+        RefTracker::find(_particleSpaceNode, _particleSpaceNodeID) == nullptr)
         _particleSpaceNode = nullptr;
     return _particleSpaceNode;
 }

@@ -101,7 +101,8 @@ private:
     std::unique_ptr<BatchRenderer> _batchRenderer;
     std::vector<RefPtr<EmptyLayer>> _attachedLayers;
     EmptyLayer* _root = nullptr;        // a node child
-    Node* _particleSpaceNode = nullptr; // weak, looked up through the tracker
+    Node* _particleSpaceNode = nullptr; // weak, looked up through the tracker with its id
+    unsigned int _particleSpaceNodeID = 0;
     Callback _endCallback;
     ShakeCallback _shakeCallback;
     std::map<int, Callback> _keyFrameCallbacks;

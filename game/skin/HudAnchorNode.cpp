@@ -13,18 +13,20 @@ HudAnchorNode* HudAnchorNode::create() {
 void HudAnchorNode::setTargetNode(gx::Node* node) {
     gx::RefTracker::track(node);
     _targetNode = node;
+    _targetNodeID = node != nullptr ? node->_ID : 0;
 }
 
 void HudAnchorNode::setSpaceNode(gx::Node* node) {
     gx::RefTracker::track(node);
     _spaceNode = node;
+    _spaceNodeID = node != nullptr ? node->_ID : 0;
 }
 
 void HudAnchorNode::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform,
                           std::uint32_t parentFlags) {
     if (_follow) {
-        _targetNode = gx::RefTracker::find(_targetNode);
-        _spaceNode = gx::RefTracker::find(_spaceNode);
+        _targetNode = gx::RefTracker::find(_targetNode, _targetNodeID);
+        _spaceNode = gx::RefTracker::find(_spaceNode, _spaceNodeID);
         if (auto* target = static_cast<gx::Node*>(_targetNode)) {
             // The target's position lies in its parent's space; a parentless target's
             // position is already a world point.

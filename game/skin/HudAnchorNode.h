@@ -18,9 +18,12 @@ public:
     using gx::Node::visit;
 
 private:
-    // Kept as the tracked objects, never dereferenced before the tracker finds them alive.
+    // Kept as the tracked objects with their ids, never dereferenced before the tracker finds
+    // them alive.
     gx::Ref* _spaceNode = nullptr;
     gx::Ref* _targetNode = nullptr;
+    unsigned int _spaceNodeID = 0;
+    unsigned int _targetNodeID = 0;
     bool _force2D = true;
     bool _follow = true;
 };

@@ -83,6 +83,7 @@ void ShadowCastingSprite::setShadowPlaneNode(gx::Node* node) {
     if (node != nullptr)
         gx::RefTracker::track(node);
     _shadowPlaneNode = node;
+    _shadowPlaneNodeID = node != nullptr ? node->_ID : 0;
 }
 
 void ShadowCastingSprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform,
@@ -92,7 +93,7 @@ void ShadowCastingSprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTr
         return;
     gx::Node* plane = nullptr;
     if (_shadowPlaneNode != nullptr) {
-        plane = static_cast<gx::Node*>(gx::RefTracker::find(_shadowPlaneNode));
+        plane = static_cast<gx::Node*>(gx::RefTracker::find(_shadowPlaneNode, _shadowPlaneNodeID));
         if (plane == nullptr)
             _shadowPlaneNode = nullptr;
     }

@@ -40,6 +40,7 @@ private:
     void drawModelBox();
 
     gx::CustomCommand _modelBoxCommand;
-    gx::Node* _shadowPlaneNode = nullptr; // weak: looked up through RefTracker on each use
+    gx::Node* _shadowPlaneNode = nullptr; // weak: looked up through RefTracker with its id on each use
+    unsigned int _shadowPlaneNodeID = 0;
     bool _castShadow = false;
 };

@@ -56,9 +56,11 @@ bool TrailRibbon::init(int segments) {
 // registers the node again.
 void TrailRibbon::setTarget(gx::Node* node, float a, float b) {
     gx::RefTracker::track(node);
-    if (node != _target) {
+    const unsigned int id = node != nullptr ? node->_ID : 0;
+    if (node != _target || id != _targetID) {
         _started = false;
         _target = node;
+        _targetID = id;
     }
     _edgeA = gx::Vec3(a, 0.0f, 0.0f);
     _edgeB = gx::Vec3(b, 0.0f, 0.0f);
@@ -67,6 +69,7 @@ void TrailRibbon::setTarget(gx::Node* node, float a, float b) {
 void TrailRibbon::setSpaceNode(gx::Node* node) {
     gx::RefTracker::track(node);
     _space = node;
+    _spaceID = node != nullptr ? node->_ID : 0;
 }
 
 void TrailRibbon::setTexture(const std::string& path) {
@@ -121,8 +124,8 @@ void TrailRibbon::sample() {
 void TrailRibbon::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!_following && _fadeCount >= _segments)
         return;
-    _target = gx::RefTracker::find(_target);
-    _space = gx::RefTracker::find(_space);
+    _target = gx::RefTracker::find(_target, _targetID);
+    _space = gx::RefTracker::find(_space, _spaceID);
     if (_target == nullptr || _space == nullptr)
         return;
     if (_following) {

@@ -50,9 +50,12 @@ private:
     void sample();
     void onDraw(gx::Renderer* renderer, const gx::Mat4& transform);
 
-    // Kept as the tracked objects, never dereferenced before the tracker finds them alive.
+    // Kept as the tracked objects with their ids, never dereferenced before the tracker finds
+    // them alive.
     gx::Ref* _target = nullptr;
     gx::Ref* _space = nullptr;
+    unsigned int _targetID = 0;
+    unsigned int _spaceID = 0;
     gx::Vec3 _edgeA;
     gx::Vec3 _edgeB;
     gx::Texture2D* _texture = nullptr;

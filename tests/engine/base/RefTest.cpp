@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
+#include "base/Log.h"
 #include "base/Ref.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
 #include "scheduler/Timer.h"
+#include "support/ReusedAddress.h"
 
 namespace {
 
@@ -76,6 +81,36 @@ protected:
         gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
         return engine;
     }
+};
+
+// Every gx::log line while a hand-off test runs.
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// What other threads hand to the script thread waits in a queue of the kind the Director
+// installs, until the test runs it as a frame would.
+class ScriptThreadHandOff : public ScriptEngineFixture {
+protected:
+    void SetUp() override {
+        loggedLines().clear();
+        gx::setLogConsoleSink([](const char* line) { loggedLines().emplace_back(line); });
+        gx::ScriptEngineHolder::setScriptThreadQueue(
+            [queue = queue](std::function<void()> function) { queue->push(std::move(function)); });
+    }
+    void TearDown() override {
+        gx::ScriptEngineHolder::setScriptThreadQueue(nullptr);
+        queue->close();
+        gx::setLogConsoleSink(nullptr);
+        ScriptEngineFixture::TearDown();
+    }
+    void runHanded() {
+        for (std::function<void()>& function : queue->takeAll())
+            function();
+    }
+
+    std::shared_ptr<gx::SchedulerFunctionQueue> queue = std::make_shared<gx::SchedulerFunctionQueue>();
 };
 
 gx::ReleasePool* pool() {
@@ -209,6 +244,62 @@ TEST(RefTrackerTest, TrackingAllCountsLiveObjectsByClass) {
     EXPECT_EQ(gx::RefTracker::countByClass().count(name), 0u);
 }
 
+// By address alone the tracker answers whatever lives there now; with the id, only the object
+// that was remembered.
+TEST(RefTrackerTest, FindWithTheIdAnswersOnlyTheObjectItself) {
+    int destroyed = 0;
+    auto* first = new testsupport::AtReusedAddress<Probe>(&destroyed);
+    gx::RefTracker::track(first);
+    const unsigned int firstID = first->_ID;
+    EXPECT_EQ(gx::RefTracker::find(first, firstID), first);
+    EXPECT_EQ(gx::RefTracker::find(first, firstID + 1), nullptr);
+    EXPECT_EQ(gx::RefTracker::find(nullptr, firstID), nullptr);
+    first->release();
+    ASSERT_EQ(destroyed, 1);
+
+    const void* address = testsupport::ReusedAddress::address();
+    EXPECT_EQ(gx::RefTracker::find(address, firstID), nullptr);
+    auto* stranger = new testsupport::AtReusedAddress<gx::Ref>();
+    ASSERT_EQ(static_cast<void*>(stranger), address);
+    gx::RefTracker::track(stranger);
+    EXPECT_EQ(gx::RefTracker::find(address), stranger);
+    EXPECT_EQ(gx::RefTracker::find(address, firstID), nullptr);
+    const unsigned int strangerID = stranger->_ID;
+    EXPECT_EQ(gx::RefTracker::find(address, strangerID), stranger);
+    stranger->release();
+    EXPECT_EQ(gx::RefTracker::find(address, strangerID), nullptr);
+}
+
+// While every object is tracked (a run that records statistics), loader threads make and
+// destroy objects as the main thread does: the set is shared.
+TEST(RefTrackerTest, AWorkerTracksAndUntracksWhileTheMainThreadDoes) {
+    int destroyed = 0;
+    auto* kept = new Probe(&destroyed);
+    gx::RefTracker::track(kept);
+    gx::RefTracker::setTrackingAll(true);
+    const auto churn = [kept] {
+        int mismatches = 0;
+        int churned = 0;
+        for (int i = 0; i < 20000; ++i) {
+            auto* made = new Probe(&churned);
+            if (gx::RefTracker::find(made, made->_ID) != made ||
+                gx::RefTracker::find(kept, kept->_ID) != kept)
+                ++mismatches;
+            made->release();
+        }
+        return churned == 20000 ? mismatches : -1;
+    };
+    int workerMismatches = -2;
+    std::thread worker([&] { workerMismatches = churn(); });
+    const int mainMismatches = churn();
+    worker.join();
+    gx::RefTracker::setTrackingAll(false);
+    EXPECT_EQ(workerMismatches, 0);
+    EXPECT_EQ(mainMismatches, 0);
+    EXPECT_EQ(gx::RefTracker::countByClass()["(anonymous namespace)::Probe"], 1u);
+    kept->release();
+}
+
 TEST_F(ScriptEngineFixture, LuaEngineIsAskedOnlyForObjectsWithLuaId) {
     RecordingEngine* engine = install(gx::kScriptTypeLua);
     int destroyed = 0;
@@ -232,15 +323,85 @@ TEST_F(ScriptEngineFixture, ManagedEngineDropsProxyBeforeDestruction) {
     EXPECT_EQ(engine->removedObjects.size(), 1u);
 }
 
-TEST_F(ScriptEngineFixture, ObjectsReleasedOnALoaderThreadLeaveTheEngineAlone) {
-    RecordingEngine* engine = install(gx::kScriptTypeManaged);
+// A loader thread never asks the engine; an object a script may hold is let go on the script
+// thread instead, where the engine cuts its script value. The others go at once.
+TEST_F(ScriptThreadHandOff, AScriptedObjectLetGoOnALoaderThreadEndsOnTheScriptThread) {
+    for (gx::ScriptType type : {gx::kScriptTypeLua, gx::kScriptTypeManaged}) {
+        SCOPED_TRACE(type);
+        RecordingEngine* engine = install(type);
+        int destroyed = 0;
+        auto* plain = new Probe(&destroyed);
+        auto* scripted = new Probe(&destroyed);
+        scripted->_luaID = 5;
+        std::thread([plain, scripted] {
+            plain->release();
+            scripted->release();
+        }).join();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(scripted->getReferenceCount(), 1u);
+        EXPECT_TRUE(engine->removedObjects.empty());
+        EXPECT_TRUE(engine->droppedProxies.empty());
+
+        runHanded();
+        EXPECT_EQ(destroyed, 2);
+        EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
+        EXPECT_EQ(engine->droppedProxies.size(), type == gx::kScriptTypeManaged ? 1u : 0u);
+    }
+}
+
+// With no engine installed anywhere there is no script thread to reach: the object goes on the
+// thread that lets it go, as before any script ran.
+TEST(RefTest, WithNoEngineAnywhereAScriptedObjectGoesWhereItIsLetGo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh process, so no test installed an engine before.
+    EXPECT_EXIT(
+        {
+            int destroyed = 0;
+            auto* scripted = new Probe(&destroyed);
+            scripted->_luaID = 5;
+            std::thread([scripted] { scripted->release(); }).join();
+            std::exit(destroyed == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A closing scheduler drops what waits unrun, on the main thread: the object ends there all
+// the same.
+TEST_F(ScriptThreadHandOff, AHandOffDroppedUnrunOnTheMainThreadStillEndsThere) {
+    RecordingEngine* engine = install();
     int destroyed = 0;
     auto* scripted = new Probe(&destroyed);
     scripted->_luaID = 5;
     std::thread([scripted] { scripted->release(); }).join();
+    EXPECT_EQ(destroyed, 0);
+    queue->close();
     EXPECT_EQ(destroyed, 1);
-    EXPECT_TRUE(engine->removedObjects.empty());
-    EXPECT_TRUE(engine->droppedProxies.empty());
+    EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
+}
+
+// With no way to the script thread (no queue, or a closed one that drops the hand-off at
+// once) the object is kept rather than freed under a script's feet, and the log says so.
+TEST_F(ScriptThreadHandOff, WithNoWayToTheScriptThreadTheObjectIsKept) {
+    const std::function<void()> cases[] = {[this] { queue->close(); },
+                                           [] { gx::ScriptEngineHolder::setScriptThreadQueue(nullptr); }};
+    for (const std::function<void()>& cutOff : cases) {
+        RecordingEngine* engine = install();
+        cutOff();
+        loggedLines().clear();
+        int destroyed = 0;
+        auto* scripted = new Probe(&destroyed);
+        scripted->_luaID = 5;
+        std::thread([scripted] { scripted->release(); }).join();
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(scripted->getReferenceCount(), 1u);
+        ASSERT_EQ(loggedLines().size(), 1u);
+        EXPECT_NE(loggedLines()[0].find("was let go off the script thread"), std::string::npos)
+            << loggedLines()[0];
+        // The main thread may still let it go.
+        scripted->release();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
+    }
 }
 
 TEST_F(ScriptEngineFixture, SetSameEngineKeepsItAndReplacingDestroysOld) {

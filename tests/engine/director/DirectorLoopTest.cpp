@@ -1,12 +1,18 @@
 #include <sys/time.h>
 
+#include <lua.hpp>
+
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <thread>
 
 #include "2d/Scene.h"
 #include "engine/director/DirectorTestSupport.h"
 #include "base/AutoreleasePool.h"
+#include "base/ScriptEngineHolder.h"
 #include "scheduler/Scheduler.h"
+#include "scripting/LuaEngine.h"
 
 namespace {
 
@@ -147,4 +153,29 @@ TEST_F(DirectorLoop, PauseTwiceThenResumeRestoresTheIntervalOfTheFirstPause) {
     director->resume();
     EXPECT_FALSE(director->isPaused());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 30);
+}
+
+// A node a script holds that a loader thread lets go stays usable until the next frame lets
+// it go on the main thread, where its script value is cut: the script then finds it gone,
+// never freed memory.
+TEST_F(DirectorLoop, ANodeAScriptHoldsLetGoOnALoaderThreadReadsAsGoneAfterTheNextFrame) {
+    gx::LuaEngine* engine = gx::LuaEngine::getInstance();
+    gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+    lua_State* state = engine->getLuaStack()->getLuaState();
+    const auto errorOf = [state](const char* code) {
+        std::string error = luaL_dostring(state, code) == 0 ? "" : lua_tostring(state, -1);
+        lua_settop(state, 0);
+        return error;
+    };
+    auto* node = new gx::Node();
+    ASSERT_TRUE(node->init());
+    node->setTag(7);
+    engine->getLuaStack()->pushObject(node, "gx.Node");
+    lua_setglobal(state, "held");
+    std::thread([node] { node->release(); }).join();
+    EXPECT_EQ(errorOf("assert(held:getTag() == 7)"), "");
+
+    director->mainLoop(0.02f);
+    EXPECT_EQ(errorOf("held:getTag()"), "invalid 'cobj' in function 'lua_gx_Node_getTag'");
+    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
 }

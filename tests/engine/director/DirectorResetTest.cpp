@@ -3,8 +3,10 @@
 
 #include "2d/Scene.h"
 #include "engine/director/DirectorTestSupport.h"
+#include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
 #include "scheduler/Scheduler.h"
+#include "support/ReusedAddress.h"
 
 namespace {
 
@@ -78,6 +80,22 @@ TEST_F(DirectorReset, AFreedViewIsNotTakenBack) {
     director = gx::Director::getInstance();
     director->setOpenGLView(nullptr);
     EXPECT_EQ(director->getOpenGLView(), nullptr);
+}
+
+// Nor another object made since at its address, which the tracker knows too (while a run
+// records statistics it tracks every object).
+TEST_F(DirectorReset, AnotherObjectAtAFreedViewsAddressIsNotTakenBack) {
+    auto* view = new testsupport::AtReusedAddress<CountingView>();
+    director->setOpenGLView(view);
+    view->release();
+    destroyDirector();
+    auto* stranger = new testsupport::AtReusedAddress<gx::Ref>();
+    ASSERT_EQ(static_cast<void*>(stranger), testsupport::ReusedAddress::address());
+    gx::RefTracker::track(stranger);
+    director = gx::Director::getInstance();
+    director->setOpenGLView(nullptr);
+    EXPECT_EQ(director->getOpenGLView(), nullptr);
+    stranger->release();
 }
 
 TEST_F(DirectorReset, PurificationKeepsTheViewAndRunsTheCallbackOnceOnANewDirector) {

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "2d/Sprite.h"
 #include "3d/AttachNode.h"
 #include "3d/Sprite3D.h"
 #include "FxSceneTest.h"
 #include "base/RefPtr.h"
+#include "base/RefTracker.h"
 #include "game/fx/BatchBufferCallbacks.h"
 #include "game/fx/BatchRenderer.h"
 #include "game/fx/EmptyLayer.h"
 #include "renderer/Renderer.h"
+#include "support/ReusedAddress.h"
 
 using namespace fxtest;
 using gx::fx::FxEffect;
@@ -74,6 +77,21 @@ TEST_F(FxEffectTest, ANewNodeIsTiltedAndWaits) {
     space->release();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(effect->getParticleSpaceNode(), nullptr);
+}
+
+// A node of another class made since at the dead space node's address (the tracker knows it
+// too) is not the space node.
+TEST_F(FxEffectTest, AnotherNodeAtADeadParticleSpaceNodesAddressIsNotTheSpace) {
+    gx::RefPtr<FxEffect> effect(FxEffect::create(writeEffect(effectFile(10, {counting("a", 10)}))));
+    auto* space = new testsupport::AtReusedAddress<gx::Node>();
+    effect->setParticleSpaceNode(space);
+    space->release();
+    auto* stranger = new testsupport::AtReusedAddress<gx::Sprite>();
+    ASSERT_TRUE(stranger->init());
+    ASSERT_EQ(static_cast<void*>(stranger), testsupport::ReusedAddress::address());
+    gx::RefTracker::track(stranger);
+    EXPECT_EQ(effect->getParticleSpaceNode(), nullptr);
+    stranger->release();
 }
 
 TEST_F(FxEffectTest, TheTimelineShowsEachFrameAndEndsInOrder) {

@@ -8,11 +8,13 @@
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
+#include "base/RefTracker.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "game/skin/HudAnchorNode.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/Renderer.h"
 #include "renderer/VisitingCamera.h"
+#include "support/ReusedAddress.h"
 
 namespace {
 
@@ -93,6 +95,44 @@ TEST_F(HudAnchorNodeTest, FollowsTheTargetInTheSpaceNodeAndKeepsItsPlaceAfterItD
     director->mainLoop(0);
     EXPECT_TRUE(placedAt(anchor, 130, 60));
     EXPECT_EQ(gx::Renderer::getForce2DQueueCount(), 0);
+}
+
+// A node of another class made since at a dead node's address (the tracker knows it too) is
+// not that node: the anchor goes on as it does for the dead node.
+TEST_F(HudAnchorNodeTest, AnotherNodeAtADeadNodesAddressIsNotFollowed) {
+    const struct {
+        bool deadSpace;
+        gx::Vec2 after;
+    } cases[] = {{false, gx::Vec2(30, 10)}, {true, gx::Vec2(60, 40)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deadSpace ? "space node" : "target");
+        gx::Node* dying = gx::createAutoreleased<testsupport::AtReusedAddress<gx::Node>>();
+        gx::Node* kept = gx::Node::create();
+        gx::Node* target = c.deadSpace ? kept : dying;
+        gx::Node* space = c.deadSpace ? dying : kept;
+        target->setPosition(gx::Vec2(60, 40));
+        space->setPosition(gx::Vec2(30, 30));
+        scene->addChild(target);
+        scene->addChild(space);
+        HudAnchorNode* anchor = HudAnchorNode::create();
+        scene->addChild(anchor);
+        anchor->setTargetNode(target);
+        anchor->setSpaceNode(space);
+        director->mainLoop(0);
+        EXPECT_TRUE(placedAt(anchor, 30, 10));
+
+        dying->removeFromParent();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        gx::Sprite* stranger = gx::createAutoreleased<testsupport::AtReusedAddress<gx::Sprite>>();
+        ASSERT_EQ(static_cast<void*>(stranger), testsupport::ReusedAddress::address());
+        gx::RefTracker::track(stranger);
+        stranger->setPosition(gx::Vec2(200, 100));
+        scene->addChild(stranger);
+        director->mainLoop(0);
+        EXPECT_TRUE(placedAt(anchor, c.after.x, c.after.y));
+        for (gx::Node* node : {static_cast<gx::Node*>(stranger), kept, static_cast<gx::Node*>(anchor)})
+            node->removeFromParent();
+    }
 }
 
 TEST_F(HudAnchorNodeTest, KeepsItsSubtreeIn2DUnderTheGameCamera) {

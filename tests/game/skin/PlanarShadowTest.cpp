@@ -12,12 +12,14 @@
 
 #include <lua.hpp>
 
+#include "2d/Sprite.h"
 #include "3d/Bone3D.h"
 #include "3d/Camera.h"
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Sprite3D.h"
 #include "SkinSceneTest.h"
+#include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
@@ -32,6 +34,7 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/generated/SkinBindings.h"
 #include "support/GoldenImage.h"
+#include "support/ReusedAddress.h"
 
 using gx::Vec3;
 
@@ -294,6 +297,38 @@ TEST_F(PlanarShadowTest, APlaneNodeSetAgainIsFollowedAgain) {
     ASSERT_FALSE(items.empty());
     // The plane's 20 degrees turn the 160 of the shadow to 180.
     EXPECT_NEAR(items[0].shear.y, -0.5f, 1e-6f);
+}
+
+// A node of another class made since at a dead plane's address (the tracker knows it too) is
+// not the plane: the shadow falls as with none.
+TEST_F(PlanarShadowTest, AnotherNodeAtADeadPlanesAddressIsNotThePlane) {
+    ShadowCastingSprite* figure = character(layer, Vec3(0, 0, 0), nullptr, 0);
+    const auto shears = [this] {
+        gx::Renderer* renderer = director->getRenderer();
+        scene->visit(renderer, gx::Mat4::IDENTITY, 0);
+        std::vector<float> values;
+        for (const ShadowItem& item : layer->getItems())
+            values.insert(values.end(), {item.shear.x, item.shear.y});
+        renderer->render();
+        return values;
+    };
+    const std::vector<float> planeless = shears();
+    ASSERT_FALSE(planeless.empty());
+
+    gx::Node* plane = gx::createAutoreleased<testsupport::AtReusedAddress<gx::Node>>();
+    plane->setRotation(20);
+    scene->addChild(plane);
+    figure->setShadowPlaneNode(plane);
+    EXPECT_NE(shears(), planeless);
+    plane->removeFromParent();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    gx::Sprite* stranger = gx::createAutoreleased<testsupport::AtReusedAddress<gx::Sprite>>();
+    ASSERT_EQ(static_cast<void*>(stranger), testsupport::ReusedAddress::address());
+    gx::RefTracker::track(stranger);
+    stranger->setRotation(20);
+    scene->addChild(stranger);
+    EXPECT_EQ(shears(), planeless);
+    stranger->removeFromParent();
 }
 
 // The palette is rebuilt when the clip poses the bones, not on every draw: a frame of an

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
+#include "base/RefTracker.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "game/skin/TrailRibbon.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "support/GoldenImage.h"
+#include "support/ReusedAddress.h"
 
 namespace {
 
@@ -158,6 +161,33 @@ TEST_F(TrailRibbonTest, DeadTargetOrSpaceDrawsNothing) {
     gx::RefPtr<TrailRibbon> unspaced(TrailRibbon::create(5));
     unspaced->setTarget(other, -5, 5);
     EXPECT_EQ(visited(unspaced.get()), 0u);
+}
+
+// Nor does a node of another class made since at a dead target's or space node's address
+// (the tracker knows it too).
+TEST_F(TrailRibbonTest, AnotherNodeAtADeadNodesAddressDrawsNothing) {
+    for (bool deadSpace : {false, true}) {
+        SCOPED_TRACE(deadSpace ? "space node" : "target");
+        gx::Node* dying = gx::createAutoreleased<testsupport::AtReusedAddress<gx::Node>>();
+        scene->addChild(dying);
+        gx::Node* target = deadSpace ? targetAt(100, 50) : dying;
+        TrailRibbon* ribbon = TrailRibbon::create(5);
+        scene->addChild(ribbon);
+        ribbon->setSpaceNode(deadSpace ? dying : scene);
+        ribbon->setTarget(target, -10, 10);
+        EXPECT_EQ(visited(ribbon), 1u);
+
+        dying->removeFromParent();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        gx::RefPtr<gx::Sprite> stranger(gx::createAutoreleased<testsupport::AtReusedAddress<gx::Sprite>>());
+        ASSERT_EQ(static_cast<void*>(stranger.get()), testsupport::ReusedAddress::address());
+        gx::RefTracker::track(stranger.get());
+        EXPECT_EQ(visited(ribbon), 0u);
+        ribbon->removeFromParent();
+        if (deadSpace)
+            target->removeFromParent();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 // The ribbon hangs under a node far away, but its space node is another: it is drawn where
