@@ -215,11 +215,18 @@ bool GLProgramCache::init() {
 void GLProgramCache::loadDefaultGLPrograms() {
     // An entry already there stays.
     for (const BuiltinProgram& builtin : kBuiltins) {
-        if (_programs.count(builtin.key))
-            continue;
-        if (GLProgram* program = buildLinked(builtinSource(builtin)))
-            _programs.emplace(builtin.key, program);
+        if (!_programs.count(builtin.key) && !_failed.count(builtin.key))
+            buildOnce(builtinSource(builtin));
     }
+}
+
+GLProgram* GLProgramCache::buildOnce(const ProgramSource& source) {
+    GLProgram* program = buildLinked(source);
+    if (program)
+        _programs.emplace(source.key, program);
+    else
+        _failed.insert(source.key);
+    return program;
 }
 
 void GLProgramCache::rebuild(const std::string& key, const ProgramSource& source) {
@@ -231,6 +238,8 @@ void GLProgramCache::rebuild(const std::string& key, const ProgramSource& source
 }
 
 void GLProgramCache::reloadDefaultGLPrograms() {
+    // A new context: what failed in the old one may build now.
+    _failed.clear();
     for (const BuiltinProgram& builtin : kBuiltins)
         rebuild(builtin.key, builtinSource(builtin));
     for (const EffectProgram& effect : kEffects) {
@@ -241,8 +250,11 @@ void GLProgramCache::reloadDefaultGLPrograms() {
 
 void GLProgramCache::reloadDefaultGLProgramsRelativeToLights() {
     for (const BuiltinProgram& builtin : kBuiltins) {
-        if (builtin.lights != Lights::NONE)
-            rebuild(builtin.key, builtinSource(builtin));
+        if (builtin.lights == Lights::NONE)
+            continue;
+        rebuild(builtin.key, builtinSource(builtin));
+        // New sources: a failure of the old ones says nothing of them.
+        _failed.erase(builtin.key);
     }
 }
 
@@ -250,14 +262,12 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto found = _programs.find(key);
     if (found != _programs.end())
         return found->second;
-    // A built-in program that could not be built before is tried again when asked for.
+    if (_failed.count(key))
+        return nullptr;
+    // A built-in program that failed in an earlier context is tried again at its first lookup.
     for (const BuiltinProgram& builtin : kBuiltins) {
-        if (key == builtin.key) {
-            GLProgram* program = buildLinked(builtinSource(builtin));
-            if (program)
-                _programs.emplace(key, program);
-            return program;
-        }
+        if (key == builtin.key)
+            return buildOnce(builtinSource(builtin));
     }
     return nullptr;
 }
@@ -275,12 +285,11 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
 }
 
 void GLProgramCache::checkEffectShaderExist(const std::string& key) {
-    if (_programs.count(key))
+    if (_programs.count(key) || _failed.count(key))
         return;
     for (const EffectProgram& effect : kEffects) {
         if (effectKey(effect) == key) {
-            if (GLProgram* program = buildLinked(effectSource(effect)))
-                _programs.emplace(key, program);
+            buildOnce(effectSource(effect));
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Ref.h"
@@ -24,19 +25,24 @@ public:
 
     ~GLProgramCache() override;
 
-    // Builds every built-in program whose key is still free; one that fails to link is left out.
+    // Builds every built-in program whose key is still free; one that fails to link is left
+    // out, and not tried again until the context is made again.
     void loadDefaultGLPrograms();
     // Rebuilds the built-in programs and the plain-texture effect programs in place, so
     // that program states keep pointing at them (a lost context, the precision switch).
+    // The programs that failed to build before are tried again at their next use.
     void reloadDefaultGLPrograms();
-    // Rebuilds the five lit programs with the light counts of the configuration.
+    // Rebuilds the five lit programs with the light counts of the configuration; one that
+    // failed to build before is tried again at its next lookup.
     void reloadDefaultGLProgramsRelativeToLights();
 
-    // A built-in program missing because it failed to build before is built again here.
+    // A built-in program that failed to build is null until the context is made again
+    // (reloadDefaultGLPrograms); the first lookup after that tries it once more.
     GLProgram* getGLProgram(const std::string& key);
     // Retains the program and releases the one it replaces; a null program changes nothing.
     void addGLProgram(GLProgram* program, const std::string& key);
-    // Builds the effect program of an "effect_program_<bit>_<append type>" key unless it exists.
+    // Builds the effect program of an "effect_program_<bit>_<append type>" key unless it
+    // exists or failed to build in this context.
     void checkEffectShaderExist(const std::string& key);
 
     // From now on, programs built drop the low float precision their fragment sources
@@ -58,8 +64,13 @@ private:
     bool init();
     // Resets the program under key, if any, and builds it again from the given sources.
     void rebuild(const std::string& key, const ProgramSource& source);
+    // Builds a program of the cache's own sources under its key once per context: a failure
+    // is remembered, so a lookup after it does not compile and link again.
+    GLProgram* buildOnce(const ProgramSource& source);
 
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Keys of the cache's own programs that failed to build in this context.
+    std::unordered_set<std::string> _failed;
     EventListenerCustom* _configListener = nullptr;
 };
 

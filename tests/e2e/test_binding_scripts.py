@@ -74,6 +74,8 @@ EXPECTED = [
     "gx.EventListenerMouse:registerScriptHandler has wrong number of arguments: 1, was expecting 2\\n",
     "invalid 'self' in function 'tolua_gx_EventListenerMouse_registerScriptHandler'\\n",
     "gx.EventListenerCustom:create has wrong number of arguments: 1, was expecting 2\\n",
+    "sent gx.EventCustom script_ping",
+    "gx.EventDispatcher:dispatchCustomEvent has wrong number of arguments: 2, was expecting 1 \\n",
     "acceleration gx.EventListenerAcceleration",
     "gx.EventListenerAcceleration:create has wrong number of arguments: 0, was expecting 1\\n",
     # Frames.

@@ -14,6 +14,9 @@ lines: "table" says where the class tables land (the global table or a module su
 the binding functions' names, and "uses" names a module whose classes serve as bases and
 object types without being registered again.
 
+An operation whose trailing defaulted arguments have no script conversion is bound without
+them (the call leaves them at their defaults); only one that needs such an argument is listed.
+
 Usage:
   generate.py --list gx.list --engine engine/ --out DIR [-I dir ...]
   generate.py --list gx.list --engine engine/ --print-headers | --print-outputs
@@ -488,12 +491,17 @@ class Generator:
         return True
 
     def add_overload(self, c, ops, child, name, constructor=False):
+        args = list(child.get_arguments())
         try:
             params = []
-            for arg in child.get_arguments():
+            for i, arg in enumerate(args):
                 try:
                     params.append(self.types.conv(arg.type, False))
                 except Unexpressed as e:
+                    # Only defaulted arguments from here on: the operation is bound without
+                    # them, and the call leaves them at their defaults.
+                    if all(self.has_default(a) for a in args[i:]):
+                        break
                     raise Unexpressed("argument '%s': %s" % (arg.spelling, e))
             if constructor:
                 result = Conv("object", script=c.script, cls=c)
@@ -507,7 +515,7 @@ class Generator:
         except Unexpressed as e:
             self.report(c, name, "(%s): %s" % (self.signature_text(child), e))
             return
-        required = sum(1 for a in child.get_arguments() if not self.has_default(a))
+        required = sum(1 for a in args[:len(params)] if not self.has_default(a))
         is_static = constructor or child.is_static_method()
         overload = Overload(child, params, result, required, is_static, constructor)
         op = ops.get(name)

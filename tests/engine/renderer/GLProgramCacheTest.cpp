@@ -1,14 +1,18 @@
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GLTestSupport.h"
 #include "event/EventDispatcher.h"
 #include "base/Log.h"
+#include "host/surface/SurfaceFactory.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/shaders/Shaders2D.h"
 #include "support/GLCallCounter.h"
+#include "support/GLContext.h"
 
 using gx::GLProgram;
 using gx::GLProgramCache;
@@ -53,6 +57,32 @@ std::vector<std::string> s_logLines;
 void collectLog(const char* line) {
     s_logLines.push_back(line);
 }
+
+// Leaves no context current, as a lost one does: every program built meanwhile fails. The
+// shared context is current again when it goes, whatever the test did.
+class ContextLost {
+public:
+    ContextLost() {
+        host::SurfaceConfig config;
+        config.width = 16;
+        config.height = 16;
+        config.forceHeadless = true;
+        std::string reason;
+        std::unique_ptr<host::Surface> surface = host::SurfaceFactory::create(config, &reason);
+        made = surface && surface->makeCurrent();
+        // Its end leaves no context current.
+        surface.reset();
+        gx::GL::forgetState();
+    }
+    ~ContextLost() {
+        testsupport::GLContext::instance().makeCurrent();
+        gx::GL::forgetState();
+    }
+    ContextLost(const ContextLost&) = delete;
+    ContextLost& operator=(const ContextLost&) = delete;
+
+    bool made = false;
+};
 
 } // namespace
 
@@ -116,6 +146,61 @@ TEST_F(GLProgramCacheTest, BuildsEffectProgramsOnceAndOnlyForKnownKeys) {
     ASSERT_NE(matrix, nullptr);
     EXPECT_NE(matrix->getBuiltinUniformLocation(GLProgram::UNIFORM_SAMPLER1), -1);
     EXPECT_NE(matrix->getUniform("s_colorMatrixG"), nullptr);
+}
+
+TEST_F(GLProgramCacheTest, AProgramThatFailedIsBuiltOncePerContext) {
+    ContextLost lost;
+    ASSERT_TRUE(lost.made);
+    GLCallCounter::reset();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    EXPECT_EQ(GLCallCounter::count("glLinkProgram"), 36) << "each built-in program is tried once";
+
+    // A built-in program was tried when the cache was made, an effect program at its first use.
+    struct Case {
+        const char* key;
+        int firstAttempts;
+    };
+    const Case cases[] = {{"ShaderPositionTexture", 0}, {"effect_program_4_0", 1}};
+    // Three uses: the links they cost (each with its compiles), and how many found a linked program.
+    auto useThreeTimes = [cache](const std::string& key, int* linked) {
+        GLCallCounter::reset();
+        *linked = 0;
+        for (int i = 0; i < 3; ++i) {
+            cache->checkEffectShaderExist(key);
+            GLProgram* program = cache->getGLProgram(key);
+            *linked += program != nullptr && program->getProgram() != 0 ? 1 : 0;
+        }
+        const int links = GLCallCounter::count("glLinkProgram");
+        EXPECT_EQ(GLCallCounter::count("glCompileShader") == 0, links == 0) << key;
+        return links;
+    };
+    int linked = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(useThreeTimes(c.key, &linked), c.firstAttempts) << c.key;
+        EXPECT_EQ(linked, 0) << c.key << ": no failed program is kept as if it worked";
+    }
+
+    // The context made again, failing again: one more try.
+    cache->reloadDefaultGLPrograms();
+    for (const Case& c : cases) {
+        EXPECT_EQ(useThreeTimes(c.key, &linked), 1) << c.key;
+        EXPECT_EQ(linked, 0) << c.key;
+    }
+
+    // New light counts are new sources for the lit programs only.
+    director->getEventDispatcher()->setEnabled(true);
+    director->getEventDispatcher()->dispatchCustomEvent("config_file_loaded");
+    EXPECT_EQ(useThreeTimes("Shader3DPositionNormal", &linked), 1);
+    EXPECT_EQ(useThreeTimes("ShaderPositionTexture", &linked), 0);
+
+    // A working context made again: built once and kept.
+    ASSERT_TRUE(testsupport::GLContext::instance().makeCurrent());
+    gx::GL::forgetState();
+    cache->reloadDefaultGLPrograms();
+    for (const Case& c : cases) {
+        EXPECT_EQ(useThreeTimes(c.key, &linked), 1) << c.key;
+        EXPECT_EQ(linked, 3) << c.key;
+    }
 }
 
 TEST_F(GLProgramCacheTest, AddGLProgramKeepsOneReferencePerKey) {

@@ -1,11 +1,15 @@
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "ScriptingTestSupport.h"
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "engine/director/DirectorTestSupport.h"
+#include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "event/EventKeyboard.h"
+#include "event/EventListenerCustom.h"
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerMouse.h"
 #include "event/EventListenerTouch.h"
@@ -264,6 +268,38 @@ TEST_F(LuaEventListenerBindingsTest, CustomListenersGetEachEventOfTheirName) {
     director->getEventDispatcher()->dispatchCustomEvent("ping");
     EXPECT_EQ(calls(), "gx.EventListenerCustom|gx.EventCustom ping|gx.EventCustom ping|gx.EventCustom ping|"
                        "gx.EventCustom ping");
+}
+
+TEST_F(LuaEventListenerBindingsTest, ScriptsSendCustomEventsByNameWithNoData) {
+    // A listener of the engine's own sees what a script's event carries.
+    std::string native;
+    gx::EventListenerCustom* nativeListener =
+        gx::EventListenerCustom::create("ping", [&native](gx::EventCustom* event) {
+            native +=
+                event->getEventName() + (event->getUserData() == nullptr ? " without data|" : " with data|");
+        });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(nativeListener, 1);
+    run("dispatcher:addEventListenerWithFixedPriority(gx.EventListenerCustom:create('ping', function(event)\n"
+        "  record(tolua.type(event), event:getEventName())\n"
+        "end), 2)\n"
+        "dispatcher:dispatchCustomEvent('ping')\n"
+        "dispatcher:dispatchCustomEvent('pong')\n"
+        "dispatcher:dispatchCustomEvent('ping')");
+    EXPECT_EQ(calls(), "gx.EventCustom ping|gx.EventCustom ping");
+    EXPECT_EQ(native, "ping without data|ping without data|");
+
+    // The data argument is not there for scripts: passing one is a count error, as for any
+    // other operation, and sends nothing.
+    const std::pair<const char*, const char*> cases[] = {
+        {"dispatcher:dispatchCustomEvent('ping', {})",
+         "gx.EventDispatcher:dispatchCustomEvent has wrong number of arguments: 2, was expecting 1 \n"},
+        {"dispatcher:dispatchCustomEvent()",
+         "gx.EventDispatcher:dispatchCustomEvent has wrong number of arguments: 0, was expecting 1 \n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.first), c.second) << c.first;
+    EXPECT_EQ(native, "ping without data|ping without data|");
+    director->getEventDispatcher()->removeEventListener(nativeListener);
 }
 
 TEST_F(LuaEventListenerBindingsTest, AccelerationListenersGetTheEventThenTheReading) {
