@@ -49,6 +49,14 @@ protected:
         testsupport::MissingResourceDouble::reset(folder.path());
         SkinSceneTest::TearDown();
     }
+    // Black behind, the camera on the figure's height a few metres away.
+    void lookAtTheFigure() {
+        director->setClearColor(gx::Color4F(0, 0, 0, 1));
+        gx::Camera* camera = scene->getDefaultCamera();
+        camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
+        camera->setPosition3D(gx::Vec3(0, 100, 600));
+        camera->lookAt(gx::Vec3(0, 100, 0));
+    }
     // A copy of the figure's model (and, when asked, its texture) in another folder.
     void copyFigure(const std::string& to, bool texture) {
         fs::create_directories(folder / to);
@@ -311,11 +319,7 @@ TEST_F(SkinNodeTest, ClipsComeFromTheModelFolderOrItsParent) {
 }
 
 TEST_F(SkinNodeTest, DrawsThroughTheSkinPrograms) {
-    director->setClearColor(gx::Color4F(0, 0, 0, 1));
-    gx::Camera* camera = scene->getDefaultCamera();
-    camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
-    camera->setPosition3D(gx::Vec3(0, 100, 600));
-    camera->lookAt(gx::Vec3(0, 100, 0));
+    lookAtTheFigure();
     // Entered before its source loads, as scripts do; a load sets the model's own transform.
     scene->addChild(node.get());
     ASSERT_TRUE(node->setSource("figure"));
@@ -330,11 +334,7 @@ TEST_F(SkinNodeTest, DrawsThroughTheSkinPrograms) {
 }
 
 TEST_F(SkinNodeTest, DrawnPoseFollowsTheClip) {
-    director->setClearColor(gx::Color4F(0, 0, 0, 1));
-    gx::Camera* camera = scene->getDefaultCamera();
-    camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
-    camera->setPosition3D(gx::Vec3(0, 100, 600));
-    camera->lookAt(gx::Vec3(0, 100, 0));
+    lookAtTheFigure();
     scene->addChild(node.get());
     ASSERT_TRUE(node->setSource("figure"));
     node->setScale(80);
@@ -355,11 +355,7 @@ TEST_F(SkinNodeTest, DrawnPoseFollowsTheClip) {
 // advances the clip: the next frame draws that pose. Paused throughout, so that the frames'
 // own clock moves nothing.
 TEST_F(SkinNodeTest, APausedReplayDrawsTheStartAgain) {
-    director->setClearColor(gx::Color4F(0, 0, 0, 1));
-    gx::Camera* camera = scene->getDefaultCamera();
-    camera->initPerspective(50, 960.0f / 640.0f, 10, 4000);
-    camera->setPosition3D(gx::Vec3(0, 100, 600));
-    camera->lookAt(gx::Vec3(0, 100, 0));
+    lookAtTheFigure();
     scene->addChild(node.get());
     ASSERT_TRUE(node->setSource("figure"));
     node->setScale(80);
