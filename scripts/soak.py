@@ -9,7 +9,7 @@ and then, sometimes staying away for a while. The client writes a line of statis
 --stats-every seconds of game time, and one right after each memory warning; the run fails on a
 sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
 news downloaded, a login that never completed, counts that keep growing, a heap in use that
-grows, or resident memory that no longer falls back to its level after a memory warning.
+grows, or resident memory that grows by more than the free heap the allocator holds.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
                     [--wrapper "heaptrack -o FILE"]
@@ -65,7 +65,7 @@ NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
 # Heap growth past this after the first 5 minutes fails the run, and so does resident memory
-# after a memory warning (when the free heap went back) growing past it.
+# growing past it beyond what the heap explains.
 MEMORY_SLACK_KIB = 2048
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
@@ -348,6 +348,10 @@ def check_counts(rows, short):
     settled = [not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())
                for row in rows]
 
+    def peak_index(low, high):
+        picked = [i for i, s in enumerate(seconds) if low <= s <= high]
+        return max(picked, key=lambda i: series["resident_kib"][i])
+
     def window(values, low, high, all_samples=False):
         picked = [v for s, v, ok in zip(seconds, values, settled) if low <= s <= high and (ok or all_samples)]
         return max(picked) if picked else None
@@ -362,27 +366,20 @@ def check_counts(rows, short):
                 table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
             continue
         if name == "resident_kib":
-            # Between warnings the allocator reuses freed chunks at addresses not touched
-            # before, and keeps them: resident memory creeps up by what it holds free. A
-            # warning gives the free heap back, so what stays resident after one is the
-            # level to compare: the late level with the level after the first 5 minutes.
-            warned = [row["event"] == "memwarn" for row in rows]
-
-            def after_warning(low, high):
-                picked = [v for s, v, w in zip(seconds, values, warned) if w and low <= s <= high]
-                return max(picked) if picked else None
-
-            early = after_warning(300, 900)
-            late = after_warning(end - 600, end)
-            if early is None or late is None:
-                table.append((name + " after a warning", None, early, late, "no warning in a window"))
-                continue
-            growth = late - early
-            verdict = "ok" if growth <= MEMORY_SLACK_KIB else "grew %d KiB" % growth
-            if growth > MEMORY_SLACK_KIB:
-                failures.append("resident memory after a memory warning grew by %d KiB after the first 5 minutes"
-                                % growth)
-            table.append((name + " after a warning", window(values, 300, 330, True), early, late, verdict))
+            # The heap in use is the leak rule (below). Resident memory also counts pages of
+            # free chunks the allocator reused at addresses not touched before and keeps (a
+            # warning gives them back): its growth after the first 5 minutes may reach what
+            # the allocator holds free, and no more.
+            early_at = peak_index(300, 900)
+            late_at = peak_index(end - 600, end)
+            growth = values[late_at] - values[early_at]
+            heap = series["heap_kib"]
+            explained = max(0, heap[late_at] - heap[early_at]) + rows[late_at]["heap_free_kib"]
+            verdict = "ok" if growth <= explained + MEMORY_SLACK_KIB else "grew %d KiB" % growth
+            if growth > explained + MEMORY_SLACK_KIB:
+                failures.append("resident memory grew by %d KiB after the first 5 minutes, past the %d KiB "
+                                "the heap explains" % (growth, explained))
+            table.append((name, window(values, 300, 330, True), values[early_at], values[late_at], verdict))
             continue
         memory = name == "heap_kib"
         early = window(values, 300, 900, memory)
