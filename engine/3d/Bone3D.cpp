@@ -48,7 +48,11 @@ void Bone3D::setAnimationValue(const float* trans, const float* rot, const float
     if (scale)
         state->localScale = Vec3(scale[0], scale[1], scale[2]);
     state->weight = weight;
-    markWorldDirty();
+    // A dirty bone's descendants are dirty already (reading a bone's world matrix reads its
+    // parents' first), so a skeleton sampled root first walks each subtree once, not per bone.
+    if (!_worldDirty)
+        markTreeDirty(true);
+    notePoseChange();
 }
 
 void Bone3D::notePoseChange() {
