@@ -7,10 +7,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace sdk {
 
@@ -39,45 +42,6 @@ std::string textOf(const char* bytes, size_t length) {
 // the comparison, the destructor) goes down its levels recursively.
 const size_t kMaxDepth = 256;
 
-// Whether a number in JSON's form (as the reader passed it) is one or more in magnitude, from
-// the power of ten of its first significant digit: a number out of the doubles' range is then
-// too big, else too small.
-bool magnitudeAtLeastOne(const char* text, size_t length) {
-    const char* const end = text + length;
-    const auto digitsFrom = [end](const char* p) {
-        while (p != end && *p >= '0' && *p <= '9')
-            ++p;
-        return p;
-    };
-    const char* const wholeStart = text != end && *text == '-' ? text + 1 : text;
-    const char* const wholeEnd = digitsFrom(wholeStart);
-    const char* fractionStart = wholeEnd;
-    const char* fractionEnd = wholeEnd;
-    if (fractionStart != end && *fractionStart == '.')
-        fractionEnd = digitsFrom(++fractionStart);
-    int64_t exponent = 0;
-    const char* p = fractionEnd;
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        const bool negative = ++p != end && *p == '-';
-        if (p != end && (*p == '-' || *p == '+'))
-            ++p;
-        // Past any count of digits a text can hold, the exponent alone decides.
-        for (; p != end; ++p)
-            exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), int64_t(1) << 40);
-        if (negative)
-            exponent = -exponent;
-    }
-    const char* first = wholeStart;
-    while (first != wholeEnd && *first == '0')
-        ++first;
-    if (first != wholeEnd)
-        return (wholeEnd - first - 1) + exponent >= 0;
-    first = fractionStart;
-    while (first != fractionEnd && *first == '0')
-        ++first;
-    return first != fractionEnd && -(first - fractionStart) - 1 + exponent >= 0;
-}
-
 // Numbers arrive as their text and are read here: the reader's own conversion misses the
 // nearest double for some long mantissas and exponents (3e25 read one unit off), so a reply
 // written back would change. An integer that fits 64 bits stays one; anything else is the
@@ -91,17 +55,16 @@ public:
         const auto read = std::from_chars(text, text + length, integer);
         if (read.ec == std::errc() && read.ptr == text + length)
             return add(JsonValue(integer));
-        double real = 0.0;
-        const auto readReal = std::from_chars(text, text + length, real);
-        if (readReal.ec == std::errc::result_out_of_range) {
-            // Beyond the doubles either way: too big is refused, too small is a zero.
-            if (magnitudeAtLeastOne(text, length)) {
-                numberTooBig = true;
-                return false;
-            }
-            real = text[0] == '-' ? -0.0 : 0.0;
-        } else if (readReal.ec != std::errc() || readReal.ptr != text + length) {
-            return false; // not a number the reader passed; cannot happen
+        // Without the C locale (it could not be made) no decimal point is certain: refused.
+        const locale_t locale = cLocale();
+        if (locale == locale_t(0))
+            return false;
+        const std::string copy(text, length);
+        errno = 0;
+        const double real = strtod_l(copy.c_str(), nullptr, locale);
+        if (errno == ERANGE && std::isinf(real)) {
+            numberTooBig = true;
+            return false;
         }
         return add(JsonValue(real));
     }
@@ -122,6 +85,10 @@ public:
     bool tooDeep = false;
 
 private:
+    static locale_t cLocale() {
+        static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+        return locale;
+    }
     bool open(JsonValue container) {
         if (_open.size() == kMaxDepth) {
             tooDeep = true;
