@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/text/CNumericLocale.h"
+
 namespace gx {
 
 namespace utils {
@@ -17,12 +19,6 @@ namespace {
 constexpr size_t kAtofTextLimit = 256;
 constexpr size_t kAtofPointLimit = 247;
 constexpr size_t kAtofDecimals = 7;
-
-// Numbers are read the same way whatever locale the process has set.
-locale_t cLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -51,7 +47,9 @@ double atof(const char* text) {
             std::memmove(firstCut, digitsEnd, std::strlen(digitsEnd) + 1);
         }
     }
-    return strtod_l(buffer, nullptr, cLocale());
+    // Read the same way whatever locale the process has set; without the C locale, as garbage.
+    const locale_t locale = host::cNumericLocale();
+    return locale != static_cast<locale_t>(nullptr) ? strtod_l(buffer, nullptr, locale) : 0.0;
 }
 
 double gettime() {

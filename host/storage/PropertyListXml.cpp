@@ -2,6 +2,7 @@
 
 #include "host/app/Failure.h"
 #include "host/text/Base64Digit.h"
+#include "host/text/CNumericLocale.h"
 #include "host/text/Utf8.h"
 
 #include <algorithm>
@@ -105,12 +106,6 @@ std::string trimmed(const std::string& text) {
     while (end > begin && isXmlSpace(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
-}
-
-// Property lists always spell reals with a dot, whatever locale the process runs in.
-locale_t cLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
 }
 
 class XmlReader {
@@ -550,8 +545,12 @@ private:
 
     bool real(const std::string& content, PropertyListValue& out) {
         const std::string text = trimmed(content);
+        // Property lists always spell reals with a dot, whatever locale the process runs in.
+        const locale_t locale = cNumericLocale();
+        if (locale == static_cast<locale_t>(nullptr))
+            return fail("cannot read <real> \"" + text + "\": no C locale");
         char* stop = nullptr;
-        const double value = strtod_l(text.c_str(), &stop, cLocale());
+        const double value = strtod_l(text.c_str(), &stop, locale);
         if (text.empty() || stop != text.c_str() + text.size())
             return fail("invalid <real> \"" + text + "\"");
         out = PropertyListValue(value);

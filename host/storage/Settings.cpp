@@ -9,17 +9,13 @@
 #include "host/app/Failure.h"
 #include "host/storage/Paths.h"
 #include "host/storage/PropertyList.h"
+#include "host/text/CNumericLocale.h"
 
 namespace host {
 
 namespace {
 
 const char* const kLanguagesKey = "AppleLanguages";
-
-locale_t cNumericLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
-}
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -62,8 +58,11 @@ int64_t textAsInteger(const std::string& text) {
 }
 
 double textAsDouble(const std::string& text) {
+    const locale_t locale = cNumericLocale();
+    if (locale == static_cast<locale_t>(nullptr))
+        return 0.0;
     char* end = nullptr;
-    const double value = strtod_l(text.c_str(), &end, cNumericLocale());
+    const double value = strtod_l(text.c_str(), &end, locale);
     return end == text.c_str() ? 0.0 : value;
 }
 

@@ -15,6 +15,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include "host/text/CNumericLocale.h"
+
 namespace sdk {
 
 namespace {
@@ -56,7 +58,7 @@ public:
         if (read.ec == std::errc() && read.ptr == text + length)
             return add(JsonValue(integer));
         // Without the C locale (it could not be made) no decimal point is certain: refused.
-        const locale_t locale = cLocale();
+        const locale_t locale = host::cNumericLocale();
         if (locale == locale_t(0))
             return false;
         const std::string copy(text, length);
@@ -85,10 +87,6 @@ public:
     bool tooDeep = false;
 
 private:
-    static locale_t cLocale() {
-        static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-        return locale;
-    }
     bool open(JsonValue container) {
         if (_open.size() == kMaxDepth) {
             tooDeep = true;
