@@ -18,7 +18,6 @@
 
 #include "RatioReporter.h"
 #include "2d/Scene.h"
-#include "3d/Mesh.h"
 #include "3d/Animation3DData.h"
 #include "3d/Bone3D.h"
 #include "3d/MaterialData.h"
@@ -121,7 +120,6 @@ void BM_SkinClipAdvanceAndPalette(benchmark::State& state) {
         }
         for (Character& character : characters) {
             character.action->advance(kDt, 0);
-            character.skin->setPaletteDirty(true);
             benchmark::DoNotOptimize(character.skin->getMatrixPalette());
         }
     }
@@ -211,13 +209,9 @@ double shadowedFrameMilliseconds() {
     std::vector<double> times;
     for (int frame = 0; frame < 360; ++frame) {
         const bench::Clock::time_point start = bench::Clock::now();
-        // As the skinned node does: a clip that advanced marks the palettes for rebuilding.
-        for (auto& action : actions) {
+        // The posed bones tell the palettes to rebuild themselves.
+        for (auto& action : actions)
             action->advance(kDt, 0);
-            for (gx::Mesh* mesh : static_cast<ShadowCastingSprite*>(action->getTarget())->getMeshes())
-                if (gx::MeshSkin* skin = mesh->getSkin())
-                    skin->setPaletteDirty(true);
-        }
         director->drawScene();
         glFinish();
         if (frame >= 60)

@@ -1,5 +1,7 @@
 #include "3d/Skeleton3D.h"
 
+#include <algorithm>
+
 #include "3d/Bone3D.h"
 #include "3d/NodeData.h"
 
@@ -62,6 +64,16 @@ void Skeleton3D::updateBoneMatrix() {
         root->markWorldDirty(true);
         root->refreshWorldMatrices();
     }
+}
+
+void Skeleton3D::setWorldMats(const Mat4* mats, int count) {
+    const int bones = std::min(count, static_cast<int>(_bones.size()));
+    for (int i = 0; i < bones; ++i) {
+        Bone3D* bone = _bones.at(i);
+        bone->_world = mats[i];
+        bone->_worldDirty = false;
+    }
+    notePoseChange();
 }
 
 Bone3D* Skeleton3D::buildBone(const NodeData& nodeData) {

@@ -45,6 +45,10 @@ public:
     // matrix once.
     void updateBoneMatrix();
 
+    // Sets the world matrices of the first count bones, one per bone in order, as one pose
+    // write: a clip playing baked frames poses every bone each frame.
+    void setWorldMats(const Mat4* mats, int count);
+
     // Counts the writes of its bones' poses: a skin rebuilds its palette when the count
     // differs from the one it was built at, so a pose that did not change costs nothing and
     // whatever poses the bones reaches the picture.

@@ -123,8 +123,7 @@ void ClipAnimate3D::update(float t) {
                                         1.0f - _blendProgress);
         }
     }
-    for (int i = 0; i < count; ++i)
-        skeleton->getBoneByIndex(i)->setWorldMat(pose[i]);
+    skeleton->setWorldMats(pose, count);
 }
 
 void ClipAnimate3D::restart() {
