@@ -29,6 +29,8 @@ protected:
         director->getEventDispatcher()->setEnabled(true);
     }
     void TearDown() override {
+        // The list state outlives the manager: no list for the tests that follow.
+        gx::ResourceManager::getInstance()->updateGameFileList("");
         gx::ResourceManager::destroyInstance();
         SpriteGLTest::TearDown();
     }

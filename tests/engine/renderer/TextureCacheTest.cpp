@@ -34,6 +34,8 @@ protected:
     }
 
     void TearDown() override {
+        // The list state outlives the manager: no list for the tests that follow.
+        gx::ResourceManager::getInstance()->updateGameFileList("");
         gx::ResourceManager::destroyInstance();
         TextureGLTest::TearDown();
     }

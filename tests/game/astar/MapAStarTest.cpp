@@ -39,6 +39,9 @@ protected:
     }
     void TearDown() override {
         MapAStar::destroyInstance();
+        // The list state outlives the manager: no list for the tests that follow.
+        gx::ResourceManager::getInstance()->updateGameFileList("");
+        gx::ResourceManager::destroyInstance();
         MapAStar::setCacheLimit(2);
         GameTest::TearDown();
     }
@@ -172,7 +175,4 @@ TEST_F(MapAStarTest, RequestsForMissingFilesCompleteWhenTheirFilesArrive) {
     arrive("late-a.bin", 1);
     ASSERT_TRUE(pumpUntil([&] { return done.size() == 4; }));
     EXPECT_EQ(done, (std::vector<std::string>{"unlisted none", "b grid", "a grid", "a again grid"}));
-
-    resources->updateGameFileList(folder + "/missing.list"); // no list for the later tests
-    gx::ResourceManager::destroyInstance();
 }
