@@ -35,6 +35,10 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 NavigationController::~NavigationController() {
+    // A slide this controller does not outlive ends silently: its pages hear the end here.
+    for (const std::shared_ptr<ViewController>& page : {_slideFrom.lock(), _slideTo.lock()})
+        if (page)
+            page->endAppearanceTransition();
     for (const auto& child : children())
         child->navigationItem().setChangeHandler({});
 }
@@ -200,6 +204,8 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from,
         }
         to->view().setFrame(frame);
         self._transitioning = false;
+        self._slideFrom.reset();
+        self._slideTo.reset();
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();
@@ -211,6 +217,8 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from,
         finish(*this);
         return;
     }
+    _slideFrom = from;
+    _slideTo = to;
     View& fromView = from->view();
     if (forward) {
         toView.setCenter({frame.midX() + width, frame.midY()});

@@ -64,6 +64,9 @@ private:
     std::shared_ptr<NavigationBar> _bar;
     bool _barHidden = false;
     bool _transitioning = false;
+    // The pages of a slide under way, whose transitions end with it or with this controller.
+    std::weak_ptr<ViewController> _slideFrom;
+    std::weak_ptr<ViewController> _slideTo;
     std::shared_ptr<PanGestureRecognizer> _edgeSwipe;
     bool _fullScreenSwipe = false;
     bool _swiping = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -312,6 +313,9 @@ TEST(ViewControllers, ASlideOutlivingItsNavigationControllerEndsQuietly) {
     nav.reset();
     ASSERT_TRUE(gone.expired());
     const Calls closing = screen.take();
+    // The page sliding out was told it would disappear as the push began: it is told it did.
+    EXPECT_EQ(std::count(closing.begin(), closing.end(), "root: did disappear"), 1)
+        << ::testing::PrintToString(closing);
     const std::vector<double> slidAway = edges(root->view().frame());
     screen.driver.advance(1.0);
     EXPECT_EQ(screen.take(), Calls{}) << "after what the closing said: " << ::testing::PrintToString(closing);
