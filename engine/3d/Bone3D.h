@@ -50,8 +50,7 @@ public:
     const Mat4& getWorldMat() { return _worldDirty ? updateWorldMat() : _world; }
     // For animations that write world matrices themselves: clears the dirty flag.
     void setWorldMat(const Mat4& mat) {
-        _world = mat;
-        _worldDirty = false;
+        storeWorldMat(mat);
         notePoseChange();
     }
     const Mat4& getLocalMat() const { return _local; }
@@ -86,6 +85,11 @@ protected:
     void blendLocalMatrix();
     // Tells the skeleton; reading the pose (the lazy recompute included) never does.
     void notePoseChange();
+    // Without telling the skeleton, which counts a whole pose it sets as one write.
+    void storeWorldMat(const Mat4& mat) {
+        _world = mat;
+        _worldDirty = false;
+    }
     void markTreeDirty(bool dirty);
     void restoreTreeRestPose();
 

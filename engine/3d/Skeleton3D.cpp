@@ -68,11 +68,8 @@ void Skeleton3D::updateBoneMatrix() {
 
 void Skeleton3D::setWorldMats(const Mat4* mats, int count) {
     const int bones = std::min(count, static_cast<int>(_bones.size()));
-    for (int i = 0; i < bones; ++i) {
-        Bone3D* bone = _bones.at(i);
-        bone->_world = mats[i];
-        bone->_worldDirty = false;
-    }
+    for (int i = 0; i < bones; ++i)
+        _bones.at(i)->storeWorldMat(mats[i]);
     notePoseChange();
 }
 

@@ -5,7 +5,6 @@
 #include "3d/AttachNode.h"
 #include "3d/Sprite3D.h"
 #include "base/Log.h"
-#include "base/RefTracker.h"
 #include "game/fx/BatchRenderer.h"
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/EmptyLayer.h"
@@ -97,20 +96,12 @@ bool FxEffect::isMaskScaleOffsetFirst() {
     return TexCoordTransform::isMaskScaleOffsetFirst();
 }
 
-// Tracking is idempotent, and a new node may reuse a dead one's address, so every set
-// registers the node again.
 void FxEffect::setParticleSpaceNode(Node* node) {
-    if (node != nullptr)
-        RefTracker::track(node);
-    _particleSpaceNode = node;
-    _particleSpaceNodeID = node != nullptr ? node->_ID : 0;
+    _particleSpaceNode.reset(node);
 }
 
 Node* FxEffect::getParticleSpaceNode() {
-    if (_particleSpaceNode != nullptr &&
-        RefTracker::find(_particleSpaceNode, _particleSpaceNodeID) == nullptr)
-        _particleSpaceNode = nullptr;
-    return _particleSpaceNode;
+    return _particleSpaceNode.get();
 }
 
 void FxEffect::attachToModel(Sprite3D* model) {

@@ -9,6 +9,7 @@
 
 #include "2d/Node.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Quaternion.h"
 
 namespace gx {
@@ -100,9 +101,8 @@ private:
     float _tiltAngle = kTiltRadians;
     std::unique_ptr<BatchRenderer> _batchRenderer;
     std::vector<RefPtr<EmptyLayer>> _attachedLayers;
-    EmptyLayer* _root = nullptr;        // a node child
-    Node* _particleSpaceNode = nullptr; // weak, looked up through the tracker with its id
-    unsigned int _particleSpaceNodeID = 0;
+    EmptyLayer* _root = nullptr; // a node child
+    TrackedRef<Node> _particleSpaceNode;
     Callback _endCallback;
     ShakeCallback _shakeCallback;
     std::map<int, Callback> _keyFrameCallbacks;

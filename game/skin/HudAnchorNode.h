@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "base/TrackedRef.h"
 
 // Stands over another node (its position expressed in a space node's coordinates) and
 // keeps the 2D drawing of its subtree in the 2D render group, so labels hung under it
@@ -18,12 +19,8 @@ public:
     using gx::Node::visit;
 
 private:
-    // Kept as the tracked objects with their ids, never dereferenced before the tracker finds
-    // them alive.
-    gx::Ref* _spaceNode = nullptr;
-    gx::Ref* _targetNode = nullptr;
-    unsigned int _spaceNodeID = 0;
-    unsigned int _targetNodeID = 0;
+    gx::TrackedRef<gx::Node> _spaceNode;
+    gx::TrackedRef<gx::Node> _targetNode;
     bool _force2D = true;
     bool _follow = true;
 };

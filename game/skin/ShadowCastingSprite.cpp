@@ -8,7 +8,6 @@
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
-#include "base/RefTracker.h"
 #include "game/skin/PlanarShadowRenderer.h"
 #include "game/skin/SkinPrograms.h"
 #include "game/skin/SkinRenderConfig.h"
@@ -77,13 +76,8 @@ ShadowCastingSprite::ShadowCastingSprite() = default;
 
 ShadowCastingSprite::~ShadowCastingSprite() = default;
 
-// Tracking is idempotent, and a new node may reuse a dead one's address, so every set
-// registers the node again.
 void ShadowCastingSprite::setShadowPlaneNode(gx::Node* node) {
-    if (node != nullptr)
-        gx::RefTracker::track(node);
-    _shadowPlaneNode = node;
-    _shadowPlaneNodeID = node != nullptr ? node->_ID : 0;
+    _shadowPlaneNode.reset(node);
 }
 
 void ShadowCastingSprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform,
@@ -91,12 +85,7 @@ void ShadowCastingSprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTr
     Sprite3D::visit(renderer, parentTransform, parentFlags);
     if (!_castShadow || !SkinRenderConfig::isShadowEnabled())
         return;
-    gx::Node* plane = nullptr;
-    if (_shadowPlaneNode != nullptr) {
-        plane = static_cast<gx::Node*>(gx::RefTracker::find(_shadowPlaneNode, _shadowPlaneNodeID));
-        if (plane == nullptr)
-            _shadowPlaneNode = nullptr;
-    }
+    gx::Node* plane = _shadowPlaneNode.get();
     const gx::Mat4 planeWorld = plane != nullptr ? plane->getNodeToWorldTransform() : gx::Mat4::IDENTITY;
     collectShadowItems(this, plane, planeWorld, true, _hasModelBox);
     for (SkinModelSprite* sub : _subModels)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/TrackedRef.h"
 #include "game/skin/SkinModelSprite.h"
 #include "renderer/CustomCommand.h"
 
@@ -40,7 +41,6 @@ private:
     void drawModelBox();
 
     gx::CustomCommand _modelBoxCommand;
-    gx::Node* _shadowPlaneNode = nullptr; // weak: looked up through RefTracker with its id on each use
-    unsigned int _shadowPlaneNodeID = 0;
+    gx::TrackedRef<gx::Node> _shadowPlaneNode;
     bool _castShadow = false;
 };

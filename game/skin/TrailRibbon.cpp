@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/RefPtr.h"
-#include "base/RefTracker.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -52,24 +51,19 @@ bool TrailRibbon::init(int segments) {
     return true;
 }
 
-// Tracking is idempotent, and a new node may reuse a dead one's address, so every set
-// registers the node again.
+// The same target again keeps its trail; another object, even one at a dead target's
+// address, starts a new one.
 void TrailRibbon::setTarget(gx::Node* node, float a, float b) {
-    gx::RefTracker::track(node);
-    const unsigned int id = node != nullptr ? node->_ID : 0;
-    if (node != _target || id != _targetID) {
+    if (!_target.isSetTo(node)) {
         _started = false;
-        _target = node;
-        _targetID = id;
+        _target.reset(node);
     }
     _edgeA = gx::Vec3(a, 0.0f, 0.0f);
     _edgeB = gx::Vec3(b, 0.0f, 0.0f);
 }
 
 void TrailRibbon::setSpaceNode(gx::Node* node) {
-    gx::RefTracker::track(node);
-    _space = node;
-    _spaceID = node != nullptr ? node->_ID : 0;
+    _space.reset(node);
 }
 
 void TrailRibbon::setTexture(const std::string& path) {
@@ -93,9 +87,8 @@ void TrailRibbon::setFollowFactor(float factor) {
     _followFactor = std::min(std::max(factor, 0.0f), 1.0f);
 }
 
-void TrailRibbon::sample() {
-    auto* target = static_cast<gx::Node*>(_target);
-    const gx::Mat4 toSpace = target->getNodeToParentTransform(static_cast<gx::Node*>(_space));
+void TrailRibbon::sample(gx::Node* target, gx::Node* space) {
+    const gx::Mat4 toSpace = target->getNodeToParentTransform(space);
     gx::Vec3 a;
     gx::Vec3 b;
     toSpace.transformVector(_edgeA.x, _edgeA.y, _edgeA.z, 1.0f, &a);
@@ -124,9 +117,9 @@ void TrailRibbon::sample() {
 void TrailRibbon::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!_following && _fadeCount >= _segments)
         return;
-    _target = gx::RefTracker::find(_target, _targetID);
-    _space = gx::RefTracker::find(_space, _spaceID);
-    if (_target == nullptr || _space == nullptr)
+    gx::Node* target = _target.get();
+    gx::Node* space = _space.get();
+    if (target == nullptr || space == nullptr)
         return;
     if (_following) {
         _fadeCount = 0;
@@ -135,9 +128,8 @@ void TrailRibbon::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform,
         ++_fadeCount;
         setOpacity(static_cast<std::uint8_t>(255 - _fadeCount * 255 / _segments));
     }
-    sample();
+    sample(target, space);
 
-    auto* space = static_cast<gx::Node*>(_space);
     if (space == getParent()) {
         gx::Node::visit(renderer, parentTransform, parentFlags);
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/TrackedRef.h"
 #include "math/Vec3.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
@@ -47,15 +48,11 @@ public:
     using gx::Node::visit;
 
 private:
-    void sample();
+    void sample(gx::Node* target, gx::Node* space);
     void onDraw(gx::Renderer* renderer, const gx::Mat4& transform);
 
-    // Kept as the tracked objects with their ids, never dereferenced before the tracker finds
-    // them alive.
-    gx::Ref* _target = nullptr;
-    gx::Ref* _space = nullptr;
-    unsigned int _targetID = 0;
-    unsigned int _spaceID = 0;
+    gx::TrackedRef<gx::Node> _target;
+    gx::TrackedRef<gx::Node> _space;
     gx::Vec3 _edgeA;
     gx::Vec3 _edgeB;
     gx::Texture2D* _texture = nullptr;

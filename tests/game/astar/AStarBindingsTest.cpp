@@ -5,6 +5,7 @@
 #include "../services/ServicesTestSupport.h"
 #include "AStarTestSupport.h"
 #include "game/astar/MapAStar.h"
+#include "support/LuaChunk.h"
 
 using namespace astartest;
 
@@ -28,13 +29,7 @@ protected:
         ScriptServicesTest::TearDown();
     }
     // The error a script line raises.
-    std::string errorOf(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return message;
-    }
+    std::string errorOf(const std::string& code) { return testsupport::luaChunkError(L, code); }
     std::string file;
 };
 

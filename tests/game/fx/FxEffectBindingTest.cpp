@@ -11,6 +11,7 @@
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/generated/SkinBindings.h"
+#include "support/LuaChunk.h"
 
 using namespace fxtest;
 using gx::fx::FxEffect;
@@ -34,13 +35,7 @@ protected:
         FxSceneTest::TearDown();
     }
     // The error the chunk raises, empty when none.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
+    std::string run(const std::string& code) { return testsupport::luaChunkError(L, code); }
 
     gx::LuaEngine* engine = nullptr;
     lua_State* L = nullptr;

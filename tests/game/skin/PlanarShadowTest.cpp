@@ -34,6 +34,7 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/generated/SkinBindings.h"
 #include "support/GoldenImage.h"
+#include "support/LuaChunk.h"
 #include "support/ReusedAddress.h"
 
 using gx::Vec3;
@@ -393,13 +394,7 @@ protected:
         PlanarShadowTest::TearDown();
     }
     // The error the chunk raises, empty when none.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
+    std::string run(const std::string& code) { return testsupport::luaChunkError(L, code); }
     // Pixels that differ between two frames by more than a rounding step in some channel.
     static int differing(const host::Pixels& a, const host::Pixels& b) {
         int count = 0;
