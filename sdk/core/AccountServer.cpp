@@ -24,10 +24,24 @@ std::string AccountServer::origin() {
     return slash == std::string::npos ? base : base.substr(0, slash);
 }
 
+namespace {
+
+// Whether `url` starts with `scheme` and "://", the scheme in any case.
+bool hasScheme(const std::string& url, const std::string& scheme) {
+    if (url.size() < scheme.size() + 3 || url.compare(scheme.size(), 3, "://") != 0)
+        return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool AccountServer::mayContact(const std::string& url, std::string* reason) {
-    if (url.compare(0, 8, "https://") == 0)
+    if (hasScheme(url, "https"))
         return true;
-    if (url.compare(0, 7, "http://") == 0) {
+    if (hasScheme(url, "http")) {
         if (host::Settings::standard().getBool(kAllowPlainHttpSetting))
             return true;
         if (reason)
@@ -41,8 +55,9 @@ bool AccountServer::mayContact(const std::string& url, std::string* reason) {
 
 namespace {
 
-// Where an absolute URL leads: its scheme, its host lower-cased without user information, and
-// its port, the scheme's own when none is written (80 for http, 443 for https).
+// Where an absolute URL leads: its scheme, its host lower-cased without user information or the
+// root's trailing dot, and its port, the scheme's own when none is written (80 for http, 443
+// for https).
 struct Endpoint {
     std::string scheme;
     std::string host;
@@ -71,6 +86,9 @@ bool endpointOf(const std::string& url, Endpoint& out) {
     }
     for (char& c : authority)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "acct.example." names the same host as "acct.example"; a second dot makes another name.
+    if (authority.size() > 1 && authority.back() == '.')
+        authority.pop_back();
     out.host = authority;
     if (port.empty()) {
         out.port = out.scheme == "https" ? 443 : out.scheme == "http" ? 80 : 0;
@@ -95,8 +113,11 @@ bool AccountServer::mayRedirect(const std::string& from, const std::string& to, 
             *reason = "another host";
         return false;
     }
-    // Another port on the same host is another service.
-    if (target.port != source.port) {
+    // Another port on the same host is another service, except the move from http's own port to
+    // https's own, which is how a server that took up TLS sends its clients on.
+    const bool upToTls =
+        source.scheme == "http" && source.port == 80 && target.scheme == "https" && target.port == 443;
+    if (target.port != source.port && !upToTls) {
         if (reason)
             *reason = "another port";
         return false;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <iterator>
 #include <memory>
 
 namespace sdk {
@@ -34,13 +35,28 @@ std::atomic<HttpSession*> sharedSession{nullptr};
 
 const int kMaxRedirects = 10;
 
+// The codes that send a request on; another 3xx (choices, not modified, use proxy) is an answer.
+bool sendsOn(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Whether a header line describes the request's body, and so goes when the body goes.
+bool describesBody(const std::string& line) {
+    static const char* const kNames[] = {"content-type",     "content-length",   "content-encoding",
+                                         "content-language", "content-location", "digest",
+                                         "last-modified"};
+    std::string name = line.substr(0, line.find(':'));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 // Follows redirects one hop at a time, each hop asked of the check first.
 host::HttpTransfer::Result runChecked(host::HttpTransfer::Request request,
                                       const HttpSession::RedirectCheck& check) {
     request.followRedirects = false;
     for (int hop = 0;; ++hop) {
         host::HttpTransfer::Result result = host::HttpTransfer::run(request);
-        if (!result.answered || result.status < 300 || result.status > 399 || result.redirectURL.empty())
+        if (!result.answered || !sendsOn(result.status) || result.redirectURL.empty())
             return result;
         // As the transfer itself would: 303, and 301 or 302 after a POST, go on as a GET.
         const bool asGet = result.status == 303 ||
@@ -60,6 +76,9 @@ host::HttpTransfer::Result runChecked(host::HttpTransfer::Request request,
         if (asGet) {
             request.method = "GET";
             request.body.clear();
+            request.headers.erase(
+                std::remove_if(request.headers.begin(), request.headers.end(), describesBody),
+                request.headers.end());
         }
         request.url = result.redirectURL;
     }

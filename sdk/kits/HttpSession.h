@@ -26,9 +26,10 @@ public:
         std::string error;
     };
     using Completion = std::function<void(const Reply&)>;
-    // Asked on the worker before a redirect is followed, with the address that answered, the
-    // one it points at and whether the request that would go there carries a body (a 307 or
-    // 308 sends it again; a 303, or a 301 or 302 after a POST, goes on as a GET without one);
+    // Asked on the worker before a redirect (301, 302, 303, 307 or 308; another 3xx is the
+    // answer) is followed, with the address that answered, the one it points at and whether the
+    // request that would go there carries a body (a 307 or 308 sends it again; a 303, or a 301
+    // or 302 after a POST, goes on as a GET without it and without the headers about it);
     // false refuses the hop (the reason in `reason`) and the request fails unanswered.
     using RedirectCheck = std::function<bool(const std::string& from, const std::string& to, bool carriesBody,
                                              std::string* reason)>;

@@ -85,7 +85,8 @@ public:
     void useFromSdk(const std::string& caFile) const;
     // Posts a control order ("next", "sms", "account").
     bool control(const std::string& name, const sdk::JsonValue& order) const;
-    // The decoded requests so far, oldest first: {"path": ..., "request": ...}.
+    // The decoded requests so far, oldest first:
+    // {"path": ..., "method": ..., "contentType": ..., "request": ...}.
     std::vector<sdk::JsonValue> log() const;
 
 private:

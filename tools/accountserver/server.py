@@ -4,9 +4,10 @@
 Speaks the body codec of codec.py over TLS (--cert, --key) or plain HTTP, keeps
 accounts, SMS codes, tokens and the notice in memory, and answers the login-side paths.
 Prints its port on the first line of standard output and serves until standard input
-closes. Every decoded request goes to the JSON-lines log (--log) with its path and keys;
-the values of secrets (passwords, SMS codes, ID-card numbers, login tokens) are masked unless
---log-secrets is given, for tests whose throw-away accounts check what the client sent.
+closes. Every decoded request goes to the JSON-lines log (--log) with its path, method,
+Content-Type and keys; the values of secrets (passwords, SMS codes, ID-card numbers, login
+tokens) are masked unless --log-secrets is given, for tests whose throw-away accounts check
+what the client sent.
 SMS codes are never printed.
 
 Control (POST, JSON, from loopback only):
@@ -183,12 +184,13 @@ class State:
         # Order number -> {"name", "paid", "coins" (a top-up's coins, else 0)}.
         self.orders = {}
 
-    def log(self, path, request):
+    def log(self, path, request, method="", content_type=""):
         if not self.log_path:
             return
         with self.lock, open(self.log_path, "a", encoding="utf-8") as out:
             entry = request if self.log_secrets else masked(path, request)
-            out.write(json.dumps({"path": path, "request": entry}, ensure_ascii=False) + "\n")
+            out.write(json.dumps({"path": path, "method": method, "contentType": content_type,
+                                  "request": entry}, ensure_ascii=False) + "\n")
 
     def next_scripted(self, path):
         with self.lock:
@@ -888,14 +890,14 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 request = codec.decode(body, state.table)
         except Exception as error:  # a body the codec cannot read is logged, then refused
-            state.log(path, {"undecodable": str(error)})
+            state.log(path, {"undecodable": str(error)}, method, self.headers.get("Content-Type", ""))
             self.send_body(400, "text/html", b"<html><body>bad body</body></html>")
             return
         if method == "GET" and path in PAY_PAGES:
             request = dict(request, referer=self.headers.get("Referer", ""))
         if method == "GET" and path == "Agreement/rw":
             request = dict(request, sign_matched=task_sign_matched(state, request))
-        state.log(path, request)
+        state.log(path, request, method, self.headers.get("Content-Type", ""))
         if path == "Pay/notify":
             with state.lock:
                 paid = request.get("trade_status") == "TRADE_SUCCESS" and \

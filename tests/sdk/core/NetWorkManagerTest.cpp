@@ -83,45 +83,73 @@ TEST(AccountServer, ARedirectMayOnlyLeadWhereTheRequestCouldGo) {
     sdktest::sandbox();
     enum Plain { Refused, Allowed };
     enum Body { NoBody, WithBody };
+    const char* const anotherHost = "another host";
+    const char* const anotherPort = "another port";
+    const char* const leavesTls = "the body would leave TLS";
+    const char* const plainRefused =
+        "plain http refused (set PyxServerAllowPlainHttp for a server without TLS)";
+    const char* const notWeb = "not a web address";
     const struct {
         const char* from;
         const char* to;
         Body body;
         Plain plain;
-        bool allowed;
+        const char* refusal; // null: the hop is followed
     } cases[] = {
         // The same host in another case, the same port written or the scheme's own.
         {"https://Acct.example:8443/sdkapicoupon2/login/dologin", "https://ACCT.example:8443/a", WithBody,
-         Refused, true},
+         Refused, nullptr},
         {"https://acct.example/sdkapicoupon2/login/dologin", "https://acct.example:443/a", WithBody, Refused,
-         true},
+         nullptr},
         {"https://acct.example:443/sdkapicoupon2/login/dologin", "https://acct.example/a", WithBody, Refused,
-         true},
-        {"https://acct.example:/x", "https://acct.example/a", WithBody, Refused, true},
-        {"http://acct.example/x", "http://acct.example:80/a", WithBody, Allowed, true},
-        {"https://[::1]:8443/x", "https://[::1]:8443/a", WithBody, Refused, true},
+         nullptr},
+        {"https://acct.example:/x", "https://acct.example/a", WithBody, Refused, nullptr},
+        {"http://acct.example/x", "http://acct.example:80/a", WithBody, Allowed, nullptr},
+        {"https://[::1]:8443/x", "https://[::1]:8443/a", WithBody, Refused, nullptr},
+        {"https://[::1]:443/x", "https://[::1]/a", WithBody, Refused, nullptr},
+        {"https://[::1]/x", "https://[::1]:443/a", WithBody, Refused, nullptr},
+        // The name with its root's trailing dot is the same name; two dots are not.
+        {"https://acct.example/x", "https://acct.example./a", WithBody, Refused, nullptr},
+        {"https://acct.example.:8443/x", "https://ACCT.example:8443/a", WithBody, Refused, nullptr},
+        {"https://acct.example/x", "https://acct.example../a", WithBody, Refused, anotherHost},
+        {"https://acct.example/x", "https://other.example./a", WithBody, Refused, anotherHost},
+        // User information in the address that answered is not its host.
+        {"https://user:pw@acct.example/x", "https://acct.example/a", WithBody, Refused, nullptr},
+        {"https://acct.example:8443@other.example/x", "https://acct.example:8443/a", WithBody, Refused,
+         anotherHost},
+        // A scheme in any case.
+        {"https://acct.example/x", "HTTPS://acct.example/a", WithBody, Refused, nullptr},
+        {"https://acct.example:8443/x", "Http://acct.example:8443/a", NoBody, Allowed, nullptr},
+        {"https://acct.example:8443/x", "HTTP://acct.example:8443/a", WithBody, Allowed, leavesTls},
+        {"https://acct.example:8443/x", "HTTP://acct.example:8443/a", NoBody, Refused, plainRefused},
         // Another port on the same host is another service.
         {"https://Acct.example:8443/sdkapicoupon2/login/dologin", "https://ACCT.example:9443/a", WithBody,
-         Refused, false},
-        {"https://acct.example:8443/x", "https://acct.example/a", WithBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example:8443/a", NoBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example:80/a", WithBody, Refused, false},
-        {"https://[::1]:8443/x", "https://[::1]/a", WithBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example:4x3/a", WithBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example:99999/a", WithBody, Refused, false},
+         Refused, anotherPort},
+        {"https://acct.example:8443/x", "https://acct.example/a", WithBody, Refused, anotherPort},
+        {"https://acct.example/x", "https://acct.example:8443/a", NoBody, Refused, anotherPort},
+        {"https://acct.example/x", "https://acct.example:80/a", WithBody, Refused, anotherPort},
+        {"https://[::1]:8443/x", "https://[::1]/a", WithBody, Refused, anotherPort},
+        {"https://acct.example/x", "https://acct.example:4x3/a", WithBody, Refused, anotherHost},
+        {"https://acct.example/x", "https://acct.example:99999/a", WithBody, Refused, anotherHost},
         // Down to plain http on the same host and port: never with a body.
-        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Allowed, false},
-        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Allowed, true},
-        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Refused, false},
-        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Refused, false},
-        {"https://acct.example/x", "http://acct.example/a", NoBody, Allowed, false},
-        // Up to TLS is fine where plain http was.
-        {"http://acct.example:8080/x", "https://acct.example:8080/a", WithBody, Allowed, true},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Allowed, leavesTls},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Allowed, nullptr},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", NoBody, Refused, plainRefused},
+        {"https://acct.example:8443/x", "http://acct.example:8443/a", WithBody, Refused, plainRefused},
+        {"https://acct.example/x", "http://acct.example/a", NoBody, Allowed, anotherPort},
+        // Up to TLS is fine where plain http was, and from http's own port to https's own.
+        {"http://acct.example:8080/x", "https://acct.example:8080/a", WithBody, Allowed, nullptr},
+        {"http://acct.example/x", "https://acct.example/a", WithBody, Allowed, nullptr},
+        {"http://acct.example:80/x", "HTTPS://Acct.example:443/a", WithBody, Allowed, nullptr},
+        {"http://[::1]:80/x", "https://[::1]/a", NoBody, Allowed, nullptr},
+        {"http://acct.example/x", "https://acct.example:8443/a", WithBody, Allowed, anotherPort},
+        {"http://acct.example:8080/x", "https://acct.example/a", WithBody, Allowed, anotherPort},
+        {"http://acct.example/x", "https://other.example/a", WithBody, Allowed, anotherHost},
         // Other hosts and other schemes.
-        {"https://acct.example/x", "https://other.example/a", WithBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example@other.example/", WithBody, Refused, false},
-        {"https://acct.example/x", "https://acct.example.other.example/", WithBody, Refused, false},
-        {"https://acct.example/x", "ftp://acct.example/", NoBody, Refused, false},
+        {"https://acct.example/x", "https://other.example/a", WithBody, Refused, anotherHost},
+        {"https://acct.example/x", "https://acct.example@other.example/", WithBody, Refused, anotherHost},
+        {"https://acct.example/x", "https://acct.example.other.example/", WithBody, Refused, anotherHost},
+        {"https://acct.example/x", "ftp://acct.example/", NoBody, Refused, notWeb},
     };
     for (const auto& c : cases) {
         if (c.plain == Allowed)
@@ -129,17 +157,19 @@ TEST(AccountServer, ARedirectMayOnlyLeadWhereTheRequestCouldGo) {
         else
             host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
         std::string reason;
-        EXPECT_EQ(sdk::AccountServer::mayRedirect(c.from, c.to, c.body == WithBody, &reason), c.allowed)
+        EXPECT_EQ(sdk::AccountServer::mayRedirect(c.from, c.to, c.body == WithBody, &reason),
+                  c.refusal == nullptr)
             << c.from << " to " << c.to << (c.body == WithBody ? " with a body" : " without a body")
             << (c.plain == Allowed ? ", plain http allowed" : "");
-        EXPECT_EQ(reason.empty(), c.allowed) << c.from << " to " << c.to << ": " << reason;
+        EXPECT_EQ(reason, c.refusal ? c.refusal : "") << c.from << " to " << c.to;
     }
     host::Settings::standard().remove(sdk::AccountServer::kAllowPlainHttpSetting);
 }
 
 // Both clients against the fake server answering 307: to itself the request goes on with its
-// body; to plain http, another host or another server on another port of the same host it stops
-// there and fails, and nothing is sent.
+// body, a Location relative to the request resolved against it first and a scheme in any case;
+// to plain http, another host or another server on another port of the same host it stops there
+// and fails, and nothing is sent.
 TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
     sdktest::sandbox();
     sdktest::FakeAccountServer server;
@@ -168,9 +198,14 @@ TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
         {Client::Codec, "login/dologin", plainBase + "login/dologin", false},
         {Client::Codec, "login/dologin", otherHost + "login/dologin", false},
         {Client::Codec, "login/dologin", otherPortBase + "login/dologin", false},
+        {Client::Codec, "login/dologin", "dologin?again", true},
+        {Client::Codec, "login/dologin", "/sdkapicoupon2/login/dologin", true},
+        {Client::Codec, "login/dologin", "//localhost:" + port + "/sdkapicoupon2/login/dologin", false},
+        {Client::Codec, "login/dologin", "HTTPS://127.0.0.1:" + port + "/sdkapicoupon2/login/dologin", true},
         {Client::Form, "Sdkhome/yzm", server.baseURL() + "Sdkhome/yzm", true},
         {Client::Form, "Sdkhome/yzm", plainBase + "Sdkhome/yzm", false},
         {Client::Form, "Sdkhome/yzm", otherPortBase + "Sdkhome/yzm", false},
+        {Client::Form, "Sdkhome/yzm", "../Sdkhome/yzm?again", true},
     };
     for (const auto& c : cases) {
         const size_t before = server.log().size();
@@ -208,6 +243,61 @@ TEST(NetWorkManager, RedirectsAreFollowedOnlyToTheSameServerOverTls) {
     }
     EXPECT_FALSE(plain.connected()) << "nothing went out in the clear";
     EXPECT_TRUE(otherPort.log().empty()) << "no body went to the server on the other port";
+}
+
+// A request that goes on as a GET, after a 303 or after a 301 or 302 to a POST, leaves the
+// headers that described its body behind with the body; one that keeps its body after a 307
+// keeps them too.
+TEST(NetWorkManager, ARedirectThatDropsTheBodyDropsTheHeadersAboutIt) {
+    sdktest::sandbox();
+    sdktest::FakeAccountServer server;
+    ASSERT_TRUE(server.start());
+    server.useFromSdk(sdktest::certificates().caFile);
+    enum class Client { Codec, Form };
+    const struct {
+        Client client;
+        int status;
+    } cases[] = {
+        {Client::Codec, 303}, {Client::Codec, 302}, {Client::Codec, 301}, {Client::Codec, 307},
+        {Client::Form, 303},  {Client::Form, 302},  {Client::Form, 307},
+    };
+    for (const auto& c : cases) {
+        const char* path = c.client == Client::Codec ? "login/dologin" : "Sdkhome/yzm";
+        const std::string type =
+            c.client == Client::Codec ? "text/html" : "application/x-www-form-urlencoded";
+        SCOPED_TRACE(std::string(path) + " answered " + std::to_string(c.status));
+        const size_t before = server.log().size();
+        ASSERT_TRUE(server.control(
+            "next", JsonValue(JsonValue::Object{{"path", JsonValue(path)},
+                                                {"status", JsonValue(c.status)},
+                                                {"location", JsonValue(server.baseURL() + path + "?again")},
+                                                {"reply", JsonValue(JsonValue::Object())}})));
+        ASSERT_TRUE(server.control(
+            "next",
+            JsonValue(JsonValue::Object{{"path", JsonValue(path)},
+                                        {"reply", JsonValue(JsonValue::Object{{"z", JsonValue(1)}})}})));
+        std::optional<JsonValue> answer;
+        std::optional<std::string> failure;
+        const auto failed = [&](const sdk::NetError& error) { failure = error.description; };
+        if (c.client == Client::Codec)
+            sdk::NetWorkManager::sharedInstance().PostCouponURL(
+                path, JsonValue(JsonValue::Object{{"z", JsonValue("redir")}}),
+                [&](const JsonValue& reply) { answer = reply; }, failed);
+        else
+            sdk::DovSdpNetTool::sharedTool().PostWithURLString(
+                path, JsonValue(JsonValue::Object{{"sj", JsonValue("13800138000")}}),
+                [&](const JsonValue& reply) { answer = reply; }, failed);
+        ASSERT_TRUE(sdktest::runUntil([&] { return answer || failure; }));
+        ASSERT_TRUE(answer) << failure.value_or("");
+        EXPECT_EQ((*answer)["z"].intValue(), 1);
+        const std::vector<JsonValue> log = server.log();
+        ASSERT_EQ(log.size(), before + 2);
+        EXPECT_EQ(log[before]["method"].text(), "POST");
+        EXPECT_EQ(log[before]["contentType"].text(), type);
+        const bool keepsBody = c.status == 307;
+        EXPECT_EQ(log[before + 1]["method"].text(), keepsBody ? "POST" : "GET");
+        EXPECT_EQ(log[before + 1]["contentType"].text(), keepsBody ? type : "");
+    }
 }
 
 // The fake server's own log, as a demo run keeps it in its data folder: paths and keys stay,

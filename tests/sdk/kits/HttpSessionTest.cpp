@@ -113,3 +113,46 @@ TEST(HttpSession, ARedirectCheckHearsWhetherTheNextRequestCarriesABody) {
         EXPECT_LE(server.log().size(), before + 1) << "only the first request reached the server";
     }
 }
+
+// Only 301, 302, 303, 307 and 308 send the request on. Another 3xx with a Location (multiple
+// choices, not modified, use proxy, the unused 306) is itself the answer: the check is never
+// asked and nothing more is sent.
+TEST(HttpSession, OtherThreeHundredCodesAreAnswersNotRedirects) {
+    sdktest::sandbox();
+    sdktest::FakeAccountServer server;
+    ASSERT_TRUE(server.start());
+    HttpSession session(1);
+    for (int status : {300, 304, 305, 306}) {
+        SCOPED_TRACE("answered " + std::to_string(status));
+        const std::string url = server.baseURL() + "Sdkhome/yzm";
+        ASSERT_TRUE(server.control(
+            "next",
+            JsonValue(JsonValue::Object{{"path", JsonValue("Sdkhome/yzm")},
+                                        {"status", JsonValue(status)},
+                                        {"location", JsonValue(url + "?again")},
+                                        {"reply", JsonValue(JsonValue::Object{{"a", JsonValue(1)}})}})));
+        const size_t before = server.log().size();
+        host::HttpTransfer::Request request;
+        request.method = "GET";
+        request.url = url;
+        request.caFile = sdktest::certificates().caFile;
+        bool asked = false;
+        std::optional<HttpSession::Reply> reply;
+        session.start(
+            request, [&](const HttpSession::Reply& r) { reply = r; },
+            [&](const std::string&, const std::string&, bool, std::string*) {
+                asked = true;
+                return true;
+            });
+        ASSERT_TRUE(session.waitForIdle(20.0));
+        host::MainQueue::main().drain();
+        ASSERT_TRUE(reply);
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(reply->answered) << reply->error;
+        EXPECT_EQ(reply->status, status);
+        if (status != 304) {
+            EXPECT_EQ(reply->body, "{\"a\": 1}");
+        }
+        EXPECT_EQ(server.log().size(), before + 1);
+    }
+}
