@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <vector>
 
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
@@ -332,8 +333,13 @@ void Node::removeAllChildren() {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Held: exit callbacks may change the list while we walk it.
-    Vector<Node*> children = _children;
+    const Vector<Node*> children = _children;
+    std::vector<Node*> detached;
+    detached.reserve(children.size());
     for (Node* child : children) {
+        // Skips a child that an earlier callback already took away (and told of).
+        if (child->getParent() != this)
+            continue;
         if (_running) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -341,8 +347,20 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         if (cleanup)
             child->cleanup();
         child->setParent(nullptr);
+        detached.push_back(child);
     }
-    _children.clear();
+    if (detached.size() == static_cast<std::size_t>(_children.size())) {
+        _children.clear();
+    } else {
+        // A callback added a child meanwhile: it stays.
+        Vector<Node*> kept;
+        for (Node* child : _children)
+            if (child->getParent() == this)
+                kept.pushBack(child);
+        _children = std::move(kept);
+    }
+    for (Node* child : detached)
+        onChildDetached(child);
 }
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
@@ -355,11 +373,15 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     }
     if (doCleanup)
         child->cleanup();
-    child->setParent(nullptr);
     const ssize_t index = _children.getIndex(child);
-    if (index >= 0)
-        _children.erase(index);
+    if (index < 0)
+        return; // an exit callback took it away already, and told of it
+    child->setParent(nullptr);
+    _children.erase(index);
+    onChildDetached(child);
 }
+
+void Node::onChildDetached(Node* /*child*/) {}
 
 // Life cycle
 

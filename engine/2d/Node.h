@@ -325,6 +325,11 @@ protected:
 
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
+    // for its own list) calls it once the child has left the list, while it still lives. A
+    // class that keeps a pointer to one of its children forgets or replaces it here, so no
+    // override of the removal functions is needed for that.
+    virtual void onChildDetached(Node* child);
     // Recomputes the model-view transform when the flags ask for it; the flags for children.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     void updateRotationQuat();

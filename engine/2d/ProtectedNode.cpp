@@ -103,10 +103,12 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
     }
     if (cleanup)
         child->cleanup();
-    child->setParent(nullptr);
     const ssize_t index = _protectedChildren.getIndex(child);
-    if (index >= 0)
-        _protectedChildren.erase(index);
+    if (index < 0)
+        return; // an exit callback took it away already, and told of it
+    child->setParent(nullptr);
+    _protectedChildren.erase(index);
+    onChildDetached(child);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {

@@ -11,7 +11,7 @@ namespace gx {
 namespace {
 // Only grows, also across soft restarts, so ids are never reused. Loader threads make
 // objects too, so the count is atomic.
-std::atomic<unsigned int> s_objectCount{0};
+std::atomic<std::uint64_t> s_objectCount{0};
 
 // Null off the script thread: see ScriptEngineHolder::isScriptThread.
 ScriptEngineProtocol* installedEngine() {

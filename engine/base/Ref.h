@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace gx {
 
 // Base of every engine object: an intrusive reference count (1 after construction)
@@ -29,10 +31,11 @@ private:
     bool _tracked;
 
 public:
-    // Key of the object in the script layer's reference maps; ids start at 1 and are never reused.
-    unsigned int _ID;
-    // 0 until the script layer hands the object to a script.
-    int _luaID;
+    // Key of the object in the script layer's reference maps; ids start at 1 and are never
+    // reused (64 bits: a long run cannot wrap them).
+    std::uint64_t _ID;
+    // 0 until the script layer hands the object to a script, then its id.
+    std::int64_t _luaID;
     void* _scriptObject;
     bool _rooted;
 };

@@ -30,7 +30,7 @@ std::mutex& trackedMutex() {
 std::atomic<bool> s_trackingAll{false};
 
 // Under the lock: an object found in the set cannot finish its destructor meanwhile.
-Ref* lockedFind(const void* ref) {
+Ref* lockedFind(const Ref* ref) {
     auto& set = trackedSet();
     auto it = set.find(ref);
     return it == set.end() ? nullptr : static_cast<Ref*>(const_cast<void*>(*it));
@@ -54,7 +54,7 @@ void RefTracker::track(Ref* ref) {
     trackedSet().insert(ref);
 }
 
-Ref* RefTracker::find(const void* ref, unsigned int id) {
+Ref* RefTracker::find(const Ref* ref, std::uint64_t id) {
     if (ref == nullptr) {
         return nullptr;
     }
@@ -64,7 +64,7 @@ Ref* RefTracker::find(const void* ref, unsigned int id) {
     return found != nullptr && found->_ID == id ? found : nullptr;
 }
 
-Ref* RefTracker::find(const void* ref) {
+Ref* RefTracker::find(const Ref* ref) {
     if (ref == nullptr) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -16,10 +17,10 @@ class RefTracker {
 public:
     static void track(Ref* ref);
     // The object itself while it lives: tracked, at that address and with that id, else null.
-    static Ref* find(const void* ref, unsigned int id);
+    static Ref* find(const Ref* ref, std::uint64_t id);
     // Whatever tracked object lives at that address now, else null: possibly one made after
     // the object the caller remembers died. For checks that nothing lives there any more.
-    static Ref* find(const void* ref);
+    static Ref* find(const Ref* ref);
     // Called only from the Ref destructor.
     static void untrack(Ref* ref);
 

@@ -97,9 +97,9 @@ void ScriptEngineHolder::handLastRelease(Ref* object) {
         queue = scriptThreadQueue();
     }
     if (!queue) {
-        log("ScriptEngineHolder: object %u, which scripts may hold, was let go off the script thread "
+        log("ScriptEngineHolder: object %llu, which scripts may hold, was let go off the script thread "
             "with no way there; it is kept",
-            object->_ID);
+            static_cast<unsigned long long>(object->_ID));
         return;
     }
     t_handingOver = true;

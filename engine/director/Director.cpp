@@ -47,8 +47,7 @@ Director* Director::s_sharedDirector = nullptr;
 int Director::s_mainLoopTime = 0;
 bool Director::s_purification = false;
 std::function<void()> Director::s_purificationCallback;
-GLView* Director::s_rememberedView = nullptr;
-unsigned int Director::s_rememberedViewID = 0;
+TrackedRef<GLView> Director::s_rememberedView;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "director/DirectorStats.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
@@ -319,8 +320,7 @@ private:
     static bool s_purification;
     static std::function<void()> s_purificationCallback;
     // Not retained: found again through RefTracker by address and id.
-    static GLView* s_rememberedView;
-    static unsigned int s_rememberedViewID;
+    static TrackedRef<GLView> s_rememberedView;
 
     // The resource manager's announcements go out on this Director's event dispatcher.
     static void announceMissingResource(const std::string& name);

@@ -7,7 +7,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
-#include "base/RefTracker.h"
+#include "base/TrackedRef.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
@@ -26,13 +26,10 @@ namespace gx {
 void Director::setOpenGLView(GLView* openGLView) {
     // Remembered weakly: a view freed since (a closed window) is not taken back, nor another
     // object made at its address.
-    if (openGLView) {
-        RefTracker::track(openGLView);
-        s_rememberedView = openGLView;
-        s_rememberedViewID = openGLView->_ID;
-    } else {
-        openGLView = static_cast<GLView*>(RefTracker::find(s_rememberedView, s_rememberedViewID));
-    }
+    if (openGLView)
+        s_rememberedView.reset(openGLView);
+    else
+        openGLView = s_rememberedView.get();
     if (!openGLView || openGLView == _openGLView)
         return;
 

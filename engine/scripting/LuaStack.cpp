@@ -323,7 +323,7 @@ void LuaStack::pushNil() {
 }
 
 void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
-    ScriptRefMaps::pushObject(_luaState, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+    ScriptRefMaps::pushObject(_luaState, static_cast<std::int64_t>(objectValue->_ID), &objectValue->_luaID,
                               objectValue, typeName);
 }
 

@@ -96,7 +96,7 @@ inline void object_to_luaval(lua_State* L, const char* type, Ref* object) {
         lua_pushnil(L);
         return;
     }
-    ScriptRefMaps::pushObject(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
+    ScriptRefMaps::pushObject(L, static_cast<std::int64_t>(object->_ID), &object->_luaID, object, type);
 }
 
 // Objects that are not reference counted (the file layer, the settings store) are pushed
@@ -141,6 +141,14 @@ template <class T> bool luaval_to_ccvector(lua_State* L, int lo, const char* typ
     }
     *out = std::move(objects);
     return true;
+}
+
+// An object argument the call cannot do without was nil or an object freed since; raises
+// "<script name>: argument <n> ('<name>') is nil or a freed object; a <type> is needed".
+inline int bindingNullArgument(lua_State* L, const char* scriptName, int position, const char* argument,
+                               const char* type) {
+    return luaL_error(L, "%s: argument %d ('%s') is nil or a freed object; a %s is needed", scriptName,
+                      position, argument, type);
 }
 
 // No accepted form matched the arguments: the argument-type text when an object argument

@@ -55,7 +55,7 @@ void pushUserBox(lua_State* L, const char* type) {
 }
 
 // Every view of the owner reads as a dead object from now on.
-void cutViews(lua_State* L, int refid) {
+void cutViews(lua_State* L, std::int64_t refid) {
     const int top = lua_gettop(L);
     pushRegistryTable(L, kViews);
     if (!lua_istable(L, -1)) {
@@ -122,7 +122,7 @@ void open(lua_State* L) {
     newRegistryTable(L, kViews);
 }
 
-int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type) {
+int pushObject(lua_State* L, std::int64_t refid, std::int64_t* luaId, Ref* object, const char* type) {
     if (object == nullptr || luaId == nullptr) {
         lua_pushnil(L);
         return -1;
@@ -186,7 +186,7 @@ void cutValue(lua_State* L, void* object, const char* type) {
     lua_settop(L, top);
 }
 
-void pushView(lua_State* L, int ownerRefid, void* storage, const char* type) {
+void pushView(lua_State* L, std::int64_t ownerRefid, void* storage, const char* type) {
     if (ownerRefid == 0 || storage == nullptr) {
         lua_pushnil(L);
         return;
@@ -215,7 +215,7 @@ void pushView(lua_State* L, int ownerRefid, void* storage, const char* type) {
     lua_pop(L, 2);
 }
 
-int removeObject(lua_State* L, int refid) {
+int removeObject(lua_State* L, std::int64_t refid) {
     if (refid == 0)
         return -1;
     cutViews(L, refid);
@@ -238,7 +238,8 @@ int removeObject(lua_State* L, int refid) {
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     if (!lua_isstring(L, -1)) {
-        printf("[LUA ERROR] remove GXObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        printf("[LUA ERROR] remove GXObject with NULL type, refid: %lld, ptr: %p\n",
+               static_cast<long long>(refid), ptr);
         lua_settop(L, top);
         return -1;
     }
@@ -277,8 +278,8 @@ int removeObject(lua_State* L, int refid) {
         return -3;
     }
     if (!lua_isuserdata(L, -1)) {
-        printf("[LUA ERROR] remove GXObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-               type.c_str());
+        printf("[LUA ERROR] remove GXObject with NULL userdata, refid: %lld, ptr: %p, type: %s\n",
+               static_cast<long long>(refid), ptr, type.c_str());
         lua_settop(L, top);
         return -1;
     }

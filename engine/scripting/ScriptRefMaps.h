@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct lua_State;
 struct tolua_Error;
@@ -19,7 +20,7 @@ void open(lua_State* L);
 
 // Pushes the object as a script object of its most derived registered type, else of the
 // given one; -1 (nil pushed) for a null object. A type with no script class pushes nil.
-int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* type);
+int pushObject(lua_State* L, std::int64_t refid, std::int64_t* luaId, Ref* object, const char* type);
 // The script value of the type over the object (one that is not reference counted) reads
 // as a dead object from now on: its box is cleared, it leaves the object library's address
 // map, so a later object at the same address gets a value of its own, and its collector,
@@ -27,12 +28,12 @@ int pushObject(lua_State* L, int refid, int* luaId, Ref* object, const char* typ
 void cutValue(lua_State* L, void* object, const char* type);
 // Forgets the object kept under the Lua id: 0 removed; -1 no Lua id, no type or no script
 // object; -2 nothing kept under the id; -3 the script object was already collected.
-int removeObject(lua_State* L, int refid);
+int removeObject(lua_State* L, std::int64_t refid);
 
 // Pushes a script value of the type over storage inside the object kept under the Lua id
 // (a member the object owns): not script-owned, and cut loose with the object, so that a
 // later use reads as a dead object instead of freed memory. Nil for Lua id 0.
-void pushView(lua_State* L, int ownerRefid, void* storage, const char* type);
+void pushView(lua_State* L, std::int64_t ownerRefid, void* storage, const char* type);
 // Keeps the function at the index under a new handler id; 0 when the value is not a function.
 int referenceFunction(lua_State* L, int index);
 // Keeps any value at the index but nil under a new handler id, beside the functions, so

@@ -2,7 +2,7 @@
 
 #include "actions/ActionInstant.h"
 #include "base/Log.h"
-#include "base/RefTracker.h"
+#include "base/TrackedRef.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
@@ -107,11 +107,10 @@ FiniteTimeAction* TransitionScene::finishAction() {
 FiniteTimeAction* TransitionScene::stepAction(std::function<void(TransitionScene*)> step) {
     // Weak: the tracker forgets the transition when it is destroyed, and the id tells it
     // from a later object made at the same address.
-    RefTracker::track(this);
-    TransitionScene* self = this;
-    const unsigned int id = _ID;
-    return CallFunc::create([self, id, step = std::move(step)] {
-        if (RefTracker::find(self, id) && self->isRunning())
+    TrackedRef<TransitionScene> weak(this);
+    return CallFunc::create([weak, step = std::move(step)]() mutable {
+        TransitionScene* self = weak.get();
+        if (self && self->isRunning())
             step(self);
     });
 }

@@ -7,7 +7,6 @@
 #include "2d/LayerColor.h"
 #include "2d/LayerGradient.h"
 #include "base/ObjectFactory.h"
-#include "base/RefTracker.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/StencilStateManager.h"
 #include "ui/LayoutManager.h"
@@ -292,18 +291,13 @@ void Layout::copyTypeSpecificProperties(Widget* model) {
 }
 
 void Layout::followTouchingChild(TouchingChild& child, Widget* widget) {
-    if (widget)
-        RefTracker::track(widget);
-    child.object = widget;
-    child.id = widget ? widget->_ID : 0;
+    child.reset(widget);
 }
 
 const Widget* Layout::touchingChild(TouchingChild& child) const {
-    if (!child.object)
+    const Widget* widget = child.get();
+    if (!widget)
         return nullptr;
-    // The id tells a new object at a freed widget's address from the widget itself.
-    const Ref* alive = RefTracker::find(child.object, child.id);
-    const auto* widget = alive ? dynamic_cast<const Widget*>(alive) : nullptr;
     bool below = false;
     for (const Node* node = widget ? widget->getParent() : nullptr; node && !below; node = node->getParent())
         below = node == this;

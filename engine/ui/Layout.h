@@ -9,6 +9,7 @@
 
 #include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
+#include "base/TrackedRef.h"
 #include "base/Types.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
@@ -182,10 +183,7 @@ protected:
     // A widget below this layout whose touch the layout follows, known without a reference:
     // children can be removed or destroyed in the middle of a touch, and another object can
     // then take the same address.
-    struct TouchingChild {
-        const Ref* object = nullptr;
-        unsigned int id = 0;
-    };
+    using TouchingChild = TrackedRef<Widget>;
     static void followTouchingChild(TouchingChild& child, Widget* widget);
     // The widget while it lives and still sits below this layout; cleared (null) once not.
     const Widget* touchingChild(TouchingChild& child) const;

@@ -10,7 +10,10 @@ namespace testsupport {
 inline std::string luaChunkError(lua_State* L, const std::string& code) {
     if (luaL_dostring(L, code.c_str()) == 0)
         return "";
-    std::string message = lua_tostring(L, -1);
+    // An error value that is not a string (a table, nil) has no text of its own.
+    const char* text = lua_tostring(L, -1);
+    std::string message =
+        text != nullptr ? text : std::string("(error object is a ") + luaL_typename(L, -1) + ")";
     lua_settop(L, 0);
     return message;
 }

@@ -209,6 +209,7 @@ class Conv:
         self.script = script  # script type name of an object
         self.cast = cast      # type the local is cast to at the call
         self.cls = cls
+        self.not_null = None  # the parameter's name when the header marks it GX_NOT_NULL
 
 
 NUMBER_READERS = {
@@ -392,7 +393,8 @@ class Generator:
         self.engine_root = engine_root
         self.roots = header_roots(engine_root, self.list)
         source = "".join('#include "%s"\n' % c.header for c in self.classes)
-        args = ["-x", "c++", "-std=c++17"] + ["-I" + root for _, root in self.roots]
+        # GX_NOT_NULL (base/BindingAnnotations.h) marks parameters for this reader only.
+        args = ["-x", "c++", "-std=c++17", "-DGX_BINDING_GENERATOR"] + ["-I" + root for _, root in self.roots]
         args += ["-I" + engine_root] + ["-I" + i for i in includes]
         index = ci.Index.create()
         unit = index.parse("bindings.cpp", args=args, unsaved_files=[("bindings.cpp", source)],
@@ -496,7 +498,12 @@ class Generator:
             params = []
             for i, arg in enumerate(args):
                 try:
-                    params.append(self.types.conv(arg.type, False))
+                    conv = self.types.conv(arg.type, False)
+                    if self.marked_not_null(arg):
+                        if conv.kind != "object":
+                            raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
+                        conv.not_null = arg.spelling or "argument %d" % (i + 1)
+                    params.append(conv)
                 except Unexpressed as e:
                     # Only defaulted arguments from here on: the operation is bound without
                     # them, and the call leaves them at their defaults.
@@ -545,6 +552,10 @@ class Generator:
         tokens = [t.spelling for t in cursor.get_tokens()]
         return len(tokens) >= 2 and tokens[-2:] == ["=", "delete"] or "delete" in tokens[-3:]
 
+    def marked_not_null(self, arg):
+        return any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling == "gx_not_null"
+                   for child in arg.get_children())
+
     def has_default(self, arg):
         return any(t.spelling == "=" for t in arg.get_tokens())
 
@@ -583,14 +594,21 @@ class Writer:
     def binding_name(self, c, op):
         return "lua_%s_%s_%s" % (self.gen.list.binding, c.name, op.name)
 
-    def read_argument(self, conv, index, var, binding):
+    def read_argument(self, conv, index, var, binding, script_name):
         """Code that reads argument `index` into `var`; breaks out of the candidate on failure."""
         if conv.kind == "object":
-            return ("            %s* %s = nullptr;\n"
+            code = ("            %s* %s = nullptr;\n"
                     "            if (!gx::luaval_to_object(L, %d, \"%s\", &%s, &tolua_err)) {\n"
                     "                typeMismatch = true;\n"
                     "                break;\n"
                     "            }\n") % (conv.cls.qualified, var, index, conv.script, var)
+            if conv.not_null:
+                # Nil, or an object freed since, where the call needs one: a script error
+                # that names the call and the argument, never a null passed on.
+                code += ("            if (%s == nullptr)\n"
+                         "                return gx::bindingNullArgument(L, \"%s\", %d, \"%s\", \"%s\");\n"
+                         % (var, script_name, index - 1, conv.not_null, conv.script))
+            return code
         if conv.kind == "objects":
             return ("            %s %s;\n"
                     "            if (!gx::luaval_to_ccvector(L, %d, \"%s\", &%s))\n"
@@ -671,7 +689,7 @@ class Writer:
                 args, after = [], []
                 for i, p in enumerate(o.params[:n]):
                     var = "arg%d" % i
-                    out.append(self.read_argument(p, i + 2, var, binding))
+                    out.append(self.read_argument(p, i + 2, var, binding, "%s:%s" % (c.script, op.name)))
                     args.append(self.call_argument(p, var))
                     if p.kind == "outvalue":
                         after.append(self.write_back(p, i + 2, var))

@@ -25,6 +25,7 @@
 #include "actions/Sequence.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "base/RefTracker.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
@@ -422,11 +423,10 @@ TEST_F(Animate3DTest, AStoppedActionLetsGoOfTheSkeleton) {
         EXPECT_EQ(arm.sprite->getNumberOfRunningActions(), c.inSequence ? 1 : 0) << c.how;
 
         // The model is replaced while the action is still held.
-        gx::Skeleton3D* old = arm.sprite->getSkeleton();
-        gx::RefTracker::track(old);
+        gx::TrackedRef<gx::Skeleton3D> old(arm.sprite->getSkeleton());
         arm.sprite->initFrom(gx::NodeDatas(), gx::MeshDatas(), gx::MaterialDatas());
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-        EXPECT_EQ(gx::RefTracker::find(old), nullptr) << c.how;
+        EXPECT_EQ(old.get(), nullptr) << c.how;
         arm.sprite->stopAllActions();
     }
 }

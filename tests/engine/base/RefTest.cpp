@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/Log.h"
 #include "base/Ref.h"
 #include "base/RefTracker.h"
+#include "base/TrackedRef.h"
 #include "base/ScriptEngineHolder.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
@@ -218,7 +220,7 @@ TEST(RefTrackerTest, FindAfterDestructionIsNull) {
     EXPECT_EQ(gx::RefTracker::find(untracked), nullptr);
     EXPECT_EQ(gx::RefTracker::find(nullptr), nullptr);
 
-    const void* address = tracked;
+    const gx::Ref* address = tracked;
     tracked->release();
     EXPECT_EQ(gx::RefTracker::find(address), nullptr);
     untracked->release();
@@ -250,24 +252,47 @@ TEST(RefTrackerTest, FindWithTheIdAnswersOnlyTheObjectItself) {
     int destroyed = 0;
     auto* first = new testsupport::AtReusedAddress<Probe>(&destroyed);
     gx::RefTracker::track(first);
-    const unsigned int firstID = first->_ID;
+    const std::uint64_t firstID = first->_ID;
     EXPECT_EQ(gx::RefTracker::find(first, firstID), first);
     EXPECT_EQ(gx::RefTracker::find(first, firstID + 1), nullptr);
     EXPECT_EQ(gx::RefTracker::find(nullptr, firstID), nullptr);
     first->release();
     ASSERT_EQ(destroyed, 1);
 
-    const void* address = testsupport::ReusedAddress::address();
+    // Ref is the block's first bytes in both classes.
+    const auto* address = static_cast<const gx::Ref*>(testsupport::ReusedAddress::address());
     EXPECT_EQ(gx::RefTracker::find(address, firstID), nullptr);
     auto* stranger = new testsupport::AtReusedAddress<gx::Ref>();
     ASSERT_EQ(static_cast<void*>(stranger), address);
     gx::RefTracker::track(stranger);
     EXPECT_EQ(gx::RefTracker::find(address), stranger);
     EXPECT_EQ(gx::RefTracker::find(address, firstID), nullptr);
-    const unsigned int strangerID = stranger->_ID;
+    const std::uint64_t strangerID = stranger->_ID;
     EXPECT_EQ(gx::RefTracker::find(address, strangerID), stranger);
     stranger->release();
     EXPECT_EQ(gx::RefTracker::find(address, strangerID), nullptr);
+}
+
+namespace {
+// Ref is not the first base, so the object's address is not its Ref's.
+class Listed {
+public:
+    virtual ~Listed() = default;
+    int rank = 0;
+};
+class LaterRef : public Listed, public gx::Ref {};
+} // namespace
+
+// A weak reference asks the tracker with the object's Ref, wherever the class keeps it.
+TEST(RefTrackerTest, AWeakReferenceFindsAnObjectWhoseRefIsNotItsFirstBase) {
+    auto* object = new LaterRef();
+    ASSERT_NE(static_cast<const void*>(object), static_cast<const void*>(static_cast<gx::Ref*>(object)));
+    gx::TrackedRef<LaterRef> weak(object);
+    EXPECT_EQ(weak.get(), object);
+    EXPECT_TRUE(weak.isSetTo(object));
+    object->release();
+    EXPECT_EQ(weak.peek(), nullptr);
+    EXPECT_EQ(weak.get(), nullptr);
 }
 
 // While every object is tracked (a run that records statistics), loader threads make and

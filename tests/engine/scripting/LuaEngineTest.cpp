@@ -105,7 +105,7 @@ TEST_F(LuaEngineTest, KeypadScheduleAndCommonEvents) {
     gx::CommonScriptData common(handlerFor("record"), "tapped", &source, "");
     gx::ScriptEvent commonEvent(gx::kCommonEvent, &common);
     EXPECT_EQ(_engine->sendEvent(commonEvent), 1);
-    EXPECT_EQ(source._luaID, static_cast<int>(source._ID));
+    EXPECT_EQ(source._luaID, static_cast<std::int64_t>(source._ID));
     gx::CommonScriptData noSource(handlerFor("record"), "plain");
     gx::ScriptEvent plainEvent(gx::kCommonEvent, &noSource);
     EXPECT_EQ(_engine->sendEvent(plainEvent), 2);

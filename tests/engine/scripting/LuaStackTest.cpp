@@ -293,7 +293,7 @@ TEST_F(LuaStackTest, ObjectsPushedAsMostDerivedTypeAndCutLooseOnRemoval) {
     EXPECT_TRUE(lua_rawequal(_luaState, -1, -2));
     lua_pop(_luaState, 2);
     lua_setglobal(_luaState, "kept");
-    EXPECT_EQ(probe._luaID, static_cast<int>(probe._ID));
+    EXPECT_EQ(probe._luaID, static_cast<std::int64_t>(probe._ID));
 
     // Pushed again: the same script object.
     _stack->pushObject(&probe, "gx.Ref");

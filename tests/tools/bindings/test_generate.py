@@ -23,7 +23,8 @@ class GenerateTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as out:
             listing = os.path.join(out, "mail.unexpressed")
             subprocess.run([sys.executable, GENERATOR, "--list", os.path.join(FIXTURE, "mail.list"),
-                            "--engine", FIXTURE, "--out", out, "--unexpressed", listing],
+                            "--engine", FIXTURE, "--out", out, "--unexpressed", listing,
+                            "-I", os.path.join(HERE, "..", "..", "..", "engine")],
                            check=True, stdout=subprocess.DEVNULL)
             with open(listing, encoding="utf-8") as f:
                 cls.unexpressed = f.read().splitlines()
@@ -53,6 +54,17 @@ class GenerateTest(unittest.TestCase):
                 self.assertEqual(self.accepted_counts(operation), counts, why)
                 listed = [line for line in self.unexpressed if line.startswith("mail.Mailer:%s " % operation)]
                 self.assertEqual(len(listed), 0 if counts else 1, why)
+
+    def test_an_object_marked_not_null_refuses_nil_before_the_call(self):
+        deliver = self.source[self.source.index("int lua_mail_Mailer_deliver("):]
+        deliver = deliver[:deliver.index("\n}\n")]
+        refusal = ('return gx::bindingNullArgument(L, "mail.Mailer:deliver", 2, "letter", "mail.Letter");')
+        self.assertIn("if (arg1 == nullptr)\n                " + refusal, deliver)
+        self.assertLess(deliver.index(refusal), deliver.index("cobj->deliver("))
+        forward = self.source[self.source.index("int lua_mail_Mailer_forward("):]
+        forward = forward[:forward.index("\n}\n")]
+        self.assertIn("cobj->forward(arg0);", forward)
+        self.assertNotIn("bindingNullArgument", forward)
 
     def test_calls_leave_the_unexpressed_arguments_to_their_defaults(self):
         self.assertIn("cobj->send(arg0);", self.source)
