@@ -16,7 +16,7 @@ void AttachNode::setAttachBone(Bone3D* bone) {
     while (root && root->getParentBone())
         root = root->getParentBone();
     _attachTree.reset(root);
-    _attachBone = bone;
+    _attachBone.reset(bone);
 }
 
 AttachNode::AttachNode() {

@@ -29,9 +29,10 @@ public:
 protected:
     void setAttachBone(Bone3D* bone);
 
-    Bone3D* _attachBone = nullptr;
-    // The root of the bone's tree: parents hold their children and a bone reads its parent's
-    // world matrix, so the whole chain up from the bone stays alive with it.
+    // Held, with the root of its tree: parents hold their children and a bone reads its
+    // parent's world matrix, so the whole chain up from the bone stays alive with it (the bone
+    // itself too when a script hung it under another parent).
+    RefPtr<Bone3D> _attachBone;
     RefPtr<Bone3D> _attachTree;
     mutable Mat4 _transformToParent;
 };

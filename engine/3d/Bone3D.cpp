@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "3d/Skeleton3D.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -12,15 +13,46 @@ Bone3D* Bone3D::create(const std::string& name) {
     return bone;
 }
 
-void Bone3D::addChildBone(Bone3D* bone) {
+bool Bone3D::setParent(Bone3D* parent) {
+    for (Bone3D* above = parent; above != nullptr; above = above->_parent.get()) {
+        if (above == this) {
+            log("Bone3D::setParent: bone \"%s\" cannot be a parent of itself or of a bone above it",
+                _name.c_str());
+            return false;
+        }
+    }
+    _parent.reset(parent);
+    return true;
+}
+
+bool Bone3D::reachesDown(const Bone3D* bone) const {
+    if (bone == this)
+        return true;
+    for (const Bone3D* child : _children)
+        if (child->reachesDown(bone))
+            return true;
+    return false;
+}
+
+bool Bone3D::addChildBone(Bone3D* bone) {
+    if (bone == nullptr) {
+        log("Bone3D::addChildBone: the bone is null");
+        return false;
+    }
+    if (bone->reachesDown(this)) {
+        log("Bone3D::addChildBone: bone \"%s\" cannot be a child of itself or of a bone below it",
+            bone->_name.c_str());
+        return false;
+    }
     if (!_children.contains(bone))
         _children.pushBack(bone);
+    return true;
 }
 
 const Mat4& Bone3D::updateWorldMat() {
     blendLocalMatrix();
-    if (_parent)
-        Mat4::multiply(_parent->getWorldMat(), _local, &_world);
+    if (Bone3D* parent = _parent.get())
+        Mat4::multiply(parent->getWorldMat(), _local, &_world);
     else
         _world = _local;
     _worldDirty = false;

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -40,10 +42,14 @@ public:
     const Mat4& getOriPose() const { return _oriPose; }
     void setOriPose(const Mat4& pose) { _oriPose = pose; }
 
-    Bone3D* getParentBone() const { return _parent; }
-    void setParent(Bone3D* parent) { _parent = parent; }
-    // Retained; a bone already among the children is not added twice.
-    void addChildBone(Bone3D* bone);
+    // Null for a root, and once the parent is gone.
+    Bone3D* getParentBone() const { return _parent.peek(); }
+    // Not retained. False, changing nothing, when the parent is this bone or below it: the
+    // world matrix would be read from itself.
+    bool setParent(Bone3D* parent);
+    // Retained; a bone already among the children is not added twice. False, changing
+    // nothing, for this bone or one above it in the children: dirty marks would go round.
+    bool addChildBone(GX_NOT_NULL Bone3D* bone);
 
     // Recomputed from the parent's and the blended local matrix when marked dirty. Inline:
     // a skin's palette reads every bone every frame.
@@ -92,11 +98,14 @@ protected:
     }
     void markTreeDirty(bool dirty);
     void restoreTreeRestPose();
+    // Whether the bone is this one or one below it in the children.
+    bool reachesDown(const Bone3D* bone) const;
 
     std::string _name;
     Mat4 _invBindPose;
     Mat4 _oriPose;
-    Bone3D* _parent = nullptr;       // not retained
+    // Not retained: a script may hang a bone under another model's bone, which goes first.
+    TrackedRef<Bone3D> _parent;
     Skeleton3D* _skeleton = nullptr; // not retained; the skeleton clears it as it lets go
     Vector<Bone3D*> _children;
     bool _worldDirty = true;

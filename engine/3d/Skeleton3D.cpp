@@ -4,6 +4,7 @@
 
 #include "3d/Bone3D.h"
 #include "3d/NodeData.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -44,8 +45,13 @@ Bone3D* Skeleton3D::getRootBone(int index) const {
 }
 
 void Skeleton3D::addBone(Bone3D* bone) {
+    if (bone == nullptr) {
+        log("Skeleton3D::addBone: the bone is null");
+        return;
+    }
     bone->_skeleton = this;
     _bones.pushBack(bone);
+    ++_boneListSerial;
     notePoseChange();
 }
 
@@ -56,6 +62,7 @@ void Skeleton3D::removeAllBones() {
             bone->_skeleton = nullptr;
     _bones.clear();
     _rootBones.clear();
+    ++_boneListSerial;
     notePoseChange();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3d/Bone3D.h"
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 
@@ -38,8 +39,11 @@ public:
     Bone3D* getRootBone(int index) const;
 
     // Retained; the bone's pose writes count for this skeleton from then on.
-    void addBone(Bone3D* bone);
+    void addBone(GX_NOT_NULL Bone3D* bone);
     void removeAllBones();
+    // Changes whenever the bone list does: who keeps bones found in the list keeps this
+    // beside them, and may use them while the skeleton lives and the count is the same.
+    std::uint64_t getBoneListSerial() const { return _boneListSerial; }
 
     // Blends every bone's samples into its local matrix and recomputes every world
     // matrix once.
@@ -61,6 +65,7 @@ protected:
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _rootBones;
     std::uint64_t _poseSerial = 0;
+    std::uint64_t _boneListSerial = 0;
 };
 
 } // namespace gx

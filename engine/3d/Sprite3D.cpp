@@ -413,14 +413,29 @@ void Sprite3D::removeAttachNode(const std::string& boneName) {
     const auto found = _attachments.find(boneName);
     if (found == _attachments.end())
         return;
-    removeChild(found->second, true);
+    AttachNode* attach = found->second;
     _attachments.erase(found);
+    removeChild(attach, true);
 }
 
 void Sprite3D::removeAllAttachNode() {
-    for (auto& entry : _attachments)
-        removeChild(entry.second, true);
+    // Held: the exit callbacks of one may remove another.
+    Vector<AttachNode*> attached;
+    for (const auto& entry : _attachments)
+        attached.pushBack(entry.second);
     _attachments.clear();
+    for (AttachNode* attach : attached)
+        removeChild(attach, true);
+}
+
+void Sprite3D::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
+    for (auto entry = _attachments.begin(); entry != _attachments.end(); ++entry) {
+        if (entry->second == child) {
+            _attachments.erase(entry);
+            return;
+        }
+    }
 }
 
 } // namespace gx

@@ -141,19 +141,23 @@ public:
 protected:
     Sprite3D();
 
-    // Drops meshes, vertex data, skeleton and attach nodes before a (re)build.
-    void clearModel();
+    // Drops meshes, vertex data, skeleton and attach nodes before a (re)build; subclasses
+    // drop what they built from the model too, so every path that reloads reaches them.
+    virtual void clearModel();
     // Caches the built model under the path; the node and material records move in.
     void cacheModel(const std::string& path, std::unique_ptr<NodeDatas> nodeDatas,
                     std::unique_ptr<MaterialDatas> materialDatas);
     void createAttachSprite3DNode(NodeData* nodeData, const MaterialDatas& materialDatas);
     // The node's transform decomposed onto the node.
     static void applyTransform(Node* node, const Mat4& transform);
+    // An attach node taken away by any removal route leaves the attachment map with it.
+    void onChildDetached(Node* child) override;
 
     RefPtr<Skeleton3D> _skeleton;
     Vector<MeshVertexData*> _meshVertexDatas;
-    std::unordered_map<std::string, AttachNode*> _attachments; // children of this sprite
-    BlendFunc _blend{0x0302, 0x0303};                          // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+    // Children of this sprite: an entry leaves the map as its node leaves the children.
+    std::unordered_map<std::string, AttachNode*> _attachments;
+    BlendFunc _blend{0x0302, 0x0303}; // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
     Vector<Mesh*> _meshes;
     mutable AABB _aabb;
     mutable Mat4 _nodeToWorldTransform;

@@ -18,22 +18,24 @@ namespace gx {
 
 namespace {
 
-// Main thread only; the maps never own an action: stop and the destructor take it out.
+// Main thread only; keyed by the target's id. The maps never own an action: stop, a start
+// on another target and the destructor take it out.
 float transitionTime = 0.1f;
-std::unordered_map<Node*, Animate3D*>& runningAnimates() {
-    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+using TargetMap = std::unordered_map<std::uint64_t, Animate3D*>;
+TargetMap& runningAnimates() {
+    static auto* map = new TargetMap();
     return *map;
 }
-std::unordered_map<Node*, Animate3D*>& fadeInAnimates() {
-    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+TargetMap& fadeInAnimates() {
+    static auto* map = new TargetMap();
     return *map;
 }
-std::unordered_map<Node*, Animate3D*>& fadeOutAnimates() {
-    static auto* map = new std::unordered_map<Node*, Animate3D*>();
+TargetMap& fadeOutAnimates() {
+    static auto* map = new TargetMap();
     return *map;
 }
 
-void eraseIf(std::unordered_map<Node*, Animate3D*>& map, Node* target, const Animate3D* action) {
+void eraseIf(TargetMap& map, std::uint64_t target, const Animate3D* action) {
     auto found = map.find(target);
     if (found != map.end() && found->second == action)
         map.erase(found);
@@ -134,11 +136,12 @@ void Animate3D::setQuality(int quality) {
 }
 
 void Animate3D::removeFromMap() {
-    if (!_target)
+    if (_listedTarget == 0)
         return;
-    eraseIf(fadeInAnimates(), _target, this);
-    eraseIf(fadeOutAnimates(), _target, this);
-    eraseIf(runningAnimates(), _target, this);
+    eraseIf(fadeInAnimates(), _listedTarget, this);
+    eraseIf(fadeOutAnimates(), _listedTarget, this);
+    eraseIf(runningAnimates(), _listedTarget, this);
+    _listedTarget = 0;
 }
 
 float Animate3D::getTransitionTime() {
@@ -169,25 +172,38 @@ Animate3D* Animate3D::reverse() const {
     return copy;
 }
 
-void Animate3D::bindBones(Node* target) {
+bool Animate3D::isBoundTo(Skeleton3D* skeleton) const {
+    return _boundSkeleton.isSetTo(skeleton) &&
+           (skeleton == nullptr || skeleton->getBoneListSerial() == _boundBoneListSerial);
+}
+
+void Animate3D::bindBones(Skeleton3D* skeleton) {
     _boneCurves.clear();
-    _boundSkeleton.reset(skeletonOf(target));
-    if (_boundSkeleton && _animation) {
+    _boundSkeleton.reset(skeleton);
+    _boundBoneListSerial = skeleton ? skeleton->getBoneListSerial() : 0;
+    if (skeleton && _animation) {
         for (const auto& entry : _animation->getBoneCurves())
-            if (Bone3D* bone = _boundSkeleton->getBoneByName(entry.first))
+            if (Bone3D* bone = skeleton->getBoneByName(entry.first))
                 _boneCurves.emplace_back(bone, entry.second);
     }
     _keyHints.assign(_boneCurves.size() * 3, 0);
 }
 
 void Animate3D::startWithTarget(Node* target) {
-    _targetSprite = dynamic_cast<Sprite3D*>(target);
-    const bool rebind = target != _target || skeletonOf(target) != _boundSkeleton.get();
+    const std::uint64_t key = target ? target->_ID : 0;
+    // Listed under another target still: that one's next action must not fade this one out.
+    if (_listedTarget != key)
+        removeFromMap();
+    Skeleton3D* skeleton = skeletonOf(target);
+    const bool rebind = !isBoundTo(skeleton);
     ActionInterval::startWithTarget(target);
     _previousUpdateTime = 0.0f;
     if (rebind)
-        bindBones(target);
-    auto running = runningAnimates().find(target);
+        bindBones(skeleton);
+    if (target == nullptr)
+        return;
+    _listedTarget = key;
+    auto running = runningAnimates().find(key);
     if (running != runningAnimates().end()) {
         Animate3D* other = running->second;
         if (other == this)
@@ -202,28 +218,25 @@ void Animate3D::startWithTarget(Node* target) {
         other->_weight = 1.0f;
         other->_fadeTime = 0.0f;
         other->_lastTime = 0.0f;
-        fadeOutAnimates()[target] = other;
+        fadeOutAnimates()[key] = other;
         runningAnimates().erase(running);
         _state = FADE_IN;
         _weight = 0.0f;
         _fadeTime = 0.0f;
         _lastTime = 0.0f;
-        fadeInAnimates()[target] = this;
+        fadeInAnimates()[key] = this;
         return;
     }
-    fadeInAnimates().erase(target);
-    runningAnimates()[target] = this;
+    fadeInAnimates().erase(key);
+    runningAnimates()[key] = this;
     _state = RUNNING;
     _weight = 1.0f;
 }
 
 void Animate3D::stop() {
     removeFromMap();
-    // A stopped action kept by a script or a sequence must not keep a replaced model's
-    // bones alive; a new start binds again.
     _boneCurves.clear();
     _boundSkeleton.reset();
-    _targetSprite = nullptr;
     ActionInterval::stop();
 }
 
@@ -240,8 +253,10 @@ void Animate3D::update(float t) {
             _fadeTime = transitionTime;
             _weight = 1.0f;
             _state = RUNNING;
-            eraseIf(fadeInAnimates(), _target, this);
-            runningAnimates()[_target] = this;
+            if (_listedTarget != 0) {
+                eraseIf(fadeInAnimates(), _listedTarget, this);
+                runningAnimates()[_listedTarget] = this;
+            }
         }
     } else if (_state == FADE_OUT && _lastTime > 0.0f) {
         _fadeTime += (t - _lastTime) * _duration;
@@ -249,8 +264,8 @@ void Animate3D::update(float t) {
         if (_weight <= 0.0f) {
             _fadeTime = transitionTime;
             _weight = 0.0f;
-            eraseIf(fadeOutAnimates(), _target, this);
-            _target->stopAction(this);
+            eraseIf(fadeOutAnimates(), _listedTarget, this);
+            target->stopAction(this);
             return;
         }
     }
@@ -259,9 +274,11 @@ void Animate3D::update(float t) {
     _previousUpdateTime = t;
     if (_quality == NONE || _weight <= 0.0f)
         return;
-    // A model (re)loaded while this runs replaces the skeleton: follow the new bones.
-    if ((_targetSprite ? _targetSprite->getSkeleton() : nullptr) != _boundSkeleton.get())
-        bindBones(_target);
+    // A model (re)loaded while this runs replaces the skeleton, and a script may empty its
+    // bone list: follow the bones there are now.
+    Skeleton3D* skeleton = skeletonOf(target.get());
+    if (!isBoundTo(skeleton))
+        bindBones(skeleton);
     float now = _playReverse ? 1.0f - t : t;
     float before = _playReverse ? 1.0f - previous : previous;
     now = _startFraction + now * _lengthFraction;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "3d/Animation3D.h"
 #include "actions/ActionInterval.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "base/Value.h"
 
 namespace gx {
@@ -79,11 +81,16 @@ protected:
     void setLastTime(float t) { _lastTime = t; }
 
 private:
-    // Maps the animation's curves onto the bones of the target's current skeleton.
-    void bindBones(Node* target);
+    // Maps the animation's curves onto the bones of the skeleton (none without one).
+    void bindBones(Skeleton3D* skeleton);
+    // Whether the bones bound are those of the skeleton as it is now.
+    bool isBoundTo(Skeleton3D* skeleton) const;
     void sampleBones(float t);
     void postKeyFrames(float t, float previous);
 
+    // The id of the target this action is listed under in the per-target maps; 0 when none.
+    // An id, not an address: a node made later at a freed target's address is another target.
+    std::uint64_t _listedTarget = 0;
     State _state = RUNNING;
     RefPtr<Animation3D> _animation;
     float _speed = 1.0f;
@@ -103,12 +110,12 @@ private:
     CurveEvaluation _rotationEvaluation = CurveEvaluation::QUATERNION_SLERP;
     CurveEvaluation _scaleEvaluation = CurveEvaluation::LINEAR;
     int _quality = HIGH;
-    // Bound per target and skeleton; a flat array, walked every update. The skeleton is held
-    // so the bones stay valid until a reload of the target's model is noticed and rebound,
-    // and let go of at stop.
-    RefPtr<Skeleton3D> _boundSkeleton;
-    // The target as a model sprite, cast once a start: each update only compares skeletons.
-    Sprite3D* _targetSprite = nullptr;
+    // Bound per target skeleton; a flat array, walked every update. Nothing is held: the
+    // bones are used only while the target's skeleton is still the one bound (by address and
+    // id) and its bone list has not changed, so an action kept after it stopped, however it
+    // was taken off the node, keeps no model alive.
+    TrackedRef<Skeleton3D> _boundSkeleton;
+    std::uint64_t _boundBoneListSerial = 0;
     std::vector<std::pair<Bone3D*, const Animation3D::BoneCurves*>> _boneCurves;
     // The key interval each bone's translation, rotation and scale curve used last.
     std::vector<int> _keyHints;

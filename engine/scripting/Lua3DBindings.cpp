@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/Bone3D.h"
 #include "3d/Bundle3D.h"
 #include "3d/Camera.h"
 #include "3d/Terrain.h"
@@ -173,6 +174,36 @@ int getTerrainHeight(lua_State* L) {
                       values - 1, 2);
 }
 
+// (parent or nil): a parent that is the bone itself or below it is refused, as the bone
+// would read its world matrix from itself.
+int setBoneParent(lua_State* L) {
+    auto* bone = luaval_to_self<Bone3D>(L, "gx.Bone3D", "lua_gx_Bone3D_setParent");
+    Bone3D* parent = nullptr;
+    tolua_Error error{};
+    if (!luaval_to_object(L, 2, "gx.Bone3D", &parent, &error))
+        return bindingArgumentError(L, "lua_gx_Bone3D_setParent", &error);
+    if (!bone->setParent(parent))
+        return luaL_error(L, "gx.Bone3D:setParent: argument 1 ('parent') is the bone itself or a bone below "
+                             "it; a bone cannot be its own ancestor");
+    return 0;
+}
+
+// (bone): the bone itself or one above it in the children is refused, as marking the tree
+// dirty would go round without end.
+int addChildBone(lua_State* L) {
+    auto* bone = luaval_to_self<Bone3D>(L, "gx.Bone3D", "lua_gx_Bone3D_addChildBone");
+    Bone3D* child = nullptr;
+    tolua_Error error{};
+    if (!luaval_to_object(L, 2, "gx.Bone3D", &child, &error))
+        return bindingArgumentError(L, "lua_gx_Bone3D_addChildBone", &error);
+    if (child == nullptr)
+        return bindingNullArgument(L, "gx.Bone3D:addChildBone", 1, "bone", "gx.Bone3D");
+    if (!bone->addChildBone(child))
+        return luaL_error(L, "gx.Bone3D:addChildBone: argument 1 ('bone') is the bone itself or a bone above "
+                             "it; a bone cannot be its own descendant");
+    return 0;
+}
+
 // A key frame passed by a 3D animation action: {frame, target, userInfo}; nil for any
 // other event, whose user data is not such a record.
 int getAnimate3DDisplayedInfo(lua_State* L) {
@@ -195,6 +226,15 @@ int getAnimate3DDisplayedInfo(lua_State* L) {
     lua_setfield(L, -2, "userInfo");
     return 1;
 }
+
+const LuaFunction kBoneFunctions[] = {
+    LuaFunction("setParent", setBoneParent)
+        .object("cobj", "lua_gx_Bone3D_setParent")
+        .count(1, "gx.Bone3D:setParent", LuaCountText::N2),
+    LuaFunction("addChildBone", addChildBone)
+        .object("cobj", "lua_gx_Bone3D_addChildBone")
+        .count(1, "gx.Bone3D:addChildBone", LuaCountText::N2),
+};
 
 const LuaFunction kEventCustomFunctions[] = {
     LuaFunction("getAnimate3DDisplayedInfo", getAnimate3DDisplayedInfo)
@@ -229,6 +269,7 @@ const LuaFunction kBundleFunctions[] = {
 void Lua3DBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Camera", kCameraFunctions);
     LuaBinding::registerInClass(L, "gx.Bundle3D", kBundleFunctions);
+    LuaBinding::registerInClass(L, "gx.Bone3D", kBoneFunctions);
     LuaSprite3DBindings::registerFunctions(L);
     LuaBinding::registerInClass(L, "gx.Terrain", kTerrainFunctions);
     LuaBinding::registerInClass(L, "gx.EventCustom", kEventCustomFunctions);

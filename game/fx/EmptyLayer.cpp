@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "game/fx/EffectArchetype.h"
+#include "game/fx/FxEffect.h"
 #include "game/fx/GeometryLayer.h"
 #include "game/fx/MeshLayer.h"
 #include "game/fx/Motion.h"
@@ -39,6 +40,24 @@ EmptyLayer* EmptyLayer::create() {
 EmptyLayer::EmptyLayer() = default;
 
 EmptyLayer::~EmptyLayer() = default;
+
+void EmptyLayer::setEffect(FxEffect* effect) {
+    _effect.reset(effect);
+}
+
+FxEffect* EmptyLayer::getEffect() const {
+    return _effect.peek();
+}
+
+bool EmptyLayer::hasLostEffect() const {
+    return !_effect.isSetTo(nullptr) && _effect.peek() == nullptr;
+}
+
+void EmptyLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (hasLostEffect())
+        return;
+    Node::visit(renderer, parentTransform, parentFlags);
+}
 
 EmptyLayer* EmptyLayer::createFromArchetype(const EffectArchetype& archetype, FxEffect* effect) {
     EmptyLayer* root = EmptyLayer::create();

@@ -5,6 +5,7 @@
 
 #include "2d/Node.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "game/fx/MotionState.h"
 
 namespace gx {
@@ -44,8 +45,15 @@ public:
     // Receives the visible time in seconds.
     virtual void advance(float seconds, float frameRate);
 
-    void setEffect(FxEffect* effect) { _effect = effect; }
-    FxEffect* getEffect() const { return _effect; }
+    void setEffect(FxEffect* effect);
+    // Null without one, and once it is gone.
+    FxEffect* getEffect() const;
+    // Made for an effect that is gone (a script kept the layer): its drawables' buffers went
+    // with the effect, so it draws nothing more.
+    bool hasLostEffect() const;
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    using Node::visit;
     void setArchetype(const LayerArchetype* archetype) { _archetype = archetype; }
     const LayerArchetype* getArchetype() const { return _archetype; }
     MotionState& getMotionState() { return _motionState; }
@@ -61,7 +69,7 @@ protected:
     std::vector<std::shared_ptr<Motion>> _motions;
     MotionState _motionState;
     const LayerArchetype* _archetype = nullptr;
-    FxEffect* _effect = nullptr;
+    TrackedRef<FxEffect> _effect; // not retained: the effect holds its tree
     int _visibleFrameCount = 0;
     bool _lastVisible = false;
     bool _visibleNow = false;

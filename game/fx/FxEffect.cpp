@@ -104,6 +104,12 @@ Node* FxEffect::getParticleSpaceNode() {
     return _particleSpaceNode.get();
 }
 
+void FxEffect::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
+    if (child != nullptr && child == _root)
+        _root = nullptr;
+}
+
 void FxEffect::attachToModel(Sprite3D* model) {
     if (model == nullptr || !_attachedLayers.empty())
         return;

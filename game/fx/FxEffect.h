@@ -94,6 +94,9 @@ public:
     EmptyLayer* getRoot() const { return _root; }
     const EffectArchetype* getArchetype() const { return _archetype; }
 
+protected:
+    void onChildDetached(Node* child) override;
+
 private:
     void attachHangLayers(EmptyLayer* layer, Sprite3D* model);
 
@@ -101,7 +104,7 @@ private:
     float _tiltAngle = kTiltRadians;
     std::unique_ptr<BatchRenderer> _batchRenderer;
     std::vector<RefPtr<EmptyLayer>> _attachedLayers;
-    EmptyLayer* _root = nullptr; // a node child
+    EmptyLayer* _root = nullptr; // a node child until it leaves
     TrackedRef<Node> _particleSpaceNode;
     Callback _endCallback;
     ShakeCallback _shakeCallback;

@@ -85,7 +85,9 @@ void FxEffect::update(float dt) {
             unscheduleUpdate();
             if (_endCallback) {
                 hold();
-                _endCallback();
+                // A copy: the callback may replace itself.
+                const Callback callback = _endCallback;
+                callback();
             }
         }
         if (held)
@@ -114,7 +116,8 @@ void FxEffect::update(float dt) {
             _nextFrame = -1;
             if (_endCallback) {
                 hold();
-                _endCallback();
+                const Callback callback = _endCallback;
+                callback();
             }
         }
     }

@@ -70,6 +70,12 @@ bool FxModelSprite::initWithLayer(MeshLayer* layer) {
     return true;
 }
 
+void FxModelSprite::detachFromLayer() {
+    _owner = nullptr;
+    _motionState = nullptr;
+    _callbacks = nullptr;
+}
+
 bool FxModelSprite::loadEffectModel(const std::string& path) {
     _programsBuilt = false;
     const bool loaded = !path.empty() && loadModel(path);
@@ -249,6 +255,8 @@ void FxModelSprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     _callbacks->addCallback(
         [self, renderer, transform, flags](const Vec4& effectColor, const Mat4& effectTransform) {
             FxModelSprite* sprite = self.get();
+            if (sprite->_motionState == nullptr)
+                return; // its layer let go of it since it queued this
             const EffectMaterial& material = *sprite->_material;
             const Color3B& displayed = sprite->getDisplayedColor();
             const Vec4 node(displayed.r / 255.0f, displayed.g / 255.0f, displayed.b / 255.0f,

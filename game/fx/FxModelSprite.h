@@ -45,6 +45,9 @@ public:
     // The feature bits of the programs in use; 0 before they are built.
     std::uint64_t getFeatureBits() const { return _featureBits; }
     MeshLayer* getOwner() const { return _owner; }
+    // Its layer let go of it (a script took it away): it draws and advances no more, as it
+    // drew through the layer's motions and the effect's buffers.
+    void detachFromLayer();
 
 protected:
     FxModelSprite();

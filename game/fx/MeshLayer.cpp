@@ -14,6 +14,12 @@ MeshLayer* MeshLayer::create() {
     return createAutoreleased<MeshLayer>();
 }
 
+// A model a script still holds outlives the layer it drew through.
+MeshLayer::~MeshLayer() {
+    if (_model != nullptr)
+        _model->detachFromLayer();
+}
+
 const ModelLayerArchetype* MeshLayer::getModelArchetype() const {
     const LayerArchetype* archetype = getArchetype();
     if (archetype == nullptr || archetype->type != ELayerTypeModel)
@@ -45,6 +51,15 @@ void MeshLayer::restart() {
         _model->replayAction();
 }
 
+void MeshLayer::onChildDetached(Node* child) {
+    EmptyLayer::onChildDetached(child);
+    if (child != nullptr && child == _model) {
+        // What it drew through (the layer's motions, the effect's buffers) stays here.
+        _model->detachFromLayer();
+        _model = nullptr;
+    }
+}
+
 void MeshLayer::attachChildToBone(EmptyLayer* child, const std::string& boneName) {
     if (child == nullptr)
         return;
@@ -53,7 +68,8 @@ void MeshLayer::attachChildToBone(EmptyLayer* child, const std::string& boneName
         addChildLayer(child);
         return;
     }
-    if (_effect != nullptr && _effect->getOption() > 1)
+    const FxEffect* effect = getEffect();
+    if (effect != nullptr && effect->getOption() > 1)
         bone->setRotation3D(Vec3(90.0f, 0.0001f, 0.0001f));
     bone->addChild(child);
     _childLayers.emplace_back(child);

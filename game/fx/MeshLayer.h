@@ -16,6 +16,7 @@ struct ModelLayerArchetype;
 class MeshLayer : public EmptyLayer {
 public:
     static MeshLayer* create();
+    ~MeshLayer() override;
 
     void initWithArchetype(const LayerArchetype* archetype) override;
     void advance(float seconds, float frameRate) override;
@@ -24,12 +25,16 @@ public:
     // On the bone's attach node when the model has that bone, else a plain child layer.
     void attachChildToBone(EmptyLayer* child, const std::string& boneName);
 
+    // Null once a script took the model away.
     FxModelSprite* getModel() const { return _model; }
     // Null unless the layer was made from a model layer's description.
     const ModelLayerArchetype* getModelArchetype() const;
 
+protected:
+    void onChildDetached(Node* child) override;
+
 private:
-    FxModelSprite* _model = nullptr; // a node child
+    FxModelSprite* _model = nullptr; // a node child until it leaves
 };
 
 } // namespace fx

@@ -34,7 +34,8 @@ void ParticleLayer::initWithArchetype(const LayerArchetype* archetype) {
         return;
     _renderer = ParticleRenderer::create(this);
     _emitter = ParticleEmitter::create(_particleArchetype);
-    _affectors = createParticleAffectors(_particleArchetype, _effect != nullptr ? _effect->getOption() : 0);
+    const FxEffect* effect = getEffect();
+    _affectors = createParticleAffectors(_particleArchetype, effect != nullptr ? effect->getOption() : 0);
     _particles.assign(static_cast<std::size_t>(std::max(_particleArchetype->poolSize, 0)), Particle());
     _liveCount = 0;
     _emitInterval = _particleArchetype->emitDuration / _particleArchetype->emitCount;
@@ -71,14 +72,16 @@ void ParticleLayer::advance(float seconds, float /*frameRate*/) {
 }
 
 void ParticleLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (hasLostEffect())
+        return;
     EmptyLayer::visit(renderer, parentTransform, parentFlags);
     const bool individual = _particleArchetype != nullptr && _particleArchetype->useIndividualPos;
     if (individual) {
         Node* reference = nullptr;
-        if (_effect != nullptr) {
-            reference = _effect->getParticleSpaceNode();
+        if (FxEffect* effect = getEffect()) {
+            reference = effect->getParticleSpaceNode();
             if (reference == nullptr)
-                reference = _effect;
+                reference = effect;
         }
         _referenceWorld = reference != nullptr ? reference->getNodeToWorldTransform() : Mat4::IDENTITY;
         Mat4::multiply(_referenceWorld.getInversed(), _modelViewTransform, &_emitterTransform);
@@ -95,7 +98,8 @@ void ParticleLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::
 void ParticleLayer::emitOne() {
     Particle& particle = _particles[static_cast<std::size_t>(_liveCount)];
     ++_liveCount;
-    _emitter->emit(particle, _emitterTransform, _effect != nullptr && _effect->isAttachedToModel());
+    const FxEffect* effect = getEffect();
+    _emitter->emit(particle, _emitterTransform, effect != nullptr && effect->isAttachedToModel());
 }
 
 void ParticleLayer::stepParticles(float dt) {

@@ -66,6 +66,28 @@ int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
     return 0;
 }
 
+// (part, bone name): the node itself or one of its parents as a part is an error, as the
+// node would hold itself.
+int lua_kel_skin_SkinNode_attachPart(lua_State* L) {
+    auto* node = gx::luaval_to_self<SkinNode>(L, "gx.SkinNode", "lua_kel_skin_SkinNode_attachPart");
+    gx::Node* part = nullptr;
+    tolua_Error error{};
+    if (!gx::luaval_to_object(L, 2, "gx.Node", &part, &error))
+        return gx::bindingArgumentError(L, "lua_kel_skin_SkinNode_attachPart", &error);
+    std::string bone;
+    if (!gx::luaval_to_std_string(L, 3, &bone, "lua_kel_skin_SkinNode_attachPart"))
+        return gx::bindingArgumentError(L, "lua_kel_skin_SkinNode_attachPart", nullptr);
+    if (part == nullptr)
+        return gx::bindingNullArgument(L, "gx.SkinNode:attachPart", 1, "part", "gx.Node");
+    for (const gx::Node* above = node; above != nullptr; above = above->getParent())
+        if (above == part)
+            return luaL_error(L,
+                              "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its "
+                              "parents; a node cannot hold itself");
+    node->attachPart(part, bone);
+    return 0;
+}
+
 int lua_kel_skin_SkinPreloader_preload(lua_State* L) {
     auto* preloader =
         gx::luaval_to_self<SkinPreloader>(L, "gx.SkinPreloader", "lua_kel_skin_SkinPreloader_preload");
@@ -192,6 +214,9 @@ const gx::LuaFunction kSkinNode[] = {
     gx::LuaFunction("setEventListener", lua_kel_skin_SkinNode_setEventListener)
         .object("cobj", "lua_kel_skin_SkinNode_setEventListener")
         .count(1, "gx.SkinNode:setEventListener", gx::LuaCountText::N2),
+    gx::LuaFunction("attachPart", lua_kel_skin_SkinNode_attachPart)
+        .object("cobj", "lua_kel_skin_SkinNode_attachPart")
+        .count(2, "gx.SkinNode:attachPart", gx::LuaCountText::N2),
 };
 
 const gx::LuaFunction kSkinPreloader[] = {

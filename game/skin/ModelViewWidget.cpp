@@ -58,7 +58,14 @@ void ModelViewWidget::applyRotation() {
     gx::Mat4::multiply(r, undo, &step);
     gx::Mat4::multiply(step, _accumulated, &_accumulated);
     _applied = r;
-    _contentNode->setNodeToParentTransform(_accumulated);
+    if (_contentNode != nullptr)
+        _contentNode->setNodeToParentTransform(_accumulated);
+}
+
+void ModelViewWidget::onChildDetached(gx::Node* child) {
+    gx::ui::Widget::onChildDetached(child);
+    if (child == _contentNode)
+        _contentNode = nullptr;
 }
 
 void ModelViewWidget::touchPoint(gx::Touch* touch, int* x, int* y) const {

@@ -13,6 +13,7 @@ public:
     static ModelViewWidget* create();
 
     bool init() override;
+    // Null once a script took it away.
     gx::Node* getRotNode() const { return _contentNode; }
     // Back to the initial orientation.
     void reset();
@@ -27,6 +28,9 @@ public:
     void handleTouchEnded(gx::Touch* touch, gx::Event* event) override;
     void handleTouchCancelled(gx::Touch* touch, gx::Event* event) override;
 
+protected:
+    void onChildDetached(gx::Node* child) override;
+
 private:
     // The touch in the widget's own coordinates, truncated to whole points.
     void touchPoint(gx::Touch* touch, int* x, int* y) const;
@@ -34,5 +38,5 @@ private:
     Trackball _trackball;
     gx::Mat4 _accumulated;
     gx::Mat4 _applied;
-    gx::Node* _contentNode = nullptr; // a child: held by the children list
+    gx::Node* _contentNode = nullptr; // a child: held by the children list until it leaves
 };

@@ -55,7 +55,14 @@ bool PickableModelSprite::init() {
                         picks.names[i].c_str());
                 continue;
             }
-            _boneVolumes[bone] = std::make_shared<PickVolume>(picks.boxes[i], picks.matrices[i]);
+            auto volume = std::make_shared<PickVolume>(picks.boxes[i], picks.matrices[i]);
+            // A second box for a bone replaces the first.
+            auto same = std::find_if(_boneVolumes.begin(), _boneVolumes.end(),
+                                     [bone](const auto& entry) { return entry.first == bone; });
+            if (same != _boneVolumes.end())
+                same->second = std::move(volume);
+            else
+                _boneVolumes.emplace_back(gx::RefPtr<gx::Bone3D>(bone), std::move(volume));
         }
         return true;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "base/RefPtr.h"
 #include "game/skin/ShadowCastingSprite.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
@@ -44,7 +46,8 @@ protected:
     PickableModelSprite();
 
 private:
-    std::map<gx::Bone3D*, std::shared_ptr<PickVolume>> _boneVolumes;
+    // One per bone, the bone held: a script may empty the skeleton's bone list meanwhile.
+    std::vector<std::pair<gx::RefPtr<gx::Bone3D>, std::shared_ptr<PickVolume>>> _boneVolumes;
     std::shared_ptr<PickVolume> _wholeVolume;
     int _touchKey = 0;
 };

@@ -88,7 +88,7 @@ void ShadowCastingSprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTr
     gx::Node* plane = _shadowPlaneNode.get();
     const gx::Mat4 planeWorld = plane != nullptr ? plane->getNodeToWorldTransform() : gx::Mat4::IDENTITY;
     collectShadowItems(this, plane, planeWorld, true, _hasModelBox);
-    for (SkinModelSprite* sub : _subModels)
+    for (SkinModelSprite* sub : getSubModels())
         collectShadowItems(sub, plane, planeWorld, false, _hasModelBox);
     PlanarShadowRenderer::getInstance()->addToRenderer(renderer);
 }

@@ -73,21 +73,18 @@ void SkinFlowEffect::setTextureUnits(int units) {
 }
 
 void SkinFlowEffect::removeListeners() {
-    if (!_fileListener && !_textureListener)
-        return;
+    gx::EventListenerCustom* file = _fileListener.get();
+    gx::EventListenerCustom* texture = _textureListener.get();
+    _fileListener.reset();
+    _textureListener.reset();
     // Without a Director its dispatcher went with it, listeners and all.
-    if (!gx::Director::exists()) {
-        _fileListener = nullptr;
-        _textureListener = nullptr;
+    if ((!file && !texture) || !gx::Director::exists())
         return;
-    }
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
-    if (_fileListener)
-        dispatcher->removeEventListener(_fileListener);
-    if (_textureListener)
-        dispatcher->removeEventListener(_textureListener);
-    _fileListener = nullptr;
-    _textureListener = nullptr;
+    if (file)
+        dispatcher->removeEventListener(file);
+    if (texture)
+        dispatcher->removeEventListener(texture);
 }
 
 void SkinFlowEffect::load(const std::string& name, const Callback& callback) {
@@ -97,10 +94,10 @@ void SkinFlowEffect::load(const std::string& name, const Callback& callback) {
     removeListeners();
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
     if (requestMissingFile(name)) {
-        _fileListener = dispatcher->addCustomEventListener(
+        _fileListener.reset(dispatcher->addCustomEventListener(
             gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, name, callback](gx::EventCustom* event) {
                 onFileArrived(eventText(event), name, callback);
-            });
+            }));
         return;
     }
 
@@ -134,9 +131,10 @@ void SkinFlowEffect::load(const std::string& name, const Callback& callback) {
                 _missing.push_back(layer.maskPath);
         }
         if (!_missing.empty()) {
-            _textureListener = dispatcher->addCustomEventListener(
-                gx::ResourceManager::EVENT_MISSING_RESOURCE_GET,
-                [this, callback](gx::EventCustom* event) { onLayerFileArrived(eventText(event), callback); });
+            _textureListener.reset(dispatcher->addCustomEventListener(
+                gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, callback](gx::EventCustom* event) {
+                    onLayerFileArrived(eventText(event), callback);
+                }));
             return;
         }
         loadTextures();
@@ -219,7 +217,7 @@ void SkinFlowEffect::flushUVUniforms() {
 }
 
 bool SkinFlowEffect::isReady() const {
-    return _layers && !_fileListener && !_textureListener;
+    return _layers && !_fileListener.peek() && !_textureListener.peek();
 }
 
 bool SkinFlowEffect::isLayerLight(int index) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Vec3.h"
 
 namespace gx {
@@ -67,8 +68,9 @@ private:
     std::vector<gx::RefPtr<gx::Texture2D>> _masks;
     std::vector<gx::RefPtr<gx::GLProgramState>> _programStates;
     std::vector<std::string> _missing;
-    gx::EventListenerCustom* _fileListener = nullptr;
-    gx::EventListenerCustom* _textureListener = nullptr;
+    // The event dispatcher owns them; a script may remove them there first.
+    gx::TrackedRef<gx::EventListenerCustom> _fileListener;
+    gx::TrackedRef<gx::EventListenerCustom> _textureListener;
     float _clock = 0.0f;
     bool _dirty = false;
 };

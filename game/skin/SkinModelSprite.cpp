@@ -130,8 +130,9 @@ bool SkinModelSprite::loadFromCache(const std::string& path) {
             createNode(node.get(), this, *data->materialDatas, single);
 
     _hasNormals = meshesHaveNormals(_meshes);
-    for (size_t i = 0; i < _subModels.size() && !_hasNormals; ++i)
-        _hasNormals = meshesHaveNormals(_subModels[i]->getMeshes());
+    for (SkinModelSprite* sub : getSubModels())
+        if (!_hasNormals)
+            _hasNormals = meshesHaveNormals(sub->getMeshes());
 
     _hasAlphaTexture = data->hasAlphaTexture;
     _pickBoxes = data->pickBoxes;
@@ -188,7 +189,7 @@ gx::Sprite3D* SkinModelSprite::createSprite3DNode(gx::NodeData* nodeData, gx::Mo
         if (gx::Material* drawing = own->getMaterial())
             if (gx::RenderState::StateBlock* block = drawing->getStateBlock())
                 block->setDepthWrite(true);
-    _subModels.push_back(sprite);
+    _subModels.emplace_back(sprite);
     return sprite;
 }
 
@@ -200,9 +201,30 @@ void SkinModelSprite::clearModel() {
 }
 
 void SkinModelSprite::removeSubModels() {
-    for (SkinModelSprite* sub : _subModels)
-        sub->removeFromParent();
+    // Held: removing one runs exit callbacks, which may remove another.
+    gx::Vector<SkinModelSprite*> subModels;
+    for (SkinModelSprite* sub : getSubModels())
+        subModels.pushBack(sub);
     _subModels.clear();
+    for (SkinModelSprite* sub : subModels)
+        if (isBelow(sub))
+            sub->removeFromParent();
+}
+
+bool SkinModelSprite::isBelow(const gx::Node* node) const {
+    const gx::Node* above = node ? node->getParent() : nullptr;
+    while (above != nullptr && above != this)
+        above = above->getParent();
+    return above == this;
+}
+
+std::vector<SkinModelSprite*> SkinModelSprite::getSubModels() const {
+    std::vector<SkinModelSprite*> live;
+    live.reserve(_subModels.size());
+    for (const gx::TrackedRef<SkinModelSprite>& entry : _subModels)
+        if (SkinModelSprite* sub = entry.peek(); isBelow(sub))
+            live.push_back(sub);
+    return live;
 }
 
 const gx::MaterialDatas* SkinModelSprite::getMaterialDatas() const {

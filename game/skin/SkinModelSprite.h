@@ -7,6 +7,7 @@
 
 #include "3d/Sprite3D.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Mat4.h"
 
 namespace gx {
@@ -36,13 +37,15 @@ public:
                                      const gx::MaterialDatas& materialDatas) override;
     // Drops meshes, vertex data, sub-models (the children stay), skeleton and attach nodes;
     // the model path stays.
-    virtual void clearModel();
+    void clearModel() override;
     // Takes every sub-model out of its parent.
     void removeSubModels();
 
     const std::string& getModelPath() const { return _modelPath; }
     const std::string& getModelFolder() const { return _modelFolder; }
-    const std::vector<SkinModelSprite*>& getSubModels() const { return _subModels; }
+    // The sub-models still alive and still below this node: a script may have removed one,
+    // or hung it elsewhere, by any route.
+    std::vector<SkinModelSprite*> getSubModels() const;
     bool hasAlphaTexture() const { return _hasAlphaTexture; }
     bool hasNormals() const { return _hasNormals; }
     gx::Texture2D* getSpecularTexture() const { return _specularTexture.get(); }
@@ -63,12 +66,15 @@ protected:
     SkinModelSprite();
     // Lowers the use count of the record this sprite took, when it is still the one cached.
     void releaseModelRecord();
+    // Whether the node is somewhere below this one.
+    bool isBelow(const gx::Node* node) const;
 
     bool _hasAlphaTexture = false;
     std::shared_ptr<const SkinPickBoxes> _pickBoxes;
     gx::Mat4 _modelBoxMatrix;
     bool _hasModelBox = false;
-    std::vector<SkinModelSprite*> _subModels; // children of this node, not retained
+    // Placed below this node (as children, or below a plain node of the model), not retained.
+    std::vector<gx::TrackedRef<SkinModelSprite>> _subModels;
     std::string _modelPath;
     std::string _modelFolder;
     // The serial of the cache record this sprite counted itself in; 0 when none.

@@ -4,6 +4,7 @@
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -113,15 +114,14 @@ gx::AttachNode* SkinNode::getAttachNode(const std::string& boneName) {
     return attach;
 }
 
-void SkinNode::removeListener(gx::EventListenerCustom*& slot) {
-    if (!slot)
-        return;
-    if (gx::Director::exists())
-        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(slot);
-    slot = nullptr;
+void SkinNode::removeListener(gx::TrackedRef<gx::EventListenerCustom>& slot) {
+    gx::EventListenerCustom* listener = slot.get();
+    slot.reset();
+    if (listener && gx::Director::exists())
+        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
-bool SkinNode::waitForFile(const std::string& file, gx::EventListenerCustom*& slot,
+bool SkinNode::waitForFile(const std::string& file, gx::TrackedRef<gx::EventListenerCustom>& slot,
                            std::function<void()> arrived) {
     removeListener(slot);
     gx::ResourceManager* resources = gx::ResourceManager::getInstance();
@@ -129,7 +129,7 @@ bool SkinNode::waitForFile(const std::string& file, gx::EventListenerCustom*& sl
     if (file.empty() || !resources->isFileExistGame(file))
         return false;
     resources->toDownloadRes(file);
-    slot = gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+    slot.reset(gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [file, arrived](gx::EventCustom* event) {
             const char* text = static_cast<const char*>(event->getUserData());
             if (text && file == text) {
@@ -137,7 +137,7 @@ bool SkinNode::waitForFile(const std::string& file, gx::EventListenerCustom*& sl
                 std::function<void()> step = arrived;
                 step();
             }
-        });
+        }));
     return true;
 }
 
@@ -151,16 +151,29 @@ std::string SkinNode::defaultTexturePath() const {
     return std::string();
 }
 
+// The script may remove this node, or replace the callback, from inside: callers read no
+// field afterwards.
+void SkinNode::reportEvent(const std::string& name, const std::string& argument) {
+    if (!_eventCallback)
+        return;
+    gx::RefPtr<SkinNode> self(this);
+    const EventCallback callback = _eventCallback;
+    callback(name, argument);
+}
+
 bool SkinNode::setSource(const std::string& path) {
     if (!path.empty() && path == getModelPath()) {
-        if (_hasModel && _eventCallback)
-            _eventCallback(EVENT_SET_SOURCE_SUCCESS, path);
-        return _hasModel;
+        const bool loaded = _hasModel;
+        if (loaded)
+            reportEvent(EVENT_SET_SOURCE_SUCCESS, path);
+        return loaded;
     }
+    // Parts and attach nodes leave below: their exit handlers may remove this node.
+    gx::RefPtr<SkinNode> self(this);
     removeListener(_modelListener);
     removeListener(_textureListener);
-    for (auto& part : _parts)
-        part.first->removeFromParent();
+    for (gx::Node* part : partNodes())
+        part->removeFromParent();
     removeAllAttachNode();
     removeSubModels();
     if (_clipAction)
@@ -197,14 +210,16 @@ bool SkinNode::setSource(const std::string& path) {
     else
         setAction(_action, 0.0f);
     _flow.load("", nullptr);
-    for (auto& part : _parts)
-        attachToBone(part.first, part.second);
+    for (gx::Node* part : partNodes()) {
+        const auto found = _parts.find(part);
+        if (found != _parts.end())
+            attachToBone(part, found->second);
+    }
     applyMaterials(_hasAlphaTexture);
 
     if (!_hasModel)
         return false;
-    if (_eventCallback)
-        _eventCallback(EVENT_SET_SOURCE_SUCCESS, path);
+    reportEvent(EVENT_SET_SOURCE_SUCCESS, path);
     return true;
 }
 
@@ -266,9 +281,22 @@ void SkinNode::attachToBone(gx::Node* part, const std::string& boneName) {
     }
 }
 
+gx::Vector<gx::Node*> SkinNode::partNodes() const {
+    gx::Vector<gx::Node*> parts;
+    for (const auto& part : _parts)
+        parts.pushBack(part.first);
+    return parts;
+}
+
 void SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
     if (!part || _parts.count(part) != 0)
         return;
+    for (const gx::Node* above = this; above != nullptr; above = above->getParent()) {
+        if (above == part) {
+            gx::log("SkinNode::attachPart: the part is the node itself or one of its parents");
+            return;
+        }
+    }
     _parts.emplace(part, boneName);
     part->retain();
     attachToBone(part, boneName);

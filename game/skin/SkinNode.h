@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
+#include "base/Vector.h"
 #include "game/skin/PickableModelSprite.h"
 #include "game/skin/SkinFlowEffect.h"
 
@@ -53,6 +55,8 @@ public:
     const std::string& getFlowEffect() const { return _flow.getName(); }
     void setWhiteRate(float rate);
     float getWhiteRate() const { return _whiteRate; }
+    // Retained until detached. The node itself or one of its parents is refused (it would
+    // hold itself), with a log line.
     void attachPart(gx::Node* part, const std::string& boneName);
     void detachPart(gx::Node* part);
     bool isAnimationUpdated() const { return _animationUpdated; }
@@ -98,9 +102,13 @@ private:
     void forEachMesh(const std::function<void(gx::Mesh*)>& visitor) const;
     std::string defaultTexturePath() const;
     void attachToBone(gx::Node* part, const std::string& boneName);
+    // The parts, held: their enter and exit handlers may detach parts meanwhile.
+    gx::Vector<gx::Node*> partNodes() const;
     // Asks for a listed missing file and listens for it; false when it is not listed.
-    bool waitForFile(const std::string& file, gx::EventListenerCustom*& slot, std::function<void()> arrived);
-    void removeListener(gx::EventListenerCustom*& slot);
+    bool waitForFile(const std::string& file, gx::TrackedRef<gx::EventListenerCustom>& slot,
+                     std::function<void()> arrived);
+    void removeListener(gx::TrackedRef<gx::EventListenerCustom>& slot);
+    void reportEvent(const std::string& name, const std::string& argument);
 
     SkinFlowEffect _flow;
     std::unordered_map<gx::Node*, std::string> _parts; // each part retained
@@ -117,9 +125,10 @@ private:
     bool _actionPending = false;
     bool _loop = true;
     bool _animationUpdated = false;
-    gx::EventListenerCustom* _modelListener = nullptr;
-    gx::EventListenerCustom* _textureListener = nullptr;
-    gx::EventListenerCustom* _clipListener = nullptr;
+    // The event dispatcher owns them; a script may remove them there first.
+    gx::TrackedRef<gx::EventListenerCustom> _modelListener;
+    gx::TrackedRef<gx::EventListenerCustom> _textureListener;
+    gx::TrackedRef<gx::EventListenerCustom> _clipListener;
     EventCallback _eventCallback;
     RemoveCallback _removeCallback;
 };

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -429,4 +431,61 @@ TEST_F(Animate3DTest, AStoppedActionLetsGoOfTheSkeleton) {
         EXPECT_EQ(old.get(), nullptr) << c.how;
         arm.sprite->stopAllActions();
     }
+}
+
+namespace {
+
+// A model sprite made at the same address every time, as the heap hands a freed node's memory
+// to the next one; one lives at a time.
+class ReusedSprite : public gx::Sprite3D {
+public:
+    static void* operator new(std::size_t size) {
+        alignas(std::max_align_t) static unsigned char storage[16384];
+        if (size > sizeof(storage))
+            throw std::bad_alloc();
+        return storage;
+    }
+    static void operator delete(void*) {}
+
+    static ReusedSprite* make() {
+        auto* sprite = new ReusedSprite();
+        sprite->init();
+        sprite->autorelease();
+        return sprite;
+    }
+};
+
+} // namespace
+
+// An action taken off a node without stop() stays listed under it; a node made later at the
+// freed node's address is another target, whose action neither fades that one out nor waits
+// for it to fade.
+TEST_F(Animate3DTest, ANodeMadeAtAFreedTargetsAddressIsAnotherTarget) {
+    ArmFixture arm;
+    RefPtr<Animate3D> first(Animate3D::create(arm.sweep.get()));
+    const void* address = nullptr;
+    {
+        RefPtr<ReusedSprite> gone(ReusedSprite::make());
+        address = gone.get();
+        gone->runAction(first.get());
+        gone->stopAllActions();
+    }
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    arm.sprite->runAction(first.get());
+    first->step(kStep);
+    ASSERT_EQ(first->getState(), Animate3D::RUNNING);
+
+    RefPtr<ReusedSprite> later(ReusedSprite::make());
+    ASSERT_EQ(static_cast<const void*>(later.get()), address);
+    RefPtr<Animate3D> second(Animate3D::create(arm.sweep.get()));
+    later->runAction(second.get());
+    EXPECT_EQ(second->getState(), Animate3D::RUNNING);
+    EXPECT_FLOAT_EQ(second->getWeight(), 1.0f);
+    EXPECT_EQ(first->getState(), Animate3D::RUNNING) << "the action on the arm is not faded out";
+    later->stopAllActions();
+    second->stop();
+    arm.sprite->stopAllActions();
+    first->stop();
+    later.reset();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
 }

@@ -1,0 +1,241 @@
+// What the skinned nodes keep of objects a script can free (attach nodes, sub-models, pick
+// volumes, parts, a widget's content node) and what their callbacks into the script may do:
+// every route a script has, then the holder used as the next frame or call uses it.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "SkinSceneTest.h"
+#include "base/ScriptEngineHolder.h"
+#include "base/TrackedRef.h"
+#include "game/skin/KelSkinManualBindings.h"
+#include "game/skin/SkinNode.h"
+#include "scripting/LuaBinding.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/generated/GxuiBindings.h"
+#include "scripting/generated/SkinBindings.h"
+#include "support/LuaChunk.h"
+
+namespace {
+
+class SkinHeldObjectsTest : public SkinSceneTest {
+protected:
+    void SetUp() override {
+        SkinSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine = gx::LuaEngine::getInstance();
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        gx::register_all_gxui(L);
+        gx::register_all_skin(L);
+        registerKelSkinManualBindings(L);
+        gx::object_to_luaval(L, "gx.Scene", scene);
+        lua_setglobal(L, "scene");
+        frame();
+    }
+    void TearDown() override {
+        if (scene != nullptr)
+            scene->removeAllChildren();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+        delete gx::LuaEngine::getInstance();
+        SkinSceneTest::TearDown();
+    }
+
+    // The error the chunk raises, empty when none.
+    std::string run(const std::string& code) { return testsupport::luaChunkError(L, code); }
+    // What the chunk returns, as text; the error when it raises.
+    std::string eval(const std::string& code) {
+        const std::string error =
+            run("result = table.concat({tostring((function() " + code + " end)())}, ' ')");
+        if (!error.empty())
+            return error;
+        lua_getglobal(L, "result");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    // One frame: the node's timers, the autorelease pool, the scene drawn with shadows.
+    void frame() { director->mainLoop(1.0f / 30.0f); }
+
+    SkinNode* figureOf(const char* name) {
+        lua_getglobal(L, name);
+        auto* figure = static_cast<SkinNode*>(gx::LuaBinding::toObject(L, -1));
+        lua_pop(L, 1);
+        return figure;
+    }
+
+    gx::LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+// A figure in the scene, casting a shadow, with the frame that took its creation's
+// reference gone: the scene holds it alone.
+const char* const kFigure = "figure = kel.SkinNode:create(); figure:setSource('figure');"
+                            "figure:setCastShadow(true); scene:addChild(figure)";
+
+} // namespace
+
+TEST_F(SkinHeldObjectsTest, AnAttachNodeTakenAwayByAnyRouteIsMadeAgain) {
+    const struct {
+        const char* route;
+        const char* code;
+    } routes[] = {
+        {"removeFromParent", "figure:getAttachNode('hand_r'):removeFromParent()"},
+        {"removeChild", "figure:removeChild(figure:getAttachNode('hand_r'))"},
+        {"by tag", "figure:getAttachNode('hand_r'):setTag(7); figure:removeChildByTag(7)"},
+        {"by name", "figure:getAttachNode('hand_r'):setName('held'); figure:removeChildByName('held')"},
+        {"a tag changed first",
+         "local a = figure:getAttachNode('hand_r'); a:setTag(3); a:setTag(4); figure:removeChildByTag(4)"},
+        {"removeAllChildren", "figure:removeAllChildren()"},
+        {"removeAllChildrenWithCleanup", "figure:removeAllChildrenWithCleanup(true)"},
+        {"re-init", "figure:setSource('rock'); figure:setSource('figure')"},
+    };
+    for (const auto& r : routes) {
+        ASSERT_EQ(run(kFigure), "");
+        frame();
+        ASSERT_EQ(run(r.code), "") << r.route;
+        frame();
+        EXPECT_EQ(eval("local a = figure:getAttachNode('hand_r')\n"
+                       "return a ~= nil and a:getParent() == figure and a == figure:getAttachNode('hand_r')"),
+                  "true")
+            << r.route;
+        frame();
+        ASSERT_EQ(run("figure:removeFromParent(); figure = nil"), "");
+        frame();
+    }
+}
+
+// The sword is a sub-model; once taken away it is neither drawn, textured nor removed again
+// by the figure.
+TEST_F(SkinHeldObjectsTest, ASubModelTakenAwayByAnyRouteIsLeftAlone) {
+    const struct {
+        const char* route;
+        const char* code;
+    } routes[] = {
+        {"removeFromParent", "figure:getChildByName('sword'):removeFromParent()"},
+        {"removeChild", "figure:removeChild(figure:getChildByName('sword'))"},
+        {"by name", "figure:removeChildByName('sword')"},
+        {"a tag changed first",
+         "local s = figure:getChildByName('sword'); s:setTag(3); s:setTag(4); figure:removeChildByTag(4)"},
+        {"removeAllChildren", "figure:removeAllChildren()"},
+        {"removeAllChildrenWithCleanup", "figure:removeAllChildrenWithCleanup(true)"},
+        {"hung elsewhere", "local s = figure:getChildByName('sword'); s:retain(); s:removeFromParent();"
+                           "scene:addChild(s); s:release(); sword = s"},
+    };
+    for (const auto& r : routes) {
+        ASSERT_EQ(run(kFigure), "");
+        frame();
+        ASSERT_EQ(run(r.code), "") << r.route;
+        frame();
+        ASSERT_EQ(run("figure:setMaterial('figure_spec.png'); figure:setWhiteRate(0.5)"), "") << r.route;
+        frame();
+        ASSERT_EQ(run("figure:setSource('rock')"), "") << r.route;
+        frame();
+        EXPECT_EQ(eval("return sword == nil or sword:getParent() == scene"), "true") << r.route;
+        ASSERT_EQ(run("figure:removeFromParent(); figure = nil; if sword then sword:removeFromParent() end;"
+                      "sword = nil"),
+                  "");
+        frame();
+    }
+}
+
+// Loading a plain model into a pickable figure drops the pick volumes of the old bones.
+TEST_F(SkinHeldObjectsTest, APlainModelLoadedIntoAFigureDropsItsPickVolumes) {
+    for (const char* model : {"skin_08.c3b", "missing.c3b"}) {
+        ASSERT_EQ(run(kFigure), "");
+        frame();
+        ASSERT_EQ(run(std::string("figure:loadModel('") + model + "')"), "") << model;
+        frame();
+        frame();
+        EXPECT_EQ(eval("return figure:hitTest({x = 480, y = 320})"), "false") << model;
+        ASSERT_EQ(run("figure:removeFromParent(); figure = nil"), "");
+        frame();
+    }
+}
+
+// A part that is the node itself or one of its parents would hold the node forever.
+TEST_F(SkinHeldObjectsTest, APartThatWouldHoldTheNodeIsRefused) {
+    ASSERT_EQ(run("holder = gx.Node:create(); scene:addChild(holder);"
+                  "figure = kel.SkinNode:create(); figure:setSource('figure'); holder:addChild(figure)"),
+              "");
+    frame();
+    const struct {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"figure:attachPart(figure, 'hand_r')",
+         "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its parents; a node "
+         "cannot hold itself"},
+        {"figure:attachPart(holder, 'hand_r')",
+         "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its parents; a node "
+         "cannot hold itself"},
+        {"figure:attachPart(nil, 'hand_r')",
+         "gx.SkinNode:attachPart: argument 1 ('part') is nil or a freed object; a gx.Node is needed"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = run(c.code);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.code << " raised: " << error;
+    }
+    gx::TrackedRef<SkinNode> figure(figureOf("figure"));
+    ASSERT_EQ(run("figure:attachPart(gx.Sprite:create(), 'hand_r'); holder:removeFromParent()"), "");
+    frame();
+    EXPECT_EQ(figure.get(), nullptr) << "the figure, held by nothing, went";
+}
+
+TEST_F(SkinHeldObjectsTest, AWidgetWhoseContentNodeWentTurnsNothing) {
+    const struct {
+        const char* route;
+        const char* code;
+    } routes[] = {
+        {"removeFromParent", "view:getRotNode():removeFromParent()"},
+        {"removeChild", "view:removeChild(view:getRotNode())"},
+        {"removeAllChildren", "view:removeAllChildren()"},
+        {"removeAllChildrenWithCleanup", "view:removeAllChildrenWithCleanup(true)"},
+    };
+    for (const auto& r : routes) {
+        ASSERT_EQ(run("view = kel.ModelViewWidget:create(); scene:addChild(view)"), "");
+        frame();
+        ASSERT_EQ(run(r.code), "") << r.route;
+        frame();
+        EXPECT_EQ(
+            eval("view:reset(); view:setContentSize({width = 100, height = 80}); return view:getRotNode()"),
+            "nil")
+            << r.route;
+        ASSERT_EQ(run("view:removeFromParent(); view = nil"), "");
+        frame();
+    }
+}
+
+// The event callback removes, reloads or replaces its node from inside setSource.
+TEST_F(SkinHeldObjectsTest, AnEventCallbackMayRemoveOrReloadItsNode) {
+    const struct {
+        const char* what;
+        const char* inside;
+    } cases[] = {
+        {"removes the node", "figure:removeFromParent()"},
+        {"removes it and its listener", "figure:removeEventListener(); figure:removeFromParent()"},
+        {"replaces the listener", "figure:setEventListener(function() calls = calls + 1 end)"},
+        {"loads another source", "figure:setEventListener(nil); figure:setSource('rock')"},
+        {"removes every child", "figure:removeAllChildren()"},
+    };
+    for (const auto& c : cases) {
+        for (const char* second : {"'rock'", "'figure'"}) {
+            ASSERT_EQ(run(kFigure), "");
+            frame();
+            ASSERT_EQ(run(std::string("calls = 0; figure:setEventListener(function(name, path)\n"
+                                      "    calls = calls + 1\n") +
+                          c.inside + "\nend)"),
+                      "");
+            frame();
+            ASSERT_EQ(run(std::string("figure:setSource(") + second + ")"), "") << c.what << " " << second;
+            frame();
+            EXPECT_EQ(eval("return calls"), "1") << c.what << " " << second;
+            ASSERT_EQ(run("scene:removeAllChildren(); figure = nil"), "");
+            frame();
+        }
+    }
+}
