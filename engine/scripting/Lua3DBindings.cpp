@@ -59,7 +59,7 @@ int unproject(lua_State* L) {
     if (lua_gettop(L) == 2) {
         Vec3 source;
         if (!luaval_to_vec3(L, 2, &source, "gx.Camera:unproject"))
-            return luaL_error(L, "invalid arguments in function 'lua_gx_Camera_project'");
+            return bindingArgumentError(L, "lua_gx_Camera_unproject", nullptr);
         vec3_to_luaval(L, camera->unproject(source));
         return 1;
     }
@@ -68,7 +68,7 @@ int unproject(lua_State* L) {
     if (!luaval_to_size(L, 2, &size, "gx.Camera:unproject") ||
         !luaval_to_vec3(L, 3, &source, "gx.Camera:unproject") ||
         !luaval_to_vec3(L, 4, &destination, "gx.Camera:unproject"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_Camera_unproject", nullptr);
     camera->unproject(size, &source, &destination);
     vec3_to_luaval(L, destination);
     return 1;

@@ -29,7 +29,7 @@ int newAABB(lua_State* L) {
     if (lua_gettop(L) == 3) {
         Vec3 min, max;
         if (!luaval_to_vec3(L, 2, &min, "gx.AABB:new") || !luaval_to_vec3(L, 3, &max, "gx.AABB:new"))
-            return 0;
+            return bindingArgumentError(L, "lua_gx_3d_AABB_new", nullptr);
         box.set(min, max);
     }
     tolua_pushusertype(L, new AABB(box), kAABBScriptType);
@@ -52,7 +52,7 @@ int setAABB(lua_State* L) {
     AABB* box = selfAABB(L, "lua_gx_3d_AABB_set");
     Vec3 min, max;
     if (!luaval_to_vec3(L, 2, &min, "gx.AABB:set") || !luaval_to_vec3(L, 3, &max, "gx.AABB:set"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_AABB_set", nullptr);
     box->set(min, max);
     return 0;
 }
@@ -61,7 +61,7 @@ int transformAABB(lua_State* L) {
     AABB* box = selfAABB(L, "lua_gx_3d_AABB_transform");
     Mat4 matrix;
     if (!luaval_to_mat4(L, 2, &matrix, "gx.AABB:transform"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_AABB_transform", nullptr);
     box->transform(matrix);
     return 0;
 }
@@ -80,7 +80,7 @@ int isAABBEmpty(lua_State* L) {
 int getAABBCorners(lua_State* L) {
     AABB* box = selfAABB(L, "lua_gx_3d_AABB_getCorners");
     if (!lua_istable(L, 2))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_AABB_getCorners", nullptr);
     Vec3 corners[8];
     box->getCorners(corners);
     for (int i = 0; i < 8; ++i) {
@@ -96,7 +96,7 @@ int updateAABBMinMax(lua_State* L) {
     AABB* box = selfAABB(L, "lua_gx_3d_AABB_updateMinMax");
     int count = 0;
     if (!lua_istable(L, 2) || !luaval_to_int32(L, 3, &count, "gx.AABB:updateMinMax"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_AABB_updateMinMax", nullptr);
     count = std::min(count, static_cast<int>(lua_objlen(L, 2)));
     if (count <= 0)
         return 0;
@@ -107,7 +107,7 @@ int updateAABBMinMax(lua_State* L) {
             luaval_to_vec3(L, lua_gettop(L), &points[static_cast<size_t>(i)], "gx.AABB:updateMinMax");
         lua_pop(L, 1);
         if (!read)
-            return 0;
+            return bindingArgumentError(L, "lua_gx_3d_AABB_updateMinMax", nullptr);
     }
     box->updateMinMax(points.data(), count);
     return 0;
@@ -117,7 +117,7 @@ int containAABBPoint(lua_State* L) {
     AABB* box = selfAABB(L, "lua_gx_3d_AABB_containPoint");
     Vec3 point;
     if (!luaval_to_vec3(L, 2, &point, "gx.AABB:containPoint"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_AABB_containPoint", nullptr);
     lua_pushboolean(L, box->containPoint(point));
     return 1;
 }
@@ -135,16 +135,18 @@ int getAABBMax(lua_State* L) {
 int setAABBMin(lua_State* L) {
     AABB* box = luaval_to_self<AABB>(L, kAABBScriptType, "self", "lua_gx_3d_set_AABB_min", true);
     Vec3 value;
-    if (lua_gettop(L) == 2 && luaval_to_vec3(L, 2, &value, "gx.AABB"))
-        box->_min = value;
+    if (lua_gettop(L) != 2 || !luaval_to_vec3(L, 2, &value, "gx.AABB"))
+        return bindingArgumentError(L, "lua_gx_3d_set_AABB_min", nullptr);
+    box->_min = value;
     return 0;
 }
 
 int setAABBMax(lua_State* L) {
     AABB* box = luaval_to_self<AABB>(L, kAABBScriptType, "self", "lua_gx_3d_set_AABB_max", true);
     Vec3 value;
-    if (lua_gettop(L) == 2 && luaval_to_vec3(L, 2, &value, "gx.AABB"))
-        box->_max = value;
+    if (lua_gettop(L) != 2 || !luaval_to_vec3(L, 2, &value, "gx.AABB"))
+        return bindingArgumentError(L, "lua_gx_3d_set_AABB_max", nullptr);
+    box->_max = value;
     return 0;
 }
 

@@ -48,7 +48,7 @@ int newBox(lua_State* L) {
     }
     int count = 0;
     if (!lua_istable(L, 2) || !luaval_to_int32(L, 3, &count, "gx.OBB:new"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_OBB_new", nullptr);
     count = std::min(count, static_cast<int>(lua_objlen(L, 2)));
     std::vector<Vec3> points(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -76,7 +76,7 @@ int setBox(lua_State* L) {
     Vec3 values[5];
     for (int i = 0; i < 5; ++i) {
         if (!luaval_to_vec3(L, i + 2, &values[i], "gx.OBB:set"))
-            return 0;
+            return bindingArgumentError(L, "lua_gx_3d_OBB_set", nullptr);
     }
     box->set(values[0], values[1], values[2], values[3], values[4]);
     return 0;
@@ -86,7 +86,7 @@ int transformBox(lua_State* L) {
     OBB* box = selfBox(L, "lua_gx_3d_OBB_transform");
     Mat4 matrix;
     if (!luaval_to_mat4(L, 2, &matrix, "gx.OBB:transform"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_OBB_transform", nullptr);
     box->transform(matrix);
     return 0;
 }
@@ -95,18 +95,18 @@ int containPoint(lua_State* L) {
     OBB* box = selfBox(L, "lua_gx_3d_OBB_containPoint");
     Vec3 point;
     if (!luaval_to_vec3(L, 2, &point, "gx.OBB:containPoint"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_OBB_containPoint", nullptr);
     lua_pushboolean(L, box->containPoint(point));
     return 1;
 }
 
 int intersects(lua_State* L) {
     OBB* box = luaval_to_self<OBB>(L, kOBBType, "self", "lua_gx_3d_OBB_intersects", true);
-    if (lua_isnil(L, 2) || !LuaBinding::isOfType(L, 2, kOBBType))
-        return 0;
+    if (!LuaBinding::isOfType(L, 2, kOBBType))
+        return bindingArgumentError(L, "lua_gx_3d_OBB_intersects", nullptr);
     auto* other = static_cast<OBB*>(tolua_tousertype(L, 2, nullptr));
     if (other == nullptr)
-        return 0;
+        return bindingNullArgument(L, "gx.OBB:intersects", 1, "box", kOBBType);
     lua_pushboolean(L, box->intersects(*other));
     return 1;
 }
@@ -116,7 +116,7 @@ int intersects(lua_State* L) {
 int getCorners(lua_State* L) {
     OBB* box = selfBox(L, "lua_gx_3d_OBB_getCorners");
     if (!lua_istable(L, 2))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_OBB_getCorners", nullptr);
     const int length = static_cast<int>(lua_objlen(L, 2));
     if (length == 0)
         return luaL_error(L, "Table's len equal 0");
@@ -150,11 +150,10 @@ template <int Field> int getField(lua_State* L) {
 
 template <int Field> int setField(lua_State* L) {
     OBB* box = luaval_to_self<OBB>(L, kOBBType, "self", kSetterNames[Field], true);
-    if (lua_gettop(L) != 2)
-        return 0;
     Vec3 value;
-    if (luaval_to_vec3(L, 2, &value, "gx.OBB"))
-        box->*kFields[Field] = value;
+    if (lua_gettop(L) != 2 || !luaval_to_vec3(L, 2, &value, "gx.OBB"))
+        return bindingArgumentError(L, kSetterNames[Field], nullptr);
+    box->*kFields[Field] = value;
     return 0;
 }
 

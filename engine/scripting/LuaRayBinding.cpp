@@ -23,7 +23,7 @@ int newRay(lua_State* L) {
     if (lua_gettop(L) == 3) {
         Vec3 origin, direction;
         if (!luaval_to_vec3(L, 2, &origin, "gx.Ray:new") || !luaval_to_vec3(L, 3, &direction, "gx.Ray:new"))
-            return 0;
+            return bindingArgumentError(L, "lua_gx_3d_Ray_new", nullptr);
         ray.set(origin, direction);
     }
     tolua_pushusertype(L, new Ray(ray), kRayScriptType);
@@ -40,7 +40,7 @@ int setRay(lua_State* L) {
     Ray* ray = luaval_to_self<Ray>(L, kRayScriptType, "lua_gx_3d_Ray_set");
     Vec3 origin, direction;
     if (!luaval_to_vec3(L, 2, &origin, "gx.Ray:set") || !luaval_to_vec3(L, 3, &direction, "gx.Ray:set"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_Ray_set", nullptr);
     ray->set(origin, direction);
     return 0;
 }
@@ -49,7 +49,7 @@ int transformRay(lua_State* L) {
     Ray* ray = luaval_to_self<Ray>(L, kRayScriptType, "lua_gx_3d_Ray_transform");
     Mat4 matrix;
     if (!luaval_to_mat4(L, 2, &matrix, "gx.Ray:transform"))
-        return 0;
+        return bindingArgumentError(L, "lua_gx_3d_Ray_transform", nullptr);
     ray->transform(matrix);
     return 0;
 }
@@ -57,11 +57,11 @@ int transformRay(lua_State* L) {
 // The hit and the distance along the ray.
 int rayIntersects(lua_State* L) {
     Ray* ray = luaval_to_self<Ray>(L, kRayScriptType, "self", "lua_gx_3d_Ray_intersects", true);
-    if (lua_isnil(L, 2) || !LuaBinding::isOfType(L, 2, "gx.OBB"))
-        return 0;
+    if (!LuaBinding::isOfType(L, 2, "gx.OBB"))
+        return bindingArgumentError(L, "lua_gx_3d_Ray_intersects", nullptr);
     auto* box = static_cast<OBB*>(tolua_tousertype(L, 2, nullptr));
     if (box == nullptr)
-        return 0;
+        return bindingNullArgument(L, "gx.Ray:intersects", 1, "box", "gx.OBB");
     float distance = 0.0f;
     const bool hit = ray->intersects(*box, &distance);
     lua_pushboolean(L, hit);
@@ -85,16 +85,18 @@ int getRayDirection(lua_State* L) {
 int setRayOrigin(lua_State* L) {
     Ray* ray = luaval_to_self<Ray>(L, kRayScriptType, "self", "lua_gx_3d_set_Ray_origin", true);
     Vec3 value;
-    if (lua_gettop(L) == 2 && luaval_to_vec3(L, 2, &value, "gx.Ray"))
-        ray->_origin = value;
+    if (lua_gettop(L) != 2 || !luaval_to_vec3(L, 2, &value, "gx.Ray"))
+        return bindingArgumentError(L, "lua_gx_3d_set_Ray_origin", nullptr);
+    ray->_origin = value;
     return 0;
 }
 
 int setRayDirection(lua_State* L) {
     Ray* ray = luaval_to_self<Ray>(L, kRayScriptType, "self", "lua_gx_3d_set_Ray_direction", true);
     Vec3 value;
-    if (lua_gettop(L) == 2 && luaval_to_vec3(L, 2, &value, "gx.Ray"))
-        ray->_direction = value;
+    if (lua_gettop(L) != 2 || !luaval_to_vec3(L, 2, &value, "gx.Ray"))
+        return bindingArgumentError(L, "lua_gx_3d_set_Ray_direction", nullptr);
+    ray->_direction = value;
     return 0;
 }
 

@@ -33,7 +33,7 @@ int setBlendFunc(lua_State* L) {
         int destination = 0;
         if (!luaval_to_int32(L, 2, &source, "gx.Sprite3D:setBlendFunc") ||
             !luaval_to_int32(L, 3, &destination, "gx.Sprite3D:setBlendFunc"))
-            return 0;
+            return bindingArgumentError(L, "lua_gx_3d_Sprite3D_setBlendFunc", nullptr);
         sprite->setBlendFunc(BlendFunc{static_cast<unsigned>(source), static_cast<unsigned>(destination)});
         lua_settop(L, 1);
         return 1;

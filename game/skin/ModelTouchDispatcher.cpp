@@ -1,5 +1,6 @@
 #include "game/skin/ModelTouchDispatcher.h"
 
+#include "base/Log.h"
 #include "game/skin/PickableModelSprite.h"
 
 ModelTouchDispatcher* ModelTouchDispatcher::getInstance() {
@@ -16,6 +17,10 @@ ModelTouchDispatcher::ModelTouchDispatcher() {
 }
 
 void ModelTouchDispatcher::setTouchEnabled(PickableModelSprite* sprite, bool enabled) {
+    if (sprite == nullptr) {
+        gx::log("ModelTouchDispatcher::setTouchEnabled: the sprite is null");
+        return;
+    }
     if (enabled)
         _sprites.insert(sprite);
     else

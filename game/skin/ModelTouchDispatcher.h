@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 
 class PickableModelSprite;
@@ -17,10 +18,11 @@ public:
     // The registered sprite under the point whose touched face is nearest (greatest depth);
     // key 0 considers every sprite, another only sprites of that touch key. Null: none.
     PickableModelSprite* pickTarget(const gx::Vec2& point, int key = 0);
-    void setTouchEnabled(PickableModelSprite* sprite, bool enabled);
+    void setTouchEnabled(GX_NOT_NULL PickableModelSprite* sprite, bool enabled);
 
 private:
     ModelTouchDispatcher();
 
-    std::unordered_set<PickableModelSprite*> _sprites; // not retained
+    // Not retained: a sprite takes itself out as it goes.
+    std::unordered_set<PickableModelSprite*> _sprites;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Log.h"
 #include "base/RefPtr.h"
 #include "event/Touch.h"
 
@@ -75,6 +76,10 @@ void ModelViewWidget::touchPoint(gx::Touch* touch, int* x, int* y) const {
 }
 
 bool ModelViewWidget::handleTouchBegan(gx::Touch* touch, gx::Event* event) {
+    if (touch == nullptr) {
+        gx::log("ModelViewWidget::handleTouchBegan: the touch is null");
+        return false;
+    }
     if (!gx::ui::Widget::handleTouchBegan(touch, event))
         return false;
     int x = 0, y = 0;
@@ -91,6 +96,10 @@ void ModelViewWidget::handleTouchMoved(gx::Touch* touch, gx::Event* /*event*/) {
     // would turn the model on every further move.
     if (!_trackball.dragging)
         return;
+    if (touch == nullptr) {
+        gx::log("ModelViewWidget::handleTouchMoved: the touch is null");
+        return;
+    }
     int x = 0, y = 0;
     touchPoint(touch, &x, &y);
     _trackball.drag(x, y);

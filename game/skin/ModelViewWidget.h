@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "game/skin/Trackball.h"
 #include "math/Mat4.h"
 #include "ui/Widget.h"
@@ -23,8 +24,9 @@ public:
     const Trackball& getTrackball() const { return _trackball; }
 
     void setContentSize(const gx::Size& contentSize) override;
-    bool handleTouchBegan(gx::Touch* touch, gx::Event* event) override;
-    void handleTouchMoved(gx::Touch* touch, gx::Event* event) override;
+    // A null touch changes nothing (with a log line).
+    bool handleTouchBegan(GX_NOT_NULL gx::Touch* touch, gx::Event* event) override;
+    void handleTouchMoved(GX_NOT_NULL gx::Touch* touch, gx::Event* event) override;
     void handleTouchEnded(gx::Touch* touch, gx::Event* event) override;
     void handleTouchCancelled(gx::Touch* touch, gx::Event* event) override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
@@ -16,6 +17,9 @@
 
 namespace {
 constexpr int kTrailMinSegments = 5;
+// Every pair is walked each frame and drawn in one call: a ribbon longer than this is a
+// mistake, not a longer ribbon.
+constexpr int kTrailMaxSegments = 4096;
 // At or below this factor the pairs shift one step a frame instead of easing.
 constexpr float kTrailShiftFactor = 0.01f;
 const char* const kTrailProgram = "ShaderPositionTexture_uColor";
@@ -36,6 +40,10 @@ TrailRibbon::~TrailRibbon() {
 }
 
 bool TrailRibbon::init(int segments) {
+    if (segments > kTrailMaxSegments) {
+        gx::log("TrailRibbon: %d segments refused; at most %d", segments, kTrailMaxSegments);
+        return false;
+    }
     _segments = std::max(segments, kTrailMinSegments);
     const std::size_t vertices = static_cast<std::size_t>(_segments) * 2 + 2;
     _positions.assign(vertices, gx::Vec3());

@@ -20,6 +20,7 @@ class Texture2D;
 // When following stops the ribbon fades out over as many frames as it has pairs.
 class TrailRibbon : public gx::Node {
 public:
+    // Null for more than 4096 segments; fewer than 5 make 5.
     static TrailRibbon* create(int segments);
 
     using gx::Node::init;

@@ -50,7 +50,13 @@ protected:
     // What the chunk returns, as text; the error when it raises.
     std::string eval(const std::string& code) {
         const std::string error =
-            run("result = table.concat({tostring((function() " + code + " end)())}, ' ')");
+            run("local function joined(...)\n"
+                "  local t = {}\n"
+                "  for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end\n"
+                "  return table.concat(t, ' ')\n"
+                "end\n"
+                "result = joined((function() " +
+                code + " end)())");
         if (!error.empty())
             return error;
         lua_getglobal(L, "result");
@@ -238,4 +244,33 @@ TEST_F(SkinHeldObjectsTest, AnEventCallbackMayRemoveOrReloadItsNode) {
             frame();
         }
     }
+}
+
+// Arguments the skin group's calls cannot take: an error naming the call and the argument,
+// or nil where the header says so.
+TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
+    ASSERT_EQ(run("view = kel.ModelViewWidget:create(); scene:addChild(view)"), "");
+    const struct {
+        const char* code;
+        const char* answer;
+    } cases[] = {
+        {"kel.ModelTouchDispatcher:getInstance():setTouchEnabled(nil, true)",
+         "gx.ModelTouchDispatcher:setTouchEnabled: argument 1 ('sprite') is nil or a freed object; a "
+         "gx.PickableModelSprite is needed"},
+        {"view:handleTouchBegan(nil, nil)",
+         "gx.ModelViewWidget:handleTouchBegan: argument 1 ('touch') is nil or a freed object; a gx.Touch is "
+         "needed"},
+        {"view:handleTouchMoved(nil, nil)",
+         "gx.ModelViewWidget:handleTouchMoved: argument 1 ('touch') is nil or a freed object; a gx.Touch is "
+         "needed"},
+        {"kel.SkinNode:create():attachPart(gx.Node:create(), {})",
+         "invalid arguments in function 'lua_kel_skin_SkinNode_attachPart'"},
+        {"return kel.TrailRibbon:create(1e9), kel.TrailRibbon:create(-1) ~= nil", "nil true"},
+        {"return kel.SkinNode:create():getAttachNode('hand_r')", "nil"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = eval(c.code);
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << c.code << " gave: " << answer;
+    }
+    frame();
 }
