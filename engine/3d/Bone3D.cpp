@@ -16,8 +16,9 @@ Bone3D* Bone3D::create(const std::string& name) {
 bool Bone3D::setParent(Bone3D* parent) {
     for (Bone3D* above = parent; above != nullptr; above = above->_parent.get()) {
         if (above == this) {
-            log("Bone3D::setParent: bone \"%s\" cannot be a parent of itself or of a bone above it",
-                _name.c_str());
+            log("Bone3D::setParent: bone \"%s\" cannot take \"%s\" as its parent: that is the bone itself "
+                "or one below it",
+                _name.c_str(), parent->_name.c_str());
             return false;
         }
     }
@@ -40,8 +41,9 @@ bool Bone3D::addChildBone(Bone3D* bone) {
         return false;
     }
     if (bone->reachesDown(this)) {
-        log("Bone3D::addChildBone: bone \"%s\" cannot be a child of itself or of a bone below it",
-            bone->_name.c_str());
+        log("Bone3D::addChildBone: bone \"%s\" cannot take \"%s\" as a child: that is the bone itself or "
+            "one above it",
+            _name.c_str(), bone->_name.c_str());
         return false;
     }
     if (!_children.contains(bone))
