@@ -69,7 +69,7 @@ ray:set({x = -10, y = 5, z = 0}, {x = 1, y = 0, z = 0})
 log("miss", ray:intersects(target))
 ray:transform({3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1})
 log("ray moved", vec(ray._origin), vec(ray._direction))
-log("not a box", ray:intersects({}))
+log("not a box", errorText(function() return ray:intersects({}) end))
 
 -- Matrices.
 local function row(m)

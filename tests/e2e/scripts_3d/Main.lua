@@ -40,7 +40,7 @@ log("corners", #long, vec(long[1]), vec(long[7]), vec(long[9]))
 log("short table", #fitted:getCorners({{}}))
 log("empty table", pcall(fitted.getCorners, fitted, {}))
 log("reset", fitted:reset() == fitted, vec(fitted._extents))
-log("not a box", moved:intersects({}))
+log("not a box", select(2, pcall(moved.intersects, moved, {})))
 
 -- The scene, its lights and the camera's brush.
 local scene = gx.Scene:create()
