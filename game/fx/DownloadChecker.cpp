@@ -66,16 +66,15 @@ void DownloadChecker::addCallback(const Callback& callback) {
 }
 
 void DownloadChecker::removeListener() {
-    if (_listener == nullptr)
-        return;
-    if (Director::exists())
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_listener);
-    _listener = nullptr;
+    EventListenerCustom* listener = _listener.get();
+    _listener.reset();
+    if (listener != nullptr && Director::exists())
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 void DownloadChecker::listen(const std::function<void(const std::string&)>& arrived) {
     removeListener();
-    _listener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+    _listener.reset(Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         ResourceManager::EVENT_MISSING_RESOURCE_GET, [arrived](EventCustom* event) {
             const char* text = static_cast<const char*>(event->getUserData());
             if (text == nullptr)
@@ -83,7 +82,7 @@ void DownloadChecker::listen(const std::function<void(const std::string&)>& arri
             // A copy: the step may end the checker, and the listener with this closure.
             const std::function<void(const std::string&)> step = arrived;
             step(text);
-        });
+        }));
 }
 
 void DownloadChecker::waitForEffectFile() {

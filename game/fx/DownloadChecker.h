@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TrackedRef.h"
+
 namespace gx {
 class EventListenerCustom;
 
@@ -51,7 +53,8 @@ private:
     std::vector<const std::string*> _missingParticleFiles;
     std::set<std::string> _listed;
     std::vector<Callback> _callbacks;
-    EventListenerCustom* _listener = nullptr;
+    // The event dispatcher owns it; a script may remove it there first.
+    TrackedRef<EventListenerCustom> _listener;
 };
 
 } // namespace fx
