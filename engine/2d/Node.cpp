@@ -396,12 +396,16 @@ void Node::sendScriptEventAfter(int eventCode) {
 }
 
 void Node::onEnter() {
+    // Held through the callouts below: a script may drop the last other reference.
+    RefPtr<Node> keep(this);
     if (!_running)
         ++s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnEnter))
         return;
-    if (_onEnterCallback)
-        _onEnterCallback();
+    if (_onEnterCallback) {
+        const std::function<void()> callback = _onEnterCallback; // a copy: it may set another
+        callback();
+    }
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
     _isTransitionFinished = false;
@@ -414,10 +418,13 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    RefPtr<Node> keep(this);
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
         return;
-    if (_onEnterTransitionDidFinishCallback)
-        _onEnterTransitionDidFinishCallback();
+    if (_onEnterTransitionDidFinishCallback) {
+        const std::function<void()> callback = _onEnterTransitionDidFinishCallback;
+        callback();
+    }
     _isTransitionFinished = true;
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onEnterTransitionDidFinish();
@@ -425,22 +432,28 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    RefPtr<Node> keep(this);
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
-    if (_onExitTransitionDidStartCallback)
-        _onExitTransitionDidStartCallback();
+    if (_onExitTransitionDidStartCallback) {
+        const std::function<void()> callback = _onExitTransitionDidStartCallback;
+        callback();
+    }
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onExitTransitionDidStart();
     sendScriptEventAfter(kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    RefPtr<Node> keep(this);
     if (_running)
         --s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnExit))
         return;
-    if (_onExitCallback)
-        _onExitCallback();
+    if (_onExitCallback) {
+        const std::function<void()> callback = _onExitCallback;
+        callback();
+    }
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
     pause();
@@ -451,6 +464,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    RefPtr<Node> keep(this);
     stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
@@ -608,6 +622,8 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
+    // The script may remove this node, dropping its last reference.
+    RefPtr<Node> keep(this);
     if (_updateScriptHandler != 0) {
         if (ScriptEngineProtocol* engine = scriptEngine()) {
             SchedulerScriptData data(_updateScriptHandler, delta, nullptr);
