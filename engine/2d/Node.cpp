@@ -228,9 +228,12 @@ void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::st
     child->setParent(this);
     child->updateOrderOfArrival();
 
+    // Held: an enter handler may remove this node or the child, dropping the last reference.
+    RefPtr<Node> keep(this);
+    RefPtr<Node> hold(child);
     if (_running) {
         child->onEnter();
-        if (_isTransitionFinished)
+        if (_isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -332,7 +335,8 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Held: exit callbacks may change the list while we walk it.
+    // Held: exit callbacks may change the list while we walk it, or remove this node.
+    RefPtr<Node> keep(this);
     const Vector<Node*> children = _children;
     std::vector<Node*> detached;
     detached.reserve(children.size());
@@ -365,7 +369,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
-    // Held: an exit callback may remove the child from this node meanwhile.
+    // Held: an exit callback may remove the child from this node meanwhile, or this node
+    // from its parent.
+    RefPtr<Node> keep(this);
     RefPtr<Node> hold(child);
     if (_running) {
         child->onExitTransitionDidStart();

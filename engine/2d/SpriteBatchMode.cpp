@@ -3,6 +3,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -198,6 +199,7 @@ bool acceptsChild(Sprite* parent, Node* child) {
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
     if (!acceptsChild(this, child))
         return;
+    RefPtr<Sprite> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, tag);
     appendToBatch(child);
 }
@@ -205,6 +207,7 @@ void Sprite::addChild(Node* child, int localZOrder, int tag) {
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!acceptsChild(this, child))
         return;
+    RefPtr<Sprite> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, name);
     appendToBatch(child);
 }

@@ -2,6 +2,7 @@
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -140,6 +141,7 @@ bool SpriteBatchNode::acceptsChild(Node* child) const {
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
     if (!acceptsChild(child))
         return;
+    RefPtr<SpriteBatchNode> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, tag);
     appendChild(static_cast<Sprite*>(child));
 }
@@ -147,6 +149,7 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!acceptsChild(child))
         return;
+    RefPtr<SpriteBatchNode> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, name);
     appendChild(static_cast<Sprite*>(child));
 }

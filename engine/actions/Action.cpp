@@ -36,7 +36,9 @@ void Action::startWithTarget(Node* target) {
 }
 
 Node* Action::getTarget() const {
-    return _target && _targetRef.isSetTo(_target) && _targetRef.peek() ? _target : nullptr;
+    // Live, and still the node the step code reads (code that clears _target leaves the ref).
+    Node* live = _targetRef.peek();
+    return live && live == _target ? _target : nullptr;
 }
 
 void Action::setTarget(Node* target) {

@@ -25,14 +25,9 @@ int drawNodeCountError(lua_State* L, bool n1, const char* scriptName, int expect
     return luaL_error(L, format, scriptName, lua_gettop(L) - 1, expected);
 }
 
-// The errors of the polygon calls, which take (points, count, ...).
+// The count error of the polygon calls, which take (points, count, ...).
 int pointCountError(lua_State* L, const char* scriptName) {
     return luaL_error(L, "%s: argument 2 ('count') must be a number of points above 0", scriptName);
-}
-
-int pointListError(lua_State* L, const char* scriptName, unsigned count) {
-    return luaL_error(L, "%s: argument 1 ('points') must be a table of at least %u points {x =, y =}",
-                      scriptName, count);
 }
 
 // The point count at argument 3: a number other than 0, else false.

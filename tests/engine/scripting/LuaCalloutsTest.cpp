@@ -64,18 +64,20 @@ TEST_F(LuaCalloutsTest, CallbacksThatRemoveOrStopTheirCaller) {
         {"call func stops its repeat",
          "rep = gx.RepeatForever:create(gx.Sequence:create(gx.DelayTime:create(0),\n"
          "  gx.CallFunc:create(function() calls = calls + 1; rep:stop() end))); node:runAction(rep)"},
-        {"call func stops all", "node:runAction(gx.Spawn:create(gx.CallFunc:create(function()\n"
-                                "  calls = calls + 1; node:stopAllActions() end), gx.MoveBy:create(1, {x = 1, y = 0})))"},
+        {"call func stops all",
+         "node:runAction(gx.Spawn:create(gx.CallFunc:create(function()\n"
+         "  calls = calls + 1; node:stopAllActions() end), gx.MoveBy:create(1, {x = 1, y = 0})))"},
         {"enter handler removes the parent",
          "child = gx.Node:create(); child:registerScriptHandler(function(e)\n"
          "  if e == 'enter' then calls = calls + 1; parent:removeFromParent() end end)\n"
-         "parent:removeFromParent(); node:addChild(child); scene:addChild(parent)"},
+         "holder = gx.Node:create(); holder:addChild(child); node:addChild(holder)"},
         {"exit handler removes the parent",
-         "node:registerScriptHandler(function(e) if e == 'exit' then calls = calls + 1\n"
+         "node:registerScriptHandler(function(e) if e == 'exit' and calls == 0 then calls = calls + 1\n"
          "  parent:removeFromParent() end end); node:removeFromParent()"},
-        {"cleanup handler drops the node", "node:registerScriptHandler(function(e)\n"
-                                           "  if e == 'cleanup' then calls = calls + 1; node = nil; collectgarbage() end end)\n"
-                                           "node:removeFromParent()"},
+        {"cleanup handler drops the node",
+         "node:registerScriptHandler(function(e)\n"
+         "  if e == 'cleanup' then calls = calls + 1; node = nil; collectgarbage() end end)\n"
+         "node:removeFromParent()"},
         {"script timer removes the node",
          "entry = director:getScheduler():scheduleScriptFunc(function() calls = calls + 1\n"
          "  director:getScheduler():unscheduleScriptEntry(entry); parent:removeFromParent() end, 0, false)"},
@@ -94,7 +96,9 @@ TEST_F(LuaCalloutsTest, CallbacksThatRemoveOrStopTheirCaller) {
         for (int i = 0; i < 4; ++i)
             frame();
         EXPECT_NE(eval("return calls"), "0");
-        run("parent:removeFromParent(); parent = nil; node = nil; collectgarbage()");
+        // The parent may be gone already: then the call raises, which is all right here.
+        eval("parent:removeFromParent()");
+        run("parent = nil; node = nil; collectgarbage()");
         frame();
     }
 }
@@ -112,7 +116,8 @@ TEST_F(LuaCalloutsTest, TouchHandlersThatRemoveTheirNode) {
             "item = gx.MenuItemSprite:create(gx.Sprite:create(), gx.Sprite:create())\n"
             "item:setContentSize({width = 100, height = 100}); item:setPosition(100, 100)\n"
             "menu = gx.Menu:create(); menu:setPosition(0, 0); menu:addChild(item); scene:addChild(menu)\n"
-            "item:registerScriptTapHandler(function() calls = calls + 10; menu:removeFromParent(); menu = nil\n"
+            "item:registerScriptTapHandler(function() calls = calls + 10; menu:removeFromParent(); menu = "
+            "nil\n"
             "  collectgarbage() end)");
         frame();
         touch(gx::EventTouch::EventCode::BEGAN, 120, 120);
@@ -137,12 +142,13 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
     } cases[] = {
         {"director:pushScene(nil)",
          "error: gx.Director:pushScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"},
-        {"director:runWithScene(nil)",
-         "error: gx.Director:runWithScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"},
-        {"director:replaceScene(nil)",
-         "error: gx.Director:replaceScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"},
+        {"director:runWithScene(nil)", "error: gx.Director:runWithScene: argument 1 ('scene') is nil or a "
+                                       "freed object; a gx.Scene is needed"},
+        {"director:replaceScene(nil)", "error: gx.Director:replaceScene: argument 1 ('scene') is nil or a "
+                                       "freed object; a gx.Scene is needed"},
         {"gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1):setInnerAction(nil)",
-         "error: gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a gx.ActionInterval "
+         "error: gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a "
+         "gx.ActionInterval "
          "is needed"},
         {"gx.RepeatForever:create(gx.DelayTime:create(1)):setInnerAction(nil)",
          "error: gx.RepeatForever:setInnerAction: argument 1 ('action') is nil or a freed object; a "
@@ -157,7 +163,8 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"local p = gx.ParticleSystemQuad:createWithTotalParticles(10); p:setTotalParticles(1e10)\n"
          "return p:getTotalParticles()",
          "10"},
-        {"gx.DrawNode:create():drawPolygon({}, 0, {r = 1, g = 1, b = 1, a = 1}, 1, {r = 1, g = 1, b = 1, a = 1})",
+        {"gx.DrawNode:create():drawPolygon({}, 0, {r = 1, g = 1, b = 1, a = 1}, 1, {r = 1, g = 1, b = 1, a = "
+         "1})",
          "error: gx.DrawNode:drawPolygon: argument 2 ('count') must be a number of points above 0"},
         {"gx.CardinalSplineTo:create(0.1, {}, 0)",
          "error: gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is "
@@ -182,7 +189,8 @@ TEST_F(LuaCalloutsTest, ActionsStoppedFromOutsideOrOnTheWrongNodeAreDropped) {
     const char* cases[] = {
         "a = gx.Sequence:create(gx.MoveBy:create(1, {x = 5, y = 0}), gx.MoveBy:create(1, {x = 5, y = 0}))\n"
         "node:runAction(a); stopLater = a",
-        "a = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 5, y = 0})); node:runAction(a); stopLater = a",
+        "a = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 5, y = 0})); node:runAction(a); stopLater = "
+        "a",
         "a = gx.Speed:create(gx.MoveBy:create(1, {x = 5, y = 0}), 2); node:runAction(a); stopLater = a",
         "local anim = gx.Animation:createWithSpriteFrames({gx.SpriteFrame:createWithTexture(texture,\n"
         "  {x = 0, y = 0, width = 1, height = 1})}, 0.1)\n"

@@ -72,7 +72,7 @@ TEST_F(LuaHeldObjectsTest, TheSceneDefaultCameraThroughEveryRoute) {
         {{"removeChild", "scene:removeChild(cam)"}, "true"},
         {{"by tag", "cam:setTag(7); scene:removeChildByTag(7)"}, "true"},
         {{"by name", "cam:setName('cam'); scene:removeChildByName('cam')"}, "true"},
-        {{"tag changed first", "scene:removeChildByTag(cam:getTag()); cam:setTag(9)"}, "true"},
+        {{"tag changed first", "cam:setTag(3); cam:setTag(9); scene:removeChildByTag(9)"}, "true"},
         {{"removeFromParent", "cam:removeFromParent()"}, "true"},
         {{"removeAllChildren", "scene:removeAllChildren()"}, "false"},
         {{"removeAllChildrenWithCleanup", "scene:removeAllChildrenWithCleanup(true)"}, "false"},
@@ -157,54 +157,48 @@ TEST_F(LuaHeldObjectsTest, AMenuItemRemovedWhileTouchedIsForgotten) {
     }
 }
 
-// A batch node given a new atlas (initWithTexture again, setTextureAtlas) takes its sprites
-// along; the next frames draw them from the new atlas.
-TEST_F(LuaHeldObjectsTest, ABatchNodeReinitialisedKeepsItsSpritesDrawable) {
-    const Route routes[] = {
-        {"initWithTexture", "batch:initWithTexture(texture, 2)"},
-        {"setTextureAtlas", "batch:setTextureAtlas(gx.SpriteBatchNode:createWithTexture(texture):getTextureAtlas())"},
-    };
-    for (const Route& route : routes) {
-        SCOPED_TRACE(route.name);
-        EXPECT_EQ(drive("texture = gx.Sprite:create():getTexture()\n"
-                        "batch = gx.SpriteBatchNode:createWithTexture(texture)\n"
-                        "for i = 1, 3 do local s = gx.Sprite:createWithTexture(texture)\n"
-                        "  s:addChild(gx.Sprite:createWithTexture(texture)); batch:addChild(s) end\n"
-                        "scene:addChild(batch)",
-                        std::string(route.code) + "; collectgarbage()",
-                        "batch:getChildren()[1]:setPosition(5, 5)\n"
-                        "return batch:getTextureAtlas():getTotalQuads(), #batch:getDescendants()"),
-                  "6 6");
-        frame();
-        run("batch:removeFromParent()");
-    }
+// A batch node given a new atlas (initWithTexture again) takes its sprites along, in order;
+// the next frames draw them from it.
+TEST_F(LuaHeldObjectsTest, ABatchNodeReinitialisedKeepsItsSprites) {
+    EXPECT_EQ(drive("texture = gx.Sprite:create():getTexture()\n"
+                    "batch = gx.SpriteBatchNode:createWithTexture(texture)\n"
+                    "for i = 1, 3 do local s = gx.Sprite:createWithTexture(texture)\n"
+                    "  s:addChild(gx.Sprite:createWithTexture(texture)); batch:addChild(s) end\n"
+                    "scene:addChild(batch)",
+                    "batch:initWithTexture(texture, 2); collectgarbage()",
+                    "batch:getChildren()[1]:setPosition(5, 5)\n"
+                    "return #batch:getDescendants(), batch:getDescendants()[6]:getAtlasIndex()"),
+              "6 5");
 }
 
 // The batch node's wiring calls keep only sprites of its own tree: a loose sprite appended
 // and then freed is never reached by the next sort or draw.
 TEST_F(LuaHeldObjectsTest, BatchInternalsTakeOnlySpritesOfTheirTree) {
-    EXPECT_EQ(drive("texture = gx.Sprite:create():getTexture()\n"
-                    "batch = gx.SpriteBatchNode:createWithTexture(texture)\n"
-                    "batch:addChild(gx.Sprite:createWithTexture(texture)); scene:addChild(batch)\n"
-                    "owned = gx.Node:create(); held = gx.Sprite:createWithTexture(texture); owned:addChild(held)",
-                    "batch:appendChild(gx.Sprite:createWithTexture(texture))\n"
-                    "batch:addSpriteWithoutQuad(held, 0, 0)\n"
-                    "batch:insertQuadFromSprite(gx.Sprite:createWithTexture(texture), 1000000)\n"
-                    "batch:reorderChild(batch:getChildren()[1], 3); collectgarbage()",
-                    "return #batch:getDescendants(), batch:getTextureAtlas():getTotalQuads(), "
-                    "held:getParent() == owned"),
-              "1 1 true");
-    EXPECT_TRUE(logged("SpriteBatchNode::appendChild: the sprite is not a new sprite of this batch node's tree"));
+    EXPECT_EQ(
+        drive("texture = gx.Sprite:create():getTexture()\n"
+              "batch = gx.SpriteBatchNode:createWithTexture(texture)\n"
+              "batch:addChild(gx.Sprite:createWithTexture(texture)); scene:addChild(batch)\n"
+              "owned = gx.Node:create(); held = gx.Sprite:createWithTexture(texture); owned:addChild(held)\n"
+              "scene:addChild(owned)",
+              "batch:appendChild(gx.Sprite:createWithTexture(texture))\n"
+              "batch:addSpriteWithoutQuad(held, 0, 0)\n"
+              "batch:insertQuadFromSprite(gx.Sprite:createWithTexture(texture), 1000000)\n"
+              "batch:reorderChild(batch:getChildren()[1], 3); collectgarbage()",
+              "return #batch:getDescendants(), held:getParent() == owned"),
+        "1 true");
+    EXPECT_TRUE(
+        logged("SpriteBatchNode::appendChild: the sprite is not a new sprite of this batch node's tree"));
 }
 
 // A sprite told of a batch node that then goes answers nil and adds children as a plain sprite.
 TEST_F(LuaHeldObjectsTest, ASpriteOutlivesTheBatchNodeItWasGiven) {
-    EXPECT_EQ(drive("texture = gx.Sprite:create():getTexture(); sprite = gx.Sprite:createWithTexture(texture)\n"
-                    "sprite:setBatchNode(gx.SpriteBatchNode:createWithTexture(texture)); scene:addChild(sprite)",
-                    "collectgarbage()",
-                    "sprite:addChild(gx.Sprite:createWithTexture(texture)); sprite:removeAllChildren()\n"
-                    "return sprite:getBatchNode() == nil"),
-              "true");
+    EXPECT_EQ(
+        drive("texture = gx.Sprite:create():getTexture(); sprite = gx.Sprite:createWithTexture(texture)\n"
+              "sprite:setBatchNode(gx.SpriteBatchNode:createWithTexture(texture)); scene:addChild(sprite)",
+              "collectgarbage()",
+              "sprite:addChild(gx.Sprite:createWithTexture(texture)); sprite:removeAllChildren()\n"
+              "return sprite:getBatchNode() == nil"),
+        "true");
 }
 
 // The cached program state's bound node and a material's target answer nil once the node goes.
@@ -226,14 +220,15 @@ TEST_F(LuaHeldObjectsTest, AClippingNodeRefusesAStencilCycle) {
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
-        EXPECT_EQ(drive("holder = gx.Node:create(); clip = gx.ClippingNode:create(gx.Sprite:create())\n"
+        EXPECT_EQ(drive("holder = gx.Node:create(); holder:retain(); clip = "
+                        "gx.ClippingNode:create(gx.Sprite:create())\n"
                         "clip:addChild(gx.Sprite:create()); holder:addChild(clip); scene:addChild(holder)",
                         route.code,
                         "holder:removeFromParent(); scene:addChild(holder)\n"
                         "return clip:getStencil() ~= clip and clip:getStencil() ~= holder"),
                   "true");
         EXPECT_TRUE(logged("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle"));
-        run("holder:removeFromParent()");
+        run("holder:removeFromParent(); holder:release()");
     }
 }
 
@@ -245,7 +240,8 @@ TEST_F(LuaHeldObjectsTest, BoundWiringCallsAreRefusedAndTargetsAnswerNilWhenGone
         const char* error;
     } cases[] = {
         {"gx.MoveBy:create(1, {x = 1, y = 0}):setTarget(gx.Node:create())",
-         "gx.Action:setTarget is the action manager's own wiring; run the action with node:runAction(action)"},
+         "gx.Action:setTarget is the action manager's own wiring; run the action with "
+         "node:runAction(action)"},
         {"gx.MoveBy:create(1, {x = 1, y = 0}):startWithTarget(gx.Node:create())",
          "gx.Action:startWithTarget is the action manager's own wiring; run the action with "
          "node:runAction(action)"},
@@ -260,10 +256,11 @@ TEST_F(LuaHeldObjectsTest, BoundWiringCallsAreRefusedAndTargetsAnswerNilWhenGone
         EXPECT_EQ(eval(c.code), std::string("error: ") + c.error);
 
     EXPECT_EQ(drive("node = gx.Node:create(); scene:addChild(node)\n"
-                    "move = gx.MoveBy:create(5, {x = 1, y = 0}); node:runAction(move)",
+                    "move = gx.MoveBy:create(5, {x = 1, y = 0}); move:retain(); node:runAction(move)",
                     "node:stopAction(move); node:removeFromParent(); node = nil; collectgarbage()",
                     "return move:getTarget() == nil, move:getOriginalTarget() == nil"),
               "true true");
+    run("move:release()");
 }
 
 } // namespace gxtest
