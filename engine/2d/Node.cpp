@@ -21,6 +21,13 @@
 namespace gx {
 
 namespace {
+
+// A hold on a node across a callout; none while the node is being destroyed (its count is 0
+// then, and a hold would delete it a second time).
+RefPtr<Node> holdAlive(Node* node) {
+    return RefPtr<Node>(node->getReferenceCount() > 0 ? node : nullptr);
+}
+
 std::uint32_t s_globalOrderOfArrival = 0;
 int s_attachedNodeCount = 0;
 
@@ -229,7 +236,7 @@ void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::st
     child->updateOrderOfArrival();
 
     // Held: an enter handler may remove this node or the child, dropping the last reference.
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     RefPtr<Node> hold(child);
     if (_running) {
         child->onEnter();
@@ -336,7 +343,7 @@ void Node::removeAllChildren() {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Held: exit callbacks may change the list while we walk it, or remove this node.
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     const Vector<Node*> children = _children;
     std::vector<Node*> detached;
     detached.reserve(children.size());
@@ -371,7 +378,7 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
     // Held: an exit callback may remove the child from this node meanwhile, or this node
     // from its parent.
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     RefPtr<Node> hold(child);
     if (_running) {
         child->onExitTransitionDidStart();
@@ -403,7 +410,7 @@ void Node::sendScriptEventAfter(int eventCode) {
 
 void Node::onEnter() {
     // Held through the callouts below: a script may drop the last other reference.
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     if (!_running)
         ++s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnEnter))
@@ -424,7 +431,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
         return;
     if (_onEnterTransitionDidFinishCallback) {
@@ -438,7 +445,7 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
     if (_onExitTransitionDidStartCallback) {
@@ -451,7 +458,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     if (_running)
         --s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnExit))
@@ -470,7 +477,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
@@ -629,7 +636,7 @@ void Node::pause() {
 
 void Node::update(float delta) {
     // The script may remove this node, dropping its last reference.
-    RefPtr<Node> keep(this);
+    const RefPtr<Node> keep = holdAlive(this);
     if (_updateScriptHandler != 0) {
         if (ScriptEngineProtocol* engine = scriptEngine()) {
             SchedulerScriptData data(_updateScriptHandler, delta, nullptr);

@@ -32,8 +32,8 @@ EXPECTED = [
     "gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is needed",
     "gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control points "
     "and the end",
-    "update removes its node",
     "call func stops its sequence",
+    "update removes its node",
     "label nil binding nil",
     "descendants 3 mover 0",
 ]
