@@ -172,7 +172,7 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"gx.BezierTo:create(0.1, {})",
          "error: gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control "
          "points and the end"},
-        {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); return 'on'", "on"},
+        {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -187,7 +187,8 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
 // drops them and the node stays where it was.
 TEST_F(LuaCalloutsTest, ActionsStoppedFromOutsideOrOnTheWrongNodeAreDropped) {
     const char* cases[] = {
-        "a = gx.Sequence:create(gx.MoveBy:create(1, {x = 5, y = 0}), gx.MoveBy:create(1, {x = 5, y = 0}))\n"
+        "a = gx.Sequence:create(gx.MoveBy:create(0.01, {x = 5, y = 0}), gx.Sequence:create(\n"
+        "  gx.MoveBy:create(0.01, {x = 5, y = 0}), gx.MoveBy:create(0.01, {x = 5, y = 0})))\n"
         "node:runAction(a); stopLater = a",
         "a = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 5, y = 0})); node:runAction(a); stopLater = "
         "a",

@@ -165,8 +165,8 @@ TEST_F(LuaHeldObjectsTest, ABatchNodeReinitialisedKeepsItsSprites) {
                     "for i = 1, 3 do local s = gx.Sprite:createWithTexture(texture)\n"
                     "  s:addChild(gx.Sprite:createWithTexture(texture)); batch:addChild(s) end\n"
                     "scene:addChild(batch)",
-                    "batch:initWithTexture(texture, 2); collectgarbage()",
-                    "batch:getChildren()[1]:setPosition(5, 5)\n"
+                    "batch:initWithTexture(texture, 2); collectgarbage()\n"
+                    "batch:getChildren()[1]:setPosition(5, 5); batch:getChildren()[2]:setOpacity(9)",
                     "return #batch:getDescendants(), batch:getDescendants()[6]:getAtlasIndex()"),
               "6 5");
 }
