@@ -1,5 +1,6 @@
 #include "2d/ClippingNode.h"
 
+#include "base/Log.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
@@ -16,6 +17,17 @@ void setProgram(Node* node, GLProgram* program) {
     node->setGLProgram(program);
     for (Node* child : node->getChildren())
         setProgram(child, program);
+}
+
+// Whether the target is the node or is found below it through children and stencils.
+bool reaches(const Node* node, const Node* target) {
+    if (node == target)
+        return true;
+    for (const Node* child : node->getChildren())
+        if (reaches(child, target))
+            return true;
+    const auto* clipping = dynamic_cast<const ClippingNode*>(node);
+    return clipping && clipping->getStencil() && reaches(clipping->getStencil(), target);
 }
 
 } // namespace
@@ -49,6 +61,10 @@ bool ClippingNode::init(Node* stencil) {
 void ClippingNode::setStencil(Node* stencil) {
     if (_stencil == stencil)
         return;
+    if (stencil && reaches(stencil, this)) {
+        log("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle");
+        return;
+    }
     if (_stencil) {
         if (_stencil->isRunning()) {
             _stencil->onExitTransitionDidStart();
@@ -64,7 +80,7 @@ void ClippingNode::setStencil(Node* stencil) {
             if (_isTransitionFinished)
                 _stencil->onEnterTransitionDidFinish();
         }
-        _originStencilProgram = _stencil->getGLProgram();
+        _originStencilProgram.reset(_stencil->getGLProgram());
     }
 }
 
@@ -74,7 +90,7 @@ float ClippingNode::getAlphaThreshold() const {
 
 void ClippingNode::setAlphaThreshold(float alphaThreshold) {
     if (alphaThreshold == 1.0f && _stencilStateManager->getAlphaThreshold() != 1.0f && _stencil)
-        setProgram(_stencil, _originStencilProgram);
+        setProgram(_stencil, _originStencilProgram.get());
     _stencilStateManager->setAlphaThreshold(alphaThreshold);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 
@@ -22,6 +23,8 @@ public:
     static ClippingNode* create(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
+    // A stencil that is this node, holds it among its children or stencils (an ancestor,
+    // say) would enter and draw it without end: it is refused with a log line.
     void setStencil(Node* stencil);
 
     // Below 1, only stencil pixels whose alpha passes the threshold mark the buffer.
@@ -47,8 +50,9 @@ public:
     ~ClippingNode() override;
 
 private:
-    Node* _stencil = nullptr;                   // retained
-    GLProgram* _originStencilProgram = nullptr; // not retained: the stencil's own program
+    Node* _stencil = nullptr; // retained
+    // The stencil's own program, put back when the alpha test ends; the stencil may drop it.
+    RefPtr<GLProgram> _originStencilProgram;
     std::unique_ptr<StencilStateManager> _stencilStateManager;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;

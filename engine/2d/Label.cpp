@@ -742,21 +742,14 @@ Rect Label::getBoundingBox() const {
     return Node::getBoundingBox();
 }
 
-void Label::removeChild(Node* child, bool cleanup) {
-    if (child && child == _underlineNode)
+void Label::onChildDetached(Node* child) {
+    if (child == _underlineNode)
         _underlineNode = nullptr;
-    Node::removeChild(child, cleanup);
     for (auto it = _letters.begin(); it != _letters.end(); ++it)
         if (it->second == child) {
             _letters.erase(it);
             break;
         }
-}
-
-void Label::removeAllChildrenWithCleanup(bool cleanup) {
-    Node::removeAllChildrenWithCleanup(cleanup);
-    _letters.clear();
-    _underlineNode = nullptr;
 }
 
 } // namespace gx

@@ -110,10 +110,9 @@ void Menu::addChild(Node* child, int localZOrder, const std::string& name) {
     Layer::addChild(child, localZOrder, name);
 }
 
-void Menu::removeChild(Node* child, bool cleanup) {
-    if (child && child == _selectedItem)
+void Menu::onChildDetached(Node* child) {
+    if (child == _selectedItem)
         _selectedItem = nullptr;
-    Layer::removeChild(child, cleanup);
 }
 
 void Menu::onEnter() {
@@ -151,38 +150,48 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (!_selectedItem)
         return false;
     _state = MenuState::TRACKING;
-    _selectedWithCamera = camera;
-    _selectedItem->selected();
+    _selectedWithCamera.reset(camera);
+    RefPtr<Menu> keep(this); // the item's handlers may run scripts
+    RefPtr<MenuItem> item(_selectedItem);
+    item->selected();
     return true;
 }
 
 void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
-    MenuItem* current = itemForTouch(touch, _selectedWithCamera);
+    // The camera may be gone since the touch began: then no item is under the finger.
+    const Camera* camera = _selectedWithCamera.get();
+    MenuItem* current = camera ? itemForTouch(touch, camera) : nullptr;
     if (current == _selectedItem)
         return;
-    if (_selectedItem)
-        _selectedItem->unselected();
+    RefPtr<Menu> keep(this);
+    RefPtr<MenuItem> previous(_selectedItem);
+    RefPtr<MenuItem> next(current);
     _selectedItem = current;
-    if (_selectedItem)
-        _selectedItem->selected();
+    if (previous)
+        previous->unselected();
+    if (next && _selectedItem == next.get())
+        next->selected();
 }
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
-    // The activation may drop the last other reference to the menu.
+    // The activation may drop the last other reference to the menu or to the item.
     RefPtr<Menu> keep(this);
-    if (_selectedItem) {
-        _selectedItem->unselected();
-        _selectedItem->activate();
-    }
+    RefPtr<MenuItem> item(_selectedItem);
     _state = MenuState::IDLE;
-    _selectedWithCamera = nullptr;
+    _selectedWithCamera.reset();
+    if (item) {
+        item->unselected();
+        item->activate();
+    }
 }
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     RefPtr<Menu> keep(this);
-    if (_selectedItem)
-        _selectedItem->unselected();
+    RefPtr<MenuItem> item(_selectedItem);
     _state = MenuState::IDLE;
+    _selectedWithCamera.reset();
+    if (item)
+        item->unselected();
 }
 
 MenuItem* Menu::itemForTouch(Touch* touch, const Camera* camera) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "base/TrackedRef.h"
 #include "base/Value.h"
 
 namespace gx {
@@ -54,7 +55,6 @@ public:
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
     void onEnter() override;
     void onExit() override;
     void setOpacityModifyRGB(bool) override {}
@@ -68,11 +68,12 @@ public:
 
 protected:
     bool countsCoverChildren(const ValueVector& counts, const char* operation) const;
+    void onChildDetached(Node* child) override;
 
     bool _enabled = false;
     MenuState _state = MenuState::IDLE;
-    MenuItem* _selectedItem = nullptr; // not retained
-    const Camera* _selectedWithCamera = nullptr;
+    MenuItem* _selectedItem = nullptr; // a child; cleared when it leaves
+    TrackedRef<const Camera> _selectedWithCamera;
 };
 
 } // namespace gx

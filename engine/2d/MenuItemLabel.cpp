@@ -4,6 +4,7 @@
 
 #include "2d/LabelProtocol.h"
 #include "actions/ActionScale.h"
+#include "base/Log.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -34,14 +35,27 @@ bool MenuItemLabel::initWithLabel(Node* label, const Callback& callback) {
 }
 
 void MenuItemLabel::setLabel(Node* label) {
-    if (label) {
-        label->setAnchorPoint(Vec2(0, 0));
-        setContentSize(label->getContentSize());
-        addChild(label);
+    if (label == _label)
+        return;
+    if (label && (label->getParent() || label == this)) {
+        log("MenuItemLabel::setLabel: the label already has a parent");
+        return;
     }
+    RefPtr<Node> keep(label); // removing the old label may run scripts
     if (_label)
-        removeChild(_label, true);
-    _label = label;
+        removeChild(_label, true); // onChildDetached clears _label
+    if (!label)
+        return;
+    label->setAnchorPoint(Vec2(0, 0));
+    setContentSize(label->getContentSize());
+    addChild(label);
+    if (label->getParent() == this)
+        _label = label;
+}
+
+void MenuItemLabel::onChildDetached(Node* child) {
+    if (child == _label)
+        _label = nullptr;
 }
 
 void MenuItemLabel::setString(const std::string& text) {

@@ -16,8 +16,10 @@ public:
 
     bool initWithLabel(Node* label, const Callback& callback);
 
-    // The label becomes a child anchored at its corner and gives the item its size.
+    // The label becomes a child anchored at its corner and gives the item its size; one that
+    // has a parent already is refused with a log line.
     void setLabel(Node* label);
+    // Null once the label has left the item (removeChild, removeAllChildren, ...).
     Node* getLabel() const { return _label; }
     // Through the label's text operations; nothing (or empty) for a label without them.
     void setString(const std::string& text);
@@ -34,10 +36,13 @@ public:
     static constexpr int kZoomActionTag = static_cast<int>(0xC0C05002);
 
 protected:
+    void onChildDetached(Node* child) override;
+
     Color3B _colorBackup{255, 255, 255};
     float _originalScale = 1.0f;
     Color3B _disabledColor{126, 126, 126};
-    Node* _label = nullptr; // a child
+
+    Node* _label = nullptr; // a child; cleared when it leaves
 };
 
 } // namespace gx

@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "base/Log.h"
+#include "base/RefPtr.h"
+
 namespace gx {
 
 MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, Node* disabledSprite) {
@@ -35,29 +38,35 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSpri
 void MenuItemSprite::setNormalImage(Node* image) {
     if (image == _normalImage)
         return;
-    if (image) {
-        addChild(image);
-        image->setAnchorPoint(Vec2(0, 0));
-    }
-    if (_normalImage)
-        removeChild(_normalImage, true);
-    _normalImage = image;
+    replaceImage(_normalImage, image);
     if (_normalImage)
         setContentSize(_normalImage->getContentSize());
     updateImagesVisibility();
 }
 
 void MenuItemSprite::replaceImage(Node*& role, Node* image) {
-    if (image == _normalImage || image == role)
+    if (image == role || (image && image == _normalImage))
         return;
+    if (image && (image->getParent() || image == this)) {
+        log("MenuItemSprite: the image already has a parent");
+        return;
+    }
+    RefPtr<Node> keep(image); // removing the old image may run scripts
+    if (role)
+        removeChild(role, true); // onChildDetached clears the role
     if (image) {
         addChild(image);
         image->setAnchorPoint(Vec2(0, 0));
+        if (image->getParent() == this)
+            role = image;
     }
-    if (role)
-        removeChild(role, true);
-    role = image;
     updateImagesVisibility();
+}
+
+void MenuItemSprite::onChildDetached(Node* child) {
+    for (Node** role : {&_normalImage, &_selectedImage, &_disabledImage})
+        if (*role == child)
+            *role = nullptr;
 }
 
 void MenuItemSprite::setSelectedImage(Node* image) {

@@ -18,6 +18,7 @@ public:
                               const Callback& callback);
 
     // The normal image also gives the item its size.
+    // Each getter answers null once its image has left the item.
     void setNormalImage(Node* image);
     Node* getNormalImage() const { return _normalImage; }
     void setSelectedImage(Node* image);
@@ -32,12 +33,15 @@ public:
 protected:
     // Shows the image for the enabled state.
     virtual void updateImagesVisibility();
-    // Swaps the image of one role; nothing when it is already there or is the normal one.
+    // Swaps the image of one role; nothing when it is already there or is the normal one,
+    // and a log line for an image that has a parent already.
     void replaceImage(Node*& role, Node* image);
+    void onChildDetached(Node* child) override;
 
-    Node* _normalImage = nullptr;   // a child
-    Node* _selectedImage = nullptr; // a child
-    Node* _disabledImage = nullptr; // a child
+    // Children; each is cleared when it leaves the item.
+    Node* _normalImage = nullptr;
+    Node* _selectedImage = nullptr;
+    Node* _disabledImage = nullptr;
 };
 
 } // namespace gx

@@ -21,6 +21,13 @@
 namespace gx {
 
 namespace {
+
+// A hold on a node across a callout; none while the node is being destroyed (its count is 0
+// then, and a hold would delete it a second time).
+RefPtr<Node> holdAlive(Node* node) {
+    return RefPtr<Node>(node->getReferenceCount() > 0 ? node : nullptr);
+}
+
 std::uint32_t s_globalOrderOfArrival = 0;
 int s_attachedNodeCount = 0;
 
@@ -228,9 +235,12 @@ void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::st
     child->setParent(this);
     child->updateOrderOfArrival();
 
+    // Held: an enter handler may remove this node or the child, dropping the last reference.
+    const RefPtr<Node> keep = holdAlive(this);
+    RefPtr<Node> hold(child);
     if (_running) {
         child->onEnter();
-        if (_isTransitionFinished)
+        if (_isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -332,7 +342,8 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Held: exit callbacks may change the list while we walk it.
+    // Held: exit callbacks may change the list while we walk it, or remove this node.
+    const RefPtr<Node> keep = holdAlive(this);
     const Vector<Node*> children = _children;
     std::vector<Node*> detached;
     detached.reserve(children.size());
@@ -365,7 +376,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
-    // Held: an exit callback may remove the child from this node meanwhile.
+    // Held: an exit callback may remove the child from this node meanwhile, or this node
+    // from its parent.
+    const RefPtr<Node> keep = holdAlive(this);
     RefPtr<Node> hold(child);
     if (_running) {
         child->onExitTransitionDidStart();
@@ -396,12 +409,16 @@ void Node::sendScriptEventAfter(int eventCode) {
 }
 
 void Node::onEnter() {
+    // Held through the callouts below: a script may drop the last other reference.
+    const RefPtr<Node> keep = holdAlive(this);
     if (!_running)
         ++s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnEnter))
         return;
-    if (_onEnterCallback)
-        _onEnterCallback();
+    if (_onEnterCallback) {
+        const std::function<void()> callback = _onEnterCallback; // a copy: it may set another
+        callback();
+    }
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
     _isTransitionFinished = false;
@@ -414,10 +431,13 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    const RefPtr<Node> keep = holdAlive(this);
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
         return;
-    if (_onEnterTransitionDidFinishCallback)
-        _onEnterTransitionDidFinishCallback();
+    if (_onEnterTransitionDidFinishCallback) {
+        const std::function<void()> callback = _onEnterTransitionDidFinishCallback;
+        callback();
+    }
     _isTransitionFinished = true;
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onEnterTransitionDidFinish();
@@ -425,22 +445,28 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    const RefPtr<Node> keep = holdAlive(this);
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
-    if (_onExitTransitionDidStartCallback)
-        _onExitTransitionDidStartCallback();
+    if (_onExitTransitionDidStartCallback) {
+        const std::function<void()> callback = _onExitTransitionDidStartCallback;
+        callback();
+    }
     for (ssize_t i = 0; i < _children.size(); ++i)
         _children.at(i)->onExitTransitionDidStart();
     sendScriptEventAfter(kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    const RefPtr<Node> keep = holdAlive(this);
     if (_running)
         --s_attachedNodeCount;
     if (sendScriptEventBefore(kNodeOnExit))
         return;
-    if (_onExitCallback)
-        _onExitCallback();
+    if (_onExitCallback) {
+        const std::function<void()> callback = _onExitCallback;
+        callback();
+    }
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
     pause();
@@ -451,6 +477,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    const RefPtr<Node> keep = holdAlive(this);
     stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
@@ -608,6 +635,8 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
+    // The script may remove this node, dropping its last reference.
+    const RefPtr<Node> keep = holdAlive(this);
     if (_updateScriptHandler != 0) {
         if (ScriptEngineProtocol* engine = scriptEngine()) {
             SchedulerScriptData data(_updateScriptHandler, delta, nullptr);

@@ -201,11 +201,12 @@ public:
 
     // Drawing (NodeTransform.cpp). draw queues the node's own render commands.
     virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
-    // With the Director's renderer, the model-view transform and flags 1.
-    virtual void draw();
+    // With the Director's renderer, the model-view transform and flags 1. Not virtual: it
+    // reaches a subclass through the draw above, which subclasses override under this name.
+    void draw();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
-    // With the Director's renderer, its model-view matrix and flags 1.
-    virtual void visit();
+    // With the Director's renderer, its model-view matrix and flags 1; not virtual, as draw().
+    void visit();
 
     // The topmost ancestor when it is a scene; null for a node without parent.
     virtual Scene* getScene() const;

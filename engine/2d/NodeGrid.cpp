@@ -1,5 +1,7 @@
 #include "2d/NodeGrid.h"
 
+#include "base/Log.h"
+
 #include "2d/GridBase.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
@@ -33,6 +35,13 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
+    // The target is visited from here: this node or one above it would be visited without end.
+    for (const Node* node = this; target && node; node = node->getParent()) {
+        if (node == target) {
+            log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
+            return;
+        }
+    }
     if (target)
         target->retain();
     if (_gridTarget)

@@ -223,6 +223,7 @@ void RenderTexture::begin() {
         _groupQueued = true;
     }
     renderer->pushGroup(_groupCommand.getRenderQueueID());
+    ++_openBegins;
 
     _beginCommand.init(_globalZOrder);
     _beginCommand.func = [this] { onBegin(); };
@@ -263,6 +264,11 @@ void RenderTexture::clearTextureCopy() {
 }
 
 void RenderTexture::end() {
+    if (_openBegins == 0) {
+        log("RenderTexture::end: there is no begin to end");
+        return;
+    }
+    --_openBegins;
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     _endCommand.init(_globalZOrder);

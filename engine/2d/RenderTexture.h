@@ -40,7 +40,8 @@ public:
     // depthStencilFormat: 0 for none, a depth format, or GL_DEPTH24_STENCIL8_OES for both.
     bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
 
-    // Drawing queued after begin goes to the texture until end; the two must pair.
+    // Drawing queued after begin goes to the texture until end; the two must pair. An end
+    // without its begin is refused with a log line.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
@@ -150,6 +151,7 @@ private:
     // be drawn twice.
     GroupCommand _groupCommand;
     bool _groupQueued = false;
+    int _openBegins = 0; // begins not ended yet
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;
     CustomCommand _clearStencilCommand;

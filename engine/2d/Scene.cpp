@@ -81,11 +81,18 @@ std::string Scene::getDescription() const {
     return text;
 }
 
-void Scene::removeAllChildren() {
+void Scene::removeAllChildrenWithCleanup(bool cleanup) {
     RefPtr<Camera> camera(_defaultCamera);
-    Node::removeAllChildrenWithCleanup(true);
-    if (camera)
+    Node::removeAllChildrenWithCleanup(cleanup);
+    if (camera && !camera->getParent()) {
         addChild(camera.get());
+        _defaultCamera = camera.get();
+    }
+}
+
+void Scene::onChildDetached(Node* child) {
+    if (child == _defaultCamera)
+        _defaultCamera = nullptr;
 }
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {

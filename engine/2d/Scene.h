@@ -26,8 +26,8 @@ public:
     bool init() override;
     bool initWithSize(const Size& size);
     std::string getDescription() const override;
-    // Keeps the default camera.
-    void removeAllChildren() override;
+    // Keeps the default camera: removing every child leaves the scene able to render.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // Renders the tree once through every visible camera, in render order; each pass is
     // drawn before the next, and only the first visible camera clears its background.
@@ -37,6 +37,7 @@ public:
 
     // Sorted by render order (stable) when marked dirty.
     const std::vector<Camera*>& getCameras();
+    // Null once the camera has been taken out of the scene (removeChild, removeFromParent).
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
     // The lights inside the running scene, in the order they entered; not retained.
@@ -48,9 +49,12 @@ protected:
     friend class BaseLight;
     friend class Camera;
 
-    std::vector<Camera*> _cameras;   // not retained
-    std::vector<BaseLight*> _lights; // not retained
-    Camera* _defaultCamera = nullptr;
+    void onChildDetached(Node* child) override;
+
+    // Not retained: each camera and light takes itself out when it leaves the running scene.
+    std::vector<Camera*> _cameras;
+    std::vector<BaseLight*> _lights;
+    Camera* _defaultCamera = nullptr; // a child; cleared when it leaves
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionChangedListener = nullptr; // retained
 };

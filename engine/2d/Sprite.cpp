@@ -124,7 +124,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     const bool result = Node::init();
     if (result) {
-        _batchNode = nullptr;
+        _batchNode.reset();
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;

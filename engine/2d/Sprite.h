@@ -7,6 +7,7 @@
 #include "2d/Node.h"
 #include "2d/PolygonInfo.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Rect.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/EffectBase.h"
@@ -125,12 +126,13 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
     // Batch mode: the batch node draws this sprite as quad `atlas index` of its atlas.
-    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    // Null once the batch node is gone.
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode.peek(); }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     std::int64_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(std::int64_t index) { _atlasIndex = index; }
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas = atlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
+    void setTextureAtlas(TextureAtlas* atlas);
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
     virtual void setDirtyRecursively(bool dirty);
@@ -154,8 +156,6 @@ public:
     using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
 
@@ -196,6 +196,10 @@ protected:
     void updateBatchColor();
     // Writes the quad's corners from the rect, the offset and the transform to the batch.
     void placeBatchQuad();
+    // Gives a new child sprite quads in this sprite's batch node.
+    void appendToBatch(Node* child);
+    // A child sprite leaving takes its quads out of the batch node.
+    void onChildDetached(Node* child) override;
     // Polygon mode: draw the mesh of _polygonInfo.
     void usePolygonMesh();
     // Polygon mode: mirrors the mesh's x (or y) about the content width (or height).
@@ -238,8 +242,11 @@ protected:
     std::unique_ptr<unsigned short[]> _sliceIndices;
     bool _invert = false;
 
-    TextureAtlas* _textureAtlas = nullptr; // the batch node's
-    SpriteBatchNode* _batchNode = nullptr; // not retained: it is an ancestor
+    // Retained: the batch node may swap its atlas (initWithTexture again) before it tells
+    // its sprites.
+    RefPtr<TextureAtlas> _textureAtlas;
+    // Usually an ancestor, but a script may set any batch node.
+    TrackedRef<SpriteBatchNode> _batchNode;
     std::int64_t _atlasIndex = -1;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;

@@ -3,6 +3,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -14,12 +15,16 @@ Texture2D* Sprite::quadTexture() const {
     return _texture.get();
 }
 
+void Sprite::setTextureAtlas(TextureAtlas* atlas) {
+    _textureAtlas.reset(atlas);
+}
+
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
-    _batchNode = batchNode;
+    _batchNode.reset(batchNode);
     if (batchNode) {
         _renderMode = RenderMode::QUAD_BATCHNODE;
         _transformToBatch = Mat4::IDENTITY;
-        _textureAtlas = batchNode->getTextureAtlas();
+        _textureAtlas.reset(batchNode->getTextureAtlas());
         return;
     }
     if (_renderMode != RenderMode::SLICE9) {
@@ -28,7 +33,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         useQuadTriangles();
     }
     _atlasIndex = -1;
-    _textureAtlas = nullptr;
+    _textureAtlas.reset();
     _recursiveDirty = false;
     setDirty(false);
     const float x1 = _offsetPosition.x;
@@ -69,14 +74,16 @@ void Sprite::setReorderChildDirtyRecursively() {
     if (_reorderChildDirty)
         return;
     _reorderChildDirty = true;
-    for (Node* node = _parent; node && node != _batchNode; node = node->getParent())
+    const Node* batchNode = _batchNode.peek();
+    for (Node* node = _parent; node && node != batchNode; node = node->getParent())
         if (auto* sprite = dynamic_cast<Sprite*>(node))
             sprite->setReorderChildDirtyRecursively();
 }
 
 void Sprite::updateTransform() {
     if (_dirty) {
-        auto* parentSprite = (_parent && _parent != _batchNode) ? dynamic_cast<Sprite*>(_parent) : nullptr;
+        const Node* batchNode = _batchNode.peek();
+        auto* parentSprite = (_parent && _parent != batchNode) ? dynamic_cast<Sprite*>(_parent) : nullptr;
         if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3();
             _shouldBeHidden = true;
@@ -192,44 +199,40 @@ bool acceptsChild(Sprite* parent, Node* child) {
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
     if (!acceptsChild(this, child))
         return;
-    if (_batchNode) {
-        _batchNode->appendChild(static_cast<Sprite*>(child));
-        if (!_reorderChildDirty)
-            setReorderChildDirtyRecursively();
-    }
+    RefPtr<Sprite> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, tag);
+    appendToBatch(child);
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!acceptsChild(this, child))
         return;
-    if (_batchNode) {
-        _batchNode->appendChild(static_cast<Sprite*>(child));
-        if (!_reorderChildDirty)
-            setReorderChildDirtyRecursively();
-    }
+    RefPtr<Sprite> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, name);
+    appendToBatch(child);
 }
 
-void Sprite::removeChild(Node* child, bool cleanup) {
-    if (_batchNode)
+// Only once the child is ours: the batch node takes nothing that is not in its tree.
+void Sprite::appendToBatch(Node* child) {
+    SpriteBatchNode* batchNode = _batchNode.get();
+    if (!batchNode || child->getParent() != this)
+        return;
+    batchNode->appendChild(static_cast<Sprite*>(child));
+    if (!_reorderChildDirty)
+        setReorderChildDirtyRecursively();
+}
+
+void Sprite::onChildDetached(Node* child) {
+    if (SpriteBatchNode* batchNode = _batchNode.get())
         if (auto* sprite = dynamic_cast<Sprite*>(child))
-            _batchNode->removeSpriteFromAtlas(sprite);
-    Node::removeChild(child, cleanup);
-}
-
-void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
-    if (_batchNode)
-        for (Node* child : _children)
-            if (auto* sprite = dynamic_cast<Sprite*>(child))
-                _batchNode->removeSpriteFromAtlas(sprite);
-    Node::removeAllChildrenWithCleanup(cleanup);
+            batchNode->removeSpriteFromAtlas(sprite);
 }
 
 void Sprite::reorderChild(Node* child, int localZOrder) {
-    if (_batchNode && !_reorderChildDirty) {
+    SpriteBatchNode* batchNode = _batchNode.get();
+    if (batchNode && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
-        _batchNode->reorderBatch(true);
+        batchNode->reorderBatch(true);
     }
     Node::reorderChild(child, localZOrder);
 }
@@ -238,7 +241,7 @@ void Sprite::sortAllChildren() {
     if (!_reorderChildDirty)
         return;
     Node::sortAllChildren();
-    if (_batchNode)
+    if (_batchNode.peek())
         for (Node* child : _children)
             child->sortAllChildren();
 }

@@ -2,6 +2,7 @@
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -57,9 +58,11 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
                                                   : BlendFunc::ALPHA_NON_PREMULTIPLIED;
     if (capacity <= 0)
         capacity = DEFAULT_CAPACITY;
-    _textureAtlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
-    if (!_textureAtlas->initWithTexture(texture, capacity))
+    capacity = std::max(capacity, static_cast<std::int64_t>(_descendants.size()));
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
+    if (!atlas || !atlas->initWithTexture(texture, capacity))
         return false;
+    setTextureAtlas(atlas.get());
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
@@ -72,7 +75,28 @@ bool SpriteBatchNode::initWithFile(const std::string& fileImage, std::int64_t ca
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* atlas) {
+    if (!atlas) {
+        log("SpriteBatchNode::setTextureAtlas: a batch node needs an atlas");
+        return;
+    }
+    if (atlas == _textureAtlas.get())
+        return;
     _textureAtlas.reset(atlas);
+    // The sprites already listed move their quads over, in the same order.
+    atlas->removeAllQuads();
+    if (atlas->getCapacity() < static_cast<std::int64_t>(_descendants.size()))
+        atlas->resizeCapacity(static_cast<std::int64_t>(_descendants.size()));
+    std::int64_t index = 0;
+    for (Sprite* sprite : _descendants) {
+        sprite->setTextureAtlas(atlas);
+        if (index < atlas->getCapacity()) {
+            sprite->setAtlasIndex(index);
+            atlas->insertQuad(sprite->getQuad(), index++);
+        } else {
+            sprite->setAtlasIndex(-1);
+        }
+        sprite->setDirty(true);
+    }
 }
 
 Texture2D* SpriteBatchNode::getTexture() const {
@@ -117,6 +141,7 @@ bool SpriteBatchNode::acceptsChild(Node* child) const {
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
     if (!acceptsChild(child))
         return;
+    RefPtr<SpriteBatchNode> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, tag);
     appendChild(static_cast<Sprite*>(child));
 }
@@ -124,16 +149,37 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!acceptsChild(child))
         return;
+    RefPtr<SpriteBatchNode> keep(this); // the child's enter handler may remove this node
     Node::addChild(child, localZOrder, name);
     appendChild(static_cast<Sprite*>(child));
 }
 
+bool SpriteBatchNode::isInTree(const Sprite* sprite) const {
+    if (!sprite)
+        return false;
+    for (const Node* node = sprite->getParent(); node; node = node->getParent()) {
+        if (node == this)
+            return true;
+        if (!dynamic_cast<const Sprite*>(node))
+            return false;
+    }
+    return false;
+}
+
 void SpriteBatchNode::appendChild(Sprite* sprite) {
+    // Only sprites of this tree, once: _descendants keeps no other, so none outlives its entry.
+    if (!isInTree(sprite) ||
+        std::find(_descendants.begin(), _descendants.end(), sprite) != _descendants.end()) {
+        log("SpriteBatchNode::appendChild: the sprite is not a new sprite of this batch node's tree");
+        return;
+    }
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity())
         increaseAtlasCapacity();
+    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity())
+        return; // logged by the growth
     _descendants.push_back(sprite);
     const auto index = static_cast<std::int64_t>(_descendants.size()) - 1;
     sprite->setAtlasIndex(index);
@@ -143,12 +189,9 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
             appendChild(childSprite);
 }
 
-void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
-    if (!child)
-        return;
-    if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && _children.getIndex(child) >= 0)
+void SpriteBatchNode::onChildDetached(Node* child) {
+    if (auto* sprite = dynamic_cast<Sprite*>(child))
         removeSpriteFromAtlas(sprite);
-    Node::removeChild(child, cleanup);
 }
 
 void SpriteBatchNode::removeChildAtIndex(std::int64_t index, bool cleanup) {
@@ -157,27 +200,30 @@ void SpriteBatchNode::removeChildAtIndex(std::int64_t index, bool cleanup) {
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
+    if (!sprite)
+        return;
+    auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
+    if (it == _descendants.end())
+        return; // not one of ours: its quad, if any, is another batch node's
     const std::int64_t index = sprite->getAtlasIndex();
     if (index >= 0 && index < _textureAtlas->getTotalQuads())
         _textureAtlas->removeQuadAtIndex(index);
     sprite->setBatchNode(nullptr);
-    auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
-    if (it != _descendants.end()) {
-        for (auto later = it + 1; later != _descendants.end(); ++later)
-            (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
-        _descendants.erase(it);
-    }
+    for (auto later = it + 1; later != _descendants.end(); ++later)
+        (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+    _descendants.erase(it);
     for (Node* child : sprite->getChildren())
         if (auto* childSprite = dynamic_cast<Sprite*>(child))
             removeSpriteFromAtlas(childSprite);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    // All at once, before the children go: onChildDetached then finds none of them listed.
     for (Sprite* sprite : _descendants)
         sprite->setBatchNode(nullptr);
-    Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
     _textureAtlas->removeAllQuads();
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int localZOrder) {
@@ -200,6 +246,12 @@ void SpriteBatchNode::reserveCapacity(std::int64_t newCapacity) {
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, std::int64_t index) {
+    // The sprite may stand outside the tree (a stamp reused for many quads): it is not listed.
+    if (!sprite || index < 0 || index > _textureAtlas->getTotalQuads()) {
+        log("SpriteBatchNode::insertQuadFromSprite: no sprite, or index %lld outside the %lld quads",
+            static_cast<long long>(index), static_cast<long long>(_textureAtlas->getTotalQuads()));
+        return;
+    }
     while (index >= _textureAtlas->getCapacity() ||
            _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         const std::int64_t before = _textureAtlas->getCapacity();
@@ -215,11 +267,19 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, std::int64_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int tag) {
+    if (!acceptsChild(child) || child->getParent() ||
+        std::find(_descendants.begin(), _descendants.end(), child) != _descendants.end()) {
+        log("SpriteBatchNode::addSpriteWithoutQuad: the sprite is missing, already has a parent, "
+            "or does not use the batch node's texture");
+        return this;
+    }
+    Node::addChild(child, z, tag);
+    if (child->getParent() != this)
+        return this; // an enter callback took it away again
     child->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
     _descendants.insert(it, child);
-    Node::addChild(child, z, tag);
     _reorderChildDirty = false;
     return this;
 }
@@ -242,25 +302,39 @@ std::int64_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, std::int64_t ind
 }
 
 std::int64_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite) {
-    while (!sprite->getChildren().empty())
-        sprite = static_cast<Sprite*>(sprite->getChildren().back());
+    if (!sprite)
+        return -1;
+    while (!sprite->getChildren().empty()) {
+        auto* last = dynamic_cast<Sprite*>(sprite->getChildren().back());
+        if (!last)
+            break;
+        sprite = last;
+    }
     return sprite->getAtlasIndex();
 }
 
 std::int64_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite) {
-    while (!sprite->getChildren().empty())
-        sprite = static_cast<Sprite*>(sprite->getChildren().front());
+    if (!sprite)
+        return -1;
+    while (!sprite->getChildren().empty()) {
+        auto* first = dynamic_cast<Sprite*>(sprite->getChildren().front());
+        if (!first)
+            break;
+        sprite = first;
+    }
     return sprite->getAtlasIndex();
 }
 
 std::int64_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
+    if (!isInTree(sprite))
+        return -1;
     Node* parent = sprite->getParent();
     const auto& siblings = parent->getChildren();
     const std::int64_t i = siblings.getIndex(sprite);
-    auto* prev = i > 0 ? static_cast<Sprite*>(siblings.at(i - 1)) : nullptr;
+    auto* prev = i > 0 ? dynamic_cast<Sprite*>(siblings.at(i - 1)) : nullptr;
     if (parent == this)
         return i == 0 ? 0 : highestAtlasIndexInChild(prev) + 1;
-    auto* parentSprite = static_cast<Sprite*>(parent);
+    auto* parentSprite = static_cast<Sprite*>(parent); // isInTree: every ancestor below us is one
     if (i == 0)
         return z < 0 ? parentSprite->getAtlasIndex() : parentSprite->getAtlasIndex() + 1;
     if ((prev->getLocalZOrder() < 0) != (z < 0))
@@ -279,7 +353,8 @@ void SpriteBatchNode::sortAllChildren() {
             child->sortAllChildren();
         std::int64_t index = 0;
         for (Node* child : _children)
-            updateAtlasIndex(static_cast<Sprite*>(child), &index);
+            if (auto* sprite = dynamic_cast<Sprite*>(child))
+                updateAtlasIndex(sprite, &index);
     }
     _reorderChildDirty = false;
 }
@@ -307,7 +382,8 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, std::int64_t* currentInde
             take(sprite);
             taken = true;
         }
-        updateAtlasIndex(static_cast<Sprite*>(child), currentIndex);
+        if (auto* childSprite = dynamic_cast<Sprite*>(child))
+            updateAtlasIndex(childSprite, currentIndex);
     }
     if (!taken)
         take(sprite);
@@ -315,6 +391,14 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, std::int64_t* currentInde
 
 // The sprite taking newIndex already holds it; the one there moves to oldIndex.
 void SpriteBatchNode::swap(std::int64_t oldIndex, std::int64_t newIndex) {
+    // A script may have set any atlas index on a sprite.
+    const auto count = static_cast<std::int64_t>(_descendants.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+        count > _textureAtlas->getTotalQuads()) {
+        log("SpriteBatchNode: atlas index %lld is outside the %lld sprites", static_cast<long long>(oldIndex),
+            static_cast<long long>(count));
+        return;
+    }
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     std::swap(quads[oldIndex], quads[newIndex]);
     const auto o = static_cast<std::size_t>(oldIndex);

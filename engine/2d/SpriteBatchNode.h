@@ -48,7 +48,6 @@ public:
     using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
     void removeChildAtIndex(std::int64_t index, bool cleanup);
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void reorderChild(Node* child, int localZOrder) override;
@@ -57,15 +56,19 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     std::string getDescription() const override;
 
-    // Gives the sprite and its subtree quads at the end of the atlas.
+    // Gives the sprite and its subtree quads at the end of the atlas. Only for a sprite of
+    // this node's tree (sprites all the way down from here) not listed yet; others are
+    // refused with a log line.
     void appendChild(Sprite* sprite);
     // Takes the quads of the sprite and its subtree out of the atlas.
     void removeSpriteFromAtlas(Sprite* sprite);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
     void increaseAtlasCapacity();
     void reserveCapacity(std::int64_t newCapacity);
-    // For callers that write quads themselves.
+    // For callers that write quads themselves (the sprite may be a stamp outside the tree);
+    // an index past the quad count is refused with a log line.
     void insertQuadFromSprite(Sprite* sprite, std::int64_t index);
+    // Adds a parentless sprite as a child and lists it without a quad.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int tag);
     std::int64_t rebuildIndexInOrder(Node* parent, std::int64_t index);
     std::int64_t highestAtlasIndexInChild(Sprite* sprite);
@@ -78,11 +81,16 @@ protected:
     void updateAtlasIndex(Sprite* sprite, std::int64_t* currentIndex);
     void swap(std::int64_t oldIndex, std::int64_t newIndex);
     bool acceptsChild(Node* child) const;
+    // Whether the sprite hangs below this node through sprites only.
+    bool isInTree(const Sprite* sprite) const;
+    void onChildDetached(Node* child) override;
 
     RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
-    std::vector<Sprite*> _descendants; // not retained: the scene graph owns them
+    // Not retained: the tree owns them. Only sprites of the tree enter (appendChild,
+    // addSpriteWithoutQuad), and each leaves through onChildDetached or removeSpriteFromAtlas.
+    std::vector<Sprite*> _descendants;
 };
 
 } // namespace gx

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "2d/Node.h"
 #include "base/ScriptEngineHolder.h"
 
 namespace gx {
@@ -30,8 +31,23 @@ bool Action::isDone() const {
 }
 
 void Action::startWithTarget(Node* target) {
-    _originalTarget = target;
+    _originalTarget.reset(target);
+    setTarget(target);
+}
+
+Node* Action::getTarget() const {
+    // Live, and still the node the step code reads (code that clears _target leaves the ref).
+    Node* live = _targetRef.peek();
+    return live && live == _target ? _target : nullptr;
+}
+
+void Action::setTarget(Node* target) {
     _target = target;
+    _targetRef.reset(target);
+}
+
+void Action::setOriginalTarget(Node* originalTarget) {
+    _originalTarget.reset(originalTarget);
 }
 
 void Action::stop() {

@@ -4,6 +4,7 @@
 
 #include "base/Clonable.h"
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 
@@ -11,6 +12,7 @@ class Node;
 
 // A timed change of one node. The action manager lists it under its original target and
 // steps it every frame; neither target is retained, the manager's entry holds the node.
+// The getters answer null once their node is gone (the manager let go of it meanwhile).
 class Action : public Ref, public Clonable {
 public:
     static const int INVALID_TAG = -1;
@@ -30,10 +32,11 @@ public:
     // Applies the state at a progress from 0 (start) to 1 (end).
     virtual void update(float time);
 
-    Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
-    Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    Node* getTarget() const;
+    // The manager's own wiring: scripts get an error (runAction sets both targets).
+    void setTarget(Node* target);
+    Node* getOriginalTarget() const { return _originalTarget.peek(); }
+    void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     // Caller-chosen bits, read only by ActionManager::removeActionsByFlags.
@@ -41,12 +44,18 @@ public:
     void setFlags(unsigned int flags) { _flags = flags; }
 
 protected:
+    friend class ActionManager; // reads _target once per step, without the liveness check
+
     Action();
     // Offers an update to a script engine that takes action events; true when it took it.
     bool updateTakenByScript(float time);
 
-    Node* _originalTarget = nullptr;
+    TrackedRef<Node> _originalTarget;
+    // Read by every step, so a plain pointer: the manager holds the node while it steps the
+    // action. _targetRef tells the getter whether it still lives; code that sets _target
+    // itself sets it to null only.
     Node* _target = nullptr;
+    TrackedRef<Node> _targetRef;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
     // The installed script engine's type when the action was made.

@@ -250,6 +250,13 @@ void ActionManager::update(float dt) {
                 entry->currentAction = actionAt(entry, entry->actionIndex);
                 if (!entry->currentAction)
                     continue;
+                if (!entry->currentAction->_target) {
+                    // Stopped from outside (a script's stop()) while still listed: there is
+                    // nothing left to step, so it leaves as a finished action would.
+                    entry->currentAction = nullptr;
+                    removeActionAtIndex(entry->actionIndex, entry);
+                    continue;
+                }
                 entry->currentActionSalvaged = false;
                 entry->currentAction->step(dt);
                 if (entry->currentActionSalvaged) {

@@ -1,5 +1,6 @@
 #include "actions/Animate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "2d/Animation.h"
@@ -27,15 +28,28 @@ bool Animate::initWithAnimation(Animation* animation) {
     _origFrame.reset(nullptr);
     _executedLoops = 0;
 
-    const float newUnitOfTimeValue = singleDuration / animation->getTotalDelayUnits();
+    return true;
+}
+
+void Animate::setAnimation(Animation* animation) {
+    if (!animation) {
+        log("Animate::setAnimation: the animation is null");
+        return;
+    }
+    _animation.reset(animation);
+    computeSplitTimes();
+}
+
+void Animate::computeSplitTimes() {
+    const float singleDuration = _animation->getDuration();
+    const float newUnitOfTimeValue = singleDuration / _animation->getTotalDelayUnits();
     float accumUnitsOfTime = 0.0f;
     _splitTimes.clear();
-    _splitTimes.reserve(static_cast<size_t>(animation->getFrames().size()));
-    for (AnimationFrame* frame : animation->getFrames()) {
+    _splitTimes.reserve(static_cast<size_t>(_animation->getFrames().size()));
+    for (AnimationFrame* frame : _animation->getFrames()) {
         _splitTimes.push_back(accumUnitsOfTime * newUnitOfTimeValue / singleDuration);
         accumUnitsOfTime += frame->getDelayUnits();
     }
-    return true;
 }
 
 Animate* Animate::clone() const {
@@ -57,8 +71,14 @@ Animate* Animate::reverse() const {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    auto* sprite = static_cast<Sprite*>(target);
+    auto* sprite = dynamic_cast<Sprite*>(target);
     _origFrame.reset(nullptr);
+    if (!sprite) {
+        // Frames go to sprites only: without a target the manager drops the action.
+        log("Animate::startWithTarget: the target is not a sprite");
+        _target = nullptr;
+        return;
+    }
     if (_animation->getRestoreOriginalFrame())
         _origFrame.reset(sprite->getSpriteFrame());
     _nextFrame = 0;
@@ -66,8 +86,7 @@ void Animate::startWithTarget(Node* target) {
 }
 
 void Animate::stop() {
-    if (_animation->getRestoreOriginalFrame() && _target) {
-        auto* sprite = static_cast<Sprite*>(_target);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _animation->getRestoreOriginalFrame()) {
         const BlendFunc blend = sprite->getBlendFunc();
         sprite->setSpriteFrame(_origFrame.get());
         sprite->setBlendFunc(blend);
@@ -76,8 +95,11 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    if (!_target)
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    if (!sprite)
         return;
+    // A frame's listener may stop this action or drop it.
+    RefPtr<Animate> keep(this);
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
         // A whole number past the loops run so far starts the next loop from its first frame.
@@ -90,8 +112,9 @@ void Animate::update(float t) {
     }
 
     const Vector<AnimationFrame*>& frames = _animation->getFrames();
-    const auto numberOfFrames = static_cast<int>(frames.size());
-    auto* sprite = static_cast<Sprite*>(_target);
+    // Frames added to the animation since are not timed: they are not shown.
+    const auto numberOfFrames =
+        static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size()));
     for (int i = _nextFrame; i < numberOfFrames; i++) {
         if (_splitTimes[static_cast<size_t>(i)] > t)
             break;
@@ -109,7 +132,10 @@ void Animate::update(float t) {
             _frameDisplayedEventInfo.target = _target;
             _frameDisplayedEventInfo.userInfo = &dict;
             _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
+            _nextFrame = i + 1;
             Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent.get());
+            if (_target != sprite)
+                return; // stopped by the listener
         }
         _nextFrame = i + 1;
     }

@@ -4,6 +4,7 @@
 
 #include "2d/Animation.h"
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Value.h"
 #include "event/EventCustom.h"
@@ -16,7 +17,8 @@ struct AnimationFrameDisplayedEventInfo {
     const ValueMap* userInfo = nullptr;
 };
 
-// Plays a frame animation on a sprite. Frames whose user info is not empty announce
+// Plays a frame animation on a sprite; run on another kind of node it logs and is dropped.
+// Frames whose user info is not empty announce
 // themselves with a custom event each time they are shown.
 class Animate : public ActionInterval {
 public:
@@ -26,7 +28,8 @@ public:
     bool init(Animation* animation) { return initWithAnimation(animation); }
 
     Animation* getAnimation() const { return _animation.get(); }
-    void setAnimation(Animation* animation) { _animation.reset(animation); }
+    // Null is refused with a log line; the frame times are taken from the new animation.
+    void setAnimation(GX_NOT_NULL Animation* animation);
     int getCurrentFrameIndex() const { return _currFrameIndex; }
 
     Animate* clone() const override;
@@ -36,6 +39,8 @@ public:
     void update(float t) override;
 
 private:
+    void computeSplitTimes();
+
     // Where each frame starts, as a share of one loop.
     std::vector<float> _splitTimes;
     int _nextFrame = 0;

@@ -3,10 +3,48 @@
 #include <cfloat>
 #include <cmath>
 
+#include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
+#include "actions/Sequence.h"
+#include "actions/Speed.h"
 #include "base/Log.h"
 
 namespace gx {
+
+bool actionHolds(const Action* action, const Action* other) {
+    if (!action)
+        return false;
+    if (action == other)
+        return true;
+    if (const auto* sequence = dynamic_cast<const Sequence*>(action))
+        return actionHolds(sequence->getAction(0), other) || actionHolds(sequence->getAction(1), other);
+    if (const auto* repeat = dynamic_cast<const Repeat*>(action))
+        return actionHolds(repeat->getInnerAction(), other);
+    if (const auto* forever = dynamic_cast<const RepeatForever*>(action))
+        return actionHolds(forever->getInnerAction(), other);
+    if (const auto* speed = dynamic_cast<const Speed*>(action))
+        return actionHolds(speed->getInnerAction(), other);
+    if (const auto* ease = dynamic_cast<const ActionEase*>(action))
+        return actionHolds(ease->getInnerAction(), other);
+    return false;
+}
+
+namespace {
+
+// Null and cycles are refused; a running outer action starts the new one on its target.
+template <class Inner>
+bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
+    if (!action || actionHolds(action, outer)) {
+        log("%s: %s", operation, action ? "the action holds this one, a cycle" : "the action is null");
+        return false;
+    }
+    slot->reset(action);
+    if (target)
+        action->startWithTarget(target);
+    return true;
+}
+
+} // namespace
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     return createAutoreleased<Repeat>(action, times);
@@ -21,6 +59,13 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     _total = 0;
     return true;
+}
+
+void Repeat::setInnerAction(FiniteTimeAction* action) {
+    if (action == _innerAction.get() ||
+        !takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
+        return;
+    _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
 }
 
 Repeat* Repeat::clone() const {
@@ -50,6 +95,10 @@ void Repeat::stop() {
 }
 
 void Repeat::update(float t) {
+    // The inner action may run a script that stops this repeat: then nothing more is done.
+    RefPtr<Repeat> keep(this);
+    if (!_target)
+        return;
     if (t < _nextDelta) {
         _innerAction->update(std::fmod(t * static_cast<float>(_times), 1.0f));
         return;
@@ -59,6 +108,8 @@ void Repeat::update(float t) {
         _innerAction->update(1.0f);
         ++_total;
         _innerAction->stop();
+        if (!_target)
+            return;
         _innerAction->startWithTarget(_target);
         _nextDelta = share * static_cast<float>(_total + 1);
     }
@@ -67,6 +118,8 @@ void Repeat::update(float t) {
         _innerAction->update(1.0f);
         ++_total;
     }
+    if (!_target)
+        return;
     if (!_actionInstant) {
         if (_total == _times)
             _innerAction->stop();
@@ -88,6 +141,11 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     return true;
 }
 
+void RepeatForever::setInnerAction(ActionInterval* action) {
+    if (action != _innerAction.get())
+        takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+}
+
 RepeatForever* RepeatForever::clone() const {
     return create(_innerAction->clone());
 }
@@ -102,7 +160,13 @@ void RepeatForever::startWithTarget(Node* target) {
 }
 
 void RepeatForever::step(float dt) {
+    // The inner action may run a script that stops this one: then nothing more is done.
+    RefPtr<RepeatForever> keep(this);
+    if (!_target)
+        return;
     _innerAction->step(dt);
+    if (!_target)
+        return;
     const float length = _innerAction->getDuration();
     if (!_innerAction->isDone() || !(length > 0.0f))
         return;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
+
+// Whether the action is the other one or holds it inside (sequences, repeats, speeds and
+// eases are looked into): an action set inside one it already holds would step itself.
+bool actionHolds(const Action* action, const Action* other);
 
 // An action run a given number of times in a row. An inner action of no length is
 // counted once per time at the first step, so such a repeat ends at once.
@@ -14,7 +19,9 @@ public:
     bool init(FiniteTimeAction* action, unsigned int times) { return initWithAction(action, times); }
 
     FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
-    void setInnerAction(FiniteTimeAction* action) { _innerAction.reset(action); }
+    // A running repeat starts the new action on its target. Null, or an action that holds
+    // this repeat, is refused with a log line.
+    void setInnerAction(GX_NOT_NULL FiniteTimeAction* action);
 
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -44,7 +51,8 @@ public:
     bool init(ActionInterval* action) { return initWithAction(action); }
 
     ActionInterval* getInnerAction() const { return _innerAction.get(); }
-    void setInnerAction(ActionInterval* action) { _innerAction.reset(action); }
+    // As Repeat::setInnerAction.
+    void setInnerAction(GX_NOT_NULL ActionInterval* action);
 
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;

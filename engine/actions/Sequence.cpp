@@ -102,6 +102,11 @@ bool Sequence::isDone() const {
 }
 
 void Sequence::update(float t) {
+    // Each inner action may run a script that stops this sequence (its target is then
+    // null) or drops it: held, and nothing more is done once it is stopped.
+    RefPtr<Sequence> keep(this);
+    if (!_target || !_actions[0] || !_actions[1])
+        return;
     int found = 0;
     float localProgress = 0.0f;
     if (t < _split) {
@@ -127,13 +132,15 @@ void Sequence::update(float t) {
         _actions[1]->update(0.0f);
         _actions[1]->stop();
     }
+    if (!_target)
+        return;
 
     if (found == _last && _actions[found]->isDone())
         return;
     if (found != _last)
         _actions[found]->startWithTarget(_target);
-    _actions[found]->update(localProgress);
     _last = found;
+    _actions[found]->update(localProgress);
 }
 
 } // namespace gx

@@ -28,7 +28,10 @@ public:
     bool isDone() const override;
     void update(float t) override;
 
-    FiniteTimeAction* getAction(int index) const { return _actions[index].get(); }
+    // Index 0 or 1; null for any other.
+    FiniteTimeAction* getAction(int index) const {
+        return index == 0 || index == 1 ? _actions[index].get() : nullptr;
+    }
 
 private:
     RefPtr<FiniteTimeAction> _actions[2];

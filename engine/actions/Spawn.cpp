@@ -99,9 +99,11 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-    if (_one)
+    // The first may run a script that stops this spawn: the second is then left alone.
+    RefPtr<Spawn> keep(this);
+    if (_one && _target)
         _one->update(t);
-    if (_two)
+    if (_two && _target)
         _two->update(t);
 }
 

@@ -1,6 +1,7 @@
 #include "actions/Speed.h"
 
 #include "actions/ActionInterval.h"
+#include "actions/Repeat.h"
 #include "base/Log.h"
 
 namespace gx {
@@ -32,8 +33,16 @@ ActionInterval* Speed::getInnerAction() const {
 }
 
 void Speed::setInnerAction(ActionInterval* action) {
-    if (_innerAction.get() != action)
-        _innerAction.reset(action);
+    if (_innerAction.get() == action)
+        return;
+    if (!action || actionHolds(action, this)) {
+        log("Speed::setInnerAction: %s",
+            action ? "the action holds this one, a cycle" : "the action is null");
+        return;
+    }
+    _innerAction.reset(action);
+    if (_target)
+        action->startWithTarget(_target);
 }
 
 Speed* Speed::clone() const {
@@ -61,11 +70,12 @@ void Speed::stop() {
 }
 
 void Speed::step(float dt) {
-    _innerAction->step(dt * _speed);
+    if (_target && _innerAction)
+        _innerAction->step(dt * _speed);
 }
 
 bool Speed::isDone() const {
-    return _innerAction->isDone();
+    return !_innerAction || _innerAction->isDone();
 }
 
 } // namespace gx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/Action.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -18,7 +19,9 @@ public:
     float getSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }
     ActionInterval* getInnerAction() const;
-    void setInnerAction(ActionInterval* action);
+    // A running speed starts the new action on its target. Null, or an action that holds
+    // this one, is refused with a log line.
+    void setInnerAction(GX_NOT_NULL ActionInterval* action);
 
     Speed* clone() const override;
     Speed* reverse() const override;

@@ -11,6 +11,7 @@
 
 #include "2d/Scene.h"
 #include "director/DirectorStats.h"
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/TrackedRef.h"
@@ -134,12 +135,13 @@ public:
     GLView* getOpenGLView() const { return _openGLView; }
 
     // Each scene call only chooses the next scene: the switch happens at the next drawn frame.
+    // Each refuses a null scene with a log line (scripts get an error naming the call).
     // The first scene; the animation starts.
-    void runWithScene(Scene* scene);
+    void runWithScene(GX_NOT_NULL Scene* scene);
     // The covered scene stays alive and keeps its state.
-    void pushScene(Scene* scene);
+    void pushScene(GX_NOT_NULL Scene* scene);
     // Replaces the top of the stack; the leaving scene is cleaned up.
-    void replaceScene(Scene* scene);
+    void replaceScene(GX_NOT_NULL Scene* scene);
     // The scene below comes back; popping the last one ends the Director.
     void popScene();
     void popToRootScene() { popToSceneStackLevel(1); }

@@ -86,6 +86,10 @@ void Director::setClearColor(const Color4F& clearColor) {
 // Scenes
 
 void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director::runWithScene: the scene is null");
+        return;
+    }
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
@@ -93,12 +97,20 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("Director::pushScene: the scene is null");
+        return;
+    }
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
 }
 
 void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director::replaceScene: the scene is null");
+        return;
+    }
     if (!_runningScene) {
         runWithScene(scene);
         return;

@@ -5,6 +5,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "event/EventCustom.h"
 #include "event/EventListenerAcceleration.h"
 #include "event/EventListenerCustom.h"
@@ -408,9 +409,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
     EventListenerVector* listeners = getListeners(listenerID);
     if (listeners) {
         auto onEvent = [event](EventListener* listener) -> bool {
+            // Held, and its callback copied: the callback may remove the listener or set
+            // another callback on it.
+            RefPtr<EventListener> hold(listener);
             event->setCurrentTarget(listener->getAssociatedNode());
             if (listener->_onEvent)
-                listener->_onEvent(event);
+                std::function<void(Event*)>(listener->_onEvent)(event);
             return event->isStopped();
         };
         if (event->getType() == Event::Type::MOUSE)

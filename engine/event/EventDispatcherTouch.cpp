@@ -3,6 +3,7 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
@@ -101,6 +102,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
                 if (!listener->isRegistered())
                     return false;
+                // Held, and each callback copied before its call: a callback may remove
+                // the listener or set other callbacks on it.
+                RefPtr<EventListenerTouchOneByOne> hold(listener);
 
                 event->setCurrentTarget(listener->getAssociatedNode());
 
@@ -108,7 +112,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 const EventTouch::EventCode eventCode = event->getEventCode();
                 if (eventCode == EventTouch::EventCode::BEGAN) {
                     if (listener->onTouchBegan) {
-                        isClaimed = listener->onTouchBegan(touch, event);
+                        isClaimed = EventListenerTouchOneByOne::TouchBeganCallback(listener->onTouchBegan)(
+                            touch, event);
                         if (isClaimed && listener->isRegistered())
                             listener->_claimedTouches.push_back(touch);
                     }
@@ -119,15 +124,18 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         switch (eventCode) {
                         case EventTouch::EventCode::MOVED:
                             if (listener->onTouchMoved)
-                                listener->onTouchMoved(touch, event);
+                                EventListenerTouchOneByOne::TouchCallback(listener->onTouchMoved)(touch,
+                                                                                                  event);
                             break;
                         case EventTouch::EventCode::ENDED:
                         case EventTouch::EventCode::CANCELLED: {
                             if (eventCode == EventTouch::EventCode::ENDED) {
                                 if (listener->onTouchEnded)
-                                    listener->onTouchEnded(touch, event);
+                                    EventListenerTouchOneByOne::TouchCallback(listener->onTouchEnded)(touch,
+                                                                                                      event);
                             } else if (listener->onTouchCancelled) {
-                                listener->onTouchCancelled(touch, event);
+                                EventListenerTouchOneByOne::TouchCallback(listener->onTouchCancelled)(touch,
+                                                                                                      event);
                             }
                             // Looked up again: the callback may have changed the list.
                             if (listener->isRegistered()) {
@@ -171,6 +179,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered())
                 return false;
+            RefPtr<EventListenerTouchAllAtOnce> hold(listener);
 
             event->setCurrentTarget(listener->getAssociatedNode());
 
@@ -191,8 +200,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             default:
                 break;
             }
-            if (callback && *callback)
-                (*callback)(mutableTouches, event);
+            if (callback && *callback) {
+                const EventListenerTouchAllAtOnce::TouchesCallback copy = *callback;
+                copy(mutableTouches, event);
+            }
 
             if (event->isStopped()) {
                 updateListeners(event);

@@ -88,8 +88,9 @@ bool ParticleSystem::init() {
 }
 
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
-    if (numberOfParticles < 0) {
-        log("ParticleSystem: a total of %d particles is refused", numberOfParticles);
+    if (numberOfParticles < 0 || numberOfParticles > MAX_TOTAL_PARTICLES) {
+        log("ParticleSystem: a total of %d particles is refused (0 to %d)", numberOfParticles,
+            MAX_TOTAL_PARTICLES);
         return false;
     }
     _totalParticles = numberOfParticles;
@@ -355,6 +356,11 @@ void ParticleSystem::onExit() {
 }
 
 void ParticleSystem::setTotalParticles(int totalParticles) {
+    if (totalParticles < 0 || totalParticles > _allocatedParticles) {
+        log("ParticleSystem: a total of %d particles is refused, %d are allocated", totalParticles,
+            _allocatedParticles);
+        return;
+    }
     _totalParticles = totalParticles;
 }
 

@@ -34,8 +34,10 @@ public:
     static constexpr float DURATION_INFINITY = -1.0f;
     static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.0f;
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
-    // A "maxParticles" above this is refused: that many particles cannot be meant.
-    static constexpr int MAX_PROPERTY_LIST_PARTICLES = 1000000;
+    // A total above this is refused with a log line, from a file's "maxParticles", a create
+    // or setTotalParticles: that many particles cannot be meant (each takes about 200 bytes).
+    static constexpr int MAX_TOTAL_PARTICLES = 1000000;
+    static constexpr int MAX_PROPERTY_LIST_PARTICLES = MAX_TOTAL_PARTICLES;
 
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(int numberOfParticles);
@@ -96,6 +98,7 @@ public:
     virtual ParticleBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(ParticleBatchNode* batchNode);
     virtual int getTotalParticles() const { return _totalParticles; }
+    // Not above the particles allocated at init (a quad system grows them).
     virtual void setTotalParticles(int totalParticles);
 
     Texture2D* getTexture() const override { return _texture.get(); }

@@ -249,8 +249,9 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
 }
 
 void ParticleSystemQuad::setTotalParticles(int totalParticles) {
-    if (totalParticles < 0) {
-        log("ParticleSystemQuad: a total of %d particles is refused", totalParticles);
+    if (totalParticles < 0 || totalParticles > MAX_TOTAL_PARTICLES) {
+        log("ParticleSystemQuad: a total of %d particles is refused (0 to %d)", totalParticles,
+            MAX_TOTAL_PARTICLES);
         return;
     }
     const int oldTotal = _totalParticles;

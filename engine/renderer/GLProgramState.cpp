@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "2d/Node.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
@@ -294,7 +295,7 @@ void GLProgramState::resetGLProgram() {
     if (_glprogram)
         _glprogram->release();
     _glprogram = nullptr;
-    _nodeBinding = nullptr;
+    _nodeBinding.reset();
     _textureUnitIndex = 1;
 }
 
@@ -354,14 +355,14 @@ void GLProgramState::applyUniforms() {
 }
 
 void GLProgramState::setNodeBinding(Node* node) {
-    _nodeBinding = node;
+    _nodeBinding.reset(node);
     for (const auto& binding : _autoBindings)
         applyAutoBinding(binding.first, binding.second);
 }
 
 void GLProgramState::setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding) {
     _autoBindings[uniformName] = autoBinding;
-    if (_nodeBinding)
+    if (_nodeBinding.get())
         applyAutoBinding(uniformName, autoBinding);
 }
 
@@ -369,7 +370,7 @@ void GLProgramState::applyAutoBinding(const std::string& uniformName, const std:
     // A copy: a resolver may register or drop resolvers while it runs.
     const std::vector<AutoBindingResolver*> list = resolvers();
     for (AutoBindingResolver* resolver : list) {
-        if (resolver->resolveAutoBinding(this, _nodeBinding, uniformName, autoBinding))
+        if (resolver->resolveAutoBinding(this, _nodeBinding.get(), uniformName, autoBinding))
             break;
     }
 }

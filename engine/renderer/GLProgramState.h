@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 
@@ -144,7 +145,8 @@ public:
     void applyUniforms();
 
     void setNodeBinding(Node* node);
-    Node* getNodeBinding() const { return _nodeBinding; }
+    // Null once the bound node is gone.
+    Node* getNodeBinding() const { return _nodeBinding.peek(); }
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     void applyAutoBinding(const std::string& uniformName, const std::string& autoBinding);
 
@@ -195,7 +197,8 @@ private:
     int _textureUnitIndex = 4;
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
-    Node* _nodeBinding = nullptr;
+    // Not retained: a node holds its program state, not the other way round.
+    TrackedRef<Node> _nodeBinding;
     std::unordered_map<std::string, std::string> _autoBindings;
 };
 

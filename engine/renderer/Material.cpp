@@ -1,10 +1,15 @@
 #include "renderer/Material.h"
 
+#include "2d/Node.h"
 #include "renderer/Technique.h"
 
 // Reading material files and property blocks is in MaterialProperties.cpp.
 
 namespace gx {
+
+void Material::setTarget(Node* target) {
+    _target.reset(target);
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TrackedRef.h"
 #include "renderer/RenderState.h"
 
 namespace gx {
@@ -52,9 +53,9 @@ public:
     // Makes the named technique current; nothing when there is none of that name.
     void setTechnique(const std::string& name);
 
-    // Weak: the node whose program state passes without their own use.
-    void setTarget(Node* target) { _target = target; }
-    Node* getTarget() const { return _target; }
+    // Weak: the node whose program state passes without their own use; null once it is gone.
+    void setTarget(Node* target);
+    Node* getTarget() const { return _target.peek(); }
 
     // Techniques cloned and parented to the copy, the same one current, no name; autoreleased.
     virtual Material* clone() const;
@@ -81,7 +82,7 @@ private:
     std::string _materialName;
     std::vector<RefPtr<Technique>> _techniques;
     Technique* _currentTechnique = nullptr; // weak: one of _techniques
-    Node* _target = nullptr;
+    TrackedRef<Node> _target;
 };
 
 } // namespace gx

@@ -54,6 +54,11 @@ void Renderer::pushGroup(int renderQueueID) {
 }
 
 void Renderer::popGroup() {
+    // The main queue stays: a pop without its push would leave no queue to add to.
+    if (_commandGroupStack.size() <= 1) {
+        log("Renderer::popGroup: no group was pushed");
+        return;
+    }
     _commandGroupStack.pop_back();
 }
 

@@ -90,7 +90,8 @@ public:
     void drawInRect(const Rect& rect);
 
     void generateMipmap();
-    void setTexParameters(const TexParams& texParams);
+    // Virtual: a cube texture sets them on its own target.
+    virtual void setTexParameters(const TexParams& texParams);
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
     void releaseGLTexture();

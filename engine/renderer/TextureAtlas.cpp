@@ -92,12 +92,22 @@ void TextureAtlas::touch(std::int64_t begin, std::int64_t end) {
 }
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, std::int64_t index) {
+    if (index < 0 || index >= _capacity) {
+        log("TextureAtlas::updateQuad: index %lld is outside the %lld quads", static_cast<long long>(index),
+            static_cast<long long>(_capacity));
+        return;
+    }
     _totalQuads = std::max(index + 1, _totalQuads);
     _quads[size(index)] = quad;
     markDirty(index, index + 1);
 }
 
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, std::int64_t index) {
+    if (index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
+        log("TextureAtlas::insertQuad: index %lld, %lld of %lld quads used", static_cast<long long>(index),
+            static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
+        return;
+    }
     ++_totalQuads;
     const std::int64_t after = _totalQuads - 1 - index;
     if (after > 0)
@@ -111,6 +121,12 @@ void TextureAtlas::removeQuadAtIndex(std::int64_t index) {
 }
 
 void TextureAtlas::removeQuadsAtIndex(std::int64_t index, std::int64_t amount) {
+    if (index < 0 || amount < 0 || index + amount > _totalQuads) {
+        log("TextureAtlas::removeQuadsAtIndex: %lld quads from %lld are outside the %lld used",
+            static_cast<long long>(amount), static_cast<long long>(index),
+            static_cast<long long>(_totalQuads));
+        return;
+    }
     const std::int64_t after = _totalQuads - (index + amount);
     if (after > 0)
         std::memmove(&_quads[size(index)], &_quads[size(index + amount)], size(after * kQuadBytes));

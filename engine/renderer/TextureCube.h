@@ -23,7 +23,7 @@ public:
     // Builds the GL texture again from the stored files (after a context loss).
     bool reloadTexture();
     // Binds the cube map on unit 0, sets the four parameters and unbinds it.
-    void setTexParameters(const TexParams& texParams);
+    void setTexParameters(const TexParams& texParams) override;
 
 private:
     bool init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,

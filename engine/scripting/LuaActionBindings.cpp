@@ -106,10 +106,9 @@ PointArray* pointArrayOf(const Vec2* points, int count) {
     return array;
 }
 
-// The spline constructors: duration, points and, for the cardinal one, the tension.
+// The spline constructors: duration, points and, for the cardinal ones, the tension.
 template <class Spline>
 int createSpline(lua_State* L, const char* scriptName, const char* scriptType, int expected) {
-    const int argc = argumentCount(L);
     double duration = 0.0;
     if (!luaval_to_number(L, 2, &duration, scriptName))
         return 0;
@@ -121,22 +120,28 @@ int createSpline(lua_State* L, const char* scriptName, const char* scriptType, i
     if (expected == 3 && !luaval_to_number(L, 4, &tension, scriptName))
         return 0;
     if (count == 0)
-        return luaL_error(L, kCountFormat, scriptName, argc, expected);
+        return luaL_error(L, "%s: argument 2 ('points') holds no point; a table of {x =, y =} is needed",
+                          scriptName);
     PointArray* array = pointArrayOf(points.get(), count);
     points.reset();
     Spline* action = nullptr;
-    if constexpr (std::is_same<Spline, CardinalSplineBy>::value)
+    if constexpr (std::is_same<Spline, CardinalSplineBy>::value ||
+                  std::is_same<Spline, CardinalSplineTo>::value)
         action = Spline::create(static_cast<float>(duration), array, static_cast<float>(tension));
     else
         action = Spline::create(static_cast<float>(duration), array);
     if (!action)
-        return luaL_error(L, kCountFormat, scriptName, argc, expected);
+        return luaL_error(L, "%s: no action could be made from these points", scriptName);
     object_to_luaval(L, scriptType, action);
     return 1;
 }
 
 int cardinalSplineByCreate(lua_State* L) {
     return createSpline<CardinalSplineBy>(L, "gx.CardinalSplineBy:create", "gx.CardinalSplineBy", 3);
+}
+
+int cardinalSplineToCreate(lua_State* L) {
+    return createSpline<CardinalSplineTo>(L, "gx.CardinalSplineTo:create", "gx.CardinalSplineTo", 3);
 }
 
 int catmullRomByCreate(lua_State* L) {
@@ -154,12 +159,17 @@ template <class Bezier> int createBezier(lua_State* L, const char* scriptName, c
         return 0;
     std::unique_ptr<Vec2[]> points;
     int count = 0;
-    if (!readPoints(L, 3, &points, &count) || count < 3)
+    if (!readPoints(L, 3, &points, &count))
         return 0;
+    if (count < 3)
+        return luaL_error(L,
+                          "%s: argument 2 ('points') holds %d points; three are needed, the two "
+                          "control points and the end",
+                          scriptName, count);
     const BezierConfig config{points[2], points[0], points[1]};
     Bezier* action = Bezier::create(static_cast<float>(duration), config);
     if (!action)
-        return luaL_error(L, kCountFormat, scriptName, argumentCount(L), 2);
+        return luaL_error(L, "%s: no action could be made from these points", scriptName);
     object_to_luaval(L, scriptType, action);
     return 1;
 }
@@ -245,12 +255,32 @@ int gridActionReverse(lua_State* L) {
     return 1;
 }
 
+// The action manager's own wiring: a target set by a script is a node the manager does not
+// hold, which it would go on stepping after the node is freed. runAction sets both targets.
+template <const char* Name> int refuseWiring(lua_State* L) {
+    return luaL_error(L, "%s is the action manager's own wiring; run the action with node:runAction(action)",
+                      Name);
+}
+
+constexpr char kSetTarget[] = "gx.Action:setTarget";
+constexpr char kSetOriginalTarget[] = "gx.Action:setOriginalTarget";
+constexpr char kStartWithTarget[] = "gx.Action:startWithTarget";
+
 constexpr std::uint32_t kOneOrTwo = (1u << 1) | (1u << 2);
+const LuaFunction kActionFunctions[] = {
+    LuaFunction("setTarget", refuseWiring<kSetTarget>).object("cobj", "lua_gx_Action_setTarget"),
+    LuaFunction("setOriginalTarget", refuseWiring<kSetOriginalTarget>)
+        .object("cobj", "lua_gx_Action_setOriginalTarget"),
+    LuaFunction("startWithTarget", refuseWiring<kStartWithTarget>)
+        .object("cobj", "lua_gx_Action_startWithTarget"),
+};
 
 const LuaFunction kSequenceFunctions[] = {LuaFunction("create", sequenceCreate).onTable()};
 const LuaFunction kSpawnFunctions[] = {LuaFunction("create", spawnCreate).onTable()};
 const LuaFunction kCardinalSplineByFunctions[] = {
     LuaFunction("create", cardinalSplineByCreate).onTable().count(3, "gx.CardinalSplineBy:create")};
+const LuaFunction kCardinalSplineToFunctions[] = {
+    LuaFunction("create", cardinalSplineToCreate).onTable().count(3, "gx.CardinalSplineTo:create")};
 const LuaFunction kCatmullRomByFunctions[] = {
     LuaFunction("create", catmullRomByCreate).onTable().count(2, "gx.CatmullRomBy:create")};
 const LuaFunction kCatmullRomToFunctions[] = {
@@ -271,6 +301,8 @@ void LuaActionBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Sequence", kSequenceFunctions);
     LuaBinding::registerInClass(L, "gx.Spawn", kSpawnFunctions);
     LuaBinding::registerInClass(L, "gx.CardinalSplineBy", kCardinalSplineByFunctions);
+    LuaBinding::registerInClass(L, "gx.CardinalSplineTo", kCardinalSplineToFunctions);
+    LuaBinding::registerInClass(L, "gx.Action", kActionFunctions);
     LuaBinding::registerInClass(L, "gx.CatmullRomBy", kCatmullRomByFunctions);
     LuaBinding::registerInClass(L, "gx.CatmullRomTo", kCatmullRomToFunctions);
     LuaBinding::registerInClass(L, "gx.BezierBy", kBezierByFunctions);

@@ -25,6 +25,11 @@ int drawNodeCountError(lua_State* L, bool n1, const char* scriptName, int expect
     return luaL_error(L, format, scriptName, lua_gettop(L) - 1, expected);
 }
 
+// The count error of the polygon calls, which take (points, count, ...).
+int pointCountError(lua_State* L, const char* scriptName) {
+    return luaL_error(L, "%s: argument 2 ('count') must be a number of points above 0", scriptName);
+}
+
 // The point count at argument 3: a number other than 0, else false.
 bool pointCount(lua_State* L, unsigned* count) {
     if (lua_type(L, 3) != LUA_TNUMBER)
@@ -78,10 +83,10 @@ int nodeDrawPolygon(lua_State* L) {
     DrawNode* self = drawNodeSelf(L, "tolua_gx_DrawNode_drawPolygon", true);
     unsigned count = 0;
     if (!pointCount(L, &count))
-        return drawNodeCountError(L, true, "gx.DrawNode:drawPolygon", 5);
+        return pointCountError(L, "gx.DrawNode:drawPolygon");
     std::vector<Vec2> points;
     if (!pointList(L, count, &points))
-        return 0;
+        return 0; // a count past the points draws nothing
     Color4F fill;
     double width = 0;
     Color4F border;
@@ -96,7 +101,7 @@ int nodeDrawSolidPoly(lua_State* L) {
     DrawNode* self = drawNodeSelf(L, "lua_gx_DrawNode_drawSolidPoly");
     unsigned count = 0;
     if (!pointCount(L, &count))
-        return drawNodeCountError(L, false, "gx.DrawNode:drawSolidPoly", 3);
+        return pointCountError(L, "gx.DrawNode:drawSolidPoly");
     std::vector<Vec2> points;
     Color4F color;
     if (!pointList(L, count, &points) || !luaval_to_color4f(L, 4, &color))
@@ -109,7 +114,7 @@ int nodeDrawPoly(lua_State* L) {
     DrawNode* self = drawNodeSelf(L, "lua_gx_DrawNode_drawPoly");
     unsigned count = 0;
     if (!pointCount(L, &count))
-        return drawNodeCountError(L, false, "gx.DrawNode:drawPoly", 4);
+        return pointCountError(L, "gx.DrawNode:drawPoly");
     std::vector<Vec2> points;
     if (!pointList(L, count, &points))
         return 0;

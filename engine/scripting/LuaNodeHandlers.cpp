@@ -152,7 +152,15 @@ int setRotationQuat(lua_State* L) {
     return returnSelf(L);
 }
 
+// The tree's own wiring: a parent set by a script does not hold the node, and may be freed
+// while the node still points at it.
+int refuseSetParent(lua_State* L) {
+    return luaL_error(L, "gx.Node:setParent is the scene graph's own wiring; use parent:addChild(node) or "
+                         "node:removeFromParent()");
+}
+
 const LuaFunction kNodeFunctions[] = {
+    LuaFunction("setParent", refuseSetParent).object("cobj", "lua_gx_Node_setParent"),
     LuaFunction("registerScriptHandler", registerScriptHandler)
         .object("self", "tolua_gx_Node_registerScriptHandler", true)
         .count(1, "gx.Node:registerScriptHandler"),

@@ -105,13 +105,11 @@ TEST_F(LuaActionBindingsTest, CompositesTakeArgumentsOrOneTableAndSkipNonObjects
 TEST_F(LuaActionBindingsTest, PathConstructorsReadPointTables) {
     run("spline = gx.CardinalSplineBy:create(2, {{x = 0, y = 0}, {x = 10}, {x = 10, y = 10}}, 0.25)\n"
         "bezier = gx.BezierBy:create(1, {{x = 0, y = 10}, {x = 10, y = 10}, {x = 10, y = 0}, {x = 99}})\n"
-        "short = gx.BezierTo:create(1, {{x = 1}, {x = 2}})\n"
         "badTension = gx.CardinalSplineBy:create(1, {{x = 1}}, 'loose')");
     auto* spline = static_cast<gx::CardinalSplineBy*>(global("spline"));
     ASSERT_NE(spline, nullptr);
     EXPECT_EQ(spline->getPoints()->count(), 3);
     EXPECT_EQ(spline->getPoints()->getControlPointAtIndex(1).x, 10.0f);
-    EXPECT_EQ(global("short"), nullptr);
     EXPECT_EQ(global("badTension"), nullptr);
     runGlobal("bezier");
     manager->update(0.0f);
@@ -119,8 +117,11 @@ TEST_F(LuaActionBindingsTest, PathConstructorsReadPointTables) {
     EXPECT_EQ(node->getPosition().x, 10.0f); // the fourth point is ignored
     EXPECT_EQ(node->getPosition().y, 0.0f);
     EXPECT_EQ(errorOf("gx.CatmullRomTo:create(1, {})"),
-              "[string \"gx.CatmullRomTo:create(1, {})\"]:1: gx.CatmullRomTo:create has wrong number of "
-              "arguments: 2, was expecting 2\n");
+              "[string \"gx.CatmullRomTo:create(1, {})\"]:1: gx.CatmullRomTo:create: argument 2 ('points') "
+              "holds no point; a table of {x =, y =} is needed");
+    EXPECT_EQ(errorOf("gx.BezierTo:create(1, {{x = 1}, {x = 2}})"),
+              "[string \"gx.BezierTo:create(1, {{x = 1}, {x = 2}})\"]:1: gx.BezierTo:create: argument 2 "
+              "('points') holds 2 points; three are needed, the two control points and the end");
 }
 
 TEST_F(LuaActionBindingsTest, CallFuncPassesTheExtraTableOnTheFirstRunOnly) {

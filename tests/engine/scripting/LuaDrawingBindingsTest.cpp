@@ -70,11 +70,12 @@ TEST_F(LuaDrawingBindingsTest, DrawNodePointListsAndArrays) {
     director->drawScene();
     EXPECT_EQ(readPixels().at(50, 630)[0], 0);
 
-    // A count of 0, or one that is not a number, raises the count text.
+    // A count of 0, or one that is not a number, raises the count text; the polygon calls
+    // name the argument.
     EXPECT_EQ(eval("node:drawPoints({{x = 1, y = 1}}, 0, white)"),
               "error: gx.DrawNode:drawPoints has wrong number of arguments: 3, was expecting 3 \n");
     EXPECT_EQ(eval("node:drawPolygon({}, 'x', white, 1, white)"),
-              "error: gx.DrawNode:drawPolygon has wrong number of arguments: 5, was expecting 5\n");
+              "error: gx.DrawNode:drawPolygon: argument 2 ('count') must be a number of points above 0");
     EXPECT_EQ(eval("node:drawSolidPoly({}, 2)"),
               "error: gx.DrawNode:drawSolidPoly has wrong number of arguments: 2, was expecting 3 \n");
     EXPECT_EQ(eval("gx.DrawNode.drawPolygon(nil, {}, 1, white, 1, white)"),

@@ -1,0 +1,113 @@
+-- The script sequences that once freed or broke what the 2D engine holds: callbacks that
+-- remove their caller, objects taken away by every route, arguments no script may pass.
+-- Each step logs what it saw; the run must go on and end with no sanitizer report.
+local director = gx.Director:getInstance()
+
+local function log(...)
+    local parts = {}
+    for i = 1, select("#", ...) do
+        parts[#parts + 1] = tostring((select(i, ...)))
+    end
+    LuaLog((table.concat(parts, " "):gsub("\n", "\\n")))
+end
+
+local function errorText(f)
+    local ok, message = pcall(f)
+    return ok and "no error" or (tostring(message):gsub("^[^\n]-:%d+: ", "", 1))
+end
+
+-- Arguments refused before the first frame.
+log(errorText(function() director:pushScene(nil) end))
+log(errorText(function() director:runWithScene(nil) end))
+log(errorText(function() director:replaceScene(nil) end))
+
+local scene = gx.Scene:create()
+director:runWithScene(scene)
+local texture = gx.Sprite:create():getTexture()
+
+-- Held objects, taken away; the frames below use the holders again.
+local camera = scene:getDefaultCamera()
+scene:removeAllChildrenWithCleanup(true)
+log("camera kept", scene:getDefaultCamera() == camera)
+camera:removeFromParent()
+camera = nil
+
+local batch = gx.SpriteBatchNode:createWithTexture(texture)
+for i = 1, 3 do
+    batch:addChild(gx.Sprite:createWithTexture(texture))
+end
+scene:addChild(batch)
+batch:initWithTexture(texture, 2)
+batch:appendChild(gx.Sprite:createWithTexture(texture))
+
+local item = gx.MenuItemLabel:create(gx.Label:createWithSystemFont("go", "Arial", 20))
+local menu = gx.Menu:create(item)
+scene:addChild(menu)
+item:removeAllChildren()
+
+local state = gx.GLProgramState:getOrCreateWithGLProgramName("ShaderPositionTextureColor")
+local bound = gx.Sprite:create()
+bound:setGLProgramState(state)
+
+local clip = gx.ClippingNode:create(gx.Sprite:create())
+clip:addChild(gx.Sprite:create())
+scene:addChild(clip)
+clip:setStencil(clip)
+
+log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):setTarget(gx.Node:create()) end))
+log(errorText(function() gx.Node:create():setParent(gx.Node:create()) end))
+
+-- Callbacks that remove or stop their caller.
+local updated = gx.Node:create()
+scene:addChild(updated)
+updated:scheduleUpdateWithPriorityLua(function()
+    log("update removes its node")
+    updated:removeFromParent()
+    updated = nil
+end, 0)
+
+local mover = gx.Node:create()
+scene:addChild(mover)
+local sequence
+sequence = gx.Sequence:create(gx.CallFunc:create(function()
+    log("call func stops its sequence")
+    sequence:stop()
+end), gx.Sequence:create(gx.MoveBy:create(0.05, {x = 5, y = 0}), gx.MoveBy:create(0.05, {x = 5, y = 0})))
+mover:runAction(sequence)
+local forever = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 1, y = 0}))
+mover:runAction(forever)
+forever:stop()
+
+-- Calls the engine cannot take.
+local speed = gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1)
+log(errorText(function() speed:setInnerAction(nil) end))
+local pair = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))
+log("getAction", pair:getAction(2), pair:getAction(-1))
+local plain = gx.Node:create()
+scene:addChild(plain)
+local frame = gx.SpriteFrame:createWithTexture(texture, {x = 0, y = 0, width = 1, height = 1})
+plain:runAction(gx.Animate:create(gx.Animation:createWithSpriteFrames({frame}, 0.1)))
+local canvas = gx.RenderTexture:create(16, 16)
+canvas:endToLua()
+canvas:endToLua()
+log("particles", gx.ParticleSystemQuad:createWithTotalParticles(1e10))
+local particles = gx.ParticleSystemQuad:createWithTotalParticles(10)
+particles:setTotalParticles(1e10)
+log("total", particles:getTotalParticles())
+local white = {r = 1, g = 1, b = 1, a = 1}
+log(errorText(function() gx.DrawNode:create():drawPolygon({}, 0, white, 1, white) end))
+log(errorText(function() gx.CardinalSplineTo:create(0.1, {}, 0) end))
+log(errorText(function() gx.BezierTo:create(0.1, {}) end))
+
+local frames = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frames = frames + 1
+    if frames == 3 then
+        collectgarbage()
+        director:setProjection(director:getProjection())
+    elseif frames == 10 then
+        item:setString("again")
+        log("label", item:getLabel(), "binding", state:getNodeBinding())
+        log("descendants", #batch:getDescendants(), "mover", mover:getNumberOfRunningActions())
+    end
+end, 0, false)

@@ -1,0 +1,214 @@
+// Script callbacks that remove, stop or replace their caller, and arguments no script may
+// pass, against the 2D engine. Run under the sanitizer: a read of a freed caller fails.
+#include <string>
+
+#include "2d/Scene.h"
+#include "GLScriptingTestSupport.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "event/EventTouch.h"
+#include "event/Touch.h"
+
+namespace gxtest {
+namespace {
+
+// A running scene the scripts reach as "scene", frames that clear the release pool, touches.
+class LuaCalloutsTest : public GLScriptingTest {
+protected:
+    void SetUp() override {
+        GLScriptingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        director->getEventDispatcher()->setEnabled(true);
+        director->runWithScene(gx::Scene::create());
+        frame();
+        run("director = gx.Director:getInstance(); scene = director:getRunningScene(); calls = 0\n"
+            "texture = gx.Sprite:create():getTexture()");
+    }
+
+    void frame() {
+        director->drawScene();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    void touch(gx::EventTouch::EventCode code, float x, float y) {
+        gx::EventTouch event;
+        event.setEventCode(code);
+        _touch.setTouchInfo(0, x, director->getWinSize().height - y);
+        event.getTouches().push_back(&_touch);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    gx::Touch _touch;
+};
+
+} // namespace
+
+// Each callback takes its caller away (or stops it) from inside; the frames after go on and
+// the count says the callback ran.
+TEST_F(LuaCalloutsTest, CallbacksThatRemoveOrStopTheirCaller) {
+    const struct {
+        const char* name;
+        const char* setup;
+    } cases[] = {
+        {"node update", "node:scheduleUpdateWithPriorityLua(function() calls = calls + 1\n"
+                        "  node:removeFromParent() end, 0)"},
+        {"node update, parent goes", "node:scheduleUpdateWithPriorityLua(function() calls = calls + 1\n"
+                                     "  parent:removeFromParent() end, 0)"},
+        {"call func removes the node",
+         "node:runAction(gx.Sequence:create(gx.CallFunc:create(function() calls = calls + 1\n"
+         "  node:removeFromParent() end), gx.MoveBy:create(1, {x = 5, y = 0})))"},
+        {"call func stops its sequence",
+         "seq = gx.Sequence:create(gx.CallFunc:create(function() calls = calls + 1; seq:stop() end),\n"
+         "  gx.MoveBy:create(1, {x = 5, y = 0})); node:runAction(seq)"},
+        {"call func stops its repeat",
+         "rep = gx.RepeatForever:create(gx.Sequence:create(gx.DelayTime:create(0),\n"
+         "  gx.CallFunc:create(function() calls = calls + 1; rep:stop() end))); node:runAction(rep)"},
+        {"call func stops all",
+         "node:runAction(gx.Spawn:create(gx.CallFunc:create(function()\n"
+         "  calls = calls + 1; node:stopAllActions() end), gx.MoveBy:create(1, {x = 1, y = 0})))"},
+        {"enter handler removes the parent",
+         "child = gx.Node:create(); child:registerScriptHandler(function(e)\n"
+         "  if e == 'enter' then calls = calls + 1; parent:removeFromParent() end end)\n"
+         "holder = gx.Node:create(); holder:addChild(child); node:addChild(holder)"},
+        {"exit handler removes the parent",
+         "node:registerScriptHandler(function(e) if e == 'exit' and calls == 0 then calls = calls + 1\n"
+         "  parent:removeFromParent() end end); node:removeFromParent()"},
+        {"cleanup handler drops the node",
+         "node:registerScriptHandler(function(e)\n"
+         "  if e == 'cleanup' then calls = calls + 1; node = nil; collectgarbage() end end)\n"
+         "node:removeFromParent()"},
+        {"script timer removes the node",
+         "entry = director:getScheduler():scheduleScriptFunc(function() calls = calls + 1\n"
+         "  director:getScheduler():unscheduleScriptEntry(entry); parent:removeFromParent() end, 0, false)"},
+        {"custom listener removes itself",
+         "listener = gx.EventListenerCustom:create('poke', function() calls = calls + 1\n"
+         "  director:getEventDispatcher():removeEventListener(listener); node:removeFromParent() end)\n"
+         "director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, node)\n"
+         "director:getEventDispatcher():dispatchEvent(gx.EventCustom:new('poke'))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("calls = 0; parent = gx.Node:create(); node = gx.Sprite:create(); parent:addChild(node)\n"
+            "scene:addChild(parent)");
+        frame();
+        run(c.setup);
+        for (int i = 0; i < 4; ++i)
+            frame();
+        EXPECT_NE(eval("return calls"), "0");
+        // The parent may be gone already: then the call raises, which is all right here.
+        eval("parent:removeFromParent()");
+        run("parent = nil; node = nil; collectgarbage()");
+        frame();
+    }
+}
+
+// Touch handlers that remove their node on each phase: the dispatch goes on with the others.
+TEST_F(LuaCalloutsTest, TouchHandlersThatRemoveTheirNode) {
+    for (const char* phase : {"began", "moved", "ended"}) {
+        SCOPED_TRACE(phase);
+        run(std::string("calls = 0; layer = gx.Layer:create(); scene:addChild(layer)\n"
+                        "layer:registerScriptTouchHandler(function(p) calls = calls + 1\n"
+                        "  if p == '") +
+            phase +
+            "' then layer:removeFromParent(); layer = nil; collectgarbage() end; return true end)\n"
+            "layer:setTouchEnabled(true)\n"
+            "item = gx.MenuItemSprite:create(gx.Sprite:create(), gx.Sprite:create())\n"
+            "item:setContentSize({width = 100, height = 100}); item:setPosition(100, 100)\n"
+            "menu = gx.Menu:create(); menu:setPosition(0, 0); menu:addChild(item); scene:addChild(menu)\n"
+            "item:registerScriptTapHandler(function() calls = calls + 10; menu:removeFromParent(); menu = "
+            "nil\n"
+            "  collectgarbage() end)");
+        frame();
+        touch(gx::EventTouch::EventCode::BEGAN, 120, 120);
+        frame();
+        touch(gx::EventTouch::EventCode::MOVED, 121, 121);
+        frame();
+        touch(gx::EventTouch::EventCode::ENDED, 121, 121);
+        frame();
+        EXPECT_NE(eval("return calls"), "0");
+        run("if layer then layer:removeFromParent() end; if menu then menu:removeFromParent() end\n"
+            "layer = nil; menu = nil; item = nil; collectgarbage()");
+        frame();
+    }
+}
+
+// Arguments and calls out of order: an error naming the call, or a documented no-op, and the
+// frames after go on.
+TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"director:pushScene(nil)",
+         "error: gx.Director:pushScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"},
+        {"director:runWithScene(nil)", "error: gx.Director:runWithScene: argument 1 ('scene') is nil or a "
+                                       "freed object; a gx.Scene is needed"},
+        {"director:replaceScene(nil)", "error: gx.Director:replaceScene: argument 1 ('scene') is nil or a "
+                                       "freed object; a gx.Scene is needed"},
+        {"gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1):setInnerAction(nil)",
+         "error: gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a "
+         "gx.ActionInterval "
+         "is needed"},
+        {"gx.RepeatForever:create(gx.DelayTime:create(1)):setInnerAction(nil)",
+         "error: gx.RepeatForever:setInnerAction: argument 1 ('action') is nil or a freed object; a "
+         "gx.ActionInterval is needed"},
+        {"local s = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))\n"
+         "return s:getAction(2), s:getAction(-1), s:getAction(1) ~= nil",
+         "nil nil true"},
+        {"local r = gx.RepeatForever:create(gx.DelayTime:create(1)); r:setInnerAction(r)\n"
+         "return r:getInnerAction() ~= r",
+         "true"},
+        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(1e10); return p == nil", "true"},
+        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(10); p:setTotalParticles(1e10)\n"
+         "return p:getTotalParticles()",
+         "10"},
+        {"gx.DrawNode:create():drawPolygon({}, 0, {r = 1, g = 1, b = 1, a = 1}, 1, {r = 1, g = 1, b = 1, a = "
+         "1})",
+         "error: gx.DrawNode:drawPolygon: argument 2 ('count') must be a number of points above 0"},
+        {"gx.CardinalSplineTo:create(0.1, {}, 0)",
+         "error: gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is "
+         "needed"},
+        {"gx.BezierTo:create(0.1, {})",
+         "error: gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control "
+         "points and the end"},
+        {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(eval(c.code), c.expected);
+        frame();
+    }
+    EXPECT_TRUE(logged("RenderTexture::end: there is no begin to end"));
+    EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
+}
+
+// Running actions stopped from a script, and an animation run on a plain node: the manager
+// drops them and the node stays where it was.
+TEST_F(LuaCalloutsTest, ActionsStoppedFromOutsideOrOnTheWrongNodeAreDropped) {
+    const char* cases[] = {
+        "a = gx.Sequence:create(gx.MoveBy:create(0.01, {x = 5, y = 0}), gx.Sequence:create(\n"
+        "  gx.MoveBy:create(0.01, {x = 5, y = 0}), gx.MoveBy:create(0.01, {x = 5, y = 0})))\n"
+        "node:runAction(a); stopLater = a",
+        "a = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 5, y = 0})); node:runAction(a); stopLater = "
+        "a",
+        "a = gx.Speed:create(gx.MoveBy:create(1, {x = 5, y = 0}), 2); node:runAction(a); stopLater = a",
+        "local anim = gx.Animation:createWithSpriteFrames({gx.SpriteFrame:createWithTexture(texture,\n"
+        "  {x = 0, y = 0, width = 1, height = 1})}, 0.1)\n"
+        "plain = gx.Node:create(); scene:addChild(plain); plain:runAction(gx.Animate:create(anim))",
+    };
+    for (const char* setup : cases) {
+        SCOPED_TRACE(setup);
+        run("node = gx.Node:create(); scene:addChild(node); stopLater = nil");
+        run(setup);
+        frame();
+        run("if stopLater then stopLater:stop() end; x = node:getPositionX()");
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(eval("return node:getPositionX() == x, node:getNumberOfRunningActions()"), "true 0");
+        run("node:removeFromParent(); if plain then plain:removeFromParent() end; plain = nil");
+    }
+    EXPECT_TRUE(logged("Animate::startWithTarget: the target is not a sprite"));
+}
+
+} // namespace gxtest
