@@ -28,13 +28,13 @@ public:
     void addChild(Node* child, int zOrder) override;
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
 protected:
+    // A child that leaves, by any route, leaves the ratios.
+    void onChildDetached(Node* child) override;
     // The node's position plus those of all its ancestors.
     Vec2 absolutePosition() const;
 

@@ -122,18 +122,8 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     _layoutDirty = true;
 }
 
-void Layout::removeChild(Node* child, bool cleanup) {
-    Widget::removeChild(child, cleanup);
-    _layoutDirty = true;
-}
-
-void Layout::removeAllChildren() {
-    Widget::removeAllChildren();
-    _layoutDirty = true;
-}
-
-void Layout::removeAllChildrenWithCleanup(bool cleanup) {
-    Widget::removeAllChildrenWithCleanup(cleanup);
+void Layout::onChildDetached(Node* child) {
+    Widget::onChildDetached(child);
     _layoutDirty = true;
 }
 

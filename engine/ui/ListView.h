@@ -55,9 +55,6 @@ public:
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildren() override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // Items. Null models are ignored; the default-item operations clone the model and do
     // nothing without one.
@@ -150,6 +147,8 @@ public:
     static Vec2 magneticAnchorOf(MagneticType type);
 
 protected:
+    // An item that leaves the container, by any route, leaves the items and the selection.
+    void onInnerChildDetached(Node* child) override;
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;

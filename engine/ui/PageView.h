@@ -99,8 +99,9 @@ protected:
     virtual void onPageDragMoved(Touch* touch);
     virtual void onPageDragReleased(Touch* touch);
 
+    // A page that leaves the view, by any route, leaves the pages.
+    void onChildDetached(Node* child) override;
     void shiftPages(const Vec2& offset);
-    void refreshEndPages();
     void stepPageScroll(float dt);
     void firePageTurning();
 
@@ -112,8 +113,6 @@ protected:
     ssize_t _curPageIndex = -1;
     Vector<Layout*> _pages;
     PageMoveDirection _touchMoveDirection = PageMoveDirection::LEFT;
-    Layout* _firstPage = nullptr; // not retained
-    Layout* _lastPage = nullptr;  // not retained
     float _lowBoundary = 0.0f;
     float _highBoundary = 0.0f;
     float _customScrollThreshold = 0.0f;

@@ -2,6 +2,7 @@
 #include "ui/Widget.h"
 
 #include "3d/Camera.h"
+#include "base/RefPtr.h"
 #include "event/Touch.h"
 #include "math/Rect.h"
 #include "ui/ClippingContainer.h"
@@ -84,7 +85,8 @@ void Widget::handleTouchCancelled(Touch* touch, Event* /*event*/) {
 }
 
 void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
-    auto* parent = dynamic_cast<Widget*>(getParent());
+    // Held: the parent's listeners may remove it (or this widget) while it intercepts.
+    RefPtr<Widget> parent(dynamic_cast<Widget*>(getParent()));
     if (!parent)
         return;
     // The parent tests against the camera through which the touch began.
