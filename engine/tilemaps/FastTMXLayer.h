@@ -84,6 +84,7 @@ public:
     void setTileSet(TMXTilesetInfo* info);
 
     std::string getDescription() const override;
+    using Node::draw;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     // The layer's opacity is in its quads' colours.
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;

@@ -232,7 +232,6 @@ protected:
     bool _previousScissorEnabled = false;
     Rect _previousScissorRect;
     Rect _clippingRect;
-    Layout* _clippingParent = nullptr; // not owned
     bool _clippingRectDirty = true;
     std::unique_ptr<StencilStateManager> _stencilStateManager;
     // Made on the first stencil visit: it takes a render queue of the renderer.

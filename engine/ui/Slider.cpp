@@ -266,7 +266,7 @@ bool Slider::hitTest(const Vec2& point, const Camera* camera, Vec3* /*hitPoint*/
 int Slider::percentAt(const Vec2& point) const {
     // The widget's own test only finds the point in local space; whether it hit is not asked.
     Vec3 local;
-    Widget::hitTest(point, _hitCamera, &local);
+    Widget::hitTest(point, _hitCamera.peek(), &local);
     if (_barLength <= 0.0f)
         return 0;
     const double percent = double(local.x) / double(_barLength) * double(_maxPercent);

@@ -93,6 +93,7 @@ public:
 
     // Ball or bar, not the whole content; no hit point is written.
     bool hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint) const override;
+    using Widget::hitTest;
     bool handleTouchBegan(Touch* touch, Event* event) override;
     void handleTouchMoved(Touch* touch, Event* event) override;
     void handleTouchEnded(Touch* touch, Event* event) override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "ui/TabHeader.h"
@@ -70,9 +71,10 @@ protected:
     void copyTypeSpecificProperties(Widget* model) override;
 
 private:
+    // Protected children, kept alive: a script may take them out of the protected list.
     struct Tab {
-        TabHeader* header; // a protected child
-        Layout* container; // a protected child
+        RefPtr<TabHeader> header;
+        RefPtr<Layout> container;
     };
 
     void setUpInsertedTab(int index);

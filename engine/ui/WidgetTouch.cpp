@@ -43,7 +43,7 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
         const Camera* camera = Camera::getVisitingCamera();
         if (hitTest(_touchBeganPosition, camera, nullptr) &&
             isClippingParentContainsPoint(_touchBeganPosition)) {
-            _hitCamera = camera;
+            _hitCamera.reset(camera);
             _hit = true;
         }
     }
@@ -58,7 +58,7 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
 
 void Widget::handleTouchMoved(Touch* touch, Event* /*event*/) {
     _touchMovePosition = touch->getLocation();
-    setHighlighted(hitTest(_touchMovePosition, _hitCamera, nullptr));
+    setHighlighted(hitTest(_touchMovePosition, _hitCamera.get(), nullptr));
     if (_propagateTouchEvents)
         propagateTouchEvent(TouchEventType::MOVED, this, touch);
     dispatchMove();
@@ -92,7 +92,7 @@ void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* to
     // The parent tests against the camera through which the touch began.
     parent->_hitCamera = _hitCamera;
     parent->interceptTouchEvent(event, sender, touch);
-    parent->_hitCamera = nullptr;
+    parent->_hitCamera.reset();
 }
 
 void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
@@ -121,7 +121,7 @@ bool Widget::isClippingParentContainsPoint(const Vec2& point) {
     _affectedByClipping = true;
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera)
-        camera = _hitCamera;
+        camera = _hitCamera.get();
     if (!clippingParent->hitTest(point, camera, nullptr))
         return false;
     return clippingParent->isClippingParentContainsPoint(point);

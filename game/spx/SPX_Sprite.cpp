@@ -272,13 +272,16 @@ void SPX_Sprite::draw(gx::Renderer*, const gx::Mat4&, std::uint32_t) {
 }
 
 void SPX_Sprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) {
+    // Held to the end: a handler may remove the sprite. The handlers are called through
+    // copies, as one may replace itself.
+    const gx::RefPtr<SPX_Sprite> keep(this);
     if (_loadedDataCountdown >= 0 && --_loadedDataCountdown == 0 && _loadedDataHandler) {
-        const gx::RefPtr<SPX_Sprite> keep(this);
-        _loadedDataHandler(this);
+        const SpriteHandler handler = _loadedDataHandler;
+        handler(this);
     }
     if (_loadedImageCountdown >= 0 && --_loadedImageCountdown == 0 && _loadedImageHandler) {
-        const gx::RefPtr<SPX_Sprite> keep(this);
-        _loadedImageHandler(this);
+        const SpriteHandler handler = _loadedImageHandler;
+        handler(this);
     }
     gx::Layer::visit(renderer, parentTransform, parentFlags);
 }
