@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 
 namespace gx {
@@ -21,7 +22,7 @@ public:
     ~ParallaxNode() override;
 
     // The child at offset + position x ratio, following the node by that ratio.
-    void addChild(Node* child, int zOrder, const Vec2& ratio, const Vec2& offset);
+    void addChild(GX_NOT_NULL Node* child, int zOrder, const Vec2& ratio, const Vec2& offset);
     // Children without a ratio are not added. The shorter forms are spelt out, so that
     // scripts reach them beside the one above.
     void addChild(Node* child) override;

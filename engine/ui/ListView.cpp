@@ -115,16 +115,20 @@ void ListView::insertDefaultItem(ssize_t index) {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item)
+    if (!item) {
+        log("ListView: cannot add a null item");
         return;
+    }
     applyItemLayoutParameter(item);
     addChild(item);
     requestDoLayout();
 }
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
-    if (!item)
+    if (!item) {
+        log("ListView: cannot insert a null item");
         return;
+    }
     // The items vector would be written outside its range.
     if (index < 0 || index > _items.size()) {
         log("ListView: refused to insert an item at index %zd of %zd items", index, _items.size());

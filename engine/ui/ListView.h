@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
 #include "base/Vector.h"
@@ -61,9 +62,9 @@ public:
     void setItemModel(Widget* model);
     void pushBackDefaultItem();
     void insertDefaultItem(ssize_t index);
-    void pushBackCustomItem(Widget* item);
+    void pushBackCustomItem(GX_NOT_NULL Widget* item);
     // Refused, with a log line, for an index outside 0 to the item count.
-    void insertCustomItem(Widget* item, ssize_t index);
+    void insertCustomItem(GX_NOT_NULL Widget* item, ssize_t index);
     void removeItem(ssize_t index);
     void removeLastItem();
     void removeAllItems();

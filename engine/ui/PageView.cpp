@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefPtr.h"
 #include "event/Touch.h"
@@ -62,7 +63,11 @@ void PageView::update(float dt) {
 }
 
 void PageView::addPage(Layout* page) {
-    if (!page || _pages.contains(page))
+    if (!page) {
+        log("PageView: cannot add a null page");
+        return;
+    }
+    if (_pages.contains(page))
         return;
     addChild(page);
     _pages.pushBack(page);

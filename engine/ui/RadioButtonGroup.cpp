@@ -105,8 +105,10 @@ void RadioButtonGroup::onButtonSelected(RadioButton* radioButton) {
 }
 
 void RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
-    if (!radioButton)
+    if (!radioButton) {
+        log("RadioButtonGroup: cannot add a null button");
         return;
+    }
     radioButton->_group = this;
     _radioButtons.emplace_back(radioButton);
     if (!_allowedNoSelection && !_selectedButton)

@@ -1,5 +1,6 @@
 #include "ui/TabControl.h"
 
+#include "base/Log.h"
 #include "base/RefPtr.h"
 #include "ui/Layout.h"
 #include "ui/TabHeader.h"
@@ -40,8 +41,10 @@ std::string TabControl::getDescription() const {
 
 void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
     const int count = static_cast<int>(_tabs.size());
-    if (index < 0 || index > count || !header || !container)
+    if (index < 0 || index > count || !header || !container) {
+        log("TabControl: cannot insert a tab at %d of %d without a header and a container", index, count);
         return;
+    }
     addProtectedChild(container, kContainerZOrder, kTabTag);
     addProtectedChild(header, kHeaderZOrder, kTabTag);
     _tabs.insert(_tabs.begin() + index,
