@@ -272,9 +272,10 @@ void SPX_Sprite::draw(gx::Renderer*, const gx::Mat4&, std::uint32_t) {
 }
 
 void SPX_Sprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) {
-    // Held to the end: a handler may remove the sprite. The handlers are called through
-    // copies, as one may replace itself.
+    // Held to the end: a handler may remove the sprite, which then draws nothing more. The
+    // handlers are called through copies, as one may replace itself.
     const gx::RefPtr<SPX_Sprite> keep(this);
+    const gx::Node* parent = getParent();
     if (_loadedDataCountdown >= 0 && --_loadedDataCountdown == 0 && _loadedDataHandler) {
         const SpriteHandler handler = _loadedDataHandler;
         handler(this);
@@ -283,6 +284,8 @@ void SPX_Sprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, 
         const SpriteHandler handler = _loadedImageHandler;
         handler(this);
     }
+    if (getParent() != parent)
+        return;
     gx::Layer::visit(renderer, parentTransform, parentFlags);
 }
 
