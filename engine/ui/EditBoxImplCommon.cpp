@@ -228,6 +228,8 @@ void EditBoxImplCommon::sendEvent(const char* name) {
     ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
     if (engine == nullptr)
         return;
+    // Held: the handler may remove the edit box, which owns this.
+    RefPtr<EditBox> hold(_editBox);
     CommonScriptData data(handler, name, _editBox);
     ScriptEvent event(kCommonEvent, &data);
     engine->sendEvent(event);
