@@ -25,6 +25,15 @@ class TouchCalloutTest : public LuaHostedSceneTest, public ::testing::WithParamI
 public:
     void tapAt(float x, float y) { tap(x, y); }
     void dragBy(float dy) { drag(dy); }
+    // A tap where the script put the globals tapX and tapY (scene points).
+    void tapAtScriptPoint() {
+        lua_getglobal(L, "tapX");
+        const float x = static_cast<float>(lua_tonumber(L, -1));
+        lua_getglobal(L, "tapY");
+        const float y = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 2);
+        tap(x, y);
+    }
     // Eight moves of 30 points to the left from (600, 300).
     void swipeLeft() {
         began(600, 300);
@@ -92,6 +101,43 @@ const TouchCallout kTouchCallouts[] = {
      "scene:addChild(view)\n"
      "view:addEventListener(function(sender, event) record('turn', event) sender:removeFromParent() end)",
      [](LuaHostedSceneTest& t) { static_cast<TouchCalloutTest&>(t).swipeLeft(); }, "turn 0"},
+    {"RadioGroupEventRemovesTheGroup",
+     "group = gxui.RadioButtonGroup:create()\n"
+     "scene:addChild(group)\n"
+     "for i = 0, 1 do\n"
+     "  local button = gxui.RadioButton:create(sheet, sheet)\n"
+     "  button:setPosition(300 + 200 * i, 300)\n"
+     "  group:addChild(button)\n"
+     "  group:addRadioButton(button)\n"
+     "end\n"
+     "local w = group:getRadioButtonByIndex(1):convertToWorldSpace({x = 5, y = 5})\n"
+     "tapX, tapY = w.x, w.y\n"
+     "group:addEventListener(function(button, index, event) record('group', index, event) "
+     "group:removeFromParent() end)",
+     [](LuaHostedSceneTest& t) { static_cast<TouchCalloutTest&>(t).tapAtScriptPoint(); }, "group 1 0"},
+    {"TabChangeRemovesTheTabControl",
+     "tabs = gxui.TabControl:create()\n"
+     "tabs:setPosition(300, 100)\n"
+     "scene:addChild(tabs)\n"
+     "for i = 0, 1 do tabs:insertTab(i, gxui.TabHeader:create('tab', sheet, sheet), gxui.Layout:create()) "
+     "end\n"
+     "local header = tabs:getTabHeader(1)\n"
+     "local size = header:getContentSize()\n"
+     "local w = header:convertToWorldSpace({x = size.width / 2, y = size.height / 2})\n"
+     "tapX, tapY = w.x, w.y\n"
+     "tabs:setTabChangedEventListener(function(index, event) record('tab', index, event) "
+     "tabs:removeFromParent() end)",
+     [](LuaHostedSceneTest& t) { static_cast<TouchCalloutTest&>(t).tapAtScriptPoint(); }, "tab 1 0"},
+    {"LinkHandlerRemovesTheRichText",
+     "rich = gxui.RichText:createWithXML(\"<a href='go'>a link to follow</a>\", {}, function(url) "
+     "record('link', url) rich:removeFromParent() end)\n"
+     "rich:setPosition(480, 300)\n"
+     "scene:addChild(rich)\n"
+     "rich:formatText()\n"
+     "local size = rich:getContentSize()\n"
+     "local w = rich:convertToWorldSpace({x = size.width / 2, y = size.height / 2})\n"
+     "tapX, tapY = w.x, w.y",
+     [](LuaHostedSceneTest& t) { static_cast<TouchCalloutTest&>(t).tapAtScriptPoint(); }, "link go"},
 };
 
 using TextFieldCalloutTest = LuaHostedSceneTest;
