@@ -16,6 +16,7 @@
 #include "ui/RelativeLayoutManager.h"
 #include "ui/Margin.h"
 #include "ui/RelativeLayoutParameter.h"
+#include "ui/Scale9Sprite.h"
 
 namespace gx {
 namespace ui {

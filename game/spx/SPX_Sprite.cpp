@@ -6,6 +6,7 @@
 
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
 #include "game/spx/SPX_AnimationData.h"
 #include "game/spx/SPX_DataCache.h"
 #include "game/spx/SPX_FrameNode.h"
