@@ -29,13 +29,26 @@ bool Control::init() {
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+    // Each phase holds the control: the handlers it calls may remove it.
+    listener->onTouchBegan = [this](Touch* touch, Event* event) {
+        RefPtr<Control> hold(this);
+        return onTouchBegan(touch, event);
+    };
+    listener->onTouchMoved = [this](Touch* touch, Event* event) {
+        RefPtr<Control> hold(this);
+        onTouchMoved(touch, event);
+    };
+    listener->onTouchEnded = [this](Touch* touch, Event* event) {
+        RefPtr<Control> hold(this);
+        onTouchEnded(touch, event);
+    };
+    listener->onTouchCancelled = [this](Touch* touch, Event* event) {
+        RefPtr<Control> hold(this);
+        onTouchCancelled(touch, event);
+    };
     if (_eventDispatcher)
         _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    _controlTouchListener = listener;
+    _controlTouchListener.reset(listener);
     return true;
 }
 

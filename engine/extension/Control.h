@@ -88,7 +88,7 @@ protected:
     std::map<int, std::vector<RefPtr<Invocation>>> _handlers;
     bool _opacityModifyRGB = false;
     ControlStateFlag _state = STATE_NORMAL;
-    EventListenerTouchOneByOne* _controlTouchListener = nullptr; // owned by the dispatcher
+    RefPtr<EventListenerTouchOneByOne> _controlTouchListener;
 };
 
 } // namespace extension

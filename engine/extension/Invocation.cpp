@@ -16,8 +16,9 @@ Invocation::Invocation(Ref* target, Handler action, int controlEvent)
     : _action(action), _target(target), _controlEvent(controlEvent) {}
 
 void Invocation::invoke(Ref* sender) {
-    if (_target && _action)
-        (_target->*_action)(sender, _controlEvent);
+    Ref* target = _target.get();
+    if (target && _action)
+        (target->*_action)(sender, _controlEvent);
 }
 
 } // namespace extension

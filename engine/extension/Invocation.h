@@ -1,12 +1,13 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 namespace extension {
 
 // One target and method registered for one control event bit. The target is not kept
-// alive: whoever registers it removes it before it dies.
+// alive: once it is gone the invocation calls nothing.
 class Invocation : public Ref {
 public:
     // A method of the target, called with the sender and the event bit.
@@ -21,12 +22,13 @@ public:
     void invoke(Ref* sender);
 
     Handler getAction() const { return _action; }
-    Ref* getTarget() const { return _target; }
+    // Null once the target is gone.
+    Ref* getTarget() const { return _target.peek(); }
     int getControlEvent() const { return _controlEvent; }
 
 private:
     Handler _action;
-    Ref* _target;
+    TrackedRef<Ref> _target;
     int _controlEvent;
 };
 

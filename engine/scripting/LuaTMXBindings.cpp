@@ -49,12 +49,15 @@ int setTiles(lua_State* L) {
     auto* layer = receiver<TMXLayer>(L);
     if (!layer)
         return 0;
-    const std::size_t length = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
-    if (length == 0)
-        return luaL_error(L, "Table's len equal 0");
+    if (!lua_istable(L, 2))
+        return luaL_error(
+            L, "gx.TMXLayer:setTiles: argument 1 ('tiles') is %s; a table of one gid per cell is needed",
+            luaL_typename(L, 2));
+    const std::size_t length = lua_objlen(L, 2);
     // A table of another length would leave cells unread or be read past its end.
     if (length != layer->getTileCount())
-        return luaL_error(L, "Table's len is not equal to the layer's tile count");
+        return luaL_error(L, "gx.TMXLayer:setTiles: argument 1 ('tiles') has %d gids; the layer has %d cells",
+                          int(length), int(layer->getTileCount()));
     auto* tiles = static_cast<std::uint32_t*>(std::malloc(length * sizeof(std::uint32_t)));
     if (!tiles)
         return luaL_error(L, "Allocate uint32_t array in the lua_gx_TMXLayer_setTiles failed!");

@@ -329,8 +329,15 @@ int setMargin(lua_State* L) {
             L,
             "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n",
             1);
-    // Read before anything changes: indexing a value that is not a table raises the
-    // runtime's own error.
+    // Anything that can be indexed is read (a missing field is 0); the rest is refused.
+    const int kind = lua_type(L, 2);
+    if (kind != LUA_TTABLE && kind != LUA_TSTRING && kind != LUA_TUSERDATA)
+        return luaL_error(
+            L,
+            "gxui.LayoutParameter:setMargin: argument 1 ('margin') is %s; a table of left, top, "
+            "right and bottom is needed",
+            luaL_typename(L, 2));
+    // Read before anything changes.
     const float left = marginField(L, "left");
     const float top = marginField(L, "top");
     const float right = marginField(L, "right");
@@ -399,8 +406,11 @@ bool richTextMarkupArguments(lua_State* L, int first, const char* bindingName, s
                              ValueMap* defaults, ui::RichText::OpenUrlHandler* handler) {
     const int count = lua_gettop(L) - first + 1;
     if (!lua_isstring(L, first)) {
+        // Filled here: the type test lets nil through without filling the record.
         tolua_Error error{};
-        tolua_isstring(L, first, 0, &error);
+        error.index = first;
+        error.array = 0;
+        error.type = "string";
         bindingArgumentError(L, bindingName, &error);
         return false;
     }

@@ -312,13 +312,15 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
         removeChild(it->second.first, true);
 }
 
-void TMXLayer::removeChild(Node* node, bool cleanup) {
-    if (!node)
-        return;
-    auto it = _spriteContainer.find(node->getTag());
-    if (it != _spriteContainer.end() && it->second.first == node)
-        _spriteContainer.erase(it);
-    Node::removeChild(node, cleanup);
+void TMXLayer::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
+    // Found by the sprite, not its tag: a script may have changed the tag.
+    for (auto it = _spriteContainer.begin(); it != _spriteContainer.end(); ++it) {
+        if (it->second.first == child) {
+            _spriteContainer.erase(it);
+            return;
+        }
+    }
 }
 
 void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, std::uint32_t gid) {

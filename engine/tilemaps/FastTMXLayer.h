@@ -84,12 +84,16 @@ public:
     void setTileSet(TMXTilesetInfo* info);
 
     std::string getDescription() const override;
-    void removeChild(Node* child, bool cleanup = true) override;
+    using Node::draw;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     // The layer's opacity is in its quads' colours.
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
 
 protected:
+    // A fetched tile sprite that leaves, by any route (a changed tag too), leaves its cell
+    // empty.
+    void onChildDetached(Node* child) override;
+
     // The quads of up to kQuadsPerBlock cells with the buffers and draws that show them.
     struct Block {
         Block();

@@ -54,7 +54,8 @@ void ParallaxNode::addChild(Node* child, int zOrder, const Vec2& ratio, const Ve
     Node::addChild(child, zOrder, child->getName());
 }
 
-void ParallaxNode::removeChild(Node* child, bool cleanup) {
+void ParallaxNode::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
     for (ssize_t i = 0; i < _parallaxArray->count; ++i) {
         auto* point = static_cast<PointObject*>(_parallaxArray->items[i]);
         if (point->getChild() == child) {
@@ -62,12 +63,6 @@ void ParallaxNode::removeChild(Node* child, bool cleanup) {
             break;
         }
     }
-    Node::removeChild(child, cleanup);
-}
-
-void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
-    refArrayRemoveAll(_parallaxArray);
-    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 Vec2 ParallaxNode::absolutePosition() const {

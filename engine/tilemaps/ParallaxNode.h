@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 
 namespace gx {
@@ -21,20 +22,20 @@ public:
     ~ParallaxNode() override;
 
     // The child at offset + position x ratio, following the node by that ratio.
-    void addChild(Node* child, int zOrder, const Vec2& ratio, const Vec2& offset);
+    void addChild(GX_NOT_NULL Node* child, int zOrder, const Vec2& ratio, const Vec2& offset);
     // Children without a ratio are not added. The shorter forms are spelt out, so that
     // scripts reach them beside the one above.
     void addChild(Node* child) override;
     void addChild(Node* child, int zOrder) override;
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
 protected:
+    // A child that leaves, by any route, leaves the ratios.
+    void onChildDetached(Node* child) override;
     // The node's position plus those of all its ancestors.
     Vec2 absolutePosition() const;
 

@@ -1,5 +1,7 @@
 #include "tilemaps/PointObject.h"
 
+#include "2d/Node.h"
+
 #include <new>
 
 namespace gx {
@@ -16,8 +18,16 @@ PointObject* PointObject::create(const Vec2& ratio, const Vec2& offset) {
 bool PointObject::initWithPoint(const Vec2& ratio, const Vec2& offset) {
     _ratio = ratio;
     _offset = offset;
-    _child = nullptr;
+    _child.reset();
     return true;
+}
+
+Node* PointObject::getChild() const {
+    return _child.peek();
+}
+
+void PointObject::setChild(Node* child) {
+    _child.reset(child);
 }
 
 } // namespace gx

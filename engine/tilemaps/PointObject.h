@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 #include "math/Vec2.h"
 
 namespace gx {
@@ -20,14 +21,14 @@ public:
     void setRatio(const Vec2& ratio) { _ratio = ratio; }
     const Vec2& getOffset() const { return _offset; }
     void setOffset(const Vec2& offset) { _offset = offset; }
-    // Not retained: the parallax node holds it as a child.
-    Node* getChild() const { return _child; }
-    void setChild(Node* child) { _child = child; }
+    // Not retained: the parallax node holds it as a child. Null once the child is gone.
+    Node* getChild() const;
+    void setChild(Node* child);
 
 private:
     Vec2 _ratio;
     Vec2 _offset;
-    Node* _child = nullptr;
+    TrackedRef<Node> _child;
 };
 
 } // namespace gx

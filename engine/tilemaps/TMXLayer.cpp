@@ -440,6 +440,17 @@ std::int64_t TMXLayer::atlasIndexForNewZ(int z) const {
     return std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), z) - _atlasIndexArray.begin();
 }
 
+Sprite* TMXLayer::tileSpriteAt(std::int64_t atlasIndex) const {
+    if (atlasIndex < 0)
+        return nullptr;
+    for (Node* child : _children) {
+        auto* sprite = static_cast<Sprite*>(child);
+        if (sprite->getAtlasIndex() == atlasIndex)
+            return sprite;
+    }
+    return nullptr;
+}
+
 void TMXLayer::shiftChildAtlasIndices(std::int64_t from, std::int64_t delta) {
     for (Node* child : _children) {
         auto* sprite = static_cast<Sprite*>(child);
@@ -469,11 +480,11 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
     if (gid == 0)
         return nullptr;
     const int z = int(cell);
-    if (auto* tile = static_cast<Sprite*>(getChildByTag(z)))
-        return tile;
     const std::int64_t index = atlasIndexForExistantZ(z);
     if (index < 0)
         return nullptr; // the cell has no quad of its own
+    if (Sprite* tile = tileSpriteAt(index))
+        return tile;
     Rect rect = _tileSet->getRectForGID(gid);
     rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
                 rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
@@ -510,8 +521,7 @@ void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flag
             insertTileForGID(gidAndFlags, pos);
         return;
     }
-    const int z = int(cell);
-    if (auto* sprite = static_cast<Sprite*>(getChildByTag(z))) {
+    if (Sprite* sprite = tileSpriteAt(atlasIndexForExistantZ(int(cell)))) {
         Rect rect = _tileSet->getRectForGID(gid);
         const float scale = Director::currentContentScaleFactor();
         rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale,
@@ -534,8 +544,9 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
     _tiles[cell] = 0;
     if (index < 0)
         return; // the cell had no quad of its own
+    Sprite* sprite = tileSpriteAt(index);
     _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
-    if (auto* sprite = static_cast<Sprite*>(getChildByTag(z))) {
+    if (sprite) {
         SpriteBatchNode::removeChild(sprite, true);
         return;
     }
@@ -563,6 +574,13 @@ void TMXLayer::removeChild(Node* node, bool cleanup) {
         _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
     }
     SpriteBatchNode::removeChild(sprite, cleanup);
+}
+
+void TMXLayer::removeAllChildrenWithCleanup(bool cleanup) {
+    SpriteBatchNode::removeAllChildrenWithCleanup(cleanup);
+    if (_tiles)
+        std::fill(_tiles, _tiles + getTileCount(), 0u);
+    _atlasIndexArray.clear();
 }
 
 } // namespace gx

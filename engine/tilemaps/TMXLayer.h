@@ -76,6 +76,8 @@ public:
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
+    // Every quad goes with the children: the layer is left without tiles.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
 protected:
     Vec2 calculateLayerOffset(const Vec2& offset) const;
@@ -100,6 +102,9 @@ protected:
     std::int64_t atlasIndexForExistantZ(int z) const;
     // The first atlas index whose key is greater than z.
     std::int64_t atlasIndexForNewZ(int z) const;
+    // The fetched sprite that shows the quad at the atlas index, or null; found by its index,
+    // as a script may change a sprite's tag.
+    Sprite* tileSpriteAt(std::int64_t atlasIndex) const;
     // Moves the atlas index of every child at or after `from` by `delta`.
     void shiftChildAtlasIndices(std::int64_t from, std::int64_t delta);
 

@@ -38,8 +38,8 @@ bool AbstractCheckButton::init(const std::string& backGround, const std::string&
 
 void AbstractCheckButton::createRenderers() {
     for (Image& image : _images) {
-        image.renderer = Sprite::create();
-        addProtectedChild(image.renderer, kCheckButtonRendererZOrder, kCheckButtonRendererTag);
+        image.renderer.reset(Sprite::create());
+        addProtectedChild(image.renderer.get(), kCheckButtonRendererZOrder, kCheckButtonRendererTag);
     }
 }
 
@@ -176,7 +176,7 @@ void AbstractCheckButton::adaptRenderers() {
 }
 
 void AbstractCheckButton::fitImage(int index) {
-    Sprite* renderer = _images[index].renderer;
+    Sprite* renderer = _images[index].renderer.get();
     const bool background = index == BACKGROUND;
     const Size& own = renderer->getContentSize();
     if (_ignoreSize) {
@@ -203,7 +203,7 @@ void AbstractCheckButton::fitImage(int index) {
 }
 
 Node* AbstractCheckButton::getVirtualRenderer() {
-    return _images[BACKGROUND].renderer;
+    return _images[BACKGROUND].renderer.get();
 }
 
 Size AbstractCheckButton::getVirtualRendererSize() const {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "ui/TextureSource.h"
 #include "ui/Widget.h"
@@ -47,11 +48,11 @@ public:
     void setZoomScale(float scale) { _zoomScale = scale; }
     float getZoomScale() const { return _zoomScale; }
 
-    Sprite* getRendererBackground() const { return _images[0].renderer; }
-    Sprite* getRendererBackgroundSelected() const { return _images[1].renderer; }
-    Sprite* getRendererFrontCross() const { return _images[2].renderer; }
-    Sprite* getRendererBackgroundDisabled() const { return _images[3].renderer; }
-    Sprite* getRendererFrontCrossDisabled() const { return _images[4].renderer; }
+    Sprite* getRendererBackground() const { return _images[0].renderer.get(); }
+    Sprite* getRendererBackgroundSelected() const { return _images[1].renderer.get(); }
+    Sprite* getRendererFrontCross() const { return _images[2].renderer.get(); }
+    Sprite* getRendererBackgroundDisabled() const { return _images[3].renderer.get(); }
+    Sprite* getRendererFrontCrossDisabled() const { return _images[4].renderer.get(); }
 
     ResourceFileInfo getBackNormalFile() const { return fileInfo(0); }
     ResourceFileInfo getBackPressedFile() const { return fileInfo(1); }
@@ -79,7 +80,7 @@ protected:
     // One of the five images, in the order background, background selected, front cross,
     // background disabled, front cross disabled.
     struct Image {
-        Sprite* renderer = nullptr; // a protected child
+        RefPtr<Sprite> renderer; // a protected child, kept alive
         TextureSource source = TextureSource::LOCAL;
         bool adaptDirty = true;
         std::string fileName;

@@ -81,9 +81,9 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 
 void Button::createRenderers() {
     for (StateImage& state : _images) {
-        state.renderer = Scale9Sprite::create();
+        state.renderer.reset(Scale9Sprite::create());
         state.renderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-        addProtectedChild(state.renderer, kButtonImageZOrder, kButtonRendererTag);
+        addProtectedChild(state.renderer.get(), kButtonImageZOrder, kButtonRendererTag);
     }
 }
 
@@ -231,12 +231,12 @@ Size Button::getVirtualRendererSize() const {
 
 Node* Button::getVirtualRenderer() {
     if (!_bright)
-        return _images[2].renderer;
+        return _images[2].renderer.get();
     switch (_brightStyle) {
     case BrightStyle::NORMAL:
-        return _images[0].renderer;
+        return _images[0].renderer.get();
     case BrightStyle::HIGHLIGHT:
-        return _images[1].renderer;
+        return _images[1].renderer.get();
     default:
         return nullptr;
     }
@@ -260,8 +260,8 @@ void Button::adaptRenderers() {
 }
 
 void Button::showNormalState() {
-    Scale9Sprite* normal = _images[0].renderer;
-    Scale9Sprite* pressed = _images[1].renderer;
+    Scale9Sprite* normal = _images[0].renderer.get();
+    Scale9Sprite* pressed = _images[1].renderer.get();
     normal->setVisible(true);
     pressed->setVisible(false);
     _images[2].renderer->setVisible(false);
@@ -294,8 +294,8 @@ void Button::showNormalState() {
 }
 
 void Button::showPressedState() {
-    Scale9Sprite* normal = _images[0].renderer;
-    Scale9Sprite* pressed = _images[1].renderer;
+    Scale9Sprite* normal = _images[0].renderer.get();
+    Scale9Sprite* pressed = _images[1].renderer.get();
     const float zoom = 1.0f + _zoomScale;
     normal->setState(Scale9Sprite::State::NORMAL);
     if (_images[1].loaded) {
@@ -327,8 +327,8 @@ void Button::showPressedState() {
 }
 
 void Button::showDisabledState() {
-    Scale9Sprite* normal = _images[0].renderer;
-    Scale9Sprite* pressed = _images[1].renderer;
+    Scale9Sprite* normal = _images[0].renderer.get();
+    Scale9Sprite* pressed = _images[1].renderer.get();
     if (_images[2].loaded) {
         normal->setVisible(false);
         _images[2].renderer->setVisible(true);
@@ -492,7 +492,7 @@ void Button::copyTypeSpecificProperties(Widget* widget) {
     for (int i = 0; i < 3; ++i) {
         const StateImage& from = model->_images[i];
         StateImage& to = _images[i];
-        from.renderer->copyTo(to.renderer);
+        from.renderer->copyTo(to.renderer.get());
         to.fileName = from.fileName;
         to.textureSize = from.textureSize;
         to.source = from.source;

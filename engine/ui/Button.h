@@ -84,9 +84,9 @@ public:
     Label* getTitleRenderer() const { return _titleRenderer.get(); }
     FontType getTitleFontType() const { return _fontType; }
 
-    Scale9Sprite* getRendererNormal() const { return _images[0].renderer; }
-    Scale9Sprite* getRendererClicked() const { return _images[1].renderer; }
-    Scale9Sprite* getRendererDisabled() const { return _images[2].renderer; }
+    Scale9Sprite* getRendererNormal() const { return _images[0].renderer.get(); }
+    Scale9Sprite* getRendererClicked() const { return _images[1].renderer.get(); }
+    Scale9Sprite* getRendererDisabled() const { return _images[2].renderer.get(); }
 
     // Forget the state's file (the image stays on screen).
     void resetNormalRender() { resetImage(State::NORMAL); }
@@ -108,7 +108,7 @@ public:
 protected:
     // One state's image and what the button knows of it.
     struct StateImage {
-        Scale9Sprite* renderer = nullptr; // a protected child
+        RefPtr<Scale9Sprite> renderer; // a protected child, kept alive
         Rect capInsets;
         Size textureSize;
         bool loaded = false;

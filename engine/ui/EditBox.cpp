@@ -70,13 +70,13 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
     // A new box is multi-line until a script picks another mode.
     _editBoxImpl->setInputMode(static_cast<int>(EntryMode::MULTI_LINE));
 
-    _backgroundSprite = normalSprite;
+    _backgroundSprite.reset(normalSprite);
     setContentSize(size);
     setPosition(Vec2(0.0f, 0.0f));
-    if (_backgroundSprite != nullptr) {
+    if (_backgroundSprite) {
         _backgroundSprite->setPosition(Vec2(size.width / 2, size.height / 2));
         _backgroundSprite->setContentSize(size);
-        addProtectedChild(_backgroundSprite);
+        addProtectedChild(_backgroundSprite.get());
     }
     setTouchEnabled(true);
     addTouchEventListener([this](Ref* sender, TouchEventType type) { touchDownAction(sender, type); });
@@ -292,7 +292,7 @@ void EditBox::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flag
 }
 
 void EditBox::adaptRenderers() {
-    if (_contentSizeDirty && _backgroundSprite != nullptr) {
+    if (_contentSizeDirty && _backgroundSprite) {
         _backgroundSprite->setContentSize(_contentSize);
         _backgroundSprite->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "event/IMEDelegate.h"
 #include "ui/Margin.h"
 #include "ui/TextureSource.h"
@@ -132,7 +133,7 @@ protected:
 
 private:
     std::unique_ptr<EditBoxImpl> _editBoxImpl;
-    Scale9Sprite* _backgroundSprite = nullptr;
+    RefPtr<Scale9Sprite> _backgroundSprite;
     float _adjustHeight = 0.0f;
     int _scriptEditBoxHandler = 0;
     Margin _padding;

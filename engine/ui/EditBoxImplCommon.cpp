@@ -30,17 +30,17 @@ bool EditBoxImplCommon::setup(const Size& size) {
 void EditBoxImplCommon::initInactiveLabels(const Size& size) {
     const std::string fontName = platformDefaultFontName();
 
-    _label = Label::create();
+    _label.reset(Label::create());
     _label->setAnchorPoint(Vec2(0.0f, 1.0f));
     _label->setOverflow(LabelOverflow::CLAMP);
     _label->setVisible(false);
-    _editBox->addChild(_label, kLabelZOrder);
+    _editBox->addChild(_label.get(), kLabelZOrder);
 
-    _labelPlaceHolder = Label::create();
+    _labelPlaceHolder.reset(Label::create());
     _labelPlaceHolder->setAnchorPoint(Vec2(0.0f, 1.0f));
     _labelPlaceHolder->setColor(Color3B(166, 166, 166));
     _labelPlaceHolder->enableWrap(false);
-    _editBox->addChild(_labelPlaceHolder, kLabelZOrder);
+    _editBox->addChild(_labelPlaceHolder.get(), kLabelZOrder);
 
     const int fontSize = static_cast<int>(size.height * 2 / 3);
     setFont(fontName.c_str(), fontSize);
@@ -228,6 +228,8 @@ void EditBoxImplCommon::sendEvent(const char* name) {
     ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
     if (engine == nullptr)
         return;
+    // Held: the handler may remove the edit box, which owns this.
+    RefPtr<EditBox> hold(_editBox);
     CommonScriptData data(handler, name, _editBox);
     ScriptEvent event(kCommonEvent, &data);
     engine->sendEvent(event);

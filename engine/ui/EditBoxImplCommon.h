@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "ui/EditBoxImpl.h"
 
 namespace gx {
@@ -67,8 +68,8 @@ public:
     void finishEditing(const std::string& text);
 
     EditBox* getEditBox() const { return _editBox; }
-    Label* getTextLabel() const { return _label; }
-    Label* getPlaceholderLabel() const { return _labelPlaceHolder; }
+    Label* getTextLabel() const { return _label.get(); }
+    Label* getPlaceholderLabel() const { return _labelPlaceHolder.get(); }
     bool isEditingFlag() const { return _editingMode; }
 
     // The label text for a text: the text, or one "●" per UTF-8 byte under the secret flag.
@@ -101,8 +102,8 @@ private:
     void sendEvent(const char* name);
 
     EditBox* _editBox;
-    Label* _label = nullptr;
-    Label* _labelPlaceHolder = nullptr;
+    RefPtr<Label> _label;
+    RefPtr<Label> _labelPlaceHolder;
     int _editBoxInputMode = 6;
     int _editBoxInputFlag = 4;
     int _keyboardReturnType = 0;

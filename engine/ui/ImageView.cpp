@@ -62,9 +62,9 @@ bool ImageView::init(const std::string& imageFileName, TextureSource textureSour
 }
 
 void ImageView::createRenderers() {
-    _imageRenderer = Scale9Sprite::create();
+    _imageRenderer.reset(Scale9Sprite::create());
     _imageRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-    addProtectedChild(_imageRenderer, -1, -1);
+    addProtectedChild(_imageRenderer.get(), -1, -1);
 }
 
 void ImageView::loadTexture(const std::string& fileName, TextureSource textureSource) {
@@ -154,7 +154,7 @@ void ImageView::setGLProgramState(GLProgramState* state) {
 }
 
 Node* ImageView::getVirtualRenderer() {
-    return _imageRenderer;
+    return _imageRenderer.get();
 }
 
 void ImageView::handleSizeChanged() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "math/Rect.h"
 #include "renderer/BlendProtocol.h"
@@ -64,7 +65,7 @@ protected:
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;
     Rect _capInsets;
-    Scale9Sprite* _imageRenderer = nullptr; // a protected child
+    RefPtr<Scale9Sprite> _imageRenderer; // a protected child, kept alive
     TextureSource _imageTexType = TextureSource::LOCAL;
     Size _imageTextureSize;
     bool _imageRendererAdaptDirty = true;

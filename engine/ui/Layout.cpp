@@ -16,6 +16,7 @@
 #include "ui/RelativeLayoutManager.h"
 #include "ui/Margin.h"
 #include "ui/RelativeLayoutParameter.h"
+#include "ui/Scale9Sprite.h"
 
 namespace gx {
 namespace ui {
@@ -122,18 +123,8 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     _layoutDirty = true;
 }
 
-void Layout::removeChild(Node* child, bool cleanup) {
-    Widget::removeChild(child, cleanup);
-    _layoutDirty = true;
-}
-
-void Layout::removeAllChildren() {
-    Widget::removeAllChildren();
-    _layoutDirty = true;
-}
-
-void Layout::removeAllChildrenWithCleanup(bool cleanup) {
-    Widget::removeAllChildrenWithCleanup(cleanup);
+void Layout::onChildDetached(Node* child) {
+    Widget::onChildDetached(child);
     _layoutDirty = true;
 }
 

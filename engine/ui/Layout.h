@@ -61,9 +61,6 @@ public:
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildren() override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
@@ -134,6 +131,8 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    // Any child leaving marks the layout for doing again.
+    void onChildDetached(Node* child) override;
     // The boxes' creators: a new box initialised (with a size when given), autoreleased;
     // null when init fails.
     template <class Box> static Box* createBox(const Size* size) {
@@ -211,7 +210,7 @@ protected:
                            const Rect& region);
 
     bool _backGroundScale9Enabled = false;
-    Scale9Sprite* _backGroundImage = nullptr; // a protected child
+    RefPtr<Scale9Sprite> _backGroundImage; // a protected child, kept alive
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
@@ -219,8 +218,8 @@ protected:
     Size _backGroundImageTextureSize;
     Color3B _backGroundImageColor{255, 255, 255};
     std::uint8_t _backGroundImageOpacity = 255;
-    LayerColor* _colorLayer = nullptr;       // a protected child
-    LayerGradient* _gradientLayer = nullptr; // a protected child
+    RefPtr<LayerColor> _colorLayer;       // a protected child, kept alive
+    RefPtr<LayerGradient> _gradientLayer; // a protected child, kept alive
     Color3B _color{255, 255, 255};
     Color3B _startColor{255, 255, 255};
     Color3B _endColor{255, 255, 255};
@@ -233,7 +232,6 @@ protected:
     bool _previousScissorEnabled = false;
     Rect _previousScissorRect;
     Rect _clippingRect;
-    Layout* _clippingParent = nullptr; // not owned
     bool _clippingRectDirty = true;
     std::unique_ptr<StencilStateManager> _stencilStateManager;
     // Made on the first stencil visit: it takes a render queue of the renderer.

@@ -23,40 +23,40 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
     switch (_colorType) {
     case BackGroundColorType::NONE:
         if (_colorLayer)
-            removeProtectedChild(_colorLayer, true);
+            removeProtectedChild(_colorLayer.get(), true);
         if (_gradientLayer)
-            removeProtectedChild(_gradientLayer, true);
-        _colorLayer = nullptr;
-        _gradientLayer = nullptr;
+            removeProtectedChild(_gradientLayer.get(), true);
+        _colorLayer.reset();
+        _gradientLayer.reset();
         break;
     case BackGroundColorType::SOLID:
         if (_colorLayer)
-            removeProtectedChild(_colorLayer, true);
-        _colorLayer = nullptr;
+            removeProtectedChild(_colorLayer.get(), true);
+        _colorLayer.reset();
         break;
     case BackGroundColorType::GRADIENT:
         if (_gradientLayer)
-            removeProtectedChild(_gradientLayer, true);
-        _gradientLayer = nullptr;
+            removeProtectedChild(_gradientLayer.get(), true);
+        _gradientLayer.reset();
         break;
     }
     _colorType = type;
     switch (_colorType) {
     case BackGroundColorType::SOLID:
-        _colorLayer = LayerColor::create();
+        _colorLayer.reset(LayerColor::create());
         _colorLayer->setContentSize(_contentSize);
         _colorLayer->setOpacity(_colorOpacity);
         _colorLayer->setColor(_color);
-        addProtectedChild(_colorLayer, kColorLayerZOrder, kRendererTag);
+        addProtectedChild(_colorLayer.get(), kColorLayerZOrder, kRendererTag);
         break;
     case BackGroundColorType::GRADIENT:
-        _gradientLayer = LayerGradient::create();
+        _gradientLayer.reset(LayerGradient::create());
         _gradientLayer->setContentSize(_contentSize);
         _gradientLayer->setOpacity(_colorOpacity);
         _gradientLayer->setStartColor(_startColor);
         _gradientLayer->setEndColor(_endColor);
         _gradientLayer->setVector(_colorVector);
-        addProtectedChild(_gradientLayer, kColorLayerZOrder, kRendererTag);
+        addProtectedChild(_gradientLayer.get(), kColorLayerZOrder, kRendererTag);
         break;
     default:
         break;
@@ -93,9 +93,9 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
 }
 
 void Layout::addBackGroundImage() {
-    _backGroundImage = Scale9Sprite::create();
+    _backGroundImage.reset(Scale9Sprite::create());
     _backGroundImage->setScale9Enabled(false);
-    addProtectedChild(_backGroundImage, kImageZOrder, kRendererTag);
+    addProtectedChild(_backGroundImage.get(), kImageZOrder, kRendererTag);
     _backGroundImage->setPosition(_contentSize.width / 2, _contentSize.height / 2);
 }
 
@@ -152,8 +152,8 @@ void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
 void Layout::removeBackGroundImage() {
     if (!_backGroundImage)
         return;
-    removeProtectedChild(_backGroundImage, true);
-    _backGroundImage = nullptr;
+    removeProtectedChild(_backGroundImage.get(), true);
+    _backGroundImage.reset();
     _backGroundImageFileName.clear();
     _backGroundImageTextureSize = Size();
 }

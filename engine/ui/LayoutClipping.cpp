@@ -188,21 +188,21 @@ const Rect& Layout::getClippingRect() {
     const float height = _contentSize.height * transform.d;
 
     // A parent that is gone or no longer clips is not kept.
-    _clippingParent = nullptr;
+    Layout* clippingParent = nullptr;
     for (Node* parent = _parent; parent; parent = parent->getParent()) {
         auto* layout = dynamic_cast<Layout*>(parent);
         if (!layout)
             break;
         if (layout->isClippingEnabled()) {
-            _clippingParent = layout;
+            clippingParent = layout;
             break;
         }
     }
 
-    if (!_clippingParent) {
+    if (!clippingParent) {
         _clippingRect = Rect(corner.x, corner.y, width, height);
     } else {
-        const Rect parentRect = _clippingParent->getClippingRect();
+        const Rect parentRect = clippingParent->getClippingRect();
         float x = corner.x;
         float clippedWidth = width;
         if (corner.x < parentRect.origin.x) {

@@ -84,31 +84,19 @@ void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
     }
 }
 
-void ListView::removeChild(Node* child, bool cleanup) {
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        if (_curSelectedIndex != -1) {
-            const ssize_t index = getIndex(widget);
-            if (_curSelectedIndex > index)
-                --_curSelectedIndex;
-            else if (_curSelectedIndex == index)
-                _curSelectedIndex = -1;
-        }
-        _items.eraseObject(widget);
-        markItemsChanged();
-    }
-    ScrollView::removeChild(child, cleanup);
-    requestDoLayout();
-}
-
-void ListView::removeAllChildren() {
-    removeAllChildrenWithCleanup(true);
-}
-
-void ListView::removeAllChildrenWithCleanup(bool cleanup) {
-    ScrollView::removeAllChildrenWithCleanup(cleanup);
-    _curSelectedIndex = -1;
-    _items.clear();
+void ListView::onInnerChildDetached(Node* child) {
+    ScrollView::onInnerChildDetached(child);
+    auto* widget = dynamic_cast<Widget*>(child);
+    const ssize_t index = getIndex(widget);
+    if (index < 0)
+        return;
+    if (_curSelectedIndex > index)
+        --_curSelectedIndex;
+    else if (_curSelectedIndex == index)
+        _curSelectedIndex = -1;
+    _items.erase(index);
     markItemsChanged();
+    requestDoLayout();
 }
 
 void ListView::setItemModel(Widget* model) {
@@ -127,16 +115,20 @@ void ListView::insertDefaultItem(ssize_t index) {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item)
+    if (!item) {
+        log("ListView: cannot add a null item");
         return;
+    }
     applyItemLayoutParameter(item);
     addChild(item);
     requestDoLayout();
 }
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
-    if (!item)
+    if (!item) {
+        log("ListView: cannot insert a null item");
         return;
+    }
     // The items vector would be written outside its range.
     if (index < 0 || index > _items.size()) {
         log("ListView: refused to insert an item at index %zd of %zd items", index, _items.size());
@@ -601,7 +593,7 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
         return;
     for (Widget* widget = sender; widget;) {
         Node* parent = widget->getParent();
-        if (parent == _innerContainer) {
+        if (parent == _innerContainer.get()) {
             _curSelectedIndex = getIndex(widget);
             break;
         }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
 #include "base/Vector.h"
@@ -55,18 +56,15 @@ public:
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildren() override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // Items. Null models are ignored; the default-item operations clone the model and do
     // nothing without one.
     void setItemModel(Widget* model);
     void pushBackDefaultItem();
     void insertDefaultItem(ssize_t index);
-    void pushBackCustomItem(Widget* item);
+    void pushBackCustomItem(GX_NOT_NULL Widget* item);
     // Refused, with a log line, for an index outside 0 to the item count.
-    void insertCustomItem(Widget* item, ssize_t index);
+    void insertCustomItem(GX_NOT_NULL Widget* item, ssize_t index);
     void removeItem(ssize_t index);
     void removeLastItem();
     void removeAllItems();
@@ -150,6 +148,8 @@ public:
     static Vec2 magneticAnchorOf(MagneticType type);
 
 protected:
+    // An item that leaves the container, by any route, leaves the items and the selection.
+    void onInnerChildDetached(Node* child) override;
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;

@@ -28,9 +28,9 @@ ListenerComponent::ListenerComponent(Node* parent, const std::string& url, const
         onTouchesEnded(touches, event);
     };
     // Nodes made without a Director have no dispatcher: their links never hear a touch.
-    _dispatcher = _parent->getEventDispatcher();
+    _dispatcher = parent->getEventDispatcher();
     if (_dispatcher)
-        _dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), _parent);
+        _dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), parent);
 }
 
 ListenerComponent::~ListenerComponent() {
@@ -39,9 +39,15 @@ ListenerComponent::~ListenerComponent() {
 }
 
 void ListenerComponent::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+    Node* parent = _parent.get();
+    if (!parent)
+        return;
+    // Held: the handler may remove the node, or this component from it.
+    RefPtr<Node> hold(parent);
+    RefPtr<ListenerComponent> self(this);
     for (Touch* touch : touches) {
-        const Vec2 location = _parent->convertTouchToNodeSpace(touch);
-        const Size& size = _parent->getContentSize();
+        const Vec2 location = parent->convertTouchToNodeSpace(touch);
+        const Size& size = parent->getContentSize();
         if (location.x >= 0.0f && location.y >= 0.0f && location.x <= size.width &&
             location.y <= size.height && _handleOpenUrl)
             _handleOpenUrl(_url);

@@ -6,6 +6,7 @@
 
 #include "2d/Component.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 
@@ -33,7 +34,8 @@ public:
 private:
     ListenerComponent(Node* parent, const std::string& url, const OpenUrlHandler& handler);
 
-    Node* _parent;
+    // The node whose touches the link hears; a component kept by a script may outlive it.
+    TrackedRef<Node> _parent;
     std::string _url;
     OpenUrlHandler _handleOpenUrl;
     RefPtr<EventListenerTouchAllAtOnce> _touchListener;

@@ -48,9 +48,9 @@ std::string LoadingBar::getDescription() const {
 }
 
 void LoadingBar::createRenderers() {
-    _barRenderer = Scale9Sprite::create();
+    _barRenderer.reset(Scale9Sprite::create());
     _barRenderer->setScale9Enabled(false);
-    addProtectedChild(_barRenderer, kLoadingBarRendererZOrder, kLoadingBarRendererTag);
+    addProtectedChild(_barRenderer.get(), kLoadingBarRendererZOrder, kLoadingBarRendererTag);
     _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
 }
 
@@ -164,7 +164,7 @@ void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 Node* LoadingBar::getVirtualRenderer() {
-    return _barRenderer;
+    return _barRenderer.get();
 }
 
 Size LoadingBar::getVirtualRendererSize() const {
@@ -233,7 +233,7 @@ void LoadingBar::copyTypeSpecificProperties(Widget* widget) {
         return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
-    model->_barRenderer->copyTo(_barRenderer);
+    model->_barRenderer->copyTo(_barRenderer.get());
     setupAfterLoad();
     setCapInsets(model->_capInsets);
     setPercent(model->_percent);

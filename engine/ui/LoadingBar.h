@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "math/Rect.h"
 #include "ui/TextureSource.h"
@@ -65,7 +66,7 @@ protected:
     Direction _direction = Direction::LEFT;
     float _percent = 100.0f;
     float _totalLength = 0.0f;
-    Scale9Sprite* _barRenderer = nullptr; // a protected child
+    RefPtr<Scale9Sprite> _barRenderer; // a protected child, kept alive
     TextureSource _textureSource = TextureSource::LOCAL;
     Size _barTextureSize;
     Rect _barTextureRect;

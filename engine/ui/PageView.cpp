@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefPtr.h"
 #include "event/Touch.h"
@@ -55,12 +56,18 @@ void PageView::onEnter() {
 }
 
 void PageView::update(float dt) {
+    // Held: a listener may remove the view at the end of a turn.
+    RefPtr<PageView> hold(this);
     if (_autoScrolling)
         stepPageScroll(dt);
 }
 
 void PageView::addPage(Layout* page) {
-    if (!page || _pages.contains(page))
+    if (!page) {
+        log("PageView: cannot add a null page");
+        return;
+    }
+    if (_pages.contains(page))
         return;
     addChild(page);
     _pages.pushBack(page);
@@ -89,7 +96,6 @@ void PageView::removePage(Layout* page) {
     // The next placement clamps the current index.
     removeChild(page, true);
     _pages.eraseObject(page);
-    refreshEndPages();
     requestDoLayout();
 }
 
@@ -99,11 +105,11 @@ void PageView::removePageAtIndex(ssize_t index) {
 }
 
 void PageView::removeAllPages() {
-    for (Layout* page : _pages)
+    // A copy: each removal takes its page out of the list.
+    const Vector<Layout*> pages = _pages;
+    for (Layout* page : pages)
         removeChild(page, true);
     _pages.clear();
-    _firstPage = nullptr;
-    _lastPage = nullptr;
 }
 
 void PageView::addWidgetToPage(Widget* widget, ssize_t pageIdx, bool forceCreate) {
@@ -157,9 +163,14 @@ void PageView::handleSizeChanged() {
     requestDoLayout();
 }
 
-void PageView::refreshEndPages() {
-    _firstPage = _pages.empty() ? nullptr : _pages.front();
-    _lastPage = _pages.empty() ? nullptr : _pages.back();
+void PageView::onChildDetached(Node* child) {
+    Layout::onChildDetached(child);
+    const ssize_t index = _pages.getIndex(dynamic_cast<Layout*>(child));
+    if (index < 0)
+        return;
+    // The next placement clamps the current index.
+    _pages.erase(index);
+    requestDoLayout();
 }
 
 void PageView::doLayout() {
@@ -184,7 +195,6 @@ void PageView::doLayout() {
     }
     for (Layout* page : _pages)
         page->setContentSize(_contentSize);
-    refreshEndPages();
     _layoutDirty = false;
 }
 
@@ -194,30 +204,32 @@ void PageView::shiftPages(const Vec2& offset) {
 }
 
 bool PageView::dragPages(const Vec2& offset) {
-    if (_pages.empty() || !_firstPage || !_lastPage)
+    if (_pages.empty())
         return false;
+    Layout* firstPage = _pages.front();
+    Layout* lastPage = _pages.back();
     switch (_touchMoveDirection) {
     case PageMoveDirection::LEFT:
-        if (_lastPage->getRightBoundary() + offset.x <= _highBoundary) {
-            shiftPages(Vec2(_highBoundary - _lastPage->getRightBoundary(), 0.0f));
+        if (lastPage->getRightBoundary() + offset.x <= _highBoundary) {
+            shiftPages(Vec2(_highBoundary - lastPage->getRightBoundary(), 0.0f));
             return false;
         }
         break;
     case PageMoveDirection::RIGHT:
-        if (_firstPage->getLeftBoundary() + offset.x >= _lowBoundary) {
-            shiftPages(Vec2(_lowBoundary - _firstPage->getLeftBoundary(), 0.0f));
+        if (firstPage->getLeftBoundary() + offset.x >= _lowBoundary) {
+            shiftPages(Vec2(_lowBoundary - firstPage->getLeftBoundary(), 0.0f));
             return false;
         }
         break;
     case PageMoveDirection::UP:
-        if (_lastPage->getBottomBoundary() + offset.y >= _lowBoundary) {
-            shiftPages(Vec2(0.0f, _lowBoundary - _lastPage->getBottomBoundary()));
+        if (lastPage->getBottomBoundary() + offset.y >= _lowBoundary) {
+            shiftPages(Vec2(0.0f, _lowBoundary - lastPage->getBottomBoundary()));
             return false;
         }
         break;
     case PageMoveDirection::DOWN:
-        if (_firstPage->getTopBoundary() + offset.y <= _highBoundary) {
-            shiftPages(Vec2(0.0f, _highBoundary - _firstPage->getTopBoundary()));
+        if (firstPage->getTopBoundary() + offset.y <= _highBoundary) {
+            shiftPages(Vec2(0.0f, _highBoundary - firstPage->getTopBoundary()));
             return false;
         }
         break;

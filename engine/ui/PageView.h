@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "math/Vec2.h"
@@ -39,16 +40,16 @@ public:
     void update(float dt) override;
 
     // Pages; null pages, pages already in the view and invalid indexes are ignored.
-    void addPage(Layout* page);
+    void addPage(GX_NOT_NULL Layout* page);
     // An index at or beyond the count appends; the current index does not shift.
-    void insertPage(Layout* page, int index);
+    void insertPage(GX_NOT_NULL Layout* page, int index);
     void removePage(Layout* page);
     void removePageAtIndex(ssize_t index);
     // Keeps the current index until the next layout pass.
     void removeAllPages();
     // Beyond the pages, with forceCreate, the widget goes on a new page of the view's size
     // appended whatever the index.
-    void addWidgetToPage(Widget* widget, ssize_t pageIdx, bool forceCreate);
+    void addWidgetToPage(GX_NOT_NULL Widget* widget, ssize_t pageIdx, bool forceCreate);
     Vector<Layout*>& getPages() { return _pages; }
     // Null outside 0..count - 1.
     Layout* getPage(ssize_t index) const;
@@ -99,8 +100,9 @@ protected:
     virtual void onPageDragMoved(Touch* touch);
     virtual void onPageDragReleased(Touch* touch);
 
+    // A page that leaves the view, by any route, leaves the pages.
+    void onChildDetached(Node* child) override;
     void shiftPages(const Vec2& offset);
-    void refreshEndPages();
     void stepPageScroll(float dt);
     void firePageTurning();
 
@@ -112,8 +114,6 @@ protected:
     ssize_t _curPageIndex = -1;
     Vector<Layout*> _pages;
     PageMoveDirection _touchMoveDirection = PageMoveDirection::LEFT;
-    Layout* _firstPage = nullptr; // not retained
-    Layout* _lastPage = nullptr;  // not retained
     float _lowBoundary = 0.0f;
     float _highBoundary = 0.0f;
     float _customScrollThreshold = 0.0f;

@@ -92,19 +92,23 @@ void RadioButtonGroup::deselectCurrent() {
 }
 
 void RadioButtonGroup::onButtonSelected(RadioButton* radioButton) {
+    RefPtr<RadioButtonGroup> hold(this);
+    RefPtr<RadioButton> holdButton(radioButton);
     if (radioButton != _selectedButton) {
         deselectCurrent();
-        _selectedButton = radioButton;
+        // A listener told of the deselection may have taken the button out of the group.
+        _selectedButton = indexOf(radioButton) >= 0 ? radioButton : nullptr;
     }
-    RefPtr<RadioButtonGroup> hold(this);
     if (RadioButtonGroupCallback callback = _groupCallback)
         callback(_selectedButton, indexOf(radioButton), EventType::SELECT_CHANGED);
     dispatchWidgetEvent(static_cast<int>(EventType::SELECT_CHANGED));
 }
 
 void RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
-    if (!radioButton)
+    if (!radioButton) {
+        log("RadioButtonGroup: cannot add a null button");
         return;
+    }
     radioButton->_group = this;
     _radioButtons.emplace_back(radioButton);
     if (!_allowedNoSelection && !_selectedButton)

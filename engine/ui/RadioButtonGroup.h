@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "ui/Widget.h"
 
@@ -38,7 +39,7 @@ public:
     virtual void setSelectedButton(RadioButton* radioButton);
     virtual void setSelectedButtonWithoutEvent(int index);
     virtual void setSelectedButtonWithoutEvent(RadioButton* radioButton);
-    virtual void addRadioButton(RadioButton* radioButton);
+    virtual void addRadioButton(GX_NOT_NULL RadioButton* radioButton);
     virtual void removeRadioButton(RadioButton* radioButton);
     virtual void removeAllRadioButtons();
 

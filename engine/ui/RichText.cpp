@@ -142,6 +142,10 @@ std::string RichText::getDescription() const {
 }
 
 void RichText::insertElement(RichElement* element, int index) {
+    if (!element) {
+        log("RichText: cannot insert a null element");
+        return;
+    }
     if (index < 0 || index > _richElements.size()) {
         log("RichText: cannot insert an element at %d of %d", index, int(_richElements.size()));
         return;
@@ -151,6 +155,10 @@ void RichText::insertElement(RichElement* element, int index) {
 }
 
 void RichText::pushBackElement(RichElement* element) {
+    if (!element) {
+        log("RichText: cannot add a null element");
+        return;
+    }
     _richElements.pushBack(element);
     _formatTextDirty = true;
 }

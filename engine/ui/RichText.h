@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -96,8 +97,8 @@ public:
     std::string getDescription() const override;
 
     // Elements. An index outside the list is refused with a log line.
-    void insertElement(RichElement* element, int index);
-    void pushBackElement(RichElement* element);
+    void insertElement(GX_NOT_NULL RichElement* element, int index);
+    void pushBackElement(GX_NOT_NULL RichElement* element);
     void removeElement(int index);
     void removeElement(RichElement* element);
     void removeAllElements();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/ObjectFactory.h"
+#include "base/TrackedRef.h"
 #include "ui/ScrollViewBar.h"
 
 namespace gx {
@@ -18,6 +19,33 @@ const int kInnerContainerZOrder = 1;
 const int kScrollBarZOrder = 2;
 
 } // namespace
+
+// The layout that holds the view's widget children: it tells the view of every child that
+// leaves it, by whatever route.
+class ScrollView::InnerContainer : public Layout {
+public:
+    static InnerContainer* create(ScrollView* view) {
+        auto* container = new (std::nothrow) InnerContainer();
+        if (container && container->init()) {
+            container->_view.reset(view);
+            container->autorelease();
+            return container;
+        }
+        delete container;
+        return nullptr;
+    }
+
+protected:
+    void onChildDetached(Node* child) override {
+        Layout::onChildDetached(child);
+        // A container that a script took out of its view may outlive it.
+        if (ScrollView* view = _view.get())
+            view->onInnerChildDetached(child);
+    }
+
+private:
+    TrackedRef<ScrollView> _view;
+};
 
 ScrollView* ScrollView::create() {
     auto* view = new (std::nothrow) ScrollView();
@@ -57,13 +85,13 @@ std::string ScrollView::getDescription() const {
 
 void ScrollView::createRenderers() {
     Layout::createRenderers();
-    _innerContainer = Layout::create();
-    skipFarChildren(_innerContainer);
+    _innerContainer.reset(InnerContainer::create(this));
+    skipFarChildren(_innerContainer.get());
     _innerContainer->setColor(Color3B(255, 255, 255));
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
-    addProtectedChild(_innerContainer, kInnerContainerZOrder, kInnerContainerTag);
+    addProtectedChild(_innerContainer.get(), kInnerContainerZOrder, kInnerContainerTag);
 }
 
 void ScrollView::onEnter() {
@@ -72,6 +100,8 @@ void ScrollView::onEnter() {
 }
 
 void ScrollView::update(float dt) {
+    // Held: a listener may remove the view at any scroll event of the step.
+    RefPtr<ScrollView> hold(this);
     if (_autoScrolling)
         stepAutoScroll(dt);
     // Runs freely: at release the velocity comes from the samples since the last wipe.
@@ -114,7 +144,7 @@ Vector<Node*>& ScrollView::getChildren() {
 }
 
 const Vector<Node*>& ScrollView::getChildren() const {
-    return static_cast<const Layout*>(_innerContainer)->getChildren();
+    return static_cast<const Layout*>(_innerContainer.get())->getChildren();
 }
 
 ssize_t ScrollView::getChildrenCount() const {
@@ -132,6 +162,8 @@ void ScrollView::removeAllChildren() {
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
     _innerContainer->removeAllChildrenWithCleanup(cleanup);
 }
+
+void ScrollView::onInnerChildDetached(Node* /*child*/) {}
 
 void ScrollView::handleSizeChanged() {
     Layout::handleSizeChanged();
@@ -305,25 +337,25 @@ void ScrollView::updateScrollBars() {
 
 void ScrollView::createScrollBars() {
     if (_direction != ScrollDirection::HORIZONTAL && !_verticalScrollBar) {
-        _verticalScrollBar = ScrollViewBar::create(this, ScrollDirection::VERTICAL);
+        _verticalScrollBar.reset(ScrollViewBar::create(this, ScrollDirection::VERTICAL));
         if (_verticalScrollBar)
-            addProtectedChild(_verticalScrollBar, kScrollBarZOrder);
+            addProtectedChild(_verticalScrollBar.get(), kScrollBarZOrder);
     }
     if (_direction != ScrollDirection::VERTICAL && !_horizontalScrollBar) {
-        _horizontalScrollBar = ScrollViewBar::create(this, ScrollDirection::HORIZONTAL);
+        _horizontalScrollBar.reset(ScrollViewBar::create(this, ScrollDirection::HORIZONTAL));
         if (_horizontalScrollBar)
-            addProtectedChild(_horizontalScrollBar, kScrollBarZOrder);
+            addProtectedChild(_horizontalScrollBar.get(), kScrollBarZOrder);
     }
 }
 
 void ScrollView::destroyScrollBars() {
     if (_verticalScrollBar) {
-        removeProtectedChild(_verticalScrollBar, true);
-        _verticalScrollBar = nullptr;
+        removeProtectedChild(_verticalScrollBar.get(), true);
+        _verticalScrollBar.reset();
     }
     if (_horizontalScrollBar) {
-        removeProtectedChild(_horizontalScrollBar, true);
-        _horizontalScrollBar = nullptr;
+        removeProtectedChild(_horizontalScrollBar.get(), true);
+        _horizontalScrollBar.reset();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "math/Vec2.h"
 #include "ui/Layout.h"
@@ -72,7 +73,7 @@ public:
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 
-    Layout* getInnerContainer() const { return _innerContainer; }
+    Layout* getInnerContainer() const { return _innerContainer.get(); }
     // A size below the view's is enlarged to it; stops any automatic scroll.
     void setInnerContainerSize(const Size& size);
     const Size& getInnerContainerSize() const;
@@ -163,6 +164,10 @@ public:
     static constexpr float kChildFocusCancelDistance = 0.04375f;
 
 protected:
+    class InnerContainer;
+
+    // A widget child left the inner container, by any route; it still lives.
+    virtual void onInnerChildDetached(Node* child);
     void createRenderers() override;
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
@@ -202,7 +207,7 @@ protected:
     void updateScrollBars();
     float pointsToInches(const Vec2& distance) const;
 
-    Layout* _innerContainer = nullptr; // a protected child
+    RefPtr<Layout> _innerContainer; // a protected child, kept alive
     ScrollDirection _direction = ScrollDirection::VERTICAL;
     float _topBoundary = 0.0f;
     float _bottomBoundary = 0.0f;
@@ -229,8 +234,8 @@ protected:
     Vec2 _outOfBoundaryAmount;
     bool _outOfBoundaryAmountDirty = true;
     bool _scrollBarEnabled = true;
-    ScrollViewBar* _verticalScrollBar = nullptr;   // a protected child
-    ScrollViewBar* _horizontalScrollBar = nullptr; // a protected child
+    RefPtr<ScrollViewBar> _verticalScrollBar;   // a protected child, kept alive
+    RefPtr<ScrollViewBar> _horizontalScrollBar; // a protected child, kept alive
     ScrollViewCallback _scrollViewEventCallback;
     float _sampleClearTimer = 0.0f;
 };

@@ -39,7 +39,7 @@ ScrollViewBar* ScrollViewBar::create(ScrollView* parent, ScrollView::ScrollDirec
 }
 
 ScrollViewBar::ScrollViewBar(ScrollView* parent, ScrollView::ScrollDirection direction)
-    : _parent(parent), _direction(direction) {
+    : _view(parent), _direction(direction) {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 }
@@ -49,24 +49,24 @@ ScrollViewBar::~ScrollViewBar() = default;
 bool ScrollViewBar::init() {
     if (!ProtectedNode::init())
         return false;
-    _upperHalfCircle = utils::createSpriteFromBase64Cached(kHalfCircleImage, kHalfCircleImageKey);
-    _body = utils::createSpriteFromBase64Cached(kBodyImage, kBodyImageKey);
+    _upperHalfCircle.reset(utils::createSpriteFromBase64Cached(kHalfCircleImage, kHalfCircleImageKey));
+    _body.reset(utils::createSpriteFromBase64Cached(kBodyImage, kBodyImageKey));
     if (!_upperHalfCircle || !_body)
         return false;
     _upperHalfCircle->setAnchorPoint(Vec2(0.5f, 0.0f));
-    addProtectedChild(_upperHalfCircle);
+    addProtectedChild(_upperHalfCircle.get());
 
-    _lowerHalfCircle =
-        Sprite::createWithTexture(_upperHalfCircle->getTexture(), _upperHalfCircle->getTextureRect(),
-                                  _upperHalfCircle->isTextureRectRotated());
+    _lowerHalfCircle.reset(Sprite::createWithTexture(_upperHalfCircle->getTexture(),
+                                                     _upperHalfCircle->getTextureRect(),
+                                                     _upperHalfCircle->isTextureRectRotated()));
     if (!_lowerHalfCircle)
         return false;
     _lowerHalfCircle->setScaleY(-1.0f);
     _lowerHalfCircle->setAnchorPoint(Vec2(0.5f, 0.0f));
-    addProtectedChild(_lowerHalfCircle);
+    addProtectedChild(_lowerHalfCircle.get());
 
     _body->setAnchorPoint(Vec2(0.5f, 0.0f));
-    addProtectedChild(_body);
+    addProtectedChild(_body.get());
 
     setColor(kDefaultBarColor);
     fitToContainer(Vec2());
@@ -97,10 +97,13 @@ void ScrollViewBar::updateForScroll(const Vec2& outOfBoundary) {
 }
 
 void ScrollViewBar::fitToContainer(const Vec2& outOfBoundary) {
-    Layout* inner = _parent->getInnerContainer();
+    ScrollView* view = _view.get();
+    if (!view)
+        return;
+    Layout* inner = view->getInnerContainer();
     const bool vertical = _direction == ScrollView::ScrollDirection::VERTICAL;
     const float contentLength = vertical ? inner->getContentSize().height : inner->getContentSize().width;
-    const float viewLength = vertical ? _parent->getContentSize().height : _parent->getContentSize().width;
+    const float viewLength = vertical ? view->getContentSize().height : view->getContentSize().width;
     const float outLength = std::abs(vertical ? outOfBoundary.y : outOfBoundary.x);
     const float travelled = -(vertical ? inner->getPositionY() : inner->getPositionX());
 
@@ -118,7 +121,7 @@ void ScrollViewBar::fitToContainer(const Vec2& outOfBoundary) {
 
     setLength(length);
     if (vertical)
-        setPosition(Vec2(_parent->getContentSize().width - _marginFromBoundary, place));
+        setPosition(Vec2(view->getContentSize().width - _marginFromBoundary, place));
     else
         setPosition(Vec2(place, _marginFromBoundary));
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "2d/ProtectedNode.h"
+#include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Vec2.h"
 #include "ui/ScrollView.h"
 
@@ -64,11 +66,12 @@ private:
     void showOpacity(std::uint8_t opacity) { ProtectedNode::setOpacity(opacity); }
     void setLength(float length);
 
-    ScrollView* _parent;
+    // The view whose container the bar follows; a bar taken out of it follows nothing.
+    TrackedRef<ScrollView> _view;
     ScrollView::ScrollDirection _direction;
-    Sprite* _upperHalfCircle = nullptr; // a protected child
-    Sprite* _lowerHalfCircle = nullptr; // a protected child
-    Sprite* _body = nullptr;            // a protected child
+    RefPtr<Sprite> _upperHalfCircle; // a protected child, kept alive
+    RefPtr<Sprite> _lowerHalfCircle; // a protected child, kept alive
+    RefPtr<Sprite> _body;            // a protected child, kept alive
     std::uint8_t _opacityToShow = 102;
     float _marginFromBoundary = 20.0f;
     float _marginForLength = 20.0f;

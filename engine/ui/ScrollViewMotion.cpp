@@ -84,11 +84,12 @@ bool ScrollView::bounceBackIfOutOfBoundary() {
 }
 
 bool ScrollView::resolveTouchPoints(Touch* touch, Vec2* current, Vec2* previous) const {
-    if (!_hitCamera)
+    const Camera* camera = _hitCamera.peek();
+    if (!camera)
         return false;
     Vec3 currentPoint, previousPoint;
-    if (!hitTest(touch->getLocation(), _hitCamera, &currentPoint) ||
-        !hitTest(touch->getPreviousLocation(), _hitCamera, &previousPoint))
+    if (!hitTest(touch->getLocation(), camera, &currentPoint) ||
+        !hitTest(touch->getPreviousLocation(), camera, &previousPoint))
         return false;
     *current = Vec2(currentPoint.x, currentPoint.y);
     *previous = Vec2(previousPoint.x, previousPoint.y);

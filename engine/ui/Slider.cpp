@@ -67,26 +67,26 @@ bool Slider::init() {
 }
 
 void Slider::createRenderers() {
-    _barRenderer = Scale9Sprite::create();
-    _progressBarRenderer = Scale9Sprite::create();
+    _barRenderer.reset(Scale9Sprite::create());
+    _progressBarRenderer.reset(Scale9Sprite::create());
     _barRenderer->setScale9Enabled(false);
     _progressBarRenderer->setScale9Enabled(false);
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
-    addProtectedChild(_barRenderer, kSliderBarZOrder, kSliderRendererTag);
-    addProtectedChild(_progressBarRenderer, kSliderBarZOrder, kSliderRendererTag);
+    addProtectedChild(_barRenderer.get(), kSliderBarZOrder, kSliderRendererTag);
+    addProtectedChild(_progressBarRenderer.get(), kSliderBarZOrder, kSliderRendererTag);
 
-    _ballNormal = Sprite::create();
-    _ballPressed = Sprite::create();
-    _ballDisabled = Sprite::create();
+    _ballNormal.reset(Sprite::create());
+    _ballPressed.reset(Sprite::create());
+    _ballDisabled.reset(Sprite::create());
     _ballPressed->setVisible(false);
     _ballDisabled->setVisible(false);
-    _ball = Node::create();
-    _ball->addChild(_ballNormal);
-    _ball->addChild(_ballPressed);
-    _ball->addChild(_ballDisabled);
+    _ball.reset(Node::create());
+    _ball->addChild(_ballNormal.get());
+    _ball->addChild(_ballPressed.get());
+    _ball->addChild(_ballDisabled.get());
     _ball->setCascadeColorEnabled(true);
     _ball->setCascadeOpacityEnabled(true);
-    addProtectedChild(_ball, kSliderBallZOrder, kSliderRendererTag);
+    addProtectedChild(_ball.get(), kSliderBallZOrder, kSliderRendererTag);
 }
 
 void Slider::loadBarTexture(const std::string& file, TextureSource textureSource) {
@@ -154,21 +154,21 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureSource textureSource) {
     _fileNames[SLIDER_BALL_NORMAL] = normal;
     _sources[SLIDER_BALL_NORMAL] = textureSource;
-    loadBallImage(_ballNormal, normal, textureSource);
+    loadBallImage(_ballNormal.get(), normal, textureSource);
 }
 
 void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureSource textureSource) {
     _fileNames[SLIDER_BALL_PRESSED] = pressed;
     _sources[SLIDER_BALL_PRESSED] = textureSource;
     _ballPressedLoaded = !pressed.empty();
-    loadBallImage(_ballPressed, pressed, textureSource);
+    loadBallImage(_ballPressed.get(), pressed, textureSource);
 }
 
 void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureSource textureSource) {
     _fileNames[SLIDER_BALL_DISABLED] = disabled;
     _sources[SLIDER_BALL_DISABLED] = textureSource;
     _ballDisabledLoaded = !disabled.empty();
-    loadBallImage(_ballDisabled, disabled, textureSource);
+    loadBallImage(_ballDisabled.get(), disabled, textureSource);
 }
 
 void Slider::loadBallImage(Sprite* sprite, const std::string& file, TextureSource textureSource) {
@@ -266,7 +266,7 @@ bool Slider::hitTest(const Vec2& point, const Camera* camera, Vec3* /*hitPoint*/
 int Slider::percentAt(const Vec2& point) const {
     // The widget's own test only finds the point in local space; whether it hit is not asked.
     Vec3 local;
-    Widget::hitTest(point, _hitCamera, &local);
+    Widget::hitTest(point, _hitCamera.peek(), &local);
     if (_barLength <= 0.0f)
         return 0;
     const double percent = double(local.x) / double(_barLength) * double(_maxPercent);
@@ -311,7 +311,7 @@ void Slider::notifyPercentEvent(EventType type) {
 }
 
 Node* Slider::getVirtualRenderer() {
-    return _barRenderer;
+    return _barRenderer.get();
 }
 
 Size Slider::getVirtualRendererSize() const {
@@ -431,13 +431,13 @@ void Slider::copyTypeSpecificProperties(Widget* widget) {
         return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
-    model->_barRenderer->copyTo(_barRenderer);
+    model->_barRenderer->copyTo(_barRenderer.get());
     barAfterLoad();
-    model->_progressBarRenderer->copyTo(_progressBarRenderer);
+    model->_progressBarRenderer->copyTo(_progressBarRenderer.get());
     progressBarAfterLoad();
-    const std::pair<Sprite*, Sprite*> balls[] = {{model->_ballNormal, _ballNormal},
-                                                 {model->_ballPressed, _ballPressed},
-                                                 {model->_ballDisabled, _ballDisabled}};
+    const std::pair<Sprite*, Sprite*> balls[] = {{model->_ballNormal.get(), _ballNormal.get()},
+                                                 {model->_ballPressed.get(), _ballPressed.get()},
+                                                 {model->_ballDisabled.get(), _ballDisabled.get()}};
     for (const auto& ball : balls) {
         ball.second->setSpriteFrame(ball.first->getSpriteFrame());
         refreshDisplayedColorAndOpacity();

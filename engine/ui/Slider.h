@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "math/Rect.h"
 #include "ui/TextureSource.h"
@@ -79,10 +80,10 @@ public:
     // Replaces the callback set before.
     void addEventListener(const SliderCallback& callback) { _sliderCallback = callback; }
 
-    Sprite* getSlidBallNormalRenderer() const { return _ballNormal; }
-    Sprite* getSlidBallPressedRenderer() const { return _ballPressed; }
-    Sprite* getSlidBallDisabledRenderer() const { return _ballDisabled; }
-    Node* getSlidBallRenderer() const { return _ball; }
+    Sprite* getSlidBallNormalRenderer() const { return _ballNormal.get(); }
+    Sprite* getSlidBallPressedRenderer() const { return _ballPressed.get(); }
+    Sprite* getSlidBallDisabledRenderer() const { return _ballDisabled.get(); }
+    Node* getSlidBallRenderer() const { return _ball.get(); }
 
     ResourceFileInfo getBackFile() const { return fileInfo(0); }
     ResourceFileInfo getProgressBarFile() const { return fileInfo(1); }
@@ -92,6 +93,7 @@ public:
 
     // Ball or bar, not the whole content; no hit point is written.
     bool hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint) const override;
+    using Widget::hitTest;
     bool handleTouchBegan(Touch* touch, Event* event) override;
     void handleTouchMoved(Touch* touch, Event* event) override;
     void handleTouchEnded(Touch* touch, Event* event) override;
@@ -121,16 +123,16 @@ protected:
     void notifyPercentEvent(EventType type);
     ResourceFileInfo fileInfo(int index) const;
 
-    Scale9Sprite* _barRenderer = nullptr;         // a protected child
-    Scale9Sprite* _progressBarRenderer = nullptr; // a protected child
+    RefPtr<Scale9Sprite> _barRenderer;         // a protected child, kept alive
+    RefPtr<Scale9Sprite> _progressBarRenderer; // a protected child, kept alive
     Size _barTextureSize;
     Rect _barTextureRect;
     Size _progressBarTextureSize;
     Rect _progressBarTextureRect;
-    Sprite* _ballNormal = nullptr;   // a child of the ball node
-    Sprite* _ballPressed = nullptr;  // a child of the ball node
-    Sprite* _ballDisabled = nullptr; // a child of the ball node
-    Node* _ball = nullptr;           // a protected child
+    RefPtr<Sprite> _ballNormal;   // a child of the ball node, kept alive
+    RefPtr<Sprite> _ballPressed;  // a child of the ball node, kept alive
+    RefPtr<Sprite> _ballDisabled; // a child of the ball node, kept alive
+    RefPtr<Node> _ball;           // a protected child, kept alive
     float _barLength = 0.0f;
     int _percent = 0;
     int _maxPercent = 100;

@@ -1,5 +1,6 @@
 #include "ui/TabControl.h"
 
+#include "base/Log.h"
 #include "base/RefPtr.h"
 #include "ui/Layout.h"
 #include "ui/TabHeader.h"
@@ -40,11 +41,14 @@ std::string TabControl::getDescription() const {
 
 void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
     const int count = static_cast<int>(_tabs.size());
-    if (index < 0 || index > count || !header || !container)
+    if (index < 0 || index > count || !header || !container) {
+        log("TabControl: cannot insert a tab at %d of %d without a header and a container", index, count);
         return;
+    }
     addProtectedChild(container, kContainerZOrder, kTabTag);
     addProtectedChild(header, kHeaderZOrder, kTabTag);
-    _tabs.insert(_tabs.begin() + index, std::unique_ptr<Tab>(new Tab{header, container}));
+    _tabs.insert(_tabs.begin() + index,
+                 std::unique_ptr<Tab>(new Tab{RefPtr<TabHeader>(header), RefPtr<Layout>(container)}));
     header->_tabControl = this;
     header->_tabSelectedCallback = [this](int selected, TabHeader::EventType type) {
         handleTabSelection(selected, type);
@@ -54,7 +58,7 @@ void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
 
 void TabControl::setUpInsertedTab(int index) {
     Tab* tab = _tabs[index].get();
-    TabHeader* header = tab->header;
+    TabHeader* header = tab->header.get();
     if (_tabs.size() == 1)
         handleTabSelection(0, TabHeader::EventType::SELECTED);
     else
@@ -83,27 +87,27 @@ void TabControl::removeTab(int index) {
     Tab* tab = _tabs[index].get();
     if (tab == _selectedTab)
         _selectedTab = nullptr;
-    TabHeader* header = tab->header;
-    Layout* container = tab->container;
-    // The record goes first; the two nodes live on in the protected list until removed.
+    // The record goes first; the two nodes are held until removed.
+    const RefPtr<TabHeader> header = tab->header;
+    const RefPtr<Layout> container = tab->container;
     _tabs.erase(_tabs.begin() + index);
     header->_tabSelectedCallback = nullptr;
     header->_tabControl = nullptr;
-    removeProtectedChild(header, true);
-    removeProtectedChild(container, true);
+    removeProtectedChild(header.get(), true);
+    removeProtectedChild(container.get(), true);
     placeTabHeaders(index);
 }
 
 TabHeader* TabControl::getTabHeader(int index) const {
     if (index < 0 || index >= static_cast<int>(_tabs.size()))
         return nullptr;
-    return _tabs[index]->header;
+    return _tabs[index]->header.get();
 }
 
 Layout* TabControl::getTabContainer(int index) const {
     if (index < 0 || index >= static_cast<int>(_tabs.size()))
         return nullptr;
-    return _tabs[index]->container;
+    return _tabs[index]->container.get();
 }
 
 int TabControl::indexOfTabHeader(const TabHeader* header) const {
@@ -283,7 +287,7 @@ void TabControl::ignoreHeadersTextureSize(bool ignore) {
         return;
     _ignoreHeaderTextureSize = ignore;
     for (auto& tab : _tabs) {
-        TabHeader* header = tab->header;
+        TabHeader* header = tab->header.get();
         header->ignoreContentAdaptWithSize(!ignore);
         if (ignore)
             header->setContentSize(Size(static_cast<float>(_headerWidth), static_cast<float>(_headerHeight)));

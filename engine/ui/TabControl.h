@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
+#include "base/RefPtr.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "ui/TabHeader.h"
@@ -33,7 +35,7 @@ public:
     std::string getDescription() const override;
 
     // Nothing for an index below 0 or beyond the count. The first tab is selected.
-    void insertTab(int index, TabHeader* header, Layout* container);
+    void insertTab(int index, GX_NOT_NULL TabHeader* header, GX_NOT_NULL Layout* container);
     // Nothing outside 0..count - 1; removing the selected tab leaves none selected.
     void removeTab(int index);
     std::size_t getTabCount() const { return _tabs.size(); }
@@ -70,9 +72,10 @@ protected:
     void copyTypeSpecificProperties(Widget* model) override;
 
 private:
+    // Protected children, kept alive: a script may take them out of the protected list.
     struct Tab {
-        TabHeader* header; // a protected child
-        Layout* container; // a protected child
+        RefPtr<TabHeader> header;
+        RefPtr<Layout> container;
     };
 
     void setUpInsertedTab(int index);

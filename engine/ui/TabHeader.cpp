@@ -80,8 +80,8 @@ void TabHeader::createRenderers() {
     AbstractCheckButton::createRenderers();
     for (Image& image : _images)
         image.renderer->setLocalZOrder(kHeaderImageZOrder);
-    _titleRenderer = Label::create();
-    addProtectedChild(_titleRenderer, kHeaderTitleZOrder, kHeaderRendererTag);
+    _titleRenderer.reset(Label::create());
+    addProtectedChild(_titleRenderer.get(), kHeaderTitleZOrder, kHeaderRendererTag);
 }
 
 void TabHeader::setTitleText(const std::string& text) {

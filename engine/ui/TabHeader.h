@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "ui/AbstractCheckButton.h"
 
@@ -50,7 +51,7 @@ public:
     void setTitleFontName(const std::string& fontName);
     std::string getTitleFontName() const;
     FontType getTitleFontType() const { return _fontType; }
-    Label* getTitleRenderer() const { return _titleRenderer; }
+    Label* getTitleRenderer() const { return _titleRenderer.get(); }
     // -1 outside a control.
     int getIndexInTabControl() const;
 
@@ -72,7 +73,7 @@ protected:
     // Fits the five images to the header's size now.
     void fitRenderers();
 
-    Label* _titleRenderer = nullptr; // a protected child
+    RefPtr<Label> _titleRenderer; // a protected child, kept alive
     float _fontSize = 12.0f;
     // Not owned: the control holds the header and clears this when it lets it go.
     TabControl* _tabControl = nullptr;

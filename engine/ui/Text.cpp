@@ -72,8 +72,8 @@ bool Text::init(const std::string& textContent, const std::string& fontName, flo
 }
 
 void Text::createRenderers() {
-    _labelRenderer = Label::create();
-    addProtectedChild(_labelRenderer, kTextRendererZOrder, kTextRendererTag);
+    _labelRenderer.reset(Label::create());
+    addProtectedChild(_labelRenderer.get(), kTextRendererZOrder, kTextRendererTag);
 }
 
 void Text::labelChanged() {
@@ -228,7 +228,7 @@ Sprite* Text::getLetter(int index) {
 }
 
 Node* Text::getVirtualRenderer() {
-    return _labelRenderer;
+    return _labelRenderer.get();
 }
 
 Size Text::getVirtualRendererSize() const {

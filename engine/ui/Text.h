@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "math/Size.h"
 #include "renderer/FontDefinition.h"
@@ -99,7 +100,7 @@ protected:
     std::string _fontName = "Thonburi";
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.5f;
-    Label* _labelRenderer = nullptr; // a protected child
+    RefPtr<Label> _labelRenderer; // a protected child, kept alive
     bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;
 };

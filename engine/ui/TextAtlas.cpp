@@ -46,9 +46,9 @@ std::string TextAtlas::getDescription() const {
 }
 
 void TextAtlas::createRenderers() {
-    _labelAtlasRenderer = Label::create();
+    _labelAtlasRenderer.reset(Label::create());
     _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChild(_labelAtlasRenderer, -1, -1);
+    addProtectedChild(_labelAtlasRenderer.get(), -1, -1);
 }
 
 void TextAtlas::labelChanged() {
@@ -92,7 +92,7 @@ ResourceFileInfo TextAtlas::getRenderFile() const {
 }
 
 Node* TextAtlas::getVirtualRenderer() {
-    return _labelAtlasRenderer;
+    return _labelAtlasRenderer.get();
 }
 
 Size TextAtlas::getVirtualRendererSize() const {
@@ -107,7 +107,7 @@ void TextAtlas::handleSizeChanged() {
 void TextAtlas::adaptRenderers() {
     if (!_labelAtlasRendererAdaptDirty)
         return;
-    fitLabelToSize(_labelAtlasRenderer, _ignoreSize, _contentSize);
+    fitLabelToSize(_labelAtlasRenderer.get(), _ignoreSize, _contentSize);
     _labelAtlasRendererAdaptDirty = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "ui/Widget.h"
 
@@ -47,7 +48,7 @@ protected:
 
     void labelChanged();
 
-    Label* _labelAtlasRenderer = nullptr; // a protected child
+    RefPtr<Label> _labelAtlasRenderer; // a protected child, kept alive
     std::string _stringValue;
     std::string _charMapFileName;
     int _itemWidth = 0;

@@ -47,8 +47,8 @@ std::string TextBMFont::getDescription() const {
 }
 
 void TextBMFont::createRenderers() {
-    _labelBMFontRenderer = Label::create();
-    addProtectedChild(_labelBMFontRenderer, -1, -1);
+    _labelBMFontRenderer.reset(Label::create());
+    addProtectedChild(_labelBMFontRenderer.get(), -1, -1);
 }
 
 void TextBMFont::labelChanged() {
@@ -77,7 +77,7 @@ int TextBMFont::getStringLength() const {
 }
 
 void TextBMFont::resetRender() {
-    removeProtectedChild(_labelBMFontRenderer, true);
+    removeProtectedChild(_labelBMFontRenderer.get(), true);
     createRenderers();
 }
 
@@ -88,7 +88,7 @@ ResourceFileInfo TextBMFont::getRenderFile() const {
 }
 
 Node* TextBMFont::getVirtualRenderer() {
-    return _labelBMFontRenderer;
+    return _labelBMFontRenderer.get();
 }
 
 Size TextBMFont::getVirtualRendererSize() const {
@@ -103,7 +103,7 @@ void TextBMFont::handleSizeChanged() {
 void TextBMFont::adaptRenderers() {
     if (!_labelBMFontRendererAdaptDirty)
         return;
-    fitLabelToSize(_labelBMFontRenderer, _ignoreSize, _contentSize);
+    fitLabelToSize(_labelBMFontRenderer.get(), _ignoreSize, _contentSize);
     _labelBMFontRendererAdaptDirty = false;
 }
 

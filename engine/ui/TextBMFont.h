@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "ui/Widget.h"
 
@@ -48,7 +49,7 @@ protected:
 
     void labelChanged();
 
-    Label* _labelBMFontRenderer = nullptr; // a protected child
+    RefPtr<Label> _labelBMFontRenderer; // a protected child, kept alive
     std::string _fntFileName;
     std::string _stringValue;
     bool _labelBMFontRendererAdaptDirty = true;

@@ -67,10 +67,10 @@ bool TextField::init() {
 }
 
 void TextField::createRenderers() {
-    _textFieldRenderer =
-        UIGXTextField::create(kTextFieldPlaceholder, kTextFieldFontName, kTextFieldRendererFontSize);
+    _textFieldRenderer.reset(
+        UIGXTextField::create(kTextFieldPlaceholder, kTextFieldFontName, kTextFieldRendererFontSize));
     if (_textFieldRenderer)
-        addProtectedChild(_textFieldRenderer, -1, -1);
+        addProtectedChild(_textFieldRenderer.get(), -1, -1);
 }
 
 void TextField::onEnter() {
@@ -289,6 +289,8 @@ void TextField::setCursorFromPoint(const Vec2& point, const Camera* camera) {
 }
 
 void TextField::update(float /*delta*/) {
+    // Held: a listener may remove the field at any of the events.
+    RefPtr<TextField> hold(this);
     if (_textFieldRenderer->getDetachWithIME()) {
         reportEvent(EventType::IME_DETACHED);
         _textFieldRenderer->setDetachWithIME(false);
@@ -338,7 +340,7 @@ bool TextField::handleTouchBegan(Touch* touch, Event* event) {
 }
 
 Node* TextField::getVirtualRenderer() {
-    return _textFieldRenderer;
+    return _textFieldRenderer.get();
 }
 
 Size TextField::getVirtualRendererSize() const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "math/Size.h"
 #include "renderer/FontDefinition.h"
@@ -111,7 +112,7 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
-    UIGXTextField* getRenderer() const { return _textFieldRenderer; }
+    UIGXTextField* getRenderer() const { return _textFieldRenderer.get(); }
 
 protected:
     void createRenderers() override;
@@ -124,7 +125,7 @@ protected:
     void rendererChanged();
     void reportEvent(EventType event);
 
-    UIGXTextField* _textFieldRenderer = nullptr; // a protected child
+    RefPtr<UIGXTextField> _textFieldRenderer; // a protected child, kept alive
     float _touchWidth = 0.0f;
     float _touchHeight = 0.0f;
     bool _useTouchArea = false;

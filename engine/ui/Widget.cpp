@@ -114,12 +114,22 @@ void Widget::setTouchEnabled(bool enabled) {
     if (_touchEnabled) {
         _touchListener.reset(EventListenerTouchOneByOne::create());
         _touchListener->setSwallowTouches(true);
+        // Each phase holds the widget: its listeners, and those of the ancestors it passes the
+        // touch to, may remove or empty it while the phase still has work to do.
         _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
+            RefPtr<Widget> hold(this);
             return handleTouchBegan(touch, event);
         };
-        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { handleTouchMoved(touch, event); };
-        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { handleTouchEnded(touch, event); };
+        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) {
+            RefPtr<Widget> hold(this);
+            handleTouchMoved(touch, event);
+        };
+        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) {
+            RefPtr<Widget> hold(this);
+            handleTouchEnded(touch, event);
+        };
         _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
+            RefPtr<Widget> hold(this);
             handleTouchCancelled(touch, event);
         };
         if (_eventDispatcher)

@@ -8,6 +8,7 @@
 
 #include "2d/ProtectedNode.h"
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "ui/LayoutParameter.h"
@@ -264,7 +265,8 @@ protected:
     Vec2 _positionPercent;
     bool _hit = false;
     // The camera through which the current touch began; not owned.
-    const Camera* _hitCamera = nullptr;
+    // The camera the touch began through; a script may remove it during the touch.
+    TrackedRef<const Camera> _hitCamera;
     RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;

@@ -2,6 +2,7 @@
 #include "ui/Widget.h"
 
 #include "3d/Camera.h"
+#include "base/RefPtr.h"
 #include "event/Touch.h"
 #include "math/Rect.h"
 #include "ui/ClippingContainer.h"
@@ -42,7 +43,7 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
         const Camera* camera = Camera::getVisitingCamera();
         if (hitTest(_touchBeganPosition, camera, nullptr) &&
             isClippingParentContainsPoint(_touchBeganPosition)) {
-            _hitCamera = camera;
+            _hitCamera.reset(camera);
             _hit = true;
         }
     }
@@ -57,7 +58,7 @@ bool Widget::handleTouchBegan(Touch* touch, Event* /*event*/) {
 
 void Widget::handleTouchMoved(Touch* touch, Event* /*event*/) {
     _touchMovePosition = touch->getLocation();
-    setHighlighted(hitTest(_touchMovePosition, _hitCamera, nullptr));
+    setHighlighted(hitTest(_touchMovePosition, _hitCamera.get(), nullptr));
     if (_propagateTouchEvents)
         propagateTouchEvent(TouchEventType::MOVED, this, touch);
     dispatchMove();
@@ -84,13 +85,14 @@ void Widget::handleTouchCancelled(Touch* touch, Event* /*event*/) {
 }
 
 void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
-    auto* parent = dynamic_cast<Widget*>(getParent());
+    // Held: the parent's listeners may remove it (or this widget) while it intercepts.
+    RefPtr<Widget> parent(dynamic_cast<Widget*>(getParent()));
     if (!parent)
         return;
     // The parent tests against the camera through which the touch began.
     parent->_hitCamera = _hitCamera;
     parent->interceptTouchEvent(event, sender, touch);
-    parent->_hitCamera = nullptr;
+    parent->_hitCamera.reset();
 }
 
 void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
@@ -119,7 +121,7 @@ bool Widget::isClippingParentContainsPoint(const Vec2& point) {
     _affectedByClipping = true;
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera)
-        camera = _hitCamera;
+        camera = _hitCamera.get();
     if (!clippingParent->hitTest(point, camera, nullptr))
         return false;
     return clippingParent->isClippingParentContainsPoint(point);

@@ -58,6 +58,7 @@ public:
     void onEnter() override;
     void onExit() override;
     // Moves the native view to the widget's screen rectangle when the transform changed.
+    using Widget::draw;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void resume() override;
     void pause() override;

@@ -17,10 +17,9 @@ SPX_FrameNode* SPX_FrameNode::create(SPX_Sprite* owner) {
     return nullptr;
 }
 
-bool SPX_FrameNode::init(SPX_Sprite* owner) {
+bool SPX_FrameNode::init(SPX_Sprite* /*owner*/) {
     if (!gx::Node::init())
         return false;
-    _owner = owner;
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
     return true;
@@ -57,7 +56,6 @@ void SPX_FrameNode::showFrame(const SPX_Frame* frame, SPX_Sprite* owner) {
     if (frame == _frame && !owner->getChangeAction())
         return;
     owner->setChangeAction(false);
-    _owner = owner;
     _frame = frame;
     const size_t elementCount = frame->elements.size();
     _tileSprites.reserve(elementCount);
@@ -107,9 +105,19 @@ void SPX_FrameNode::showFrame(const SPX_Frame* frame, SPX_Sprite* owner) {
     }
 }
 
-void SPX_FrameNode::attachOwner(SPX_Sprite* owner) {
-    _owner = owner;
+void SPX_FrameNode::attachOwner(SPX_Sprite* /*owner*/) {
     _frame = nullptr;
+}
+
+void SPX_FrameNode::onChildDetached(gx::Node* child) {
+    gx::Node::onChildDetached(child);
+    for (size_t i = 0; i < _tileSprites.size(); ++i) {
+        if (_tileSprites[i] == child) {
+            _tileSprites[i] = nullptr;
+            _slotImages[i].clear();
+            _frame = nullptr;
+        }
+    }
 }
 
 void SPX_FrameNode::applyEffects(gx::Sprite* sprite) const {

@@ -63,16 +63,18 @@ protected:
     SPX_FrameNode() = default;
     using gx::Node::init;
     bool init(SPX_Sprite* owner);
+    // A tile sprite that leaves, by any route, empties its slot; the next frame shown
+    // makes it again.
+    void onChildDetached(gx::Node* child) override;
 
 private:
     void applyEffects(gx::Sprite* sprite) const;
 
-    // Children of this node as well; a null slot stands for a sprite that could not be made.
+    // Children of this node as well; a null slot stands for a sprite that could not be made
+    // or that left.
     std::vector<gx::Sprite*> _tileSprites;
     // The image each slot's sprite shows.
     std::vector<std::string> _slotImages;
-    // The owner holds this node; a back pointer only.
-    SPX_Sprite* _owner = nullptr;
     const SPX_Frame* _frame = nullptr;
     float _colorMatrix[9] = {};
     bool _hsbEnabled = false;

@@ -6,6 +6,7 @@
 
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
 #include "game/spx/SPX_AnimationData.h"
 #include "game/spx/SPX_DataCache.h"
 #include "game/spx/SPX_FrameNode.h"
@@ -272,14 +273,20 @@ void SPX_Sprite::draw(gx::Renderer*, const gx::Mat4&, std::uint32_t) {
 }
 
 void SPX_Sprite::visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) {
+    // Held to the end: a handler may remove the sprite, which then draws nothing more. The
+    // handlers are called through copies, as one may replace itself.
+    const gx::RefPtr<SPX_Sprite> keep(this);
+    const gx::Node* parent = getParent();
     if (_loadedDataCountdown >= 0 && --_loadedDataCountdown == 0 && _loadedDataHandler) {
-        const gx::RefPtr<SPX_Sprite> keep(this);
-        _loadedDataHandler(this);
+        const SpriteHandler handler = _loadedDataHandler;
+        handler(this);
     }
     if (_loadedImageCountdown >= 0 && --_loadedImageCountdown == 0 && _loadedImageHandler) {
-        const gx::RefPtr<SPX_Sprite> keep(this);
-        _loadedImageHandler(this);
+        const SpriteHandler handler = _loadedImageHandler;
+        handler(this);
     }
+    if (getParent() != parent)
+        return;
     gx::Layer::visit(renderer, parentTransform, parentFlags);
 }
 

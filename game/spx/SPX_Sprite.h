@@ -123,16 +123,18 @@ public:
 
     void removeMissingResourceListener();
     void removeImagesLoadedListener();
-    bool isWaitingForImages() const { return _imagesLoadedListener != nullptr; }
-    bool isWaitingForDownload() const { return _missingResourceListener != nullptr; }
+    bool isWaitingForImages() const { return static_cast<bool>(_imagesLoadedListener); }
+    bool isWaitingForDownload() const { return static_cast<bool>(_missingResourceListener); }
 
     virtual bool hitTest(gx::Touch* touch);
 
     void onEnter() override;
     void onExit() override;
     // Shows the current frame through the frame node; draws nothing itself.
+    using gx::Layer::draw;
     void draw(gx::Renderer* renderer, const gx::Mat4& transform, std::uint32_t flags) override;
     // Counts down to the loaded-data and loaded-image handlers, then visits as a node does.
+    using gx::Layer::visit;
     void visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) override;
     // Applies the current action's flip and rotation code.
     void updateTransform() override;
@@ -191,6 +193,7 @@ private:
     bool _flipX = false;
     bool _flipY = false;
     unsigned int _updateInterval = 0;
-    gx::EventListenerCustom* _missingResourceListener = nullptr;
-    gx::EventListenerCustom* _imagesLoadedListener = nullptr;
+    // Held: a script may remove the dispatcher's listeners behind the sprite's back.
+    gx::RefPtr<gx::EventListenerCustom> _missingResourceListener;
+    gx::RefPtr<gx::EventListenerCustom> _imagesLoadedListener;
 };

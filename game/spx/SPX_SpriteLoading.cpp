@@ -53,45 +53,45 @@ void SPX_Sprite::waitForImages(SPX_AnimationData* data) {
         return;
     }
     removeImagesLoadedListener();
-    _imagesLoadedListener = spriteEvents()->addCustomEventListener(SPX_AnimationData::kAllImagesLoadedEvent,
-                                                                   [this, data](gx::EventCustom* event) {
-                                                                       if (event->getUserData() != data)
-                                                                           return;
-                                                                       // The closure goes with the listener:
-                                                                       // what it holds is copied out first.
-                                                                       SPX_Sprite* self = this;
-                                                                       SPX_AnimationData* loaded = data;
-                                                                       self->removeImagesLoadedListener();
-                                                                       self->show(loaded);
-                                                                   });
+    _imagesLoadedListener.reset(spriteEvents()->addCustomEventListener(
+        SPX_AnimationData::kAllImagesLoadedEvent, [this, data](gx::EventCustom* event) {
+            if (event->getUserData() != data)
+                return;
+            // The closure goes with the listener: what it holds is copied out first. The
+            // sprite is held, as the handlers that show() calls may remove it.
+            const gx::RefPtr<SPX_Sprite> self(this);
+            SPX_AnimationData* loaded = data;
+            self->removeImagesLoadedListener();
+            self->show(loaded);
+        }));
 }
 
 void SPX_Sprite::waitForDownload(const std::string& fileName) {
     // The default's own load may have started a wait of its own; one listener at a time.
     removeMissingResourceListener();
-    _missingResourceListener = spriteEvents()->addCustomEventListener(
+    _missingResourceListener.reset(spriteEvents()->addCustomEventListener(
         gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, fileName](gx::EventCustom* event) {
             const char* arrived = static_cast<const char*>(event->getUserData());
             if (arrived == nullptr || fileName != arrived)
                 return;
-            SPX_Sprite* self = this;
+            const gx::RefPtr<SPX_Sprite> self(this);
             const std::string name = fileName;
             self->removeMissingResourceListener();
             if (SPX_AnimationData* data = SPX_DataCache::getData(name))
                 self->show(data);
-        });
+        }));
 }
 
 void SPX_Sprite::removeMissingResourceListener() {
-    if (_missingResourceListener == nullptr)
+    if (!_missingResourceListener)
         return;
-    spriteEvents()->removeEventListener(_missingResourceListener);
-    _missingResourceListener = nullptr;
+    spriteEvents()->removeEventListener(_missingResourceListener.get());
+    _missingResourceListener.reset();
 }
 
 void SPX_Sprite::removeImagesLoadedListener() {
-    if (_imagesLoadedListener == nullptr)
+    if (!_imagesLoadedListener)
         return;
-    spriteEvents()->removeEventListener(_imagesLoadedListener);
-    _imagesLoadedListener = nullptr;
+    spriteEvents()->removeEventListener(_imagesLoadedListener.get());
+    _imagesLoadedListener.reset();
 }

@@ -100,7 +100,8 @@ TEST_F(LuaUiManualBindingsTest, MarginTablesAreReadThroughMetatables) {
     EXPECT_EQ(calls(), "7 0 3 0|0 0 0 0 true");
     for (const char* value : {"nil", "5", "true"}) {
         SCOPED_TRACE(value);
-        EXPECT_NE(errorOf(std::string("p:setMargin(") + value + ")").find("attempt to index"),
+        EXPECT_NE(errorOf(std::string("p:setMargin(") + value + ")")
+                      .find("gxui.LayoutParameter:setMargin: argument 1 ('margin') is "),
                   std::string::npos);
     }
 }

@@ -54,7 +54,7 @@ public:
         intercepted.push_back(std::string(phaseName(event)) + " " + sender->getName());
         Widget::interceptTouchEvent(event, sender, touch);
     }
-    const gx::Camera* hitCamera() const { return _hitCamera; }
+    const gx::Camera* hitCamera() const { return _hitCamera.peek(); }
     bool affectedByClipping() const { return _affectedByClipping; }
     void sendWidgetEvent(int code) { dispatchWidgetEvent(code); }
     using Widget::applyRendererSize;

@@ -1,0 +1,134 @@
+// Scripts that take a frame node's tile sprites away by every removal route, and handlers
+// that remove the sprite that calls them; the sprite goes on showing frames afterwards and
+// the sanitizer sees nothing freed being read.
+
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "SPXTestSupport.h"
+#include "base/ScriptEngineHolder.h"
+#include "game/spx/KelSpxManualBindings.h"
+#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptObjectConversions.h"
+#include "scripting/generated/SpxBindings.h"
+
+namespace {
+
+// The scene as "scene", a sprite playing "t0" of the fixture as "sprite", its frame node
+// as "node" and the fixture's path as "hero"; record(...) adds a line to "calls".
+class SPX_ScriptTest : public SPXSceneTest {
+protected:
+    void SetUp() override {
+        SPXSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine = gx::LuaEngine::getInstance();
+        gx::ScriptEngineHolder::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        gx::register_all_spx(L);
+        registerKelSpxManualBindings(L);
+        SPX_Sprite* sprite = showing("t0");
+        gx::object_to_luaval(L, "gx.Scene", scene);
+        lua_setglobal(L, "scene");
+        gx::object_to_luaval(L, "kel.SPX_Sprite", sprite);
+        lua_setglobal(L, "sprite");
+        const std::string hero = folder / "hero.spx";
+        lua_pushstring(L, hero.c_str());
+        lua_setglobal(L, "hero");
+        run("node = sprite:getFrameNode()\n"
+            "calls = {}\n"
+            "function record(...) local parts = {} for i = 1, select('#', ...) do "
+            "parts[#parts + 1] = tostring((select(i, ...))) end calls[#calls + 1] = table.concat(parts, ' ') "
+            "end");
+    }
+    void TearDown() override {
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+        delete gx::LuaEngine::getInstance();
+        SPXSceneTest::TearDown();
+    }
+
+    void run(const std::string& code) {
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    std::string calls() {
+        run("result = table.concat(calls, '|') calls = {}");
+        lua_getglobal(L, "result");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    // Scheduler passes 100 ms apart on the test's clock, so the sprite steps through its
+    // frames, each followed by a frame of the main loop that draws.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock += 100;
+            gx::Director::setMainLoopTime(clock);
+            director->getScheduler()->update(0.1f);
+            director->mainLoop(0.1f);
+        }
+    }
+
+    gx::LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+    int clock = 1000;
+};
+
+struct TileRoute {
+    const char* name;
+    const char* code; // takes a tile sprite (`tile`) or every one away from `node`
+};
+
+const TileRoute kTileRoutes[] = {
+    {"removeChild", "node:removeChild(tile)"},
+    {"byTag", "tile:setTag(77) node:removeChildByTag(77)"},
+    {"byName", "tile:setName('t') node:removeChildByName('t')"},
+    {"removeAllChildren", "node:removeAllChildren()"},
+    {"removeAllChildrenWithCleanup", "node:removeAllChildrenWithCleanup(false)"},
+    {"removeFromParent", "tile:removeFromParent()"},
+    {"movedToTheScene", "tile:retain() tile:removeFromParent() scene:addChild(tile) tile:release()"},
+};
+
+class SPX_TileSpritesTest : public SPX_ScriptTest, public ::testing::WithParamInterface<TileRoute> {};
+
+INSTANTIATE_TEST_SUITE_P(Routes, SPX_TileSpritesTest, ::testing::ValuesIn(kTileRoutes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_P(SPX_TileSpritesTest, TheFrameNodeMakesWhatLeftItAgain) {
+    frames(2);
+    run("tile = node:getChildren()[1]");
+    run(GetParam().code);
+    run("tile = nil collectgarbage()");
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    // The effects reach the sprites the node has; the next frames show every tile again.
+    run("sprite:setShaderWhiteEnabled(true) sprite:setShaderWhiteRate(0.5) sprite:setHSB(10, 0, 0)");
+    frames(4);
+    run("sprite:setChangeAction(true)");
+    frames(2);
+    run("local n = 0 for _, t in ipairs(node:getChildren()) do if t:getParent() == node then n = n + 1 end "
+        "end "
+        "record(n > 0)");
+    EXPECT_EQ(calls(), "true");
+}
+
+// Handlers that remove the sprite that calls them.
+TEST_F(SPX_ScriptTest, HandlersThatRemoveTheirSpriteLetTheFramesGoOn) {
+    run("sprite:addEachFrameEventHandler(function(s) record('each') s:removeFromParent() end)\n"
+        "sprite = nil node = nil collectgarbage()");
+    frames(6);
+    EXPECT_EQ(calls(), "each");
+
+    run("other = kel.SPX_DataCache:createSprite(hero, false)\n"
+        "scene:addChild(other)\n"
+        "other:addLoadedDataEventHandler(function(s) record('data') s:removeFromParent() end)\n"
+        "other:addLoadedImageEventHandler(function(s) record('image') end)\n"
+        "other = nil collectgarbage()");
+    frames(4);
+    EXPECT_EQ(calls(), "data|image");
+}
