@@ -8,15 +8,18 @@ that every start begins, and during a login. The demo server is killed and start
 and then, sometimes staying away for a while. The client writes a line of statistics every
 --stats-every seconds of game time, and one right after each memory warning; the run fails on a
 sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
-news downloaded, a login that never completed, counts that keep growing, a heap in use that
-grows, or resident memory that grows by more than the free heap the allocator holds.
+news downloaded, a login that never completed, or a trend after the first 5 minutes: in the heap
+in use, in resident memory outside the heap after a memory warning, or in a count.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
                     [--wrapper "heaptrack -o FILE"]
+    scripts/soak.py --check STATS_CSV [--short]
 
 --short is the quick version `make test` runs: counts fail only when they grow at every sample.
-The seed is printed first, so a failing run can be replayed exactly with --seed. The inputs go
-to vostel in a file (--input), so a profiler that records the command line can wrap the run.
+--check judges the stats of a recorded run by the same rules and prints the same table; it ends
+with status 1 when they fail. The seed is printed first, so a failing run can be replayed exactly
+with --seed. The inputs go to vostel in a file (--input), so a profiler that records the command
+line can wrap the run.
 """
 
 import argparse
@@ -64,9 +67,22 @@ NEWS_CHUNK_BYTES = 8192
 NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
-# Heap growth past this after the first 5 minutes fails the run, and so does resident memory
-# growing past it beyond what the heap explains.
-MEMORY_SLACK_KIB = 2048
+# The growth rules judge the samples after the first SETTLE_SECONDS (start-up, first scenes,
+# caches filling) in two halves, and need at least TREND_SECONDS of them and HALF_SAMPLES in
+# each half.
+SETTLE_SECONDS = 300
+TREND_SECONDS = 600
+HALF_SAMPLES = 4
+# A series fails when its floor (the FLOOR_SHARE percentile) in the second half of the judged
+# span is above that of the first half by more than the larger of its figure in FLOORS (at
+# least so much, and at least this share of the first floor) and the rise that CHANCE_SHARE of
+# DEALS random deals of its samples into two halves stay under. The figures come from the
+# noise of recorded runs (README, Soak).
+FLOOR_SHARE = 0.25
+DEALS = 400
+CHANCE_SHARE = 0.99
+FLOORS = {"heap_kib": (2048, 0.0), "outside_heap_kib": (8192, 0.0), "lua_kib": (128, 0.03)}
+COUNT_FLOOR = (4, 0.02)
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
 
@@ -320,99 +336,175 @@ class Client:
 
 
 def read_rows(path):
-    with open(path) as f:
-        rows = list(csv.DictReader(f))
-    for row in rows:
-        for key in row:
-            if key not in ("refs_by_class", "event"):
-                row[key] = float(row[key])
-        row["classes"] = dict((name, int(count)) for name, count in
-                              (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
+    """The stats lines of a run; a line cut short by a killed vostel is left out."""
+    rows = []
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            try:
+                for key in list(row):
+                    if key not in ("refs_by_class", "event"):
+                        row[key] = float(row[key])
+                row["classes"] = dict((name, int(count)) for name, count in
+                                      (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
+            except (TypeError, ValueError, AttributeError, KeyError):
+                continue
+            rows.append(row)
     return rows
+
+
+def least_minutes(every_seconds):
+    """The shortest run the growth rules can judge with a sample every so many seconds."""
+    return (SETTLE_SECONDS + max(TREND_SECONDS, 2 * HALF_SAMPLES * every_seconds)) / 60
+
+
+def percentile(values, share):
+    """The value below which `share` of the values lie, between the two nearest samples."""
+    ordered = sorted(values)
+    at = share * (len(ordered) - 1)
+    low = int(at)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
+
+
+def floor_rise(values, early_count):
+    """How far the floor of the values after the first `early_count` is above the floor of those."""
+    return percentile(values[early_count:], FLOOR_SHARE) - percentile(values[:early_count], FLOOR_SHARE)
+
+
+def judge_series(name, points, middle):
+    """A table line (name, early floor, late floor, rise, limit, verdict) and whether it grew.
+
+    A series' floor is a low percentile: what a run keeps at its quieter samples, which a leak
+    raises and a peak does not. The floor of the samples from `middle` on is compared with that
+    of the samples before. What a sample holds depends on the scene it met, so the floor of
+    a few samples moves by chance: the limit is the larger of the kind's figure (FLOORS) and
+    the rise that CHANCE_SHARE of DEALS random deals of the same samples into two such halves
+    stay under, which a steady growth far exceeds, as it sorts the samples by time."""
+    values = [v for _, v in points]
+    early_count = sum(1 for t, _ in points if t < middle)
+    rise = floor_rise(values, early_count)
+    rng = random.Random(len(values))
+    dealt = []
+    for _ in range(DEALS):
+        shuffled = values[:]
+        rng.shuffle(shuffled)
+        dealt.append(floor_rise(shuffled, early_count))
+    floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
+    early_floor = percentile(values[:early_count], FLOOR_SHARE)
+    limit = max(floor_abs, floor_share * abs(early_floor), percentile(dealt, CHANCE_SHARE))
+    grew = rise > limit
+    return (name, early_floor, early_floor + rise, rise, limit, "grew" if grew else "ok"), grew
 
 
 def check_counts(rows, short):
     """Table lines and the failures of the growth rules."""
-    failures = []
-    table = []
+    if not rows:
+        return [], ["no stats were written"]
     names = ["resident_kib", "heap_kib"] + COUNT_COLUMNS
     classes = sorted(set(name for row in rows for name in row["classes"]))
-    series = dict((name, [row[name] for row in rows]) for name in names)
-    for name in classes:
-        series[name] = [row["classes"].get(name, 0) for row in rows]
-    seconds = [row["seconds"] for row in rows]
-    end = seconds[-1]
 
-    # A sample taken during a scene transition holds both scenes (their cameras, listeners,
-    # labels): the counts skip it, a leak shows at the samples around it all the same.
-    settled = [not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())
-               for row in rows]
+    def value(row, name):
+        return row[name] if name in row else row["classes"].get(name, 0)
 
-    def peak_index(low, high):
-        picked = [i for i, s in enumerate(seconds) if low <= s <= high]
-        return max(picked, key=lambda i: series["resident_kib"][i])
-
-    def window(values, low, high, all_samples=False):
-        picked = [v for s, v, ok in zip(seconds, values, settled) if low <= s <= high and (ok or all_samples)]
-        return max(picked) if picked else None
-
-    for name in names + classes:
-        values = series[name]
-        if short:
+    if short:
+        failures = []
+        table = []
+        for name in names + classes:
+            values = [value(row, name) for row in rows]
             rising = len(values) >= 3 and all(b > a for a, b in zip(values[1:], values[2:]))
             if rising and name not in ("resident_kib", "heap_kib", "lua_kib"):
                 failures.append("%s grows at every sample: %s" % (name, values))
             if name in names:
                 table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
+        return table, failures
+
+    end = rows[-1]["seconds"]
+    if end < SETTLE_SECONDS:
+        return [], ["the stats end at game minute %.1f, before minute %d: no growth rule can judge them" %
+                    (end / 60, SETTLE_SECONDS // 60)]
+    judged = [row for row in rows if row["seconds"] >= SETTLE_SECONDS]
+    every = percentile([b["seconds"] - a["seconds"] for a, b in zip(rows, rows[1:]) if not b["event"]] or [60], 0.5)
+    middle = (judged[0]["seconds"] + end) / 2
+    halves = (sum(1 for row in judged if row["seconds"] < middle), sum(1 for row in judged if row["seconds"] >= middle))
+    if end - judged[0]["seconds"] < TREND_SECONDS or min(halves) < HALF_SAMPLES:
+        return [], ["%.1f game minutes are too few for the growth rules: they need at least %g (%d to settle, "
+                    "then %d in two halves of %d samples at least)" %
+                    (end / 60, least_minutes(every), SETTLE_SECONDS // 60, TREND_SECONDS // 60, HALF_SAMPLES)]
+
+    # A sample taken during a scene transition holds both scenes (their cameras, listeners,
+    # labels, textures): the rules skip it, a leak shows at the samples around it all the same.
+    settled = [row for row in judged
+               if not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())]
+    heap_known = all(row["heap_kib"] >= 0 for row in rows)
+    table = []
+    failures = []
+
+    def grew(line):
+        unit = " KiB" if line[0].endswith("_kib") else ""
+        return "%s: its floor rose by %.0f%s from the first half after minute %d to the second, past its " \
+               "limit of %.0f%s" % (line[0], line[3], unit, SETTLE_SECONDS // 60, line[4], unit)
+
+    # Resident memory also holds free heap the allocator keeps, which a memory warning gives
+    # back: it is judged at the samples right after a warning, less the heap in use, so what
+    # grows there is memory outside the heap (thread stacks, mapped files, the GL driver's) or
+    # heap the allocator could not give back.
+    warned = [row for row in judged if row["event"] == "memwarn"]
+    if min(sum(1 for row in warned if row["seconds"] < middle), sum(1 for row in warned if row["seconds"] >= middle)) < 2:
+        failures.append("%d memory warnings after minute %d: resident memory needs 2 in each half" %
+                        (len(warned), SETTLE_SECONDS // 60))
+    else:
+        outside = [(row["seconds"], row["resident_kib"] - (row["heap_kib"] if heap_known else 0)) for row in warned]
+        line, rose = judge_series("outside_heap_kib", outside, middle)
+        table.append(line)
+        if rose:
+            failures.append("resident memory outside the heap after a memory warning (%s)" % grew(line))
+    for name in names[1:] + classes:
+        if name == "heap_kib" and not heap_known:
             continue
-        if name == "resident_kib":
-            # The heap in use is the leak rule (below). Resident memory also counts pages of
-            # free chunks the allocator reused at addresses not touched before and keeps (a
-            # warning gives them back): its growth after the first 5 minutes may reach what
-            # the allocator holds free, and no more.
-            early_at = peak_index(300, 900)
-            late_at = peak_index(end - 600, end)
-            growth = values[late_at] - values[early_at]
-            heap = series["heap_kib"]
-            explained = max(0, heap[late_at] - heap[early_at]) + rows[late_at]["heap_free_kib"]
-            verdict = "ok" if growth <= explained + MEMORY_SLACK_KIB else "grew %d KiB" % growth
-            if growth > explained + MEMORY_SLACK_KIB:
-                failures.append("resident memory grew by %d KiB after the first 5 minutes, past the %d KiB "
-                                "the heap explains" % (growth, explained))
-            table.append((name, window(values, 300, 330, True), values[early_at], values[late_at], verdict))
-            continue
-        memory = name == "heap_kib"
-        early = window(values, 300, 900, memory)
-        late = window(values, end - 600, end, memory)
-        if memory:
-            # Scene changes move it by a few MiB either way: the level late in the run is
-            # compared with the level after the first 5 minutes.
-            growth = late - early
-            verdict = "ok" if growth <= MEMORY_SLACK_KIB else "grew %d KiB" % growth
-            if growth > MEMORY_SLACK_KIB:
-                failures.append("the heap in use grew by %d KiB after the first 5 minutes" % growth)
-            table.append((name, window(values, 300, 330, True), early, late, verdict))
-            continue
-        # What is alive at a sample depends on the moment: a walk under way holds its actions
-        # and their script objects, a touch its touch. 3 % (at least one) covers that; a leak
-        # of anything made per scene, per restart or per reconnect grows far past it.
-        slack = max(1, math.ceil(0.03 * early)) if early is not None else 0
-        if early is not None and late > early + slack:
-            failures.append("%s: %s in the last 10 minutes, at most %s in minutes 5 to 15" % (name, late, early))
-            table.append((name, window(values, 300, 330), early, late, "grew"))
-        elif name in names:
-            table.append((name, window(values, 300, 330), early, late, "ok"))
+        line, rose = judge_series(name, [(row["seconds"], value(row, name)) for row in settled], middle)
+        if rose:
+            failures.append(grew(line))
+        if rose or name in names:
+            table.append(line)
     return table, failures
 
 
 def print_table(table, short):
-    header = ("count", "first", "max", "last", "") if short else ("count", "at 5 min", "max 5-15 min",
-                                                                  "max last 10 min", "")
+    header = ("count", "first", "max", "last", "") if short else ("count", "floor, first half", "floor, second half",
+                                                                  "rise", "limit", "")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for row in table:
-        cells = [row[0]] + ["" if v is None else "%g" % v for v in row[1:4]] + [row[4]]
+        cells = [row[0]] + ["" if v is None else "%.0f" % v for v in row[1:-1]] + [row[-1]]
         print("| " + " | ".join(cells) + " |")
+
+
+def finish(status, rows, short, failures, what, summary=None, plot_path=None):
+    """Prints the growth rules' table and the verdict, how vostel ended first among the
+    failures; 0 when the run passed, 1 when not."""
+    table, count_failures = check_counts(rows, short)
+    failures = ([ended(status)] if status else []) + failures + count_failures
+    if summary:
+        print(summary)
+    print_table(table, short)
+    if rows and plot_path:
+        plot(rows, plot_path)
+    if failures:
+        print("soak: FAILED (%s)" % what)
+        for failure in failures:
+            print("  " + failure)
+        return 1
+    print("soak: passed (%s)" % what)
+    return 0
+
+
+def ended(status):
+    if status < 0:
+        try:
+            return "vostel was killed by signal %d (%s)" % (-status, signal.Signals(-status).name)
+        except ValueError:
+            return "vostel was killed by signal %d" % -status
+    return "vostel ended with status %d" % status
 
 
 def plot(rows, path):
@@ -430,6 +522,9 @@ def plot(rows, path):
     memory.plot([row["seconds"] / 60 for row in warned], [row["resident_kib"] / 1024 for row in warned], "v",
                 label="resident after a memory warning")
     memory.plot(minutes, [row["heap_kib"] / 1024 for row in rows], label="heap in use MiB")
+    memory.plot([row["seconds"] / 60 for row in warned], [(row["resident_kib"] - row["heap_kib"]) / 1024
+                                                          for row in warned], "^",
+                label="resident outside the heap after a warning")
     memory.plot(minutes, [row["lua_kib"] / 1024 for row in rows], label="Lua MiB")
     memory.set_ylabel("MiB")
     memory.legend()
@@ -443,16 +538,36 @@ def plot(rows, path):
     print("soak: plot written to %s" % path)
 
 
+def check(path, short):
+    """Judges the stats of a recorded run by the growth rules: 0 when they pass, 1 when not."""
+    try:
+        rows = read_rows(path)
+    except OSError as error:
+        print("soak: cannot read %s: %s" % (path, error.strerror))
+        return 1
+    summary = "soak: %.1f game minutes, %d samples" % (rows[-1]["seconds"] / 60, len(rows)) if rows else None
+    return finish(0, rows, short, [], path, summary)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build")
+    parser.add_argument("build", nargs="?")
     parser.add_argument("--minutes", type=float, default=30)
     parser.add_argument("--seed", type=int)
     parser.add_argument("--out")
     parser.add_argument("--stats-every", type=float, default=60)
     parser.add_argument("--short", action="store_true")
     parser.add_argument("--wrapper", default="", help="a command that runs vostel, such as a heap profiler")
+    parser.add_argument("--check", metavar="STATS_CSV", help="judge a recorded run's stats by the growth rules")
     args = parser.parse_args()
+    if args.check:
+        return check(args.check, args.short)
+    if args.build is None:
+        parser.error("a build directory, or --check STATS_CSV")
+    if not args.short and args.minutes < least_minutes(args.stats_every):
+        parser.error("--minutes %g is too few for the growth rules: with a sample every %g s they need at least %g "
+                     "(--short judges a shorter run by its own rule)" %
+                     (args.minutes, args.stats_every, least_minutes(args.stats_every)))
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     print("soak: seed %d (replay with --seed %d)" % (seed, seed), flush=True)
@@ -467,7 +582,7 @@ def main():
     data = os.path.join(out, "data")
     shutil.rmtree(data, ignore_errors=True)
     os.makedirs(data)
-    for leftover in ("server-total.txt",):
+    for leftover in ("server-total.txt", "soak.csv"):
         if os.path.exists(os.path.join(out, leftover)):
             os.remove(os.path.join(out, leftover))
 
@@ -513,10 +628,9 @@ def main():
     news.stop()
     if accounts:
         accounts.stop()
+    print("soak: %s" % (ended(status) if status else "vostel ended normally"), flush=True)
 
     failures = []
-    if status != 0:
-        failures.append("vostel ended with status %d" % status)
     with open(os.path.join(out, "vostel.stderr"), errors="replace") as f:
         errors = f.read()
     with open(os.path.join(out, "vostel.log"), "w") as f:
@@ -558,20 +672,13 @@ def main():
     if server.total() > collected:
         failures.append("the server counted %d coins of the %d collected" % (server.total(), collected))
 
-    rows = read_rows(stats)
-    table, count_failures = check_counts(rows, args.short)
-    failures += count_failures
-    print("soak: %d game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" %
-          (round(rows[-1]["seconds"] / 60), len(server.lifetimes), len(connected), collected, server.total()))
-    print_table(table, args.short)
-    plot(rows, os.path.join(out, "soak.png"))
-    if failures:
-        print("soak: FAILED (seed %d)" % seed)
-        for failure in failures:
-            print("  " + failure)
-        return 1
-    print("soak: passed (seed %d)" % seed)
-    return 0
+    try:
+        rows = read_rows(stats)
+    except OSError:
+        rows = []
+    summary = "soak: %.0f game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" % (
+        rows[-1]["seconds"] / 60 if rows else 0, len(server.lifetimes), len(connected), collected, server.total())
+    return finish(status, rows, args.short, failures, "seed %d" % seed, summary, os.path.join(out, "soak.png"))
 
 
 if __name__ == "__main__":
