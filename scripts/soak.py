@@ -68,20 +68,19 @@ NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
 # The growth rules judge the samples after the first SETTLE_SECONDS (start-up, first scenes,
-# caches filling) in two halves, and need at least TREND_SECONDS of them and HALF_SAMPLES in
-# each half.
+# caches filling) and need at least TREND_SECONDS and TREND_SAMPLES of them, WARNED_SAMPLES of
+# them right after a memory warning.
 SETTLE_SECONDS = 300
 TREND_SECONDS = 600
-HALF_SAMPLES = 4
-# A series fails when its floor (the FLOOR_SHARE percentile) in the second half of the judged
-# span is above that of the first half by more than the larger of its figure in FLOORS (at
-# least so much, and at least this share of the first floor) and the rise that CHANCE_SHARE of
-# DEALS random deals of its samples into two halves stay under. The figures come from the
-# noise of recorded runs (README, Soak).
-FLOOR_SHARE = 0.25
+TREND_SAMPLES = 8
+WARNED_SAMPLES = 4
+# A series fails when the line through its samples after minute 5 climbs over that span by
+# more than the larger of its figure in FLOORS (at least so much, and at least this share of
+# its median) and the climb that CHANCE_SHARE of DEALS random deals of its scatter about the
+# line to the same times stay under. The figures come from the noise of recorded runs (README, Soak).
 DEALS = 400
 CHANCE_SHARE = 0.99
-FLOORS = {"heap_kib": (2048, 0.0), "outside_heap_kib": (8192, 0.0), "lua_kib": (128, 0.03)}
+FLOORS = {"heap_kib": (1024, 0.0), "outside_heap_kib": (8192, 0.0), "lua_kib": (128, 0.03)}
 COUNT_FLOOR = (4, 0.02)
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
@@ -354,7 +353,7 @@ def read_rows(path):
 
 def least_minutes(every_seconds):
     """The shortest run the growth rules can judge with a sample every so many seconds."""
-    return (SETTLE_SECONDS + max(TREND_SECONDS, 2 * HALF_SAMPLES * every_seconds)) / 60
+    return (SETTLE_SECONDS + max(TREND_SECONDS, TREND_SAMPLES * every_seconds)) / 60
 
 
 def percentile(values, share):
@@ -366,34 +365,45 @@ def percentile(values, share):
     return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
 
 
-def floor_rise(values, early_count):
-    """How far the floor of the values after the first `early_count` is above the floor of those."""
-    return percentile(values[early_count:], FLOOR_SHARE) - percentile(values[:early_count], FLOOR_SHARE)
+def growth_along(times, pairs, values):
+    """The growth over the span of the line whose slope is the median of the slopes between
+    every two samples: a single sample cannot move it, and in a count that jumps between two
+    levels (the scene a sample met) the pairs of one level agree on it."""
+    slopes = sorted((values[j] - values[i]) / gap for i, j, gap in pairs)
+    middle = len(slopes) // 2
+    slope = slopes[middle] if len(slopes) % 2 else (slopes[middle - 1] + slopes[middle]) / 2
+    return slope * (times[-1] - times[0])
 
 
-def judge_series(name, points, middle):
-    """A table line (name, early floor, late floor, rise, limit, verdict) and whether it grew.
+def judge_series(name, points):
+    """A table line (name, median, growth, limit, verdict) and whether the series grew.
 
-    A series' floor is a low percentile: what a run keeps at its quieter samples, which a leak
-    raises and a peak does not. The floor of the samples from `middle` on is compared with that
-    of the samples before. What a sample holds depends on the scene it met, so the floor of
-    a few samples moves by chance: the limit is the larger of the kind's figure (FLOORS) and
-    the rise that CHANCE_SHARE of DEALS random deals of the same samples into two such halves
-    stay under, which a steady growth far exceeds, as it sorts the samples by time."""
+    How far a line through a few samples climbs by chance depends on how the series moves
+    (a count that swings, one that jumps between two scenes' levels, one that holds still):
+    the limit is the larger of the kind's figure in FLOORS and the growth that CHANCE_SHARE of
+    DEALS random deals of what is left of the samples once the line is taken off, to the same
+    times, stay under. A steady growth is far past it: only its own order sorts them by time."""
+    times = [t for t, _ in points]
     values = [v for _, v in points]
-    early_count = sum(1 for t, _ in points if t < middle)
-    rise = floor_rise(values, early_count)
+    level = percentile(values, 0.5)
+    floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
+    figure = max(floor_abs, floor_share * abs(level))
+    if min(values) == max(values):
+        return (name, level, 0.0, figure, "ok"), False
+    pairs = [(i, j, times[j] - times[i]) for i in range(len(times)) for j in range(i + 1, len(times))
+             if times[j] > times[i]]
+    growth = growth_along(times, pairs, values)
+    # What is left of each sample once the line is taken off, dealt to the times at random.
+    slope = growth / (times[-1] - times[0])
+    left = [v - slope * t for t, v in points]
     rng = random.Random(len(values))
     dealt = []
     for _ in range(DEALS):
-        shuffled = values[:]
-        rng.shuffle(shuffled)
-        dealt.append(floor_rise(shuffled, early_count))
-    floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
-    early_floor = percentile(values[:early_count], FLOOR_SHARE)
-    limit = max(floor_abs, floor_share * abs(early_floor), percentile(dealt, CHANCE_SHARE))
-    grew = rise > limit
-    return (name, early_floor, early_floor + rise, rise, limit, "grew" if grew else "ok"), grew
+        rng.shuffle(left)
+        dealt.append(growth_along(times, pairs, left))
+    limit = max(figure, percentile(dealt, CHANCE_SHARE))
+    grew = growth > limit
+    return (name, level, growth, limit, "grew" if grew else "ok"), grew
 
 
 def check_counts(rows, short):
@@ -424,12 +434,10 @@ def check_counts(rows, short):
                     (end / 60, SETTLE_SECONDS // 60)]
     judged = [row for row in rows if row["seconds"] >= SETTLE_SECONDS]
     every = percentile([b["seconds"] - a["seconds"] for a, b in zip(rows, rows[1:]) if not b["event"]] or [60], 0.5)
-    middle = (judged[0]["seconds"] + end) / 2
-    halves = (sum(1 for row in judged if row["seconds"] < middle), sum(1 for row in judged if row["seconds"] >= middle))
-    if end - judged[0]["seconds"] < TREND_SECONDS or min(halves) < HALF_SAMPLES:
+    if end - judged[0]["seconds"] < TREND_SECONDS or len(judged) < TREND_SAMPLES:
         return [], ["%.1f game minutes are too few for the growth rules: they need at least %g (%d to settle, "
-                    "then %d in two halves of %d samples at least)" %
-                    (end / 60, least_minutes(every), SETTLE_SECONDS // 60, TREND_SECONDS // 60, HALF_SAMPLES)]
+                    "then %d minutes and %d samples to see a trend)" %
+                    (end / 60, least_minutes(every), SETTLE_SECONDS // 60, TREND_SECONDS // 60, TREND_SAMPLES)]
 
     # A sample taken during a scene transition holds both scenes (their cameras, listeners,
     # labels, textures): the rules skip it, a leak shows at the samples around it all the same.
@@ -441,27 +449,27 @@ def check_counts(rows, short):
 
     def grew(line):
         unit = " KiB" if line[0].endswith("_kib") else ""
-        return "%s: its floor rose by %.0f%s from the first half after minute %d to the second, past its " \
-               "limit of %.0f%s" % (line[0], line[3], unit, SETTLE_SECONDS // 60, line[4], unit)
+        return "%s grew by %.0f%s after minute %d, past its limit of %.0f%s" % (
+            line[0], line[2], unit, SETTLE_SECONDS // 60, line[3], unit)
 
     # Resident memory also holds free heap the allocator keeps, which a memory warning gives
     # back: it is judged at the samples right after a warning, less the heap in use, so what
     # grows there is memory outside the heap (thread stacks, mapped files, the GL driver's) or
     # heap the allocator could not give back.
     warned = [row for row in judged if row["event"] == "memwarn"]
-    if min(sum(1 for row in warned if row["seconds"] < middle), sum(1 for row in warned if row["seconds"] >= middle)) < 2:
-        failures.append("%d memory warnings after minute %d: resident memory needs 2 in each half" %
-                        (len(warned), SETTLE_SECONDS // 60))
+    if len(warned) < WARNED_SAMPLES:
+        failures.append("%d memory warnings after minute %d: resident memory needs %d" %
+                        (len(warned), SETTLE_SECONDS // 60, WARNED_SAMPLES))
     else:
         outside = [(row["seconds"], row["resident_kib"] - (row["heap_kib"] if heap_known else 0)) for row in warned]
-        line, rose = judge_series("outside_heap_kib", outside, middle)
+        line, rose = judge_series("outside_heap_kib", outside)
         table.append(line)
         if rose:
             failures.append("resident memory outside the heap after a memory warning (%s)" % grew(line))
     for name in names[1:] + classes:
         if name == "heap_kib" and not heap_known:
             continue
-        line, rose = judge_series(name, [(row["seconds"], value(row, name)) for row in settled], middle)
+        line, rose = judge_series(name, [(row["seconds"], value(row, name)) for row in settled])
         if rose:
             failures.append(grew(line))
         if rose or name in names:
@@ -470,8 +478,8 @@ def check_counts(rows, short):
 
 
 def print_table(table, short):
-    header = ("count", "first", "max", "last", "") if short else ("count", "floor, first half", "floor, second half",
-                                                                  "rise", "limit", "")
+    header = ("count", "first", "max", "last", "") if short else ("count", "median after 5 min", "growth after 5 min",
+                                                                  "limit", "")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for row in table:
@@ -603,6 +611,7 @@ def main():
         f.write("".join("%s %s\n" % (option, value) for option, value in zip(script[::2], script[1::2])))
     options = ["--headless", "--samples", "0", "--frames", str(frames), "--stats", stats, "--stats-every",
                str(args.stats_every), "--input", inputs]
+    started = time.monotonic()
     client = Client(build, out, options, env, shlex.split(args.wrapper))
 
     # The server goes away about every two minutes of game time (once in the short run), for
@@ -652,10 +661,18 @@ def main():
     # Every server life long enough for a retry saw the client connect again.
     connected = [at for at, line in client.lines if line.endswith("server connected")]
     last_line = client.lines[-1][0] if client.lines else 0.0
+    # The server's lives and the client's lines about it on one clock, for a failure below.
+    with open(os.path.join(out, "timeline.txt"), "w") as f:
+        events = [(start, "server up") for start, _ in server.lifetimes]
+        events += [(end, "server down") for _, end in server.lifetimes if end is not None]
+        events += [(at, line) for at, line in client.lines if "server " in line or "coin collected" in line]
+        for at, line in sorted(events, key=lambda event: event[0]):
+            f.write("%9.1f %s\n" % (at - started, line))
     for start, end in server.lifetimes:
         window_end = min(end or last_line, last_line)
         if window_end - start > 4 * RETRY_SECONDS + 10 and not any(start <= at <= window_end for at in connected):
-            failures.append("no reconnect in a server life of %.0f s" % (window_end - start))
+            failures.append("no reconnect in a server life of %.0f s (from %.0f s after vostel started; "
+                            "timeline.txt)" % (window_end - start, start - started))
     # A session that drops while its server runs is the client's or the server's fault.
     for at, line in client.lines:
         if "server closed" in line and any(start + 1 < at < (end or at + 1) - 1 for start, end in server.lifetimes):
