@@ -133,13 +133,17 @@ def input_script(rng, frames, short):
     """The command-line options of the run's inputs, one game event every so often."""
     options = []
     # Soft restarts and memory warnings, at fixed game times in the short run. Restarts come
-    # in kinds, each kind in turn, the login once (a player logged in stays logged in).
+    # in kinds, each kind in turn, the login once (a player logged in stays logged in) and
+    # first: what the first login sets up for good (the account SDK's windows, its TLS
+    # session) is then in place before the growth rules judge, after minute 5.
     restarts = []
     if short:
         restarts = [(int(70 / DT), "transition"), (int(85 / DT), "download")]
     else:
         kinds = ["transition", "download", "login", "plain"]
         rng.shuffle(kinds)
+        kinds.remove("login")
+        kinds.insert(0, "login")
         at = rng.uniform(120, 300)
         while at < frames * DT - 60:
             restarts.append((int(at / DT), kinds[len(restarts) % len(kinds)]))
@@ -376,25 +380,33 @@ def growth_along(times, pairs, values):
 
 
 def judge_series(name, points):
-    """A table line (name, median, growth, limit, verdict) and whether the series grew.
+    """A table line (name, median, growth, late growth, limit, verdict) and whether it grew.
 
     How far a line through a few samples climbs by chance depends on how the series moves
     (a count that swings, one that jumps between two scenes' levels, one that holds still):
     the limit is the larger of the kind's figure in FLOORS and the growth that CHANCE_SHARE of
     DEALS random deals of what is left of the samples once the line is taken off, to the same
-    times, stay under. A steady growth is far past it: only its own order sorts them by time."""
+    times, stay under. A steady growth is far past it: only its own order sorts them by time.
+    A leak also keeps growing, where a cache that fills or an allocator that settles levels
+    off: the line through the second half of the samples, stretched over the whole span,
+    must pass the limit as well."""
     times = [t for t, _ in points]
     values = [v for _, v in points]
     level = percentile(values, 0.5)
     floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
     figure = max(floor_abs, floor_share * abs(level))
     if min(values) == max(values):
-        return (name, level, 0.0, figure, "ok"), False
-    pairs = [(i, j, times[j] - times[i]) for i in range(len(times)) for j in range(i + 1, len(times))
-             if times[j] > times[i]]
+        return (name, level, 0.0, 0.0, figure, "ok"), False
+
+    def pairs_of(first):
+        return [(i, j, times[j] - times[i]) for i in range(first, len(times)) for j in range(i + 1, len(times))
+                if times[j] > times[i]]
+
+    pairs = pairs_of(0)
+    span = times[-1] - times[0]
     growth = growth_along(times, pairs, values)
     # What is left of each sample once the line is taken off, dealt to the times at random.
-    slope = growth / (times[-1] - times[0])
+    slope = growth / span
     left = [v - slope * t for t, v in points]
     rng = random.Random(len(values))
     dealt = []
@@ -402,8 +414,11 @@ def judge_series(name, points):
         rng.shuffle(left)
         dealt.append(growth_along(times, pairs, left))
     limit = max(figure, percentile(dealt, CHANCE_SHARE))
-    grew = growth > limit
-    return (name, level, growth, limit, "grew" if grew else "ok"), grew
+    half = next(i for i, t in enumerate(times) if t >= times[0] + span / 2)
+    late = [(i - half, j - half, gap) for i, j, gap in pairs_of(half)]
+    late_growth = growth_along(times[half:], late, values[half:]) * span / (times[-1] - times[half]) if late else 0.0
+    grew = growth > limit and late_growth > limit
+    return (name, level, growth, late_growth, limit, "grew" if grew else "ok"), grew
 
 
 def check_counts(rows, short):
@@ -449,8 +464,8 @@ def check_counts(rows, short):
 
     def grew(line):
         unit = " KiB" if line[0].endswith("_kib") else ""
-        return "%s grew by %.0f%s after minute %d, past its limit of %.0f%s" % (
-            line[0], line[2], unit, SETTLE_SECONDS // 60, line[3], unit)
+        return "%s grew by %.0f%s after minute %d and by %.0f%s over the second half stretched to the whole, " \
+               "past its limit of %.0f%s" % (line[0], line[2], unit, SETTLE_SECONDS // 60, line[3], unit, line[4], unit)
 
     # Resident memory also holds free heap the allocator keeps, which a memory warning gives
     # back: it is judged at the samples right after a warning, less the heap in use, so what
@@ -479,7 +494,7 @@ def check_counts(rows, short):
 
 def print_table(table, short):
     header = ("count", "first", "max", "last", "") if short else ("count", "median after 5 min", "growth after 5 min",
-                                                                  "limit", "")
+                                                                  "second half x2", "limit", "")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for row in table:
