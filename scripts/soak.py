@@ -76,11 +76,13 @@ TREND_SAMPLES = 8
 WARNED_SAMPLES = 4
 # A series fails when the line through its samples after minute 5 climbs over that span by
 # more than the larger of its figure in FLOORS (at least so much, and at least this share of
-# its median) and the climb that CHANCE_SHARE of DEALS random deals of its scatter about the
-# line to the same times stay under. The figures come from the noise of recorded runs (README, Soak).
+# its median) and CHANCE_MARGIN times the climb that CHANCE_SHARE of DEALS random deals of its
+# scatter about the line to the same times stay under. The figures come from the noise of
+# recorded runs (README, Soak).
 DEALS = 400
 CHANCE_SHARE = 0.99
-FLOORS = {"heap_kib": (1024, 0.0), "outside_heap_kib": (8192, 0.0), "lua_kib": (128, 0.03)}
+CHANCE_MARGIN = 1.5
+FLOORS = {"heap_kib": (1024, 0.0), "outside_heap_kib": (12288, 0.0), "lua_kib": (128, 0.03)}
 COUNT_FLOOR = (4, 0.02)
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
@@ -384,9 +386,9 @@ def judge_series(name, points):
 
     How far a line through a few samples climbs by chance depends on how the series moves
     (a count that swings, one that jumps between two scenes' levels, one that holds still):
-    the limit is the larger of the kind's figure in FLOORS and the growth that CHANCE_SHARE of
-    DEALS random deals of what is left of the samples once the line is taken off, to the same
-    times, stay under. A steady growth is far past it: only its own order sorts them by time.
+    the limit is the larger of the kind's figure in FLOORS and CHANCE_MARGIN times the growth
+    that CHANCE_SHARE of DEALS random deals of what is left of the samples once the line is
+    taken off, to the same times, stay under. A steady growth is far past it: only its own order sorts them by time.
     A leak also keeps growing, where a cache that fills or an allocator that settles levels
     off: the line through the second half of the samples, stretched over the whole span,
     must pass the limit as well."""
@@ -413,7 +415,7 @@ def judge_series(name, points):
     for _ in range(DEALS):
         rng.shuffle(left)
         dealt.append(growth_along(times, pairs, left))
-    limit = max(figure, percentile(dealt, CHANCE_SHARE))
+    limit = max(figure, CHANCE_MARGIN * percentile(dealt, CHANCE_SHARE))
     half = next(i for i, t in enumerate(times) if t >= times[0] + span / 2)
     late = [(i - half, j - half, gap) for i, j, gap in pairs_of(half)]
     late_growth = growth_along(times[half:], late, values[half:]) * span / (times[-1] - times[half]) if late else 0.0

@@ -91,6 +91,16 @@ def creep_class(rows):
     return rows
 
 
+def step(rows):
+    # What a first login sets up for good, at minute 12: the heap 10 MiB up, resident memory
+    # 30 MiB, and then flat.
+    for row in rows:
+        if row["seconds"] >= 720:
+            row["heap_kib"] += 10240
+            row["resident_kib"] += 30720
+    return rows
+
+
 def ends_before_minute_5(rows):
     return [row for row in rows if row["seconds"] < 250]
 
@@ -105,6 +115,7 @@ CASES = [
     ("a heap leak of 4 MiB over 30 minutes", heap_leak, ["heap_kib grew"]),
     ("resident memory 20 MiB up after minute 5, the heap flat", resident_growth, ["resident memory outside"]),
     ("one sample with 150 objects more", spike, []),
+    ("a step up at minute 12 that stays, flat after", step, []),
     ("a count that swings without a trend", swing, []),
     ("a count that creeps by 2 a minute", creep_total, ["live_refs grew"]),
     ("one class that creeps by 2 a minute", creep_class, [CLASS + " grew", "live_refs grew"]),
