@@ -388,16 +388,16 @@ def judge_series(name, points):
     (a count that swings, one that jumps between two scenes' levels, one that holds still):
     the limit is the larger of the kind's figure in FLOORS and CHANCE_MARGIN times the growth
     that CHANCE_SHARE of DEALS random deals of what is left of the samples once the line is
-    taken off, to the same times, stay under. A steady growth is far past it: only its own order sorts them by time.
-    A leak also keeps growing, where a cache that fills or an allocator that settles levels
-    off: the line through the second half of the samples, stretched over the whole span,
-    must pass the limit as well."""
+    taken off, to the same times, stay under. A steady growth is far past it: only its own
+    order sorts them by time. A leak also keeps growing, where a cache that fills, a step
+    that stays or an allocator that settles levels off: the line through the second half of
+    the samples, stretched over the whole span, must pass the limit as well."""
     times = [t for t, _ in points]
     values = [v for _, v in points]
     level = percentile(values, 0.5)
     floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
     figure = max(floor_abs, floor_share * abs(level))
-    if min(values) == max(values):
+    if min(values) == max(values) or times[-1] == times[0]:
         return (name, level, 0.0, 0.0, figure, "ok"), False
 
     def pairs_of(first):
