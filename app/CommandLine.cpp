@@ -192,8 +192,9 @@ bool isInputOption(const std::string& option) {
 // --input FILE: the input options of a long scripted run, one option and its value a line
 // ("--tap 120:480,390"); the value is the rest of the line, so typed text keeps its spaces.
 // A command line has a length limit that such a script passes, and so do some tools that
-// record it.
-bool readInputFile(const char* path, std::vector<std::string>& args, std::string& error) {
+// record it. Each option read is noted with its file and line in origins, for the errors.
+bool readInputFile(const char* path, std::vector<std::string>& args, std::vector<std::string>& origins,
+                   std::string& error) {
     std::ifstream file(path);
     if (!file) {
         error = std::string("--input cannot read ") + path;
@@ -203,19 +204,137 @@ bool readInputFile(const char* path, std::vector<std::string>& args, std::string
     int number = 0;
     while (std::getline(file, line)) {
         ++number;
+        const std::string where = std::string("--input ") + path + " line " + std::to_string(number);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // A value would end at the byte when it is handed on as a C string.
+        if (line.find('\0') != std::string::npos) {
+            error = where + ": a NUL byte";
+            return false;
+        }
         if (line.empty() || line[0] == '#')
             continue;
         const std::size_t space = line.find(' ');
         const std::string option = line.substr(0, space);
         if (!isInputOption(option) || space == std::string::npos) {
-            error = std::string("--input ") + path + " line " + std::to_string(number) +
-                    ": not an input option and its value: " + line;
+            error = where + ": not an input option and its value: " + line;
             return false;
         }
         args.push_back(option);
         args.push_back(line.substr(space + 1));
+        origins.push_back(where);
+        origins.push_back(where);
+    }
+    // A directory opens as a stream and fails at the first read, as any other read error does.
+    if (file.bad() || !file.eof()) {
+        error = std::string("--input cannot read ") + path;
+        return false;
+    }
+    return true;
+}
+
+// The option at args[i] and its value, which it steps i over.
+bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& dtGiven,
+                 std::string& error) {
+    const std::string option = args[i];
+    const bool takesValue =
+        option == "--frames" || option == "--dt" || option == "--seconds" || option == "--screenshot" ||
+        option == "--simulate" || option == "--tap" || option == "--key" || option == "--samples" ||
+        option == "--drag" || option == "--text" || option == "--type" || option == "--event" ||
+        option == "--stats" || option == "--dump-views" || option == "--pick" || option == "--stats-every";
+    if (takesValue && i + 1 >= args.size()) {
+        error = option + " needs a value";
+        return false;
+    }
+    if (option == "--help") {
+        result.help = true;
+    } else if (option == "--version") {
+        result.version = true;
+    } else if (option == "--headless") {
+        result.headless = true;
+    } else if (option == "--trace") {
+        result.trace = true;
+    } else if (option == "--frames") {
+        if (!parseInt(args[++i].c_str(), result.frames)) {
+            error = "--frames needs a whole number of at least 0";
+            return false;
+        }
+    } else if (option == "--samples") {
+        if (!parseInt(args[++i].c_str(), result.samples)) {
+            error = "--samples needs a whole number of at least 0";
+            return false;
+        }
+    } else if (option == "--dt") {
+        if (!parsePositive(args[++i].c_str(), result.dt)) {
+            error = "--dt needs a number of seconds above 0";
+            return false;
+        }
+        dtGiven = true;
+    } else if (option == "--seconds") {
+        if (!parsePositive(args[++i].c_str(), result.seconds)) {
+            error = "--seconds needs a number of seconds above 0";
+            return false;
+        }
+    } else if (option == "--screenshot") {
+        result.screenshot = args[++i].c_str();
+        if (result.screenshot.empty()) {
+            error = "--screenshot needs a file name";
+            return false;
+        }
+    } else if (option == "--simulate") {
+        if (!host::parseSimulateList(args[++i].c_str(), result.simulate, &error))
+            return false;
+    } else if (option == "--tap" || option == "--key") {
+        InjectedInput input;
+        const bool tap = option == "--tap";
+        if (!(tap ? parseTap(args[++i].c_str(), input) : parseKey(args[++i].c_str(), input))) {
+            error = tap ? "--tap needs FRAME:X,Y"
+                        : "--key needs FRAME:back, menu, backspace, return, left, right, up or down";
+            return false;
+        }
+        result.inject.push_back(input);
+    } else if (option == "--drag" || option == "--text" || option == "--type" || option == "--event") {
+        InjectedInput input;
+        const char* value = args[++i].c_str();
+        const bool typed = option == "--text" || option == "--type";
+        const bool parsed = option == "--drag" ? parseDrag(value, input)
+                            : typed            ? parseText(value, input)
+                                               : parseEvent(value, input);
+        if (!parsed) {
+            error = option == "--drag" ? "--drag needs FRAME:X1,Y1,X2,Y2 or FRAME:X1,Y1:X2,Y2:STEPS[:HOLD]"
+                    : typed            ? option + " needs FRAME:TEXT"
+                                       : "--event needs FRAME:restart or FRAME:memwarn";
+            return false;
+        }
+        result.inject.push_back(input);
+    } else if (option == "--dump-views") {
+        InjectedInput input;
+        if (!parseDumpViews(args[++i].c_str(), input)) {
+            error = "--dump-views needs FRAME:FILE";
+            return false;
+        }
+        result.inject.push_back(input);
+    } else if (option == "--pick") {
+        InjectedInput input;
+        if (!parsePick(args[++i].c_str(), input)) {
+            error = "--pick needs FRAME:PATH or FRAME:cancel";
+            return false;
+        }
+        result.inject.push_back(input);
+    } else if (option == "--stats") {
+        result.stats = args[++i].c_str();
+        if (result.stats.empty()) {
+            error = "--stats needs a file name";
+            return false;
+        }
+    } else if (option == "--stats-every") {
+        if (!parsePositive(args[++i].c_str(), result.statsEvery)) {
+            error = "--stats-every needs a number of seconds above 0";
+            return false;
+        }
+    } else {
+        error = "unknown option " + option;
+        return false;
     }
     return true;
 }
@@ -263,122 +382,30 @@ const char* CommandLine::usage() {
 }
 
 bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    // Each option with where it came from: empty for the command line, the file and line for
+    // one read from an --input file.
     std::vector<std::string> args;
+    std::vector<std::string> origins;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--input") != 0) {
             args.emplace_back(argv[i]);
+            origins.emplace_back();
             continue;
         }
         if (i + 1 >= argc) {
             error = "--input needs a value";
             return false;
         }
-        if (!readInputFile(argv[++i], args, error))
+        if (!readInputFile(argv[++i], args, origins, error))
             return false;
     }
     CommandLine result;
     bool dtGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string option = args[i];
-        const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
-                                option == "--screenshot" || option == "--simulate" || option == "--tap" ||
-                                option == "--key" || option == "--samples" || option == "--drag" ||
-                                option == "--text" || option == "--type" || option == "--event" ||
-                                option == "--stats" || option == "--dump-views" || option == "--pick" ||
-                                option == "--stats-every";
-        if (takesValue && i + 1 >= args.size()) {
-            error = option + " needs a value";
-            return false;
-        }
-        if (option == "--help") {
-            result.help = true;
-        } else if (option == "--version") {
-            result.version = true;
-        } else if (option == "--headless") {
-            result.headless = true;
-        } else if (option == "--trace") {
-            result.trace = true;
-        } else if (option == "--frames") {
-            if (!parseInt(args[++i].c_str(), result.frames)) {
-                error = "--frames needs a whole number of at least 0";
-                return false;
-            }
-        } else if (option == "--samples") {
-            if (!parseInt(args[++i].c_str(), result.samples)) {
-                error = "--samples needs a whole number of at least 0";
-                return false;
-            }
-        } else if (option == "--dt") {
-            if (!parsePositive(args[++i].c_str(), result.dt)) {
-                error = "--dt needs a number of seconds above 0";
-                return false;
-            }
-            dtGiven = true;
-        } else if (option == "--seconds") {
-            if (!parsePositive(args[++i].c_str(), result.seconds)) {
-                error = "--seconds needs a number of seconds above 0";
-                return false;
-            }
-        } else if (option == "--screenshot") {
-            result.screenshot = args[++i].c_str();
-            if (result.screenshot.empty()) {
-                error = "--screenshot needs a file name";
-                return false;
-            }
-        } else if (option == "--simulate") {
-            if (!host::parseSimulateList(args[++i].c_str(), result.simulate, &error))
-                return false;
-        } else if (option == "--tap" || option == "--key") {
-            InjectedInput input;
-            const bool tap = option == "--tap";
-            if (!(tap ? parseTap(args[++i].c_str(), input) : parseKey(args[++i].c_str(), input))) {
-                error = tap ? "--tap needs FRAME:X,Y"
-                            : "--key needs FRAME:back, menu, backspace, return, left, right, up or down";
-                return false;
-            }
-            result.inject.push_back(input);
-        } else if (option == "--drag" || option == "--text" || option == "--type" || option == "--event") {
-            InjectedInput input;
-            const char* value = args[++i].c_str();
-            const bool typed = option == "--text" || option == "--type";
-            const bool parsed = option == "--drag" ? parseDrag(value, input)
-                                : typed            ? parseText(value, input)
-                                                   : parseEvent(value, input);
-            if (!parsed) {
-                error = option == "--drag"
-                            ? "--drag needs FRAME:X1,Y1,X2,Y2 or FRAME:X1,Y1:X2,Y2:STEPS[:HOLD]"
-                        : typed ? option + " needs FRAME:TEXT"
-                                : "--event needs FRAME:restart or FRAME:memwarn";
-                return false;
-            }
-            result.inject.push_back(input);
-        } else if (option == "--dump-views") {
-            InjectedInput input;
-            if (!parseDumpViews(args[++i].c_str(), input)) {
-                error = "--dump-views needs FRAME:FILE";
-                return false;
-            }
-            result.inject.push_back(input);
-        } else if (option == "--pick") {
-            InjectedInput input;
-            if (!parsePick(args[++i].c_str(), input)) {
-                error = "--pick needs FRAME:PATH or FRAME:cancel";
-                return false;
-            }
-            result.inject.push_back(input);
-        } else if (option == "--stats") {
-            result.stats = args[++i].c_str();
-            if (result.stats.empty()) {
-                error = "--stats needs a file name";
-                return false;
-            }
-        } else if (option == "--stats-every") {
-            if (!parsePositive(args[++i].c_str(), result.statsEvery)) {
-                error = "--stats-every needs a number of seconds above 0";
-                return false;
-            }
-        } else {
-            error = "unknown option " + option;
+        const std::size_t at = i;
+        if (!parseOption(args, i, result, dtGiven, error)) {
+            if (!origins[at].empty())
+                error = origins[at] + ": " + error;
             return false;
         }
     }

@@ -21,17 +21,30 @@
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptRefMaps.h"
 
+// GCC says which sanitizer a build has by these macros, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" {
-std::size_t __sanitizer_get_current_allocated_bytes();
-std::size_t __sanitizer_get_heap_size();
-}
+#define VOSTEL_STATS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOSTEL_STATS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VOSTEL_STATS_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VOSTEL_STATS_TSAN 1
+#endif
+#endif
+
+#if defined(VOSTEL_STATS_ASAN)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
 
 const char* const kHeader =
-    "seconds,resident_kib,heap_kib,heap_free_kib,lua_kib,script_refs,textures,scheduled,"
+    "seconds,resident_kib,heap_kib,lua_kib,script_refs,textures,scheduled,"
     "listeners,rmi_sessions,live_refs,refs_by_class,draw_calls,drawn_vertices,event\n";
 
 long residentKib() {
@@ -43,26 +56,17 @@ long residentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-struct HeapKib {
-    long inUse = -1;
-    long freeHeld = -1;
-};
-
-// What the allocator hands out and what it holds free from the system. Resident memory alone
-// cannot tell a leak from freed chunks reused at addresses not touched before.
-HeapKib heapKib() {
-    HeapKib heap;
-#if defined(__SANITIZE_ADDRESS__)
-    const std::size_t inUse = __sanitizer_get_current_allocated_bytes();
-    const std::size_t mapped = __sanitizer_get_heap_size();
-    heap.inUse = static_cast<long>(inUse / 1024);
-    heap.freeHeld = static_cast<long>((mapped > inUse ? mapped - inUse : 0) / 1024);
-#elif defined(__GLIBC__) && !defined(__SANITIZE_THREAD__)
+// The bytes the program holds from the allocator, -1 where the build cannot tell. The
+// sanitizer's allocator replaces glibc's, whose figures then answer zeros.
+long heapInUseKib() {
+#if defined(VOSTEL_STATS_ASAN)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#elif defined(__GLIBC__) && !defined(VOSTEL_STATS_TSAN)
     const struct mallinfo2 info = mallinfo2();
-    heap.inUse = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
-    heap.freeHeld = static_cast<long>(info.fordblks / 1024);
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
 #endif
-    return heap;
 }
 
 } // namespace
@@ -131,9 +135,8 @@ void RunStats::write(double gameSeconds, const char* event) {
     const long long drawCalls = renderer ? static_cast<long long>(renderer->getDrawnBatches()) : 0;
     const long long drawnVertices = renderer ? static_cast<long long>(renderer->getDrawnVertices()) : 0;
     // Class names hold no quotes, but template arguments may hold commas.
-    const HeapKib heap = heapKib();
-    std::fprintf(_file, "%.1f,%ld,%ld,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\",%lld,%lld,%s\n", gameSeconds,
-                 residentKib(), heap.inUse, heap.freeHeld, luaKib, scriptRefs, textures, scheduled, listeners,
-                 sessions, live, classes.c_str(), drawCalls, drawnVertices, event);
+    std::fprintf(_file, "%.1f,%ld,%ld,%ld,%zu,%zu,%zu,%zu,%zu,%zu,\"%s\",%lld,%lld,%s\n", gameSeconds,
+                 residentKib(), heapInUseKib(), luaKib, scriptRefs, textures, scheduled, listeners, sessions,
+                 live, classes.c_str(), drawCalls, drawnVertices, event);
     std::fflush(_file);
 }

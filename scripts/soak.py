@@ -8,15 +8,18 @@ that every start begins, and during a login. The demo server is killed and start
 and then, sometimes staying away for a while. The client writes a line of statistics every
 --stats-every seconds of game time, and one right after each memory warning; the run fails on a
 sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
-news downloaded, a login that never completed, counts that keep growing, a heap in use that
-grows, or resident memory that grows by more than the free heap the allocator holds.
+news downloaded, a login that never completed, or a trend after the first 5 minutes: in the heap
+in use, in resident memory outside the heap after a memory warning, or in a count.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
                     [--wrapper "heaptrack -o FILE"]
+    scripts/soak.py --check STATS_CSV [--short]
 
 --short is the quick version `make test` runs: counts fail only when they grow at every sample.
-The seed is printed first, so a failing run can be replayed exactly with --seed. The inputs go
-to vostel in a file (--input), so a profiler that records the command line can wrap the run.
+--check judges the stats of a recorded run by the same rules and prints the same table; it ends
+with status 1 when they fail. The seed is printed first, so a failing run can be replayed exactly
+with --seed. The inputs go to vostel in a file (--input), so a profiler that records the command
+line can wrap the run.
 """
 
 import argparse
@@ -64,9 +67,23 @@ NEWS_CHUNK_BYTES = 8192
 NEWS_CHUNK_SECONDS = 0.1
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
-# Heap growth past this after the first 5 minutes fails the run, and so does resident memory
-# growing past it beyond what the heap explains.
-MEMORY_SLACK_KIB = 2048
+# The growth rules judge the samples after the first SETTLE_SECONDS (start-up, first scenes,
+# caches filling) and need at least TREND_SECONDS and TREND_SAMPLES of them, WARNED_SAMPLES of
+# them right after a memory warning.
+SETTLE_SECONDS = 300
+TREND_SECONDS = 600
+TREND_SAMPLES = 8
+WARNED_SAMPLES = 4
+# A series fails when the line through its samples after minute 5 climbs over that span by
+# more than the larger of its figure in FLOORS (at least so much, and at least this share of
+# its median) and CHANCE_MARGIN times the climb that CHANCE_SHARE of DEALS random deals of its
+# scatter about the line to the same times stay under. The figures come from the noise of
+# recorded runs (README, Soak).
+DEALS = 400
+CHANCE_SHARE = 0.99
+CHANCE_MARGIN = 1.5
+FLOORS = {"heap_kib": (1024, 0.0), "outside_heap_kib": (12288, 0.0), "lua_kib": (128, 0.03)}
+COUNT_FLOOR = (4, 0.02)
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
 
@@ -118,13 +135,17 @@ def input_script(rng, frames, short):
     """The command-line options of the run's inputs, one game event every so often."""
     options = []
     # Soft restarts and memory warnings, at fixed game times in the short run. Restarts come
-    # in kinds, each kind in turn, the login once (a player logged in stays logged in).
+    # in kinds, each kind in turn, the login once (a player logged in stays logged in) and
+    # first: what the first login sets up for good (the account SDK's windows, its TLS
+    # session) is then in place before the growth rules judge, after minute 5.
     restarts = []
     if short:
         restarts = [(int(70 / DT), "transition"), (int(85 / DT), "download")]
     else:
         kinds = ["transition", "download", "login", "plain"]
         rng.shuffle(kinds)
+        kinds.remove("login")
+        kinds.insert(0, "login")
         at = rng.uniform(120, 300)
         while at < frames * DT - 60:
             restarts.append((int(at / DT), kinds[len(restarts) % len(kinds)]))
@@ -320,99 +341,195 @@ class Client:
 
 
 def read_rows(path):
-    with open(path) as f:
-        rows = list(csv.DictReader(f))
-    for row in rows:
-        for key in row:
-            if key not in ("refs_by_class", "event"):
-                row[key] = float(row[key])
-        row["classes"] = dict((name, int(count)) for name, count in
-                              (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
+    """The stats lines of a run; a line cut short by a killed vostel is left out."""
+    rows = []
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            try:
+                for key in list(row):
+                    if key not in ("refs_by_class", "event"):
+                        row[key] = float(row[key])
+                row["classes"] = dict((name, int(count)) for name, count in
+                                      (item.rsplit("=", 1) for item in row["refs_by_class"].split(";") if item))
+            except (TypeError, ValueError, AttributeError, KeyError):
+                continue
+            rows.append(row)
     return rows
+
+
+def least_minutes(every_seconds):
+    """The shortest run the growth rules can judge with a sample every so many seconds."""
+    return (SETTLE_SECONDS + max(TREND_SECONDS, TREND_SAMPLES * every_seconds)) / 60
+
+
+def percentile(values, share):
+    """The value below which `share` of the values lie, between the two nearest samples."""
+    ordered = sorted(values)
+    at = share * (len(ordered) - 1)
+    low = int(at)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
+
+
+def growth_along(times, pairs, values):
+    """The growth over the span of the line whose slope is the median of the slopes between
+    every two samples: a single sample cannot move it, and in a count that jumps between two
+    levels (the scene a sample met) the pairs of one level agree on it."""
+    slopes = sorted((values[j] - values[i]) / gap for i, j, gap in pairs)
+    middle = len(slopes) // 2
+    slope = slopes[middle] if len(slopes) % 2 else (slopes[middle - 1] + slopes[middle]) / 2
+    return slope * (times[-1] - times[0])
+
+
+def judge_series(name, points):
+    """A table line (name, median, growth, late growth, limit, verdict) and whether it grew.
+
+    How far a line through a few samples climbs by chance depends on how the series moves
+    (a count that swings, one that jumps between two scenes' levels, one that holds still):
+    the limit is the larger of the kind's figure in FLOORS and CHANCE_MARGIN times the growth
+    that CHANCE_SHARE of DEALS random deals of what is left of the samples once the line is
+    taken off, to the same times, stay under. A steady growth is far past it: only its own
+    order sorts them by time. A leak also keeps growing, where a cache that fills, a step
+    that stays or an allocator that settles levels off: the line through the second half of
+    the samples, stretched over the whole span, must pass the limit as well."""
+    times = [t for t, _ in points]
+    values = [v for _, v in points]
+    level = percentile(values, 0.5)
+    floor_abs, floor_share = FLOORS.get(name, COUNT_FLOOR)
+    figure = max(floor_abs, floor_share * abs(level))
+    if min(values) == max(values) or times[-1] == times[0]:
+        return (name, level, 0.0, 0.0, figure, "ok"), False
+
+    def pairs_of(first):
+        return [(i, j, times[j] - times[i]) for i in range(first, len(times)) for j in range(i + 1, len(times))
+                if times[j] > times[i]]
+
+    pairs = pairs_of(0)
+    span = times[-1] - times[0]
+    growth = growth_along(times, pairs, values)
+    # What is left of each sample once the line is taken off, dealt to the times at random.
+    slope = growth / span
+    left = [v - slope * t for t, v in points]
+    rng = random.Random(len(values))
+    dealt = []
+    for _ in range(DEALS):
+        rng.shuffle(left)
+        dealt.append(growth_along(times, pairs, left))
+    limit = max(figure, CHANCE_MARGIN * percentile(dealt, CHANCE_SHARE))
+    half = next(i for i, t in enumerate(times) if t >= times[0] + span / 2)
+    late = [(i - half, j - half, gap) for i, j, gap in pairs_of(half)]
+    late_growth = growth_along(times[half:], late, values[half:]) * span / (times[-1] - times[half]) if late else 0.0
+    grew = growth > limit and late_growth > limit
+    return (name, level, growth, late_growth, limit, "grew" if grew else "ok"), grew
 
 
 def check_counts(rows, short):
     """Table lines and the failures of the growth rules."""
-    failures = []
-    table = []
+    if not rows:
+        return [], ["no stats were written"]
     names = ["resident_kib", "heap_kib"] + COUNT_COLUMNS
     classes = sorted(set(name for row in rows for name in row["classes"]))
-    series = dict((name, [row[name] for row in rows]) for name in names)
-    for name in classes:
-        series[name] = [row["classes"].get(name, 0) for row in rows]
-    seconds = [row["seconds"] for row in rows]
-    end = seconds[-1]
 
-    # A sample taken during a scene transition holds both scenes (their cameras, listeners,
-    # labels): the counts skip it, a leak shows at the samples around it all the same.
-    settled = [not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())
-               for row in rows]
+    def value(row, name):
+        return row[name] if name in row else row["classes"].get(name, 0)
 
-    def peak_index(low, high):
-        picked = [i for i, s in enumerate(seconds) if low <= s <= high]
-        return max(picked, key=lambda i: series["resident_kib"][i])
-
-    def window(values, low, high, all_samples=False):
-        picked = [v for s, v, ok in zip(seconds, values, settled) if low <= s <= high and (ok or all_samples)]
-        return max(picked) if picked else None
-
-    for name in names + classes:
-        values = series[name]
-        if short:
+    if short:
+        failures = []
+        table = []
+        for name in names + classes:
+            values = [value(row, name) for row in rows]
             rising = len(values) >= 3 and all(b > a for a, b in zip(values[1:], values[2:]))
             if rising and name not in ("resident_kib", "heap_kib", "lua_kib"):
                 failures.append("%s grows at every sample: %s" % (name, values))
             if name in names:
                 table.append((name, values[0], max(values), values[-1], "rising" if rising else "ok"))
+        return table, failures
+
+    end = rows[-1]["seconds"]
+    if end < SETTLE_SECONDS:
+        return [], ["the stats end at game minute %.1f, before minute %d: no growth rule can judge them" %
+                    (end / 60, SETTLE_SECONDS // 60)]
+    judged = [row for row in rows if row["seconds"] >= SETTLE_SECONDS]
+    every = percentile([b["seconds"] - a["seconds"] for a, b in zip(rows, rows[1:]) if not b["event"]] or [60], 0.5)
+    if end - judged[0]["seconds"] < TREND_SECONDS or len(judged) < TREND_SAMPLES:
+        return [], ["%.1f game minutes are too few for the growth rules: they need at least %g (%d to settle, "
+                    "then %d minutes and %d samples to see a trend)" %
+                    (end / 60, least_minutes(every), SETTLE_SECONDS // 60, TREND_SECONDS // 60, TREND_SAMPLES)]
+
+    # A sample taken during a scene transition holds both scenes (their cameras, listeners,
+    # labels, textures): the rules skip it, a leak shows at the samples around it all the same.
+    settled = [row for row in judged
+               if not any(name.startswith("gx::Transition") and count for name, count in row["classes"].items())]
+    heap_known = all(row["heap_kib"] >= 0 for row in rows)
+    table = []
+    failures = []
+
+    def grew(line):
+        unit = " KiB" if line[0].endswith("_kib") else ""
+        return "%s grew by %.0f%s after minute %d and by %.0f%s over the second half stretched to the whole, " \
+               "past its limit of %.0f%s" % (line[0], line[2], unit, SETTLE_SECONDS // 60, line[3], unit, line[4], unit)
+
+    # Resident memory also holds free heap the allocator keeps, which a memory warning gives
+    # back: it is judged at the samples right after a warning, less the heap in use, so what
+    # grows there is memory outside the heap (thread stacks, mapped files, the GL driver's) or
+    # heap the allocator could not give back.
+    warned = [row for row in judged if row["event"] == "memwarn"]
+    if len(warned) < WARNED_SAMPLES:
+        failures.append("%d memory warnings after minute %d: resident memory needs %d" %
+                        (len(warned), SETTLE_SECONDS // 60, WARNED_SAMPLES))
+    else:
+        outside = [(row["seconds"], row["resident_kib"] - (row["heap_kib"] if heap_known else 0)) for row in warned]
+        line, rose = judge_series("outside_heap_kib", outside)
+        table.append(line)
+        if rose:
+            failures.append("resident memory outside the heap after a memory warning (%s)" % grew(line))
+    for name in names[1:] + classes:
+        if name == "heap_kib" and not heap_known:
             continue
-        if name == "resident_kib":
-            # The heap in use is the leak rule (below). Resident memory also counts pages of
-            # free chunks the allocator reused at addresses not touched before and keeps (a
-            # warning gives them back): its growth after the first 5 minutes may reach what
-            # the allocator holds free, and no more.
-            early_at = peak_index(300, 900)
-            late_at = peak_index(end - 600, end)
-            growth = values[late_at] - values[early_at]
-            heap = series["heap_kib"]
-            explained = max(0, heap[late_at] - heap[early_at]) + rows[late_at]["heap_free_kib"]
-            verdict = "ok" if growth <= explained + MEMORY_SLACK_KIB else "grew %d KiB" % growth
-            if growth > explained + MEMORY_SLACK_KIB:
-                failures.append("resident memory grew by %d KiB after the first 5 minutes, past the %d KiB "
-                                "the heap explains" % (growth, explained))
-            table.append((name, window(values, 300, 330, True), values[early_at], values[late_at], verdict))
-            continue
-        memory = name == "heap_kib"
-        early = window(values, 300, 900, memory)
-        late = window(values, end - 600, end, memory)
-        if memory:
-            # Scene changes move it by a few MiB either way: the level late in the run is
-            # compared with the level after the first 5 minutes.
-            growth = late - early
-            verdict = "ok" if growth <= MEMORY_SLACK_KIB else "grew %d KiB" % growth
-            if growth > MEMORY_SLACK_KIB:
-                failures.append("the heap in use grew by %d KiB after the first 5 minutes" % growth)
-            table.append((name, window(values, 300, 330, True), early, late, verdict))
-            continue
-        # What is alive at a sample depends on the moment: a walk under way holds its actions
-        # and their script objects, a touch its touch. 3 % (at least one) covers that; a leak
-        # of anything made per scene, per restart or per reconnect grows far past it.
-        slack = max(1, math.ceil(0.03 * early)) if early is not None else 0
-        if early is not None and late > early + slack:
-            failures.append("%s: %s in the last 10 minutes, at most %s in minutes 5 to 15" % (name, late, early))
-            table.append((name, window(values, 300, 330), early, late, "grew"))
-        elif name in names:
-            table.append((name, window(values, 300, 330), early, late, "ok"))
+        line, rose = judge_series(name, [(row["seconds"], value(row, name)) for row in settled])
+        if rose:
+            failures.append(grew(line))
+        if rose or name in names:
+            table.append(line)
     return table, failures
 
 
 def print_table(table, short):
-    header = ("count", "first", "max", "last", "") if short else ("count", "at 5 min", "max 5-15 min",
-                                                                  "max last 10 min", "")
+    header = ("count", "first", "max", "last", "") if short else ("count", "median after 5 min", "growth after 5 min",
+                                                                  "second half x2", "limit", "")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for row in table:
-        cells = [row[0]] + ["" if v is None else "%g" % v for v in row[1:4]] + [row[4]]
+        cells = [row[0]] + ["" if v is None else "%.0f" % v for v in row[1:-1]] + [row[-1]]
         print("| " + " | ".join(cells) + " |")
+
+
+def finish(status, rows, short, failures, what, summary=None, plot_path=None):
+    """Prints the growth rules' table and the verdict, how vostel ended first among the
+    failures; 0 when the run passed, 1 when not."""
+    table, count_failures = check_counts(rows, short)
+    failures = ([ended(status)] if status else []) + failures + count_failures
+    if summary:
+        print(summary)
+    print_table(table, short)
+    if rows and plot_path:
+        plot(rows, plot_path)
+    if failures:
+        print("soak: FAILED (%s)" % what)
+        for failure in failures:
+            print("  " + failure)
+        return 1
+    print("soak: passed (%s)" % what)
+    return 0
+
+
+def ended(status):
+    if status < 0:
+        try:
+            return "vostel was killed by signal %d (%s)" % (-status, signal.Signals(-status).name)
+        except ValueError:
+            return "vostel was killed by signal %d" % -status
+    return "vostel ended with status %d" % status
 
 
 def plot(rows, path):
@@ -430,6 +547,9 @@ def plot(rows, path):
     memory.plot([row["seconds"] / 60 for row in warned], [row["resident_kib"] / 1024 for row in warned], "v",
                 label="resident after a memory warning")
     memory.plot(minutes, [row["heap_kib"] / 1024 for row in rows], label="heap in use MiB")
+    memory.plot([row["seconds"] / 60 for row in warned], [(row["resident_kib"] - row["heap_kib"]) / 1024
+                                                          for row in warned], "^",
+                label="resident outside the heap after a warning")
     memory.plot(minutes, [row["lua_kib"] / 1024 for row in rows], label="Lua MiB")
     memory.set_ylabel("MiB")
     memory.legend()
@@ -443,16 +563,36 @@ def plot(rows, path):
     print("soak: plot written to %s" % path)
 
 
+def check(path, short):
+    """Judges the stats of a recorded run by the growth rules: 0 when they pass, 1 when not."""
+    try:
+        rows = read_rows(path)
+    except OSError as error:
+        print("soak: cannot read %s: %s" % (path, error.strerror))
+        return 1
+    summary = "soak: %.1f game minutes, %d samples" % (rows[-1]["seconds"] / 60, len(rows)) if rows else None
+    return finish(0, rows, short, [], path, summary)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build")
+    parser.add_argument("build", nargs="?")
     parser.add_argument("--minutes", type=float, default=30)
     parser.add_argument("--seed", type=int)
     parser.add_argument("--out")
     parser.add_argument("--stats-every", type=float, default=60)
     parser.add_argument("--short", action="store_true")
     parser.add_argument("--wrapper", default="", help="a command that runs vostel, such as a heap profiler")
+    parser.add_argument("--check", metavar="STATS_CSV", help="judge a recorded run's stats by the growth rules")
     args = parser.parse_args()
+    if args.check:
+        return check(args.check, args.short)
+    if args.build is None:
+        parser.error("a build directory, or --check STATS_CSV")
+    if not args.short and args.minutes < least_minutes(args.stats_every):
+        parser.error("--minutes %g is too few for the growth rules: with a sample every %g s they need at least %g "
+                     "(--short judges a shorter run by its own rule)" %
+                     (args.minutes, args.stats_every, least_minutes(args.stats_every)))
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     print("soak: seed %d (replay with --seed %d)" % (seed, seed), flush=True)
@@ -467,7 +607,7 @@ def main():
     data = os.path.join(out, "data")
     shutil.rmtree(data, ignore_errors=True)
     os.makedirs(data)
-    for leftover in ("server-total.txt",):
+    for leftover in ("server-total.txt", "soak.csv"):
         if os.path.exists(os.path.join(out, leftover)):
             os.remove(os.path.join(out, leftover))
 
@@ -488,6 +628,7 @@ def main():
         f.write("".join("%s %s\n" % (option, value) for option, value in zip(script[::2], script[1::2])))
     options = ["--headless", "--samples", "0", "--frames", str(frames), "--stats", stats, "--stats-every",
                str(args.stats_every), "--input", inputs]
+    started = time.monotonic()
     client = Client(build, out, options, env, shlex.split(args.wrapper))
 
     # The server goes away about every two minutes of game time (once in the short run), for
@@ -513,10 +654,9 @@ def main():
     news.stop()
     if accounts:
         accounts.stop()
+    print("soak: %s" % (ended(status) if status else "vostel ended normally"), flush=True)
 
     failures = []
-    if status != 0:
-        failures.append("vostel ended with status %d" % status)
     with open(os.path.join(out, "vostel.stderr"), errors="replace") as f:
         errors = f.read()
     with open(os.path.join(out, "vostel.log"), "w") as f:
@@ -538,10 +678,18 @@ def main():
     # Every server life long enough for a retry saw the client connect again.
     connected = [at for at, line in client.lines if line.endswith("server connected")]
     last_line = client.lines[-1][0] if client.lines else 0.0
+    # The server's lives and the client's lines about it on one clock, for a failure below.
+    with open(os.path.join(out, "timeline.txt"), "w") as f:
+        events = [(start, "server up") for start, _ in server.lifetimes]
+        events += [(end, "server down") for _, end in server.lifetimes if end is not None]
+        events += [(at, line) for at, line in client.lines if "server " in line or "coin collected" in line]
+        for at, line in sorted(events, key=lambda event: event[0]):
+            f.write("%9.1f %s\n" % (at - started, line))
     for start, end in server.lifetimes:
         window_end = min(end or last_line, last_line)
         if window_end - start > 4 * RETRY_SECONDS + 10 and not any(start <= at <= window_end for at in connected):
-            failures.append("no reconnect in a server life of %.0f s" % (window_end - start))
+            failures.append("no reconnect in a server life of %.0f s (from %.0f s after vostel started; "
+                            "timeline.txt)" % (window_end - start, start - started))
     # A session that drops while its server runs is the client's or the server's fault.
     for at, line in client.lines:
         if "server closed" in line and any(start + 1 < at < (end or at + 1) - 1 for start, end in server.lifetimes):
@@ -558,20 +706,13 @@ def main():
     if server.total() > collected:
         failures.append("the server counted %d coins of the %d collected" % (server.total(), collected))
 
-    rows = read_rows(stats)
-    table, count_failures = check_counts(rows, args.short)
-    failures += count_failures
-    print("soak: %d game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" %
-          (round(rows[-1]["seconds"] / 60), len(server.lifetimes), len(connected), collected, server.total()))
-    print_table(table, args.short)
-    plot(rows, os.path.join(out, "soak.png"))
-    if failures:
-        print("soak: FAILED (seed %d)" % seed)
-        for failure in failures:
-            print("  " + failure)
-        return 1
-    print("soak: passed (seed %d)" % seed)
-    return 0
+    try:
+        rows = read_rows(stats)
+    except OSError:
+        rows = []
+    summary = "soak: %.0f game minutes, %d server lives, %d reconnects, %d coins collected, %d counted" % (
+        rows[-1]["seconds"] / 60 if rows else 0, len(server.lifetimes), len(connected), collected, server.total())
+    return finish(status, rows, args.short, failures, "seed %d" % seed, summary, os.path.join(out, "soak.png"))
 
 
 if __name__ == "__main__":

@@ -215,20 +215,30 @@ TEST(CommandLine, InputOptionsReadFromAFile) {
     EXPECT_EQ(options.inject[3].kind, Kind::BackKey);
     EXPECT_EQ(options.frames, 300);
 
-    // Only input options, each with a value, and values that parse; the message names the line.
+    // Only input options, each with a value, and values that parse, and no NUL byte (the value
+    // would end there); the message names the file and the line.
     const std::vector<std::pair<std::string, std::string>> refused = {
-        {"--frames 10\n", "line 1"},
-        {"--tap 1:2,3\n--input other.txt\n", "line 2"},
-        {"--tap\n", "line 1"},
-        {"--tap 1:2\n", "--tap needs"},
+        {"--frames 10\n", "line 1: not an input option"},
+        {"--tap 1:2,3\n--input other.txt\n", "line 2: not an input option"},
+        {"--tap\n", "line 1: not an input option"},
+        {"--key 1:back\n\n--tap 1:2\n", "input.txt line 3: --tap needs FRAME:X,Y"},
+        {"--event 5:memwarn\n--event 9:quit\n", "input.txt line 2: --event needs"},
+        {std::string("--type 4:ab\0cd\n", 15), "input.txt line 1: a NUL byte"},
+        {std::string("# a\0b\n--tap 1:2,3\n", 18), "input.txt line 1: a NUL byte"},
     };
     for (const auto& entry : refused) {
-        std::ofstream(script) << entry.first;
+        std::ofstream(script, std::ios::binary) << entry.first;
         CommandLine refusedOptions;
         EXPECT_FALSE(parse({"--input", script.c_str()}, refusedOptions, error)) << entry.first;
         EXPECT_NE(error.find(entry.second), std::string::npos) << error;
     }
-    EXPECT_FALSE(parse({"--input", (folder.path() + "/missing.txt").c_str()}, options, error));
-    EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
+    // The same value on the command line has no file to name.
+    EXPECT_FALSE(parse({"--tap", "1:2"}, options, error));
+    EXPECT_EQ(error, "--tap needs FRAME:X,Y");
+    // A file that is not there and a folder are refused alike.
+    for (const std::string& unreadable : {folder.path() + "/missing.txt", folder.path()}) {
+        EXPECT_FALSE(parse({"--input", unreadable.c_str()}, options, error)) << unreadable;
+        EXPECT_EQ(error, "--input cannot read " + unreadable);
+    }
     EXPECT_FALSE(parse({"--input"}, options, error));
 }
