@@ -2,13 +2,6 @@
 
 #include <variant>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" void __sanitizer_purge_allocator();
-#endif
-
 #include "app/RootViewController.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -19,6 +12,7 @@ extern "C" void __sanitizer_purge_allocator();
 #include "game/services/UserSystemBase.h"
 #include "game/services/UserSystemManager.h"
 #include "host/app/Application.h"
+#include "host/app/SanitizerBuild.h"
 #include "host/stubs/ChannelSdk.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/LocalNotificationCenter.h"
@@ -32,6 +26,13 @@ extern "C" void __sanitizer_purge_allocator();
 #include "platform/Application.h"
 #include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#if VOSTEL_ASAN_BUILD
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace {
 
@@ -75,7 +76,7 @@ void AppController::keepFreedHeap() {
 }
 
 void AppController::giveBackFreedHeap() {
-#if defined(__SANITIZE_ADDRESS__)
+#if VOSTEL_ASAN_BUILD
     // The sanitized build allocates from its own heap (and quarantine), not glibc's.
     __sanitizer_purge_allocator();
 #elif defined(__GLIBC__)

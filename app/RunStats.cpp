@@ -16,28 +16,13 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "game/rmi/CLuaSessionManager.h"
+#include "host/app/SanitizerBuild.h"
 #include "scheduler/Scheduler.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptRefMaps.h"
 
-// GCC says which sanitizer a build has by these macros, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VOSTEL_STATS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOSTEL_STATS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define VOSTEL_STATS_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VOSTEL_STATS_TSAN 1
-#endif
-#endif
-
-#if defined(VOSTEL_STATS_ASAN)
+#if VOSTEL_ASAN_BUILD
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -59,9 +44,9 @@ long residentKib() {
 // The bytes the program holds from the allocator, -1 where the build cannot tell. The
 // sanitizer's allocator replaces glibc's, whose figures then answer zeros.
 long heapInUseKib() {
-#if defined(VOSTEL_STATS_ASAN)
+#if VOSTEL_ASAN_BUILD
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
-#elif defined(__GLIBC__) && !defined(VOSTEL_STATS_TSAN)
+#elif defined(__GLIBC__) && !VOSTEL_TSAN_BUILD
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 #else

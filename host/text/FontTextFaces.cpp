@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "host/app/SanitizerBuild.h"
 #include "host/text/FontTextInternal.h"
 
 namespace host {
@@ -175,7 +176,7 @@ void setFaceSize(FT_Face face, double size) {
 } // namespace fonttext
 } // namespace host
 
-#if defined(__SANITIZE_ADDRESS__)
+#if VOSTEL_ASAN_BUILD
 // fontconfig leaks a few bytes while it parses the system's configuration at its first
 // use, and Mesa's software driver keeps some compiler allocations for the life of the
 // process; neither is ours to mend, and they must not fail every sanitized run.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "host/app/SanitizerBuild.h"
 #include "app/RootViewController.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -124,7 +125,7 @@ TEST_F(Shell, MemoryWarningIsOnlyACustomEvent) {
 }
 
 TEST_F(Shell, MemoryWarningGivesTheFreeHeapBack) {
-#if defined(__SANITIZE_THREAD__)
+#if VOSTEL_TSAN_BUILD
     GTEST_SKIP() << "the thread sanitizer's heap keeps its pages";
 #endif
     // 48 MiB in small blocks, touched, then freed but for the last, which keeps the freed
