@@ -25,7 +25,10 @@ if(MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
 
-add_compile_options(-Wall -Wextra -Werror "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+# -Woverloaded-virtual: a method that hides a base class's virtual one of the same name leaves
+# calls through the subclass on the base's; a class that overrides one form of an overloaded
+# virtual brings the others back into scope with a using-declaration.
+add_compile_options(-Wall -Wextra -Woverloaded-virtual -Werror "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 if(VOSTEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

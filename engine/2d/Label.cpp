@@ -743,6 +743,7 @@ Rect Label::getBoundingBox() const {
 }
 
 void Label::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
     if (child == _underlineNode)
         _underlineNode = nullptr;
     for (auto it = _letters.begin(); it != _letters.end(); ++it)

@@ -111,6 +111,7 @@ void Menu::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Menu::onChildDetached(Node* child) {
+    Layer::onChildDetached(child);
     if (child == _selectedItem)
         _selectedItem = nullptr;
 }

@@ -54,6 +54,7 @@ void MenuItemLabel::setLabel(Node* label) {
 }
 
 void MenuItemLabel::onChildDetached(Node* child) {
+    MenuItem::onChildDetached(child);
     if (child == _label)
         _label = nullptr;
 }

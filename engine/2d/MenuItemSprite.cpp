@@ -64,6 +64,7 @@ void MenuItemSprite::replaceImage(Node*& role, Node* image) {
 }
 
 void MenuItemSprite::onChildDetached(Node* child) {
+    MenuItem::onChildDetached(child);
     for (Node** role : {&_normalImage, &_selectedImage, &_disabledImage})
         if (*role == child)
             *role = nullptr;

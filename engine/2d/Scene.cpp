@@ -91,6 +91,7 @@ void Scene::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Scene::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
     if (child == _defaultCamera)
         _defaultCamera = nullptr;
 }

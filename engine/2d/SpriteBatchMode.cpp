@@ -223,6 +223,7 @@ void Sprite::appendToBatch(Node* child) {
 }
 
 void Sprite::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
     if (SpriteBatchNode* batchNode = _batchNode.get())
         if (auto* sprite = dynamic_cast<Sprite*>(child))
             batchNode->removeSpriteFromAtlas(sprite);

@@ -190,6 +190,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
 }
 
 void SpriteBatchNode::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
     if (auto* sprite = dynamic_cast<Sprite*>(child))
         removeSpriteFromAtlas(sprite);
 }

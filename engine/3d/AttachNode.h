@@ -23,6 +23,7 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     // The bone's world matrix times the node's own transform.
     const Mat4& getNodeToParentTransform() const override;
+    using Node::getNodeToParentTransform;
     Mat4 getNodeToWorldTransform() const override;
     Mat4 getWorldToNodeTransform() const override;
 

@@ -15,8 +15,8 @@ public:
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     Waves3D* clone() const override;
     void update(float time) override;
@@ -84,8 +84,8 @@ public:
     void setPosition(const Vec2& position) { _position = position; }
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     Ripple3D* clone() const override;
     void update(float time) override;
@@ -121,8 +121,8 @@ public:
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     Liquid* clone() const override;
     void update(float time) override;
@@ -143,8 +143,8 @@ public:
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     Waves* clone() const override;
     void update(float time) override;
@@ -169,8 +169,8 @@ public:
     void setPosition(const Vec2& position) { _position = position; }
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     Twirl* clone() const override;
     void update(float time) override;

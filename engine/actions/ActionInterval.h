@@ -12,9 +12,10 @@ public:
     // Any duration is taken as given; 0 finishes at the first step.
     bool initWithDuration(float duration);
     float getElapsed() const { return _elapsed; }
-    // Kept for callers that set it; it changes nothing.
-    void setAmplitudeRate(float) {}
-    float getAmplitudeRate() const { return 0.0f; }
+    // The grid and tile effects with an amplitude answer their own; for the rest it
+    // changes nothing.
+    virtual void setAmplitudeRate(float) {}
+    virtual float getAmplitudeRate() const { return 0.0f; }
 
     bool isDone() const override { return _done; }
     void startWithTarget(Node* target) override;

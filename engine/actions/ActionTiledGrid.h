@@ -143,8 +143,8 @@ public:
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     WavesTiles3D* clone() const override;
     void update(float time) override;
@@ -164,8 +164,8 @@ public:
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    float getAmplitudeRate() const override { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
     JumpTiles3D* clone() const override;
     void update(float time) override;

@@ -37,7 +37,7 @@ public:
     ~Material() override;
 
     // The material's own name (the file block's id), apart from the render state's name.
-    const std::string& getName() const { return _materialName; }
+    const std::string& getName() const override { return _materialName; }
     void setName(const std::string& name) { _materialName = name; }
 
     const std::vector<RefPtr<Technique>>& getTechniques() const { return _techniques; }

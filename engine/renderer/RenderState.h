@@ -24,7 +24,8 @@ public:
 
     ~RenderState() override;
 
-    const std::string& getName() const { return _name; }
+    // A material answers its own name, also to a caller that holds it as a render state.
+    virtual const std::string& getName() const { return _name; }
     // Holds a reference; the alpha texture of the texture is bound with it.
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return _texture.get(); }

@@ -26,7 +26,6 @@ public:
     Pass* getPassByIndex(size_t index) const;
     const std::vector<RefPtr<Pass>>& getPasses() const { return _passes; }
 
-    const std::string& getName() const { return _name; }
     void setName(const std::string& name) { _name = name; }
 
     // The same name and state, with a clone of every pass parented to the copy; autoreleased.

@@ -59,6 +59,7 @@ public:
         force = fs[0];
         maxForce = ms[0];
     }
+    using gx::GLView::handleTouchesMove;
     std::vector<intptr_t> began;
     std::vector<intptr_t> moved;
     float xs0 = 0, ys0 = 0, force = 0, maxForce = 0;

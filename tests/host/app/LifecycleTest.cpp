@@ -28,6 +28,7 @@ public:
         calls.push_back("url " + url);
         return url == "vostel://ok";
     }
+    using host::ApplicationDelegate::openURL;
     std::vector<std::string> calls;
 };
 
