@@ -11,15 +11,19 @@
 #include "2d/SpriteFrameCache.h"
 #include "3d/Sprite3DCache.h"
 #include "actions/ActionManager.h"
+#include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/IMEDispatcher.h"
 #include "io/FileUtils.h"
+#include "game/astar/MapAStar.h"
+#include "game/fx/FxArchetypeCache.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/skin/KelSkinManualBindings.h"
 #include "game/skin/ModelSpriteCache.h"
+#include "game/skin/SkinPreloader.h"
 #include "game/spx/KelSpxManualBindings.h"
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"
@@ -187,6 +191,7 @@ void Runner::run(const std::vector<Step>& steps) {
             gx::Director* director = gx::Director::getInstance();
             const auto x = static_cast<float>(step.x);
             const auto y = static_cast<float>(step.y);
+            _touchDown = step.text == "began" || (_touchDown && step.text == "moved");
             if (step.text == "began")
                 director->handleTouchesBegin(0, x, y);
             else if (step.text == "moved")
@@ -250,6 +255,28 @@ void Runner::begin() {
     }
 }
 
+namespace {
+
+// No script reaches the engine from the schedules, actions and listeners a run left.
+void dropCallouts(gx::Director* director) {
+    gx::Scheduler* scheduler = director->getScheduler();
+    scheduler->unscheduleAll();
+    scheduler->setTimeScale(1.0f);
+    scheduler->scheduleUpdate(director->getActionManager(), gx::Scheduler::PRIORITY_SYSTEM, false);
+    director->getActionManager()->removeAllActions();
+    director->getEventDispatcher()->removeAllEventListeners();
+    director->getEventDispatcher()->setEnabled(true);
+}
+
+void freshScene(gx::Director* director) {
+    director->popToRootScene();
+    director->replaceScene(gx::Scene::create());
+    director->mainLoop(kFrameTime);
+    director->mainLoop(kFrameTime);
+}
+
+} // namespace
+
 void Runner::finish() {
     gx::Director* director = gx::Director::getInstance();
     traceLine("bound_calls.releaseKept()");
@@ -260,7 +287,9 @@ void Runner::finish() {
     lua_settop(L, 0);
     luaL_unref(L, LUA_REGISTRYINDEX, _pool);
 
-    // The Director as it was: its parts, its settings, one scene, running.
+    // The Director as it was: its parts, its settings, one new scene, running. The old scene
+    // leaves while the script state lives, as in the game; whatever its exit handlers start
+    // goes with a second scene once the state is gone.
     DirectorParts& parts = originalParts();
     if (director->getOpenGLView() != parts.view.get())
         director->setOpenGLView(parts.view.get());
@@ -276,24 +305,30 @@ void Runner::finish() {
         director->resume();
     if (!director->isValid())
         director->startAnimation();
-    director->popToRootScene();
-    director->replaceScene(gx::Scene::create());
-    director->mainLoop(kFrameTime);
-    director->mainLoop(kFrameTime);
-
-    gx::Scheduler* scheduler = director->getScheduler();
-    scheduler->unscheduleAll();
-    scheduler->setTimeScale(1.0f);
-    scheduler->scheduleUpdate(director->getActionManager(), gx::Scheduler::PRIORITY_SYSTEM, false);
-    director->getActionManager()->removeAllActions();
-    director->getEventDispatcher()->removeAllEventListeners();
+    if (_touchDown)
+        director->handleTouchesCancel(0, 0, 0);
+    _touchDown = false;
+    dropCallouts(director);
+    freshScene(director);
+    // What the game's run controller drops with a script state: work that would call back
+    // into it later.
+    director->getTextureCache()->unbindAllImageAsync();
+    SkinPreloader::getInstance()->reset();
+    gx::fx::FxArchetypeCache::getInstance()->dropRunningCheckers();
+    MapAStar::destroyInstance();
+    gx::experimental::AudioEngine::end();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    closeScriptState();
+    L = nullptr;
+    dropCallouts(director);
+    freshScene(director);
 
     parts.view->setFrameSize(960, 640);
     parts.view->setDesignResolutionSize(960, 640, gx::ResolutionPolicy::EXACT_FIT);
     if (director->getContentScaleFactor() != 1.0f)
         director->setContentScaleFactor(1.0f);
-    if (director->getProjection() != gx::Director::Projection::_2D)
-        director->setProjection(gx::Director::Projection::_2D);
+    director->resetMatrixStack();
+    director->setProjection(gx::Director::Projection::_2D);
     director->setAnimationInterval(kFrameTime);
     director->setDisplayStats(false);
     director->setGLDefaultValues();
@@ -305,8 +340,6 @@ void Runner::finish() {
     gx::Sprite3DCache::getInstance()->removeAllSprite3DData();
     ModelSpriteCache::getInstance()->removeAllSprite3DData();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    closeScriptState();
-    L = nullptr;
     director->getTextureCache()->removeAllTextures();
 }
 

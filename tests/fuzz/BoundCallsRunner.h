@@ -54,7 +54,8 @@ private:
     lua_State* L = nullptr;
     int _pool = 0; // registry reference of the pool table
     unsigned _size = 0;
-    unsigned _next = 0; // the next slot a result replaces once the pool is full
+    unsigned _next = 0;      // the next slot a result replaces once the pool is full
+    bool _touchDown = false; // a touch began and has not ended
 };
 
 } // namespace boundcalls
