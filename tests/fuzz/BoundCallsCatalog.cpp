@@ -1,5 +1,6 @@
 #include "BoundCallsCatalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -92,6 +93,9 @@ void Catalog::build(lua_State* L, const std::vector<std::string>& kindFiles,
                 own[info.type].emplace_back(lua_tostring(L, -2));
             lua_pop(L, 1);
         }
+        // In name order: the state's table order changes from run to run (its string hashes are
+        // seeded), and a name that is no function picks one by its place in this list.
+        std::sort(own[info.type].begin(), own[info.type].end());
         // The bases: each class table's metatable is its base's.
         while (lua_getmetatable(L, -1)) {
             const std::string base = typeOfTable(L, -1);

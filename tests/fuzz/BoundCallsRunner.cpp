@@ -26,6 +26,7 @@
 #include "game/skin/SkinPreloader.h"
 #include "game/spx/KelSpxManualBindings.h"
 #include "platform/GLView.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/TextureCache.h"
 #include "scheduler/Scheduler.h"
 #include "scripting/LuaAudioEngine.h"
@@ -333,6 +334,15 @@ void Runner::finish() {
     director->setDisplayStats(false);
     director->setGLDefaultValues();
 
+    // Objects that outlive the state would keep its script ids, and the cached program states
+    // the nodes last bound to them: a later input would see both.
+    for (gx::Ref* part :
+         {static_cast<gx::Ref*>(director), static_cast<gx::Ref*>(parts.scheduler.get()),
+          static_cast<gx::Ref*>(parts.actionManager.get()),
+          static_cast<gx::Ref*>(parts.eventDispatcher.get()), static_cast<gx::Ref*>(parts.view.get()),
+          static_cast<gx::Ref*>(director->getTextureCache())})
+        part->_luaID = 0;
+    gx::GLProgramStateCache::destroyInstance();
     gx::FileUtils::getInstance()->setSearchPaths(_searchPaths);
     gx::FileUtils::getInstance()->purgeCachedEntries();
     gx::AnimationCache::destroyInstance();
