@@ -30,12 +30,14 @@ function(vostel_bindings target module)
 
   set(stamp ${out_dir}/${module}.stamp)
   set(unexpressed ${CMAKE_CURRENT_BINARY_DIR}/generated/${module}.unexpressed)
+  # The argument kinds of every bound function, which the bound calls fuzz target reads.
+  set(kinds ${CMAKE_CURRENT_BINARY_DIR}/generated/${module}.kinds.lua)
   # The outputs are byproducts of a stamp, so a run that changes nothing compiles nothing.
   add_custom_command(
     OUTPUT ${stamp}
-    BYPRODUCTS ${outputs} ${unexpressed}
+    BYPRODUCTS ${outputs} ${unexpressed} ${kinds}
     COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} ${leave_out}
-            --out ${out_dir} --unexpressed ${unexpressed}
+            --out ${out_dir} --unexpressed ${unexpressed} --kinds ${kinds}
             "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${generator} ${list_file} ${headers}

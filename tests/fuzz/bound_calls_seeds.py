@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the bound_calls fuzz target (tests/fuzz/bound_calls/seeds): one
+small input for each sequence of script calls known to have broken the engine, in the target's
+text form (BoundCallsScript.h). The pool starts with the Director (@0) and the running scene
+(@1); each object a call returns takes the next slot.
+
+Inputs listed in HELD still break the code they were written against: they are written only
+with --held DIR (outside the repository) and join the corpus as regression inputs once the
+engine takes them.
+
+Usage: bound_calls_seeds.py [--held DIR]
+"""
+
+import argparse
+import os
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+# A list view of 300 x 300 at the scene's corner with items 300 wide; the screen's y runs
+# down, so the top item's middle is at (50, 390).
+LIST = """call gxui.ListView create
+call @2 setContentSize {width=300 height=300}
+call @2 setTouchEnabled true
+call gxui.Layout create
+call @3 setContentSize {width=300 height=200}
+call @3 setTouchEnabled true
+call @2 pushBackCustomItem @3
+call gxui.Layout create
+call @4 setContentSize {width=300 height=200}
+call @4 setTouchEnabled true
+call @2 pushBackCustomItem @4
+call @1 addChild @2
+frame
+"""
+
+DRAG = """touch began 50 390
+frame
+touch moved 50 360
+frame
+touch moved 50 300
+frame
+touch ended 50 300
+frame 3
+"""
+
+TWO_MOVES = """call gx.MoveBy create 1 {x=10 y=0}
+call gx.MoveBy create 1 {x=0 y=10}
+"""
+
+SEEDS = {
+    # Callbacks that remove, stop or replace their caller from inside.
+    "update-removes-its-node": """call gx.Node create
+call @1 addChild @2
+call @2 scheduleUpdateWithPriorityLua fn:remove 0
+frame 3
+""",
+    "update-replaces-the-scene": """call gx.Node create
+call @1 addChild @2
+call @2 scheduleUpdateWithPriorityLua fn:replace 0
+frame 3
+""",
+    "list-tap-removes-the-list": LIST + """call @2 addEventListener fn:remove
+touch began 50 390
+touch ended 50 390
+frame 2
+""",
+    "list-drag-removes-the-items": LIST + "call @2 addScrollViewEventListener fn:empty\n" + DRAG,
+    "list-scrolling-removes-the-list": LIST + "call @2 addScrollViewEventListener fn:remove\n" + DRAG,
+    "scroll-view-scrolling-removes-it": """call gxui.ScrollView create
+call @2 setContentSize {width=300 height=300}
+call @2 setInnerContainerSize {width=300 height=900}
+call @2 setTouchEnabled true
+call @1 addChild @2
+call @2 addEventListener fn:remove
+""" + DRAG,
+    "item-touch-listener-removes-the-list": LIST + """call @3 addTouchEventListener fn:clear
+touch began 50 390
+touch ended 50 390
+frame 2
+""",
+    "text-field-insert-removes-it": """call gxui.TextField create "name" "" 20
+call @1 addChild @2
+call @2 addEventListener fn:remove
+call @2 attachWithIME
+text "abc"
+frame 2
+""",
+    "skin-node-listener-removes-it-in-set-source": """call gx.SkinNode create
+call @1 addChild @2
+call @2 setSource "figure"
+call @2 setEventListener fn:remove
+call @2 setSource "figure"
+frame 2
+""",
+    "call-func-stops-its-node": """call gx.Node create
+call @1 addChild @2
+call gx.CallFunc create fn:stop
+call gx.DelayTime create 0.01
+call gx.Sequence create {@4 @3 @4}
+call @2 runAction @5
+frame 4
+""",
+    "touch-listener-released-from-inside": """call gx.Layer create
+call @1 addChild @2
+keep @2
+call gx.EventListenerTouchOneByOne create
+call @3 registerScriptHandler fn:release 40
+call @0 getEventDispatcher
+call @4 addEventListenerWithSceneGraphPriority @3 @2
+touch began 100 100
+touch ended 100 100
+frame 2
+""",
+    # Arguments the bindings accept and the engine cannot take.
+    "push-nil-scene": "call @0 pushScene nil\nframe 2\n",
+    "run-nil-scene": "call @0 runWithScene nil\nframe 2\n",
+    "replace-nil-scene": "call @0 replaceScene nil\nframe 2\n",
+    "speed-nil-inner-action": """call gx.MoveBy create 1 {x=10 y=0}
+call gx.Speed create @2 1
+call @3 setInnerAction nil
+call gx.Node create
+call @1 addChild @4
+call @4 runAction @3
+frame 2
+""",
+    "sequence-action-past-the-end": TWO_MOVES + """call gx.Sequence create {@2 @3}
+call @4 getAction 2
+call @4 getAction -1
+call @5 getDuration
+call @6 getDuration
+""",
+    "sequence-stopped-while-running": TWO_MOVES + """call gx.Sequence create {@2 @3}
+call gx.Node create
+call @1 addChild @5
+call @5 runAction @4
+frame
+call @4 stop
+frame 3
+""",
+    "repeat-forever-stopped-while-running": """call gx.MoveBy create 1 {x=10 y=0}
+call gx.RepeatForever create @2
+call gx.Node create
+call @1 addChild @4
+call @4 runAction @3
+frame
+call @3 stop
+frame 3
+""",
+    "move-stopped-while-running": """call gx.MoveBy create 1 {x=10 y=0}
+call gx.Node create
+call @1 addChild @3
+call @3 runAction @2
+frame
+call @2 stop
+frame 3
+""",
+    "animate-on-a-plain-node": """call gx.SpriteFrame create "cells.png" {x=0 y=0 width=16 height=16}
+call gx.Animation createWithSpriteFrames {@2 @2} 0.1
+call gx.Animate create @3
+call gx.Node create
+call @1 addChild @5
+call @5 runAction @4
+frame 3
+""",
+    "render-texture-end-without-begin": """call gx.RenderTexture create 64 64
+call @1 addChild @2
+call @2 endToLua
+frame 2
+""",
+    "particles-total-1e10": """call gx.ParticleSystemQuad create "gravity.plist"
+call @2 setTotalParticles 1e10
+""",
+    "particles-created-with-1e10": "call gx.ParticleSystemQuad createWithTotalParticles 1e10\n",
+    "draw-polygon-of-no-points": """call gx.DrawNode create
+call @2 drawPolygon {} 0 {r=1 g=0 b=0 a=1} 1 {r=1 g=1 b=1 a=1}
+""",
+    "cardinal-spline-of-no-points": "call gx.CardinalSplineTo create 0.1 {} 0\n",
+    "bezier-of-no-points": "call gx.BezierTo create 0.1 {}\n",
+    # Held objects a script can free.
+    "scene-camera-cleaned-up": """call @1 removeAllChildrenWithCleanup true
+drain
+call @0 setProjection 0
+call @0 setProjection 1
+frame 2
+""",
+    "scene-camera-removed": """call @1 getDefaultCamera
+call @1 removeChild @2
+drain
+call @0 setProjection 0
+frame 2
+""",
+    "scene-camera-gone-fast-tile-layer": """call @1 removeAllChildrenWithCleanup true
+drain
+call gxexp.TMXTiledMap create "ortho.tmx"
+call @1 addChild @2
+frame 2
+""",
+    "batch-atlas-made-again": """call gx.SpriteBatchNode create "cells.png"
+call @1 addChild @2
+call @2 getTexture
+call gx.Sprite createWithTexture @3
+call @2 addChild @4
+frame
+call @2 initWithTexture @3 10
+frame 2
+""",
+    "menu-item-label-children-removed": """call gx.Label createWithSystemFont "a" "" 12
+call gx.MenuItemLabel create @2
+call @3 removeAllChildren
+drain
+call @3 setString "b"
+call @3 getLabel
+""",
+    "menu-emptied-while-touched": """call gx.Label createWithSystemFont "item" "" 40
+call gx.MenuItemLabel create @2
+call gx.Menu createWithItem @3
+call @1 addChild @4
+frame
+touch began 480 320
+call @4 removeAllChildren
+drain
+touch ended 480 320
+frame
+""",
+    "program-state-node-gone": """call gx.Sprite create "cells.png"
+call @2 getGLProgramState
+call @1 addChild @2
+frame
+call @2 removeFromParent
+drain
+call @3 getNodeBinding
+call @4 getPosition
+""",
+    "attach-node-removed": """call gx.Sprite3D create "binary_01.c3b"
+call @1 addChild @2
+call @2 getAttachNode "bone1"
+call @3 removeFromParent
+drain
+call @2 getAttachNode "bone1"
+call @4 getPosition
+call @2 removeAllChildren
+drain
+call @2 getAttachNode "bone0"
+frame
+""",
+    "fast-tile-layer-children-removed": """call gxexp.TMXTiledMap create "ortho.tmx"
+call @1 addChild @2
+call @2 getLayer "ground"
+call @3 getTileAt {x=1 y=1}
+call @3 removeAllChildren
+drain
+call @3 setTileGID 2 {x=1 y=1}
+call @3 getTileAt {x=1 y=1}
+frame
+""",
+    "skin-node-sub-model-removed": """call gx.SkinNode create
+call @1 addChild @2
+call @2 setSource "figure"
+call @2 getChildByName "sword"
+call @2 removeAllChildren
+drain
+call @2 setSource "figure"
+frame 2
+""",
+    "pickable-model-loaded-again": """call gx.PickableModelSprite create
+call @1 addChild @2
+call @2 loadModel "binary_03.c3b"
+frame
+call @2 loadModel "binary_04.c3b"
+frame 2
+""",
+    "animate3d-bones-removed": """call gx.Sprite3D create "binary_05.c3b"
+call @1 addChild @2
+call gx.Animation3D create "binary_05.c3b"
+call gx.Animate3D create @3
+call @2 runAction @4
+frame
+call @2 getSkeleton
+call @5 removeAllBones
+frame 3
+""",
+    "animate3d-stopped-by-its-node": """call gx.Sprite3D create "binary_05.c3b"
+call @1 addChild @2
+call gx.Animation3D create "binary_05.c3b"
+call gx.Animate3D create @3
+call @2 runAction @4
+frame
+call @2 stopAction @4
+call @2 removeFromParent
+drain
+frame 2
+""",
+    "bone-parent-of-another-model": """call gx.Sprite3D create "binary_05.c3b"
+call gx.Sprite3D create "binary_05.c3b"
+call @1 addChild @2
+call @1 addChild @3
+call @2 getSkeleton
+call @3 getSkeleton
+call @4 getBoneByIndex 0
+call @5 getBoneByIndex 1
+call @7 setParent @6
+call @2 removeFromParent
+drain
+frame 2
+""",
+    "bone-its-own-parent": """call gx.Bone3D create "tip"
+call @2 setParent @2
+call @2 addChildBone @2
+call @2 markWorldDirty
+call @2 refreshWorldMatrices
+""",
+    "scroll-view-inner-container-removed": """call gxui.ScrollView create
+call @1 addChild @2
+call @2 getInnerContainer
+call @2 removeProtectedChild @3
+drain
+call @2 scrollToTop 0.1 false
+frame 2
+call @2 removeAllProtectedChildren
+call @2 jumpToBottom
+frame
+""",
+    "text-field-parts-removed": """call gxui.TextField create "name" "" 20
+call @1 addChild @2
+call @2 removeAllProtectedChildren
+drain
+call @2 attachWithIME
+text "x"
+frame 2
+""",
+    "action-target-set-by-script": """call gx.MoveBy create 1 {x=10 y=10}
+call gx.Node create
+call @1 addChild @3
+call @3 runAction @2
+call gx.Node create
+call @2 setTarget @4
+drain
+frame 2
+""",
+    "action-started-with-a-passing-node": """call gx.MoveBy create 1 {x=10 y=10}
+call gx.Node create
+call @2 startWithTarget @3
+drain
+call @2 step 0.1
+call @2 update 0.5
+""",
+    "node-parent-set-by-script": """call gx.Node create
+call gx.Node create
+call @2 setParent @3
+drain
+call @2 getParent
+call @4 getPosition
+""",
+    "clipping-node-its-own-stencil": """call gx.ClippingNode create
+call @1 addChild @2
+frame
+call @2 setStencil @2
+frame
+call @2 removeFromParent
+call @1 addChild @2
+frame
+""",
+    "skin-node-attached-to-itself": """call gx.SkinNode create
+call @2 setSource "figure"
+call @2 attachPart @2 "hand_r"
+""",
+}
+
+# Inputs that still break the engine of this branch (see the module's text).
+HELD = {
+    "action-target-set-by-script",
+    "animate-on-a-plain-node",
+    "animate3d-bones-removed",
+    "attach-node-removed",
+    "bone-its-own-parent",
+    "bone-parent-of-another-model",
+    "clipping-node-its-own-stencil",
+    "fast-tile-layer-children-removed",
+    "list-drag-removes-the-items",
+    "list-scrolling-removes-the-list",
+    "list-tap-removes-the-list",
+    "menu-emptied-while-touched",
+    "particles-created-with-1e10",
+    "particles-total-1e10",
+    "program-state-node-gone",
+    "push-nil-scene",
+    "render-texture-end-without-begin",
+    "run-nil-scene",
+    "scene-camera-cleaned-up",
+    "scene-camera-removed",
+    "scroll-view-inner-container-removed",
+    "scroll-view-scrolling-removes-it",
+    "sequence-action-past-the-end",
+    "skin-node-attached-to-itself",
+    "speed-nil-inner-action",
+    "text-field-parts-removed",
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--held", help="where the inputs that still break the engine go")
+    options = parser.parse_args()
+    folder = os.path.join(ROOT, "bound_calls", "seeds")
+    os.makedirs(folder, exist_ok=True)
+    for name, text in SEEDS.items():
+        if name in HELD:
+            if options.held:
+                os.makedirs(options.held, exist_ok=True)
+                with open(os.path.join(options.held, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+            path = os.path.join(folder, name)
+            if os.path.exists(path):
+                os.remove(path)
+            continue
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
