@@ -302,6 +302,17 @@ void Node::setName(const std::string& name) {
 }
 
 void Node::setUserObject(Ref* userObject) {
+    // A node that held itself, one of its ancestors (which hold it) or a node holding it back
+    // would never be freed.
+    if (auto* node = dynamic_cast<Node*>(userObject)) {
+        bool holdsThis = node->_userObject == this;
+        for (const Node* up = this; up != nullptr && !holdsThis; up = up->_parent)
+            holdsThis = up == node;
+        if (holdsThis) {
+            log("Node::setUserObject: a node that holds this node, or this node itself, is refused");
+            return;
+        }
+    }
     // Retained first, so setting the same object again is safe.
     if (userObject)
         userObject->retain();

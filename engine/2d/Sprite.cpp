@@ -3,6 +3,7 @@
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
 #include "2d/AnimationFrame.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "3d/Camera.h"
@@ -13,6 +14,7 @@
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 
 #include <GLES2/gl2.h>

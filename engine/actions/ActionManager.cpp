@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actions/Action.h"
+#include "base/Log.h"
 #include "base/RefArray.h"
 
 // Running out of memory in the table leaves nothing sound to go on with.
@@ -46,6 +47,16 @@ ActionTargetEntry* ActionManager::findEntry(const Node* target) const {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target)
         return;
+    // An action steps one node at a time: one still listed, under this node or another, is not
+    // started again (the other node would be left with an action that writes into this one,
+    // and that goes on after this node is gone).
+    if (Node* running = action->getTarget()) {
+        ActionTargetEntry* listed = findEntry(running);
+        if (listed && listed->actions && refArrayContains(listed->actions, action)) {
+            log("ActionManager: the action runs on a node already; run a clone on another");
+            return;
+        }
+    }
     ActionTargetEntry* entry = findEntry(target);
     if (!entry) {
         entry = static_cast<ActionTargetEntry*>(std::calloc(1, sizeof(ActionTargetEntry)));

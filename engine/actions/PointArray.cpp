@@ -11,7 +11,10 @@ PointArray* PointArray::create(ssize_t capacity) {
 }
 
 bool PointArray::initWithCapacity(ssize_t capacity) {
-    _points.reserve(static_cast<size_t>(std::max<ssize_t>(capacity, 0)));
+    // Only a hint: the list grows past it as points come. Reserving what a script asks without
+    // a bound (1e10 points) would ask the allocator for far more than any path holds.
+    constexpr ssize_t kMostReserved = 4096;
+    _points.reserve(static_cast<size_t>(std::clamp<ssize_t>(capacity, 0, kMostReserved)));
     return true;
 }
 

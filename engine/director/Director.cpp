@@ -326,11 +326,19 @@ void Director::handleTouchesCancel(intptr_t id, float x, float y) {
 }
 
 void Director::setActionManager(ActionManager* actionManager) {
+    if (!actionManager) {
+        log("Director::setActionManager: a null action manager is refused");
+        return;
+    }
     if (_actionManager.get() != actionManager)
         _actionManager.reset(actionManager);
 }
 
 void Director::setScheduler(Scheduler* scheduler) {
+    if (!scheduler) {
+        log("Director::setScheduler: a null scheduler is refused");
+        return;
+    }
     if (_scheduler.get() == scheduler)
         return;
     _scheduler.reset(scheduler);
@@ -341,6 +349,10 @@ void Director::setScheduler(Scheduler* scheduler) {
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (!dispatcher) {
+        log("Director::setEventDispatcher: a null event dispatcher is refused");
+        return;
+    }
     if (_eventDispatcher.get() == dispatcher)
         return;
     if (_eventDispatcher)

@@ -212,12 +212,13 @@ public:
 
     // Services
 
+    // Every frame needs the three services: null is refused with a log line.
     Scheduler* getScheduler() const { return _scheduler.get(); }
-    void setScheduler(Scheduler* scheduler);
+    void setScheduler(GX_NOT_NULL Scheduler* scheduler);
     ActionManager* getActionManager() const { return _actionManager.get(); }
-    void setActionManager(ActionManager* actionManager);
+    void setActionManager(GX_NOT_NULL ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
-    void setEventDispatcher(EventDispatcher* dispatcher);
+    void setEventDispatcher(GX_NOT_NULL EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }
     // The debug console; null when the build leaves it out.

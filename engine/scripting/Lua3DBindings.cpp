@@ -35,7 +35,18 @@ int getTrianglesList(lua_State* L) {
     return 1;
 }
 
-// (reader): deletes it. A reader that `new` made is owned by its script value, so the
+// (): a new reader, owned by its script value as one `new` made: a script that never
+// destroys it leaves it to the collector.
+int createBundle(lua_State* L) {
+    Bundle3D* bundle = Bundle3D::createBundle();
+    if (bundle == nullptr)
+        return luaL_error(L, "gx.Bundle3D:createBundle: out of memory");
+    tolua_pushusertype(L, bundle, "gx.Bundle3D");
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
+}
+
+// (reader): deletes it. A reader that `new` or createBundle made is owned by its script value, so the
 // value is cut first: its collector must not delete it again, and a later call on it reads
 // a dead object instead of freed memory.
 int destroyBundle(lua_State* L) {
@@ -259,6 +270,9 @@ const LuaFunction kBundleFunctions[] = {
     LuaFunction("getTrianglesList", getTrianglesList)
         .onTable()
         .count(1, "gx.Bundle3D:getTrianglesList", LuaCountText::N3),
+    LuaFunction("createBundle", createBundle)
+        .onTable()
+        .count(0, "gx.Bundle3D:createBundle", LuaCountText::N2),
     LuaFunction("destroyBundle", destroyBundle)
         .onTable()
         .count(1, "gx.Bundle3D:destroyBundle", LuaCountText::N2),

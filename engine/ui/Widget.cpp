@@ -31,7 +31,10 @@ Widget::~Widget() {
 bool Widget::init() {
     if (!ProtectedNode::init())
         return false;
-    createRenderers();
+    if (!_renderersCreated) {
+        _renderersCreated = true;
+        createRenderers();
+    }
     setBright(true);
     focusChangedCallback = [this](Widget* lost, Widget* gained) { onFocusChange(lost, gained); };
     nextFocusCallback = nullptr;

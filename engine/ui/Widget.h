@@ -210,6 +210,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
 protected:
+    // Makes the widget's own parts; init calls it once, whatever calls init again (a script's
+    // init after `new`, which initialises already).
     virtual void createRenderers() {}
     virtual void handleSizeChanged();
     // The three looks.
@@ -247,6 +249,7 @@ protected:
     // The parameter the widget keeps for the kind, current or not; null when none.
     static LayoutParameter* storedLayoutParameter(const Widget* widget, LayoutParameter::Type type);
 
+    bool _renderersCreated = false;
     bool _layoutComponentEnabled = false;
     bool _unifySize = false;
     bool _enabled = true;

@@ -80,6 +80,8 @@ private:
     void clearOpen();
     bool search();
     void buildPath(bool pixel);
+    // A point of the grid's own path: only the grid puts it back.
+    static AStarPath* pathPoint(int32_t x, int32_t y);
     void clearPath();
     gx::Vector<AStarPath*> pathCopy() const;
 

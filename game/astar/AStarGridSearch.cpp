@@ -7,7 +7,6 @@
 #include "game/astar/AStarNode.h"
 #include "game/astar/AStarPath.h"
 #include "game/astar/Link.h"
-#include "game/astar/ObjectPool.h"
 
 namespace {
 
@@ -144,7 +143,7 @@ bool AStarGrid::search() {
 
 void AStarGrid::clearPath() {
     for (AStarPath* point : _path)
-        point->revert();
+        point->putBack();
     _path.clear();
 }
 
@@ -167,7 +166,7 @@ gx::Vector<AStarPath*> AStarGrid::findPath(int32_t x1, int32_t y1, int32_t x2, i
             return pathCopy();
     }
     if (!isLineBlocked(x1, y1, x2, y2, type)) {
-        _path.push_back(AStarPath::get(x2, y2));
+        _path.push_back(pathPoint(x2, y2));
         return pathCopy();
     }
     _start = nodeAt(x1, y1);
@@ -199,7 +198,7 @@ gx::Vector<AStarPath*> AStarGrid::findPathPixel(float x1, float y1, float x2, fl
         y2 = centre.y;
     }
     if (!isLineBlockedPixel(x1, y1, x2, y2, type)) {
-        _path.push_back(AStarPath::get(c2, r2));
+        _path.push_back(pathPoint(c2, r2));
         return pathCopy();
     }
     _start = nodeAt(c1, r1);
@@ -217,10 +216,15 @@ gx::Vector<AStarPath*> AStarGrid::findPathPixel(float x1, float y1, float x2, fl
     return pathCopy();
 }
 
+AStarPath* AStarGrid::pathPoint(int32_t x, int32_t y) {
+    AStarPath* point = AStarPath::get(x, y);
+    point->_holder = AStarPath::Holder::Grid;
+    return point;
+}
+
 void AStarGrid::buildPath(bool pixel) {
-    auto& pool = astar::ObjectPool<AStarPath>::getInstance();
     for (AStarNode* node = _goal; node != nullptr; node = node->parent) {
-        AStarPath* point = AStarPath::get(node->x, node->y);
+        AStarPath* point = pathPoint(node->x, node->y);
         if (_path.size() >= 2) {
             AStarPath* first = _path[0];
             AStarPath* second = _path[1];
@@ -241,7 +245,7 @@ void AStarGrid::buildPath(bool pixel) {
             }
             if (drop) {
                 _path.erase(_path.begin());
-                pool.put(first);
+                first->putBack();
             }
         }
         if (node->hasPassTarget() && !_path.empty() &&
@@ -249,7 +253,7 @@ void AStarGrid::buildPath(bool pixel) {
             node->passTargetY == static_cast<float>(_path[0]->getCellY()))
             _path[0]->setPass(true);
         if (node == _start) {
-            pool.put(point);
+            point->putBack();
             break;
         }
         _path.insert(_path.begin(), point);

@@ -9,9 +9,10 @@ class AStarPath : public gx::Ref {
 public:
     AStarPath();
 
-    // A point from the pool, set to the cell.
+    // A point from the pool, set to the cell; the caller puts it back with revert.
     static AStarPath* get(int32_t x, int32_t y);
-    // Back into the pool.
+    // Back into the pool. A point already there, or one of a grid's path (the grid puts those
+    // back itself), stays where it is, with a log line: the pool would hand it out twice.
     void revert();
     void reset();
 
@@ -21,6 +22,12 @@ public:
     void setPass(bool pass) { _isPass = pass; }
 
 private:
+    friend class AStarGrid;
+    enum class Holder : std::uint8_t { Pool, Caller, Grid };
+    // Into the pool from whoever holds it.
+    void putBack();
+
+    Holder _holder = Holder::Pool;
     bool _isPass = false;
     int32_t _x = -1;
     int32_t _y = -1;

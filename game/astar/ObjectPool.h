@@ -9,8 +9,9 @@ namespace astar {
 
 // A process-wide pool of one kind of path-finding object. Objects are never deleted: put
 // resets one and keeps it for the next get, so searches allocate nothing once the pool is
-// warm. Locked, because the worker building a grid and the main thread returning the nodes
-// of a dropped grid use the node pool at the same time.
+// warm. The pool lists every object it made, handed out or not, so one a caller never puts
+// back is still the pool's, not lost. Locked, because the worker building a grid and the main thread
+// returning the nodes of a dropped grid use the node pool at the same time.
 template <class T> class ObjectPool {
 public:
     static ObjectPool& getInstance() {
@@ -29,7 +30,10 @@ public:
             }
             ++_created;
         }
-        return new T();
+        T* object = new T();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _all.push_back(object);
+        return object;
     }
 
     void put(T* object) {
@@ -53,6 +57,7 @@ private:
     ObjectPool() = default;
 
     mutable std::mutex _mutex;
+    std::vector<T*> _all;
     std::vector<T*> _free;
     size_t _created = 0;
 };

@@ -364,37 +364,51 @@ frame
 call @2 setSource "figure"
 call @2 attachPart @2 "hand_r"
 """,
+    # What the fuzzer found beside the issues' shapes.
+    "action-run-on-two-nodes": """call gx.MoveBy create 1 {x=10 y=0}
+call gx.Node create
+call @1 addChild @3
+call gx.Node create
+call @1 addChild @4
+call @3 runAction @2
+call @4 runAction @2
+frame
+call @4 removeFromParent
+drain
+gc
+frame 3
+""",
+    "director-services-set-to-nil": """call @0 setScheduler nil
+call @0 setEventDispatcher nil
+call @0 setActionManager nil
+frame 2
+""",
+    "list-view-made-with-new": """call gxui.ListView new
+call @1 addChild @2
+frame 2
+call @2 pushBackDefaultItem
+frame 2
+""",
+    "point-array-of-1e10": """call gx.PointArray create 1e10
+call @2 addControlPoint {x=1 y=2}
+""",
+    "scene-its-own-user-object": """call @1 setUserObject @1
+call gx.Node create
+call @1 addChild @2
+call @2 setUserObject @1
+""",
+    "path-point-never-reverted": """call AStarPath get 1 2
+call AStarPath get 3 4
+call @3 revert
+call @3 revert
+""",
+    "model-reader-never-destroyed": """call gx.Bundle3D createBundle
+call @2 load "absent.c3b"
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = {
-    "action-target-set-by-script",
-    "animate-on-a-plain-node",
-    "animate3d-bones-removed",
-    "attach-node-removed",
-    "bone-its-own-parent",
-    "bone-parent-of-another-model",
-    "clipping-node-its-own-stencil",
-    "fast-tile-layer-children-removed",
-    "list-drag-removes-the-items",
-    "list-scrolling-removes-the-list",
-    "list-tap-removes-the-list",
-    "menu-emptied-while-touched",
-    "particles-created-with-1e10",
-    "particles-total-1e10",
-    "program-state-node-gone",
-    "push-nil-scene",
-    "render-texture-end-without-begin",
-    "run-nil-scene",
-    "scene-camera-cleaned-up",
-    "scene-camera-removed",
-    "scroll-view-inner-container-removed",
-    "scroll-view-scrolling-removes-it",
-    "sequence-action-past-the-end",
-    "skin-node-attached-to-itself",
-    "speed-nil-inner-action",
-    "text-field-parts-removed",
-}
+HELD = set()
 
 
 def main():

@@ -328,6 +328,7 @@ class BoundClass:
         self.cursor = None
         self.base = None       # nearest bound base class
         self.is_ref = False
+        self.is_node = False   # gx::Node or derived from it: `new` initialises it as create does
         self.operations = []   # Operation, in declaration order of first appearance
         self.used_headers = set()  # headers of the value types its operations convert
         self.script_owned = False  # made by `new` without reference counting: collected
@@ -447,11 +448,14 @@ class Generator:
                 name = self.qualified_name(base)
                 if name in ref_names:
                     c.is_ref = True
+                if name == "gx::Node":
+                    c.is_node = True
                 if c.base is None and name in self.by_qualified:
                     c.base = self.by_qualified[name]
                 walk(base, depth + 1)
 
         c.is_ref = c.qualified in ref_names
+        c.is_node = c.qualified == "gx::Node"
         walk(c.cursor, 0)
 
     def report(self, c, name, why):
@@ -723,10 +727,19 @@ class Writer:
                     "            return 1;\n") % (c.qualified, ", ".join(args), c.script)
         # Owned as a create function's result: autoreleased, so the frame's pool drops it
         # unless something retains it, and the script value reads as dead once it is gone.
+        # A node is initialised as its create function does (a widget makes its parts
+        # there): one used without would reach parts it does not have.
+        init = ""
+        if c.is_node and not args:
+            init = ("            if (!static_cast<gx::Node*>(cobj)->init()) {\n"
+                    "                lua_pushnil(L);\n"
+                    "                return 1;\n"
+                    "            }\n")
         return ("            auto* cobj = new %s(%s);\n"
                 "            cobj->autorelease();\n"
+                "%s"
                 "            gx::object_to_luaval(L, \"%s\", cobj);\n"
-                "            return 1;\n") % (c.qualified, ", ".join(args), c.script)
+                "            return 1;\n") % (c.qualified, ", ".join(args), init, c.script)
 
     def write_back(self, conv, index, var):
         """Copies the value the call wrote into the fields of the script's table."""

@@ -95,6 +95,11 @@ local function buildScene()
     expectError("invalid 'cobj' in function 'lua_gx_Bundle3D_load'", "a destroyed reader",
                 function() return reader:load("x.c3b") end)
     reader = nil
+    -- One from createBundle is its value's as well: never destroyed, it goes with the value.
+    local dropped = gx.Bundle3D:createBundle()
+    expectEqual(dropped:load("absent.c3b"), false, "a created reader reads")
+    dropped = nil
+    collectgarbage()
     kept.reader = gx.Bundle3D:new()
 end
 

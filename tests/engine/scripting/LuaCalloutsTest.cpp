@@ -173,6 +173,20 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control "
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
+        {"director:setScheduler(nil)",
+         "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or a "
+         "freed object; a gx.Scheduler is needed"},
+        {"director:setActionManager(nil)",
+         "error: gx.Director:setActionManager: argument 1 ('actionManager') is "
+         "nil or a freed object; a gx.ActionManager is needed"},
+        {"director:setEventDispatcher(nil)",
+         "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
+         "is nil or a freed object; a gx.EventDispatcher is needed"},
+        {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
+        {"local n = gx.Node:create(); scene:addChild(n); n:setUserObject(scene); n:setUserObject(n)\n"
+         "local m = gx.Node:create(); m:setUserObject(n); n:setUserObject(m)\n"
+         "local ok = n:getUserObject() == nil; n:removeFromParent(); return ok",
+         "true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -209,6 +223,20 @@ TEST_F(LuaCalloutsTest, ActionsStoppedFromOutsideOrOnTheWrongNodeAreDropped) {
         run("node:removeFromParent(); if plain then plain:removeFromParent() end; plain = nil");
     }
     EXPECT_TRUE(logged("Animate::startWithTarget: the target is not a sprite"));
+}
+
+// One action on two nodes would write into the second after it is gone: a second run of an
+// action still listed is refused, and the first node goes on as before.
+TEST_F(LuaCalloutsTest, AnActionRunsOnOneNodeAtATime) {
+    run("a = gx.Node:create(); b = gx.Node:create(); scene:addChild(a); scene:addChild(b)\n"
+        "move = gx.MoveBy:create(1, {x = 60, y = 0}); a:runAction(move); b:runAction(move)");
+    frame();
+    run("b:removeFromParent(); b = nil; collectgarbage()");
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(eval("return a:getNumberOfRunningActions(), a:getPositionX() > 0"), "1 true");
+    EXPECT_TRUE(logged("ActionManager: the action runs on a node already; run a clone on another"));
+    run("a:removeFromParent()");
 }
 
 } // namespace gxtest

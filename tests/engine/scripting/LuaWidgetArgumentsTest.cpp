@@ -171,6 +171,12 @@ const BadArgument kBadArguments[] = {
      "invalid 'cobj' in function 'lua_gxexp_TMXTiledMap_getPropertiesForGID'"},
     {"VideoListenerSelfNil", "gxexp.VideoPlayer.addEventListener(nil, print)",
      "invalid 'cobj' in function 'lua_gx_experimental_video_VideoPlayer_addEventListener'"},
+    // Widgets made with `new` have their parts, as made with create; an init after is harmless.
+    {"NewListUsed",
+     "local l = gxui.ListView:new() scene:addChild(l) l:pushBackDefaultItem() l:jumpToBottom()", "no error"},
+    {"NewThenInitUsed",
+     "local b = gxui.Button:new() b:init() scene:addChild(b) b:setTitleText('x') return b:getTitleText()",
+     "x"},
     // Video.
     {"VideoListenerNil", "video:addEventListener(nil)", "no error"},
     {"VideoOutOfOrder", "video:stop() video:seekTo(-5) video:play() video:stop()", "no error"},

@@ -67,6 +67,37 @@ TEST_F(AStarBindingsTest, ScriptsGetAGridAndFindPaths) {
     EXPECT_EQ(calls(), "5|4,0||2,4 4,4 4,2|3,0|3 nil|true");
 }
 
+// A script's own points go back once; a second revert, or a revert of a point of a grid's path,
+// changes nothing, so the pool never hands one point to two holders. A point never put back is
+// still the pool's (the leak check at exit says so).
+TEST_F(AStarBindingsTest, PathPointsGoBackToThePoolOnceAndOnlyFromTheirHolder) {
+    run(R"(
+        MapAStar:getInstance():getAStarAsync(5, mapFile, function(grid) astar = grid end)
+    )");
+    ASSERT_TRUE(pumpUntil([&] {
+        lua_getglobal(L, "astar");
+        const bool got = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return got;
+    }));
+    run(R"(
+        kept = AStarPath:get(7, 8)
+        local mine = AStarPath:get(1, 2)
+        mine:revert()
+        mine:revert()
+        local a, b = AStarPath:get(3, 4), AStarPath:get(5, 6)
+        calls[#calls + 1] = tostring(a ~= b) .. ' ' .. a:getCellX() .. ',' .. b:getCellX()
+        local path = astar:findPath(0, 0, 4, 0)
+        path[1]:revert()
+        local c = AStarPath:get(9, 9)
+        calls[#calls + 1] = path[1]:getCellX() .. ',' .. path[1]:getCellY() .. ' ' .. c:getCellX()
+        a:revert()
+        b:revert()
+        c:revert()
+    )");
+    EXPECT_EQ(calls(), "true 3,5|4,0 9");
+}
+
 TEST_F(AStarBindingsTest, WrongCountsAndArguments) {
     EXPECT_NE(errorOf("MapAStar:getInstance():getAStarAsync(5, mapFile)")
                   .find("MapAStar:getAStarAsync has wrong number of arguments: 2, was expecting 3 \n"),
