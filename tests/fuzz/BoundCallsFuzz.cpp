@@ -138,18 +138,6 @@ const Catalog& targetCatalog() {
 
 } // namespace boundcalls
 
-// The host's leak suppressions (host/text/FontTextFaces.cpp: fontconfig's parse of the system
-// configuration, Mesa's compiler) are compiled where __SANITIZE_ADDRESS__ is defined, which
-// clang 14 does not define; the system-font labels this target makes need them in the fuzz
-// build too.
-#if defined(__has_feature) && !defined(__SANITIZE_ADDRESS__)
-#if __has_feature(address_sanitizer)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:swrast_dri.so\n";
-}
-#endif
-#endif
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace boundcalls;
     fuzzengine::start();
