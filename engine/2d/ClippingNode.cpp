@@ -58,12 +58,12 @@ bool ClippingNode::init(Node* stencil) {
     return true;
 }
 
-void ClippingNode::setStencil(Node* stencil) {
+bool ClippingNode::setStencil(Node* stencil) {
     if (_stencil == stencil)
-        return;
+        return true;
     if (stencil && reaches(stencil, this)) {
         log("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle");
-        return;
+        return false;
     }
     if (_stencil) {
         if (_stencil->isRunning()) {
@@ -82,6 +82,7 @@ void ClippingNode::setStencil(Node* stencil) {
         }
         _originStencilProgram.reset(_stencil->getGLProgram());
     }
+    return true;
 }
 
 float ClippingNode::getAlphaThreshold() const {

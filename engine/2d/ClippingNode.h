@@ -24,8 +24,8 @@ public:
 
     Node* getStencil() const { return _stencil; }
     // A stencil that is this node, holds it among its children or stencils (an ancestor,
-    // say) would enter and draw it without end: it is refused with a log line.
-    void setStencil(Node* stencil);
+    // say) would enter and draw it without end: it is refused with a log line, and false.
+    bool setStencil(Node* stencil);
 
     // Below 1, only stencil pixels whose alpha passes the threshold mark the buffer.
     float getAlphaThreshold() const;

@@ -23,10 +23,11 @@ int sendToScript(ScriptEventType type, void* data) {
     return engine->sendEvent(event);
 }
 
-void removeListener(EventDispatcher* dispatcher, EventListener*& listener) {
+template <class T> void removeListener(EventDispatcher* dispatcher, TrackedRef<T>* slot) {
+    T* listener = slot->get();
     if (listener && dispatcher)
         dispatcher->removeEventListener(listener);
-    listener = nullptr;
+    slot->reset();
 }
 } // namespace
 
@@ -61,10 +62,10 @@ void Layer::setTouchEnabled(bool enabled) {
         return;
     _touchEnabled = enabled;
     if (!enabled) {
-        removeListener(_eventDispatcher, _touchListener);
+        removeListener(_eventDispatcher, &_touchListener);
         return;
     }
-    if (_touchListener || !_eventDispatcher)
+    if (_touchListener.get() || !_eventDispatcher)
         return;
     if (_touchMode == 1) {
         EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
@@ -73,7 +74,7 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _touchListener = listener;
+        _touchListener.reset(listener);
     } else {
         EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
         listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
@@ -82,9 +83,9 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
             onTouchesCancelled(t, e);
         };
-        _touchListener = listener;
+        _touchListener.reset(listener);
     }
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
 }
 
 void Layer::setTouchMode(int mode) {
@@ -171,13 +172,12 @@ void Layer::setAccelerometerEnabled(bool enabled) {
         return;
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    EventListener* old = _accelerationListener;
-    removeListener(_eventDispatcher, old);
-    _accelerationListener = nullptr;
+    removeListener(_eventDispatcher, &_accelerationListener);
     if (enabled && _eventDispatcher) {
-        _accelerationListener = EventListenerAcceleration::create(
+        auto* listener = EventListenerAcceleration::create(
             [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+        _accelerationListener.reset(listener);
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     }
 }
 
@@ -199,18 +199,17 @@ void Layer::setKeyboardEnabled(bool enabled) {
     if (_keyboardEnabled == enabled)
         return;
     _keyboardEnabled = enabled;
-    EventListener* old = _keyboardListener;
-    removeListener(_eventDispatcher, old);
-    _keyboardListener = nullptr;
+    removeListener(_eventDispatcher, &_keyboardListener);
     if (enabled && _eventDispatcher) {
-        _keyboardListener = EventListenerKeyboard::create();
-        _keyboardListener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) {
+        auto* listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) {
             onKeyPressed(key, event);
         };
-        _keyboardListener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) {
+        listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) {
             onKeyReleased(key, event);
         };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
+        _keyboardListener.reset(listener);
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     }
 }
 

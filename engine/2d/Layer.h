@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/TrackedRef.h"
 #include "event/EventKeyboard.h"
 
 namespace gx {
@@ -66,9 +67,10 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;
-    EventListenerKeyboard* _keyboardListener = nullptr;
-    EventListenerAcceleration* _accelerationListener = nullptr;
+    // Owned by the event dispatcher, where a script may remove them first.
+    TrackedRef<EventListener> _touchListener;
+    TrackedRef<EventListenerKeyboard> _keyboardListener;
+    TrackedRef<EventListenerAcceleration> _accelerationListener;
     int _touchMode = 1;
     bool _swallowsTouches = true;
 };

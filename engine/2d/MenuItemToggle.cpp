@@ -55,6 +55,13 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
     _selectedItem->setPosition(Vec2(size.width / 2, size.height / 2));
 }
 
+// The shown item taken away by any route: the next selection must not remove it again.
+void MenuItemToggle::onChildDetached(Node* child) {
+    MenuItem::onChildDetached(child);
+    if (child == _selectedItem)
+        _selectedItem = nullptr;
+}
+
 MenuItem* MenuItemToggle::getSelectedItem() {
     if (_selectedIndex >= static_cast<unsigned int>(_subItems.size()))
         return nullptr;

@@ -36,6 +36,8 @@ public:
     static constexpr unsigned int kNoSelection = 4294967295u;
 
 protected:
+    void onChildDetached(Node* child) override;
+
     unsigned int _selectedIndex = kNoSelection;
     MenuItem* _selectedItem = nullptr; // a child
     Vector<MenuItem*> _subItems;

@@ -301,7 +301,7 @@ void Node::setName(const std::string& name) {
     _hashOfName = std::hash<std::string>()(name);
 }
 
-void Node::setUserObject(Ref* userObject) {
+bool Node::setUserObject(Ref* userObject) {
     // A node that held itself, one of its ancestors (which hold it) or a node holding it back
     // would never be freed.
     if (auto* node = dynamic_cast<Node*>(userObject)) {
@@ -310,7 +310,7 @@ void Node::setUserObject(Ref* userObject) {
             holdsThis = up == node;
         if (holdsThis) {
             log("Node::setUserObject: a node that holds this node, or this node itself, is refused");
-            return;
+            return false;
         }
     }
     // Retained first, so setting the same object again is safe.
@@ -319,6 +319,7 @@ void Node::setUserObject(Ref* userObject) {
     if (_userObject)
         _userObject->release();
     _userObject = userObject;
+    return true;
 }
 
 void Node::removeFromParent() {

@@ -173,8 +173,9 @@ public:
     virtual void setUserData(void* userData) { _userData = userData; }
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
-    // Retained.
-    virtual void setUserObject(Ref* userObject);
+    // Retained. This node, one above it or a node holding it would never be freed: refused with
+    // a log line, and false.
+    virtual bool setUserObject(Ref* userObject);
 
     // Program state: shared per program unless a private one was given.
     virtual void setGLProgram(GLProgram* program);

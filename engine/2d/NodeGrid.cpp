@@ -34,12 +34,12 @@ void NodeGrid::setGrid(GridBase* grid) {
     _nodeGrid = grid;
 }
 
-void NodeGrid::setTarget(Node* target) {
+bool NodeGrid::setTarget(Node* target) {
     // The target is visited from here: this node or one above it would be visited without end.
     for (const Node* node = this; target && node; node = node->getParent()) {
         if (node == target) {
             log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
-            return;
+            return false;
         }
     }
     if (target)
@@ -47,6 +47,7 @@ void NodeGrid::setTarget(Node* target) {
     if (_gridTarget)
         _gridTarget->release();
     _gridTarget = target;
+    return true;
 }
 
 bool NodeGrid::gridActive() const {

@@ -22,8 +22,9 @@ public:
     GridBase* getGrid() const { return _nodeGrid; }
     // Retained.
     void setGrid(GridBase* grid);
-    // Visited before the children; retained.
-    void setTarget(Node* target);
+    // Visited before the children; retained. This node or one above it is refused with a log
+    // line, and false.
+    bool setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     const Rect& getGridRect() const { return _gridRect; }
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }

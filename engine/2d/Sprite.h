@@ -117,7 +117,7 @@ public:
     // Called after the real image of a placeholder was taken.
     void registerUpdateEndHandle(const std::function<void()>& callback) { _updateEndCallback = callback; }
     void unRegisterUpdateEndHandle() { _updateEndCallback = nullptr; }
-    bool isWaitingForResource() const { return _missingListener != nullptr; }
+    bool isWaitingForResource() const { return _missingListener.peek() != nullptr; }
 
     std::string getDescription() const override;
     void setContentSize(const Size& size) override;
@@ -234,7 +234,8 @@ protected:
     bool _stretchEnabled = true;
     Size _listedImageSize;
     std::function<void()> _updateEndCallback;
-    EventListenerCustom* _missingListener = nullptr; // owned by the event dispatcher
+    // Owned by the event dispatcher, where a script may remove it first.
+    TrackedRef<EventListenerCustom> _missingListener;
     V3F_C4B_T2F_Quad _effectQuad;
     // Bottom-left origin; the slice arrays exist in nine-slice mode only.
     Rect _centerRectNormalized{0, 0, 1, 1};

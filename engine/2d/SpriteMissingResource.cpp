@@ -13,10 +13,10 @@
 namespace gx {
 
 void Sprite::stopWaiting() {
-    if (!_missingListener)
-        return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_missingListener);
-    _missingListener = nullptr;
+    EventListenerCustom* listener = _missingListener.get();
+    _missingListener.reset();
+    if (listener)
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 void Sprite::checkMissing(Texture2D* texture, const std::string& filename) {
@@ -25,12 +25,12 @@ void Sprite::checkMissing(Texture2D* texture, const std::string& filename) {
         return;
     _listedImageSize = ResourceManager::getInstance()->getImageSize(filename);
     // The listener holds this sprite unretained: the destructor removes it first.
-    _missingListener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+    _missingListener.reset(Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, filename](EventCustom* event) {
             const char* name = static_cast<const char*>(event->getUserData());
             if (name && std::strcmp(name, filename.c_str()) == 0)
                 onResourceArrived(filename);
-        });
+        }));
 }
 
 void Sprite::onResourceArrived(std::string filename) {

@@ -47,9 +47,10 @@ bool GridAction::isOwnKind(const GridBase*) const {
 }
 
 GridBase* GridAction::ownGrid() const {
-    if (_gridNodeTarget == nullptr)
+    NodeGrid* node = _gridNodeTarget.peek();
+    if (node == nullptr)
         return nullptr;
-    GridBase* grid = _gridNodeTarget->getGrid();
+    GridBase* grid = node->getGrid();
     if (grid == nullptr || !isOwnKind(grid))
         return nullptr;
     const Size& size = grid->getGridSize();
@@ -58,11 +59,12 @@ GridBase* GridAction::ownGrid() const {
 
 void GridAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _gridNodeTarget = gridNodeOf(target, "GridAction");
-    if (_gridNodeTarget == nullptr)
+    NodeGrid* node = gridNodeOf(target, "GridAction");
+    _gridNodeTarget.reset(node);
+    if (node == nullptr)
         return;
 
-    GridBase* targetGrid = _gridNodeTarget->getGrid();
+    GridBase* targetGrid = node->getGrid();
     // A grid kept for reuse carries on only when this action can write it; otherwise the
     // node gets a new one, as without reuse.
     if (targetGrid && targetGrid->getReuseGrid() > 0 && targetGrid->isActive() && ownGrid() == targetGrid) {
@@ -77,14 +79,15 @@ void GridAction::startWithTarget(Node* target) {
             static_cast<double>(_gridSize.height));
         return;
     }
-    _gridNodeTarget->setGrid(grid);
+    node->setGrid(grid);
     grid->setActive(true);
 }
 
 // Grid3DAction
 
 GridBase* Grid3DAction::getGrid() {
-    const Rect rect = _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect();
+    const NodeGrid* node = _gridNodeTarget.peek();
+    const Rect rect = node ? node->getGridRect() : Rect();
     return Grid3D::create(_gridSize, rect);
 }
 
@@ -119,7 +122,8 @@ Rect Grid3DAction::getGridRect() const {
 // TiledGrid3DAction
 
 GridBase* TiledGrid3DAction::getGrid() {
-    const Rect rect = _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect();
+    const NodeGrid* node = _gridNodeTarget.peek();
+    const Rect rect = node ? node->getGridRect() : Rect();
     return TiledGrid3D::create(_gridSize, rect);
 }
 

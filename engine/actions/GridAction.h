@@ -5,6 +5,7 @@
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "base/TrackedRef.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -56,7 +57,8 @@ protected:
     }
 
     Size _gridSize;
-    NodeGrid* _gridNodeTarget = nullptr; // not retained
+    // The node may go while a script keeps the action, and the vertex getters still ask.
+    TrackedRef<NodeGrid> _gridNodeTarget;
 };
 
 // The effects that move the shared points of a Grid3D.

@@ -61,11 +61,13 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     return true;
 }
 
-void Repeat::setInnerAction(FiniteTimeAction* action) {
-    if (action == _innerAction.get() ||
-        !takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
-        return;
+bool Repeat::setInnerAction(FiniteTimeAction* action) {
+    if (action == _innerAction.get())
+        return true;
+    if (!takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
+        return false;
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
+    return true;
 }
 
 Repeat* Repeat::clone() const {
@@ -141,9 +143,9 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     return true;
 }
 
-void RepeatForever::setInnerAction(ActionInterval* action) {
-    if (action != _innerAction.get())
-        takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+bool RepeatForever::setInnerAction(ActionInterval* action) {
+    return action == _innerAction.get() ||
+           takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
 }
 
 RepeatForever* RepeatForever::clone() const {

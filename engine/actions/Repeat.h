@@ -20,8 +20,8 @@ public:
 
     FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
     // A running repeat starts the new action on its target. Null, or an action that holds
-    // this repeat, is refused with a log line.
-    void setInnerAction(GX_NOT_NULL FiniteTimeAction* action);
+    // this repeat, is refused with a log line, and false.
+    bool setInnerAction(GX_NOT_NULL FiniteTimeAction* action);
 
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -52,7 +52,7 @@ public:
 
     ActionInterval* getInnerAction() const { return _innerAction.get(); }
     // As Repeat::setInnerAction.
-    void setInnerAction(GX_NOT_NULL ActionInterval* action);
+    bool setInnerAction(GX_NOT_NULL ActionInterval* action);
 
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;

@@ -32,17 +32,18 @@ ActionInterval* Speed::getInnerAction() const {
     return _innerAction.get();
 }
 
-void Speed::setInnerAction(ActionInterval* action) {
+bool Speed::setInnerAction(ActionInterval* action) {
     if (_innerAction.get() == action)
-        return;
+        return true;
     if (!action || actionHolds(action, this)) {
         log("Speed::setInnerAction: %s",
             action ? "the action holds this one, a cycle" : "the action is null");
-        return;
+        return false;
     }
     _innerAction.reset(action);
     if (_target)
         action->startWithTarget(_target);
+    return true;
 }
 
 Speed* Speed::clone() const {

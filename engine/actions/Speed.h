@@ -20,8 +20,8 @@ public:
     void setSpeed(float speed) { _speed = speed; }
     ActionInterval* getInnerAction() const;
     // A running speed starts the new action on its target. Null, or an action that holds
-    // this one, is refused with a log line.
-    void setInnerAction(GX_NOT_NULL ActionInterval* action);
+    // this one, is refused with a log line, and false.
+    bool setInnerAction(GX_NOT_NULL ActionInterval* action);
 
     Speed* clone() const override;
     Speed* reverse() const override;

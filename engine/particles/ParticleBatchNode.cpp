@@ -36,7 +36,12 @@ ParticleBatchNode* ParticleBatchNode::create(const std::string& imageFile, int c
 
 ParticleBatchNode::ParticleBatchNode() = default;
 
-ParticleBatchNode::~ParticleBatchNode() = default;
+// A system someone else still holds draws alone from here on.
+ParticleBatchNode::~ParticleBatchNode() {
+    for (Node* child : _children)
+        if (auto* system = dynamic_cast<ParticleSystem*>(child); system && system->getReferenceCount() > 1)
+            system->setBatchNode(nullptr);
+}
 
 bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
     auto* atlas = new (std::nothrow) TextureAtlas();
@@ -165,6 +170,15 @@ void ParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
         static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);
     _textureAtlas->removeAllQuads();
+}
+
+// Every other route that takes a system away (removeChild and removeAllChildrenWithCleanup
+// have let go of its quads already).
+void ParticleBatchNode::onChildDetached(Node* child) {
+    Node::onChildDetached(child);
+    auto* system = dynamic_cast<ParticleSystem*>(child);
+    if (system && system->getBatchNode() == this)
+        system->setBatchNode(nullptr);
 }
 
 void ParticleBatchNode::reorderChild(Node* child, int zOrder) {

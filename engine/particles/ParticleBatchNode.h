@@ -64,6 +64,7 @@ public:
     void setTextureAtlas(TextureAtlas* atlas);
 
 private:
+    void onChildDetached(Node* child) override;
     void addChildByTagOrName(ParticleSystem* child, int zOrder, int tag, const std::string& name,
                              bool setTag);
     void updateAllAtlasIndexes();

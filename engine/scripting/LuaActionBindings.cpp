@@ -9,8 +9,10 @@
 #include "actions/ActionBezier.h"
 #include "actions/ActionCatmullRom.h"
 #include "actions/GridAction.h"
+#include "actions/Repeat.h"
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
+#include "actions/Speed.h"
 #include "base/Vector.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaCallFunc.h"
@@ -275,6 +277,41 @@ const LuaFunction kActionFunctions[] = {
         .object("cobj", "lua_gx_Action_startWithTarget"),
 };
 
+constexpr const char* kHoldsThisOne = "holds this action; it would step itself without end";
+constexpr CycleSetter kRepeatInner{"gx.Repeat",  "lua_gx_Repeat_setInnerAction", "gx.Repeat:setInnerAction",
+                                   "action",     "gx.FiniteTimeAction",          false,
+                                   kHoldsThisOne};
+constexpr CycleSetter kRepeatForeverInner{"gx.RepeatForever",
+                                          "lua_gx_RepeatForever_setInnerAction",
+                                          "gx.RepeatForever:setInnerAction",
+                                          "action",
+                                          "gx.ActionInterval",
+                                          false,
+                                          kHoldsThisOne};
+constexpr CycleSetter kSpeedInner{"gx.Speed",   "lua_gx_Speed_setInnerAction", "gx.Speed:setInnerAction",
+                                  "action",     "gx.ActionInterval",           false,
+                                  kHoldsThisOne};
+
+const LuaFunction kRepeatFunctions[] = {
+    LuaFunction("setInnerAction",
+                setRefusingCycle<kRepeatInner, Repeat, FiniteTimeAction, &Repeat::setInnerAction>)
+        .object("cobj", "lua_gx_Repeat_setInnerAction")
+        .count(1, "gx.Repeat:setInnerAction", LuaCountText::N2),
+};
+const LuaFunction kRepeatForeverFunctions[] = {
+    LuaFunction(
+        "setInnerAction",
+        setRefusingCycle<kRepeatForeverInner, RepeatForever, ActionInterval, &RepeatForever::setInnerAction>)
+        .object("cobj", "lua_gx_RepeatForever_setInnerAction")
+        .count(1, "gx.RepeatForever:setInnerAction", LuaCountText::N2),
+};
+const LuaFunction kSpeedFunctions[] = {
+    LuaFunction("setInnerAction",
+                setRefusingCycle<kSpeedInner, Speed, ActionInterval, &Speed::setInnerAction>)
+        .object("cobj", "lua_gx_Speed_setInnerAction")
+        .count(1, "gx.Speed:setInnerAction", LuaCountText::N2),
+};
+
 const LuaFunction kSequenceFunctions[] = {LuaFunction("create", sequenceCreate).onTable()};
 const LuaFunction kSpawnFunctions[] = {LuaFunction("create", spawnCreate).onTable()};
 const LuaFunction kCardinalSplineByFunctions[] = {
@@ -303,6 +340,9 @@ void LuaActionBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.CardinalSplineBy", kCardinalSplineByFunctions);
     LuaBinding::registerInClass(L, "gx.CardinalSplineTo", kCardinalSplineToFunctions);
     LuaBinding::registerInClass(L, "gx.Action", kActionFunctions);
+    LuaBinding::registerInClass(L, "gx.Repeat", kRepeatFunctions);
+    LuaBinding::registerInClass(L, "gx.RepeatForever", kRepeatForeverFunctions);
+    LuaBinding::registerInClass(L, "gx.Speed", kSpeedFunctions);
     LuaBinding::registerInClass(L, "gx.CatmullRomBy", kCatmullRomByFunctions);
     LuaBinding::registerInClass(L, "gx.CatmullRomTo", kCatmullRomToFunctions);
     LuaBinding::registerInClass(L, "gx.BezierBy", kBezierByFunctions);

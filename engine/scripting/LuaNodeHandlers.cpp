@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "2d/ClippingNode.h"
 #include "2d/Node.h"
+#include "2d/NodeGrid.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -159,8 +162,57 @@ int refuseSetParent(lua_State* L) {
                          "node:removeFromParent()");
 }
 
+// The component container's own wiring: an owner set by a script does not hold the component,
+// and the node may be freed while the component still points at it.
+int refuseSetOwner(lua_State* L) {
+    return luaL_error(L,
+                      "gx.Component:setOwner is the node's own wiring; use node:addComponent(component) or "
+                      "node:removeComponent(component)");
+}
+
+constexpr CycleSetter kSetUserObject{"gx.Node",
+                                     "lua_gx_Node_setUserObject",
+                                     "gx.Node:setUserObject",
+                                     "userObject",
+                                     "gx.Ref",
+                                     true,
+                                     "is the node itself, a node above it or a node holding it; it would "
+                                     "never be freed"};
+constexpr CycleSetter kSetStencil{"gx.ClippingNode",
+                                  "lua_gx_ClippingNode_setStencil",
+                                  "gx.ClippingNode:setStencil",
+                                  "stencil",
+                                  "gx.Node",
+                                  true,
+                                  "is the clipping node or holds it; it would be drawn without end"};
+constexpr CycleSetter kSetGridTarget{"gx.NodeGrid",
+                                     "lua_gx_NodeGrid_setTarget",
+                                     "gx.NodeGrid:setTarget",
+                                     "target",
+                                     "gx.Node",
+                                     true,
+                                     "is the grid node or a node above it; it would be visited without end"};
+
+const LuaFunction kClippingNodeFunctions[] = {
+    LuaFunction("setStencil", setRefusingCycle<kSetStencil, ClippingNode, Node, &ClippingNode::setStencil>)
+        .object("cobj", "lua_gx_ClippingNode_setStencil")
+        .count(1, "gx.ClippingNode:setStencil", LuaCountText::N2),
+};
+const LuaFunction kNodeGridFunctions[] = {
+    LuaFunction("setTarget", setRefusingCycle<kSetGridTarget, NodeGrid, Node, &NodeGrid::setTarget>)
+        .object("cobj", "lua_gx_NodeGrid_setTarget")
+        .count(1, "gx.NodeGrid:setTarget", LuaCountText::N2),
+};
+
+const LuaFunction kComponentFunctions[] = {
+    LuaFunction("setOwner", refuseSetOwner).object("cobj", "lua_gx_Component_setOwner"),
+};
+
 const LuaFunction kNodeFunctions[] = {
     LuaFunction("setParent", refuseSetParent).object("cobj", "lua_gx_Node_setParent"),
+    LuaFunction("setUserObject", setRefusingCycle<kSetUserObject, Node, Ref, &Node::setUserObject>)
+        .object("cobj", "lua_gx_Node_setUserObject")
+        .count(1, "gx.Node:setUserObject", LuaCountText::N2),
     LuaFunction("registerScriptHandler", registerScriptHandler)
         .object("self", "tolua_gx_Node_registerScriptHandler", true)
         .count(1, "gx.Node:registerScriptHandler"),
@@ -195,6 +247,9 @@ const LuaFunction kNodeFunctions[] = {
 
 void LuaNodeHandlers::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Node", kNodeFunctions);
+    LuaBinding::registerInClass(L, "gx.Component", kComponentFunctions);
+    LuaBinding::registerInClass(L, "gx.ClippingNode", kClippingNodeFunctions);
+    LuaBinding::registerInClass(L, "gx.NodeGrid", kNodeGridFunctions);
 }
 
 } // namespace gx

@@ -164,4 +164,30 @@ inline int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Err
     return 0;
 }
 
+// A setter of one object argument that answers false when the object would hold its receiver
+// (itself, an ancestor, a cycle): from a script the refusal is an error naming the call.
+struct CycleSetter {
+    const char* selfType;    // "gx.ClippingNode"
+    const char* bindingName; // "lua_gx_ClippingNode_setStencil", for the argument-type text
+    const char* scriptName;  // "gx.ClippingNode:setStencil"
+    const char* argument;    // "stencil"
+    const char* argumentType;
+    bool nilAllowed;
+    const char* refusal; // what the argument may not be, after "argument 1 ('stencil') "
+};
+
+template <const CycleSetter& Spec, class Self, class Arg, bool (Self::*Set)(Arg*)>
+int setRefusingCycle(lua_State* L) {
+    auto* self = luaval_to_self<Self>(L, Spec.selfType, Spec.bindingName);
+    Arg* argument = nullptr;
+    tolua_Error error{};
+    if (!luaval_to_object(L, 2, Spec.argumentType, &argument, &error))
+        return bindingArgumentError(L, Spec.bindingName, &error);
+    if (argument == nullptr && !Spec.nilAllowed)
+        return bindingNullArgument(L, Spec.scriptName, 1, Spec.argument, Spec.argumentType);
+    if (!(self->*Set)(argument))
+        return luaL_error(L, "%s: argument 1 ('%s') %s", Spec.scriptName, Spec.argument, Spec.refusal);
+    return 0;
+}
+
 } // namespace gx

@@ -26,8 +26,8 @@ uint32_t s_cacheLimit = 2;
 MapAStar::MapAStar() : _generation(++s_generation) {}
 
 MapAStar::~MapAStar() {
-    if (_missingResourceListener != nullptr)
-        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(_missingResourceListener);
+    if (gx::EventListenerCustom* listener = _missingResourceListener.get())
+        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 MapAStar* MapAStar::getInstance() {
@@ -105,14 +105,14 @@ void MapAStar::getAStarAsync(uint32_t mapId, const std::string& fileName, Comple
 void MapAStar::waitForFile(const std::string& fileName, Completion completion) {
     // One listener serves every waiting file, so a later request never drops an earlier one.
     _waiting[fileName].push_back(std::move(completion));
-    if (_missingResourceListener != nullptr)
+    if (_missingResourceListener.get() != nullptr)
         return;
-    _missingResourceListener = gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+    _missingResourceListener.reset(gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [this](gx::EventCustom* event) {
             const char* name = static_cast<const char*>(event->getUserData());
             if (name != nullptr)
                 onResourceArrived(name);
-        });
+        }));
 }
 
 void MapAStar::onResourceArrived(const std::string& fileName) {
@@ -122,8 +122,9 @@ void MapAStar::onResourceArrived(const std::string& fileName) {
     std::vector<Completion> completions = std::move(waiting->second);
     _waiting.erase(waiting);
     if (_waiting.empty()) {
-        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(_missingResourceListener);
-        _missingResourceListener = nullptr;
+        if (gx::EventListenerCustom* listener = _missingResourceListener.get())
+            gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        _missingResourceListener.reset();
     }
     for (Completion& completion : completions)
         loadOffThread(fileName, std::move(completion));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "game/astar/AStarGrid.h"
 
 namespace gx {
@@ -52,7 +53,8 @@ private:
 
     // Least recently used first.
     std::vector<gx::RefPtr<AStarGrid>> _grids;
-    gx::EventListenerCustom* _missingResourceListener = nullptr;
+    // Owned by the event dispatcher, where a script may remove it first.
+    gx::TrackedRef<gx::EventListenerCustom> _missingResourceListener;
     // Requests waiting for a download, by file name, in their order.
     std::unordered_map<std::string, std::vector<Completion>> _waiting;
     // Tells the registry a queued load was made for from a later one.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TrackedRef.h"
 #include "game/spx/SPX_Action.h"
 #include "game/spx/SPX_Frame.h"
 #include "game/spx/SPX_Image.h"
@@ -67,7 +68,8 @@ public:
     std::map<std::string, int> actionIndexByName;
     SPX_Rect fileBounds;
     std::vector<std::string> pendingImages;
-    gx::EventListenerCustom* imageListener = nullptr;
+    // Owned by the event dispatcher, where a script may remove it first.
+    gx::TrackedRef<gx::EventListenerCustom> imageListener;
 
 private:
     int readAll(SPX_DataInput& in);

@@ -12,12 +12,12 @@
 SPX_AnimationData::~SPX_AnimationData() {
     // A script may still hold the set (findData, getData): its value reads as dead from now on.
     gx::ScriptEngineHolder::removeScriptValue(this, "SPX_AnimationData");
-    if (imageListener != nullptr)
-        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(imageListener);
+    if (gx::EventListenerCustom* listener = imageListener.get())
+        gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 bool SPX_AnimationData::loadImagesAsync() {
-    if (imagesLoaded || imageListener != nullptr)
+    if (imagesLoaded || imageListener.get() != nullptr)
         return true;
     gx::Director* director = gx::Director::getInstance();
     gx::FileUtils* files = gx::FileUtils::getInstance();
@@ -31,11 +31,11 @@ bool SPX_AnimationData::loadImagesAsync() {
         imagesLoaded = true;
         return false;
     }
-    imageListener = director->getEventDispatcher()->addCustomEventListener(
+    imageListener.reset(director->getEventDispatcher()->addCustomEventListener(
         kImageLoadedEvent, [this](gx::EventCustom* event) {
             if (const auto* path = static_cast<const std::string*>(event->getUserData()))
                 onImageLoaded(*path);
-        });
+        }));
     // Copied: a finish announced at once must not change the list being walked.
     const std::vector<std::string> paths = pendingImages;
     for (const std::string& path : paths)
@@ -51,8 +51,9 @@ void SPX_AnimationData::onImageLoaded(const std::string& path) {
         pendingImages.pop_back();
         if (pendingImages.empty()) {
             imagesLoaded = true;
-            gx::Director::getInstance()->getEventDispatcher()->removeEventListener(imageListener);
-            imageListener = nullptr;
+            if (gx::EventListenerCustom* listener = imageListener.get())
+                gx::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+            imageListener.reset();
             gx::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kAllImagesLoadedEvent,
                                                                                    this);
         }

@@ -22,6 +22,8 @@ EXPECTED = [
     NOT_NULL % "runWithScene",
     NOT_NULL % "replaceScene",
     "camera kept true",
+    "gx.ClippingNode:setStencil: argument 1 ('stencil') is the clipping node or holds it; it would be drawn "
+    "without end",
     "gx.Action:setTarget " + WIRING,
     "gx.Node:setParent is the scene graph's own wiring; use parent:addChild(node) or node:removeFromParent()",
     "gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a gx.ActionInterval is needed",

@@ -52,7 +52,7 @@ bound:setGLProgramState(state)
 local clip = gx.ClippingNode:create(gx.Sprite:create())
 clip:addChild(gx.Sprite:create())
 scene:addChild(clip)
-clip:setStencil(clip)
+log(errorText(function() clip:setStencil(clip) end))
 
 log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):setTarget(gx.Node:create()) end))
 log(errorText(function() gx.Node:create():setParent(gx.Node:create()) end))

@@ -156,9 +156,16 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"local s = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))\n"
          "return s:getAction(2), s:getAction(-1), s:getAction(1) ~= nil",
          "nil nil true"},
-        {"local r = gx.RepeatForever:create(gx.DelayTime:create(1)); r:setInnerAction(r)\n"
-         "return r:getInnerAction() ~= r",
-         "true"},
+        {"local r = gx.RepeatForever:create(gx.DelayTime:create(1)); r:setInnerAction(r)",
+         "error: gx.RepeatForever:setInnerAction: argument 1 ('action') holds this action; it would step "
+         "itself without end"},
+        {"local r = gx.Repeat:create(gx.DelayTime:create(1), 2); "
+         "r:setInnerAction(gx.Sequence:create(gx.DelayTime:create(1), r))",
+         "error: gx.Repeat:setInnerAction: argument 1 ('action') holds this action; it would step itself "
+         "without end"},
+        {"local g = gx.NodeGrid:create(); local h = gx.Node:create(); h:addChild(g); g:setTarget(h)",
+         "error: gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it "
+         "would be visited without end"},
         {"local p = gx.ParticleSystemQuad:createWithTotalParticles(1e10); return p == nil", "true"},
         {"local p = gx.ParticleSystemQuad:createWithTotalParticles(10); p:setTotalParticles(1e10)\n"
          "return p:getTotalParticles()",
@@ -183,9 +190,17 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
          "is nil or a freed object; a gx.EventDispatcher is needed"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
-        {"local n = gx.Node:create(); scene:addChild(n); n:setUserObject(scene); n:setUserObject(n)\n"
-         "local m = gx.Node:create(); m:setUserObject(n); n:setUserObject(m)\n"
-         "local ok = n:getUserObject() == nil; n:removeFromParent(); return ok",
+        {"local n = gx.Node:create(); scene:addChild(n); n:setUserObject(scene)",
+         "error: gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a "
+         "node holding it; it would never be freed"},
+        {"local n = gx.Node:create(); n:setUserObject(n)",
+         "error: gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a "
+         "node holding it; it would never be freed"},
+        {"local n = gx.Node:create(); local m = gx.Node:create(); m:setUserObject(n); n:setUserObject(m)",
+         "error: gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a "
+         "node holding it; it would never be freed"},
+        {"local n = gx.Node:create(); n:setUserObject(gx.Node:create()); n:setUserObject(nil)\n"
+         "return n:getUserObject() == nil",
          "true"},
     };
     for (const auto& c : cases) {
@@ -195,6 +210,7 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
     }
     EXPECT_TRUE(logged("RenderTexture::end: there is no begin to end"));
     EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
+    EXPECT_TRUE(logged("Node::setUserObject: a node that holds this node, or this node itself, is refused"));
 }
 
 // Running actions stopped from a script, and an animation run on a plain node: the manager

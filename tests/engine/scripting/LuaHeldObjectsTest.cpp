@@ -115,6 +115,17 @@ TEST_F(LuaHeldObjectsTest, MenuItemChildrenThroughEveryRoute) {
                         "return item:getSelectedImage() == nil"),
                   "true");
         run("item:removeFromParent()");
+        // The shown item of a toggle whose list was replaced is held by the tree alone.
+        EXPECT_EQ(drive("item = gx.MenuItemToggle:create(gx.MenuItemSprite:create(gx.Sprite:create(), "
+                        "gx.Sprite:create())); child = item:getChildren()[1]\n"
+                        "item:setSubItems({gx.MenuItemSprite:create(gx.Sprite:create(), gx.Sprite:create()), "
+                        "gx.MenuItemSprite:create(gx.Sprite:create(), gx.Sprite:create())})\n"
+                        "scene:addChild(item)",
+                        std::string(route.code) + "; child = nil; collectgarbage()",
+                        "item:setSelectedIndex(1); return item:getSelectedItem():getParent() == item, "
+                        "item:getChildrenCount()"),
+                  "true 1");
+        run("item:removeFromParent()");
     }
 }
 
@@ -201,6 +212,32 @@ TEST_F(LuaHeldObjectsTest, ASpriteOutlivesTheBatchNodeItWasGiven) {
         "true");
 }
 
+// A grid effect kept by a script after its node is freed reads no grid; a particle system kept
+// after its batch node goes draws alone.
+TEST_F(LuaHeldObjectsTest, EffectsAndSystemsOutliveTheNodesTheyWereRunOn) {
+    EXPECT_EQ(
+        drive("grid = gx.NodeGrid:create(); grid:addChild(gx.Sprite:create()); scene:addChild(grid)\n"
+              "waves = gx.Waves3D:create(5, {width = 4, height = 4}, 2, 30); waves:retain()\n"
+              "grid:runAction(waves)",
+              "grid:removeFromParent(); grid = nil; collectgarbage()",
+              "waves:setVertex({x = 1, y = 1}, {x = 1, y = 2, z = 3})\n"
+              "local v = waves:getVertex({x = 1, y = 1}); local o = waves:getOriginalVertex({x = 1, y = 1})\n"
+              "return v.x + v.y + v.z + o.x + o.y + o.z, waves:getGridRect().width"),
+        "0 0");
+    run("waves:release()");
+
+    EXPECT_EQ(drive("texture = gx.Sprite:create():getTexture()\n"
+                    "batch = gx.ParticleBatchNode:createWithTexture(texture, 8)\n"
+                    "system = gx.ParticleSystemQuad:createWithTotalParticles(4); system:retain()\n"
+                    "system:setTexture(texture); batch:addChild(system); scene:addChild(batch)",
+                    "batch:removeFromParent(); batch = nil; collectgarbage()",
+                    "scene:addChild(system); system:release(); system:setTotalParticles(6)\n"
+                    "return system:getBatchNode() == nil"),
+              "true");
+    frame();
+    run("system:removeFromParent()");
+}
+
 // The cached program state's bound node and a material's target answer nil once the node goes.
 TEST_F(LuaHeldObjectsTest, AProgramStateForgetsItsBoundNode) {
     EXPECT_EQ(drive("state = gx.GLProgramState:getOrCreateWithGLProgramName('ShaderPositionTextureColor')\n"
@@ -211,7 +248,7 @@ TEST_F(LuaHeldObjectsTest, AProgramStateForgetsItsBoundNode) {
 }
 
 // A stencil that holds the clipping node (itself, its parent, a clipping node whose stencil
-// is this one) is refused; the running clip enters and draws as before.
+// is this one) is a script error; the running clip enters and draws as before.
 TEST_F(LuaHeldObjectsTest, AClippingNodeRefusesAStencilCycle) {
     const Route routes[] = {
         {"itself", "clip:setStencil(clip)"},
@@ -223,11 +260,14 @@ TEST_F(LuaHeldObjectsTest, AClippingNodeRefusesAStencilCycle) {
         EXPECT_EQ(drive("holder = gx.Node:create(); holder:retain(); clip = "
                         "gx.ClippingNode:create(gx.Sprite:create())\n"
                         "clip:addChild(gx.Sprite:create()); holder:addChild(clip); scene:addChild(holder)",
-                        route.code,
+                        std::string("refused = select(2, pcall(function() ") + route.code +
+                            " end)):gsub('^.-:%d+: ', '')",
                         "holder:removeFromParent(); scene:addChild(holder)\n"
                         "return clip:getStencil() ~= clip and clip:getStencil() ~= holder"),
                   "true");
-        EXPECT_TRUE(logged("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle"));
+        EXPECT_EQ(eval("return refused"),
+                  "gx.ClippingNode:setStencil: argument 1 ('stencil') is the clipping "
+                  "node or holds it; it would be drawn without end");
         run("holder:removeFromParent(); holder:release()");
     }
 }
@@ -248,6 +288,9 @@ TEST_F(LuaHeldObjectsTest, BoundWiringCallsAreRefusedAndTargetsAnswerNilWhenGone
         {"gx.MoveBy:create(1, {x = 1, y = 0}):setOriginalTarget(gx.Node:create())",
          "gx.Action:setOriginalTarget is the action manager's own wiring; run the action with "
          "node:runAction(action)"},
+        {"gx.Component:create():setOwner(gx.Node:create())",
+         "gx.Component:setOwner is the node's own wiring; use node:addComponent(component) or "
+         "node:removeComponent(component)"},
         {"gx.Node:create():setParent(gx.Node:create())",
          "gx.Node:setParent is the scene graph's own wiring; use parent:addChild(node) or "
          "node:removeFromParent()"},

@@ -86,7 +86,7 @@ TEST_F(SPX_ImagePreloadTest, TwoSetsSharingAnImageMakeOneRequestAndBothFinish) {
     EXPECT_TRUE(second.imagesLoaded);
     EXPECT_EQ(finishedImages, std::vector<std::string>{folder / "hero.png"});
     EXPECT_EQ(finishedSets, (std::vector<SPX_AnimationData*>{&first, &second}));
-    EXPECT_EQ(first.imageListener, nullptr);
+    EXPECT_EQ(first.imageListener.peek(), nullptr);
     EXPECT_FALSE(SPX_ImageGuard::isLoading(folder / "hero.png"));
 
     // Now in the texture cache: nothing to wait for.
