@@ -405,6 +405,49 @@ call @3 revert
     "model-reader-never-destroyed": """call gx.Bundle3D createBundle
 call @2 load "absent.c3b"
 """,
+    "toggle-shown-item-taken-away": """call gx.Sprite create
+call gx.Sprite create
+call gx.MenuItemSprite create @2 @3
+call gx.MenuItemToggle create @4
+call @1 addChild @5
+call gx.Sprite create
+call gx.Sprite create
+call gx.MenuItemSprite create @6 @7
+call @5 setSubItems {@8 @8}
+call @5 removeAllChildren
+drain
+gc
+call @5 setSelectedIndex 1
+frame
+""",
+    "grid-effect-outlives-its-node": """call gx.NodeGrid create
+call @1 addChild @2
+call gx.Waves3D create 5 {width=4 height=4} 2 30
+keep @3
+call @2 runAction @3
+frame
+call @2 removeFromParent
+drain
+gc
+call @3 setVertex {x=1 y=1} {x=1 y=2 z=3}
+call @3 getVertex {x=1 y=1}
+""",
+    "particle-system-outlives-its-batch": """call gx.Sprite create "cells.png"
+call @2 getTexture
+call gx.ParticleBatchNode createWithTexture @3 8
+call gx.ParticleSystemQuad createWithTotalParticles 4
+keep @5
+call @5 setTexture @3
+call @4 addChild @5
+call @1 addChild @4
+frame
+call @4 removeFromParent
+drain
+gc
+call @5 setTotalParticles 6
+call @1 addChild @5
+frame 2
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).
