@@ -4,15 +4,10 @@ overflow (callbacks that remove or stop their caller, held objects taken away, a
 script may pass) under vostel --headless; the errors are logged, the run goes on, and no
 sanitizer speaks."""
 import os
-import plistlib
-import shutil
-import subprocess
-import tempfile
 import unittest
 
-BIN = os.environ.get("VOSTEL_BIN", "vostel")
-BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
-GXPACK = os.path.join(BINARY_DIR, "tools", "gxpack")
+from script_package import ScriptPackage
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 NOT_NULL = "gx.Director:%s: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"
@@ -45,31 +40,17 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 
 class Misuse2D(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-misuse-2d-")
+        self.package = ScriptPackage("vostel-e2e-misuse-2d-", os.path.join(HERE, "misuse_2d_scripts", "Main.lua"))
 
     def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.package.close()
 
     def test_misuse_is_refused_or_survived_and_the_run_goes_on(self):
-        bundle = os.path.join(self.tmp, "bundle")
-        sources = os.path.join(self.tmp, "src")
-        os.makedirs(bundle)
-        os.makedirs(sources)
-        os.makedirs(os.path.join(self.tmp, "data"))
-        with open(os.path.join(bundle, "Info.plist"), "wb") as f:
-            plistlib.dump({"CFBundleShortVersionString": "1.0"}, f)
-        shutil.copy(os.path.join(HERE, "misuse_2d_scripts", "Main.lua"), sources)
-        for name in ("Agent.lua", "CodeRename.lua"):
-            open(os.path.join(sources, name), "w").close()
-        subprocess.run([GXPACK, sources, os.path.join(bundle, "PelvarnS_arm64")], check=True,
-                       stdout=subprocess.DEVNULL)
-        env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=bundle)
-        result = subprocess.run([BIN, "--headless", "--frames", "20", "--dt", "0.025"],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
+        # 30 frames of 1/60 s: half a second of game time, the actions' and timers' whole span.
+        result, _, logs = self.package.run_frames(30)
         self.assertEqual(result.returncode, 0, result.stdout)
         for mark in SANITIZER_MARKS:
             self.assertNotIn(mark, result.stdout)
-        logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
         self.assertEqual(logs, EXPECTED, result.stdout)
 
 

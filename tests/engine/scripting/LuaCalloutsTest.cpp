@@ -2,44 +2,20 @@
 // pass, against the 2D engine. Run under the sanitizer: a read of a freed caller fails.
 #include <string>
 
-#include "2d/Scene.h"
-#include "GLScriptingTestSupport.h"
-#include "director/Director.h"
-#include "event/EventDispatcher.h"
-#include "event/EventTouch.h"
-#include "event/Touch.h"
+#include "LuaRunningSceneTest.h"
 
 namespace gxtest {
 namespace {
 
-// A running scene the scripts reach as "scene", frames that clear the release pool, touches.
-class LuaCalloutsTest : public GLScriptingTest {
+// The running scene's fixture, with a counter and a texture for the cases.
+class LuaCalloutsTest : public LuaRunningSceneTest {
 protected:
     void SetUp() override {
-        GLScriptingTest::SetUp();
+        LuaRunningSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        director->getEventDispatcher()->setEnabled(true);
-        director->runWithScene(gx::Scene::create());
-        frame();
-        run("director = gx.Director:getInstance(); scene = director:getRunningScene(); calls = 0\n"
-            "texture = gx.Sprite:create():getTexture()");
+        run("calls = 0; texture = gx.Sprite:create():getTexture()");
     }
-
-    void frame() {
-        director->drawScene();
-        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    }
-
-    void touch(gx::EventTouch::EventCode code, float x, float y) {
-        gx::EventTouch event;
-        event.setEventCode(code);
-        _touch.setTouchInfo(0, x, director->getWinSize().height - y);
-        event.getTouches().push_back(&_touch);
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
-
-    gx::Touch _touch;
 };
 
 } // namespace

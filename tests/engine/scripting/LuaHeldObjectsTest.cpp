@@ -3,36 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "GLScriptingTestSupport.h"
+#include "LuaRunningSceneTest.h"
 #include "base/RefPtr.h"
-#include "director/Director.h"
-#include "event/EventDispatcher.h"
-#include "event/EventTouch.h"
-#include "event/Touch.h"
 
 namespace gxtest {
 namespace {
 
-// A running scene the scripts reach as the global "scene", frames that end with the release
-// pool cleared (what only the tree held is freed there), and touches.
-class LuaHeldObjectsTest : public GLScriptingTest {
+// The running scene's fixture, and one route driven between frames.
+class LuaHeldObjectsTest : public LuaRunningSceneTest {
 protected:
-    void SetUp() override {
-        GLScriptingTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        director->getEventDispatcher()->setEnabled(true);
-        director->runWithScene(gx::Scene::create());
-        frame();
-        run("director = gx.Director:getInstance(); scene = director:getRunningScene()");
-    }
-
-    void frame() {
-        director->drawScene();
-        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    }
-
     // Runs the setup chunk, a frame, the route, two frames, then returns what the check
     // chunk answers.
     std::string drive(const std::string& setup, const std::string& route, const std::string& check) {
@@ -43,16 +22,6 @@ protected:
         frame();
         return eval(check);
     }
-
-    void touch(gx::EventTouch::EventCode code, float x, float y) {
-        gx::EventTouch event;
-        event.setEventCode(code);
-        _touch.setTouchInfo(0, x, director->getWinSize().height - y);
-        event.getTouches().push_back(&_touch);
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
-
-    gx::Touch _touch;
 };
 
 struct Route {
