@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "base/Vector.h"
@@ -283,8 +284,9 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
-    Vec2 convertTouchToNodeSpace(Touch* touch) const;
-    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+    // A null touch logs and answers the origin.
+    Vec2 convertTouchToNodeSpace(GX_NOT_NULL Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(GX_NOT_NULL Touch* touch) const;
 
     // Components. The first addComponent makes the container and schedules the node's
     // update (paused while the node is not running); false when the name is taken.

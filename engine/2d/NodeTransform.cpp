@@ -5,6 +5,7 @@
 
 #include "2d/Node.h"
 #include "3d/Camera.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "event/Touch.h"
 #include "math/Vec4.h"
@@ -404,10 +405,18 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpace: the touch is null");
+        return Vec2();
+    }
     return convertToNodeSpace(touch->getLocation());
 }
 
 Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpaceAR: the touch is null");
+        return Vec2();
+    }
     return convertToNodeSpaceAR(touch->getLocation());
 }
 

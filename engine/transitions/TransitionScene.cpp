@@ -65,6 +65,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
     return true;
 }
 
+bool TransitionScene::init() {
+    log("TransitionScene: a transition is made by create with its incoming scene");
+    return false;
+}
+
 void TransitionScene::sceneOrder() {
     _isInSceneOnTop = true;
 }

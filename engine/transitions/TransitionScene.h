@@ -37,6 +37,8 @@ public:
     // The out scene is the Director's running scene; without one, an empty scene that is
     // entered at once so that it can run actions.
     virtual bool initWithDuration(float t, Scene* scene);
+    // Refused: a transition without its scenes could not be entered or drawn (a script's new).
+    bool init() override;
 
     // Both scenes back to their plain place, the in scene shown and the out scene hidden;
     // the Director switches to the in scene at the next frame.

@@ -405,6 +405,15 @@ call @3 revert
     "model-reader-never-destroyed": """call gx.Bundle3D createBundle
 call @2 load "absent.c3b"
 """,
+    "touch-converted-when-nil": """call gx.Node create
+call @1 addChild @2
+call @2 convertTouchToNodeSpaceAR nil
+call @2 convertTouchToNodeSpace nil
+""",
+    "transition-made-with-new": """call gx.TransitionPageTurn new
+call @1 addChild @2
+frame 2
+""",
     "toggle-shown-item-taken-away": """call gx.Sprite create
 call gx.Sprite create
 call gx.MenuItemSprite create @2 @3

@@ -166,6 +166,10 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
          "is nil or a freed object; a gx.EventDispatcher is needed"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
+        {"gx.Node:create():convertTouchToNodeSpaceAR(nil)",
+         "error: gx.Node:convertTouchToNodeSpaceAR: argument 1 ('touch') is nil or a freed object; a "
+         "gx.Touch "
+         "is needed"},
         {"local n = gx.Node:create(); scene:addChild(n); n:setUserObject(scene)",
          "error: gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a "
          "node holding it; it would never be freed"},
