@@ -7,6 +7,7 @@
 #include <new>
 
 #include "2d/DrawPrimitivesCurves.h"
+#include "base/ColorBytes.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
@@ -18,12 +19,6 @@
 namespace gx {
 
 namespace {
-
-// Each channel × 255 truncated toward zero; the low 8 bits are kept.
-Color4B toBytes(const Color4F& c) {
-    auto byte = [](float f) { return static_cast<std::uint8_t>(static_cast<int>(f * 255.0f)); };
-    return Color4B(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
 
 Vec2 normalised(const Vec2& v) {
     return v.getNormalized();
@@ -169,7 +164,7 @@ void DrawNode::onDrawGLPoint(const Mat4& transform, std::uint32_t /*flags*/) {
 
 void DrawNode::drawPoint(const Vec2& position, float pointSize, const Color4F& color) {
     _points.ensureCapacity(1);
-    _points.append(position, toBytes(color), Tex2F(pointSize, 0));
+    _points.append(position, truncatedBytes(color), Tex2F(pointSize, 0));
     _points.dirty = true;
 }
 
@@ -181,7 +176,7 @@ void DrawNode::drawPoints(const Vec2* positions, unsigned int count, float point
     if (!positions || count == 0)
         return;
     _points.ensureCapacity(static_cast<int>(count));
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     for (unsigned int i = 0; i < count; ++i)
         _points.append(positions[i], bytes, Tex2F(pointSize, 0));
     _points.dirty = true;
@@ -189,7 +184,7 @@ void DrawNode::drawPoints(const Vec2* positions, unsigned int count, float point
 
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
     _lines.ensureCapacity(2);
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     _lines.append(origin, bytes, Tex2F());
     _lines.append(destination, bytes, Tex2F());
     _lines.dirty = true;
@@ -212,7 +207,7 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int count, bool closed, con
         return;
     const int n = static_cast<int>(count);
     _lines.ensureCapacity(closed ? 2 * n : 2 * (n - 1));
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     for (int i = 0; i < n - 1; ++i) {
         _lines.append(points[i], bytes, Tex2F());
         _lines.append(points[i + 1], bytes, Tex2F());
@@ -271,7 +266,7 @@ void DrawNode::drawCatmullRom(const std::vector<Vec2>& controlPoints, unsigned i
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color) {
     _triangles.ensureCapacity(6);
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     const Vec2 a(position.x - radius, position.y - radius);
     const Vec2 b(position.x - radius, position.y + radius);
     const Vec2 c(position.x + radius, position.y + radius);
@@ -300,7 +295,7 @@ void DrawNode::drawPolygon(const Vec2* vertices, unsigned int count, const Color
     const int triangleCount = outline ? 3 * n - 2 : n - 2;
     _triangles.ensureCapacity(3 * triangleCount);
 
-    const Color4B fill = toBytes(fillColor);
+    const Color4B fill = truncatedBytes(fillColor);
     for (int i = 0; i < n - 2; ++i) {
         _triangles.append(vertices[0], fill, Tex2F());
         _triangles.append(vertices[i + 1], fill, Tex2F());
@@ -321,7 +316,7 @@ void DrawNode::drawPolygon(const Vec2* vertices, unsigned int count, const Color
             offsets[i] = (na + nb) * (1.0f / (na.dot(nb) + 1.0f));
             normals[i] = nb;
         }
-        const Color4B border = toBytes(borderColor);
+        const Color4B border = truncatedBytes(borderColor);
         for (int i = 0; i < n; ++i) {
             const int j = (i + 1) % n;
             const Vec2 inner0 = vertices[i] - offsets[i] * borderWidth;
@@ -361,7 +356,7 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
     _triangles.ensureCapacity(18);
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     const Vec2 n = normalised((to - from).getPerp());
     const Vec2 t = n.getPerp();
     const Vec2 nw = n * radius;
@@ -389,7 +384,7 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
 
 void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color) {
     _triangles.ensureCapacity(3);
-    const Color4B bytes = toBytes(color);
+    const Color4B bytes = truncatedBytes(color);
     _triangles.append(p1, bytes, Tex2F());
     _triangles.append(p2, bytes, Tex2F());
     _triangles.append(p3, bytes, Tex2F());

@@ -11,8 +11,11 @@ namespace gx {
 
 namespace {
 
+// Clamped to 0..1 first; NaN reads as 0.
 std::uint8_t colorByte(float value) {
-    return static_cast<std::uint8_t>(std::min(std::max(value, 0.0f), 1.0f) * 255.0f);
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<std::uint8_t>(std::min(value, 1.0f) * 255.0f);
 }
 
 } // namespace

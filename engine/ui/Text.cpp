@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Label.h"
+#include "base/ColorBytes.h"
 #include "base/ObjectFactory.h"
 #include "io/FileUtils.h"
 
@@ -15,14 +16,6 @@ const ObjectFactory::TInfo textFactoryEntry("Text", &Text::createInstance);
 
 constexpr int kTextRendererZOrder = -1;
 constexpr int kTextRendererTag = -1;
-
-// A label's float colour as bytes, each truncated.
-Color4B bytesOf(const Color4F& color) {
-    return Color4B(static_cast<std::uint8_t>(static_cast<int>(color.r * 255)),
-                   static_cast<std::uint8_t>(static_cast<int>(color.g * 255)),
-                   static_cast<std::uint8_t>(static_cast<int>(color.b * 255)),
-                   static_cast<std::uint8_t>(static_cast<int>(color.a * 255)));
-}
 
 } // namespace
 
@@ -198,7 +191,7 @@ float Text::getShadowBlurRadius() const {
 }
 
 Color4B Text::getShadowColor() const {
-    return bytesOf(_labelRenderer->getShadowColor());
+    return truncatedBytes(_labelRenderer->getShadowColor());
 }
 
 int Text::getOutlineSize() const {
@@ -210,7 +203,7 @@ LabelEffectType Text::getLabelEffectType() const {
 }
 
 Color4B Text::getEffectColor() const {
-    return bytesOf(_labelRenderer->getEffectColor());
+    return truncatedBytes(_labelRenderer->getEffectColor());
 }
 
 Size Text::getAutoRenderSize() {

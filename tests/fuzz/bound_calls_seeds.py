@@ -414,6 +414,12 @@ call @2 convertTouchToNodeSpace nil
 call @1 addChild @2
 frame 2
 """,
+    "colours-of-nan-and-past-an-int": """call gx.CameraBackgroundBrush createColorBrush {r=nan g=1e30 b=-1e30 a=1} 1
+call gx.DrawNode create
+call @1 addChild @3
+call @3 drawDot {x=10 y=10} 4 {r=nan g=1e30 b=-1e30 a=inf}
+frame
+""",
     "toggle-shown-item-taken-away": """call gx.Sprite create
 call gx.Sprite create
 call gx.MenuItemSprite create @2 @3
