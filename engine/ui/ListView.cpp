@@ -70,18 +70,22 @@ void ListView::addChild(Node* child, int localZOrder) {
 
 void ListView::addChild(Node* child, int localZOrder, int tag) {
     ScrollView::addChild(child, localZOrder, tag);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        _items.pushBack(widget);
-        markItemsChanged();
-    }
+    listItem(child);
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
     ScrollView::addChild(child, localZOrder, name);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        _items.pushBack(widget);
-        markItemsChanged();
-    }
+    listItem(child);
+}
+
+// The list itself or a node with another parent is refused by the add; listed, the list would
+// lay out, draw and clone itself without end.
+void ListView::listItem(Node* child) {
+    auto* widget = dynamic_cast<Widget*>(child);
+    if (!widget || widget->getParent() != getInnerContainer() || getIndex(widget) >= 0)
+        return;
+    _items.pushBack(widget);
+    markItemsChanged();
 }
 
 void ListView::onInnerChildDetached(Node* child) {

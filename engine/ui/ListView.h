@@ -159,6 +159,8 @@ protected:
     void onDragReleased(Touch* touch) override;
 
     virtual void markItemsChanged();
+    // Lists a widget the inner container took; a child the add refused is not an item.
+    void listItem(Node* child);
     virtual void applyItemLayoutParameter(Widget* item);
 
     // The margin and gravity of the item at the index of a list of `count` items.

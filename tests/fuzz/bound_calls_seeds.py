@@ -420,6 +420,12 @@ call @1 addChild @3
 call @3 drawDot {x=10 y=10} 4 {r=nan g=1e30 b=-1e30 a=inf}
 frame
 """,
+    "list-view-added-to-itself-and-cloned": """call gxui.ListView create
+call @1 addChild @2
+call @2 addChild @2
+call @2 clone
+frame
+""",
     "toggle-shown-item-taken-away": """call gx.Sprite create
 call gx.Sprite create
 call gx.MenuItemSprite create @2 @3

@@ -94,6 +94,7 @@ const BadArgument kBadArguments[] = {
     {"ListScrollToItemOutOfRange", "list:scrollToItem(-3, {x = 0, y = 0}, {x = 0, y = 0}, 1)", "no error"},
     {"ListItemModelNil", "list:setItemModel(nil) list:pushBackDefaultItem()", "no error"},
     {"ListListenerNil", "list:addEventListener(nil)", "no error"},
+    {"ListAddsItself", "list:addChild(list) list:clone() return #list:getItems()", "3"},
     {"ListListenerSelfNil", "gxui.ListView.addEventListener(nil, print)",
      "invalid 'self' in function 'lua_gx_ListView_addEventListener'\n"},
     // Pages.
