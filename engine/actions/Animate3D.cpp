@@ -105,7 +105,9 @@ bool Animate3D::init(Animation3D* animation, float fromTime, float duration) {
 
 bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate) {
     _frameRate = frameRate;
-    return init(animation, (1.0f / frameRate) * startFrame, (1.0f / frameRate) * (endFrame - startFrame));
+    // In float: frame numbers from a script may be far apart enough to overflow an int.
+    const float frames = static_cast<float>(endFrame) - static_cast<float>(startFrame);
+    return init(animation, (1.0f / frameRate) * static_cast<float>(startFrame), (1.0f / frameRate) * frames);
 }
 
 void Animate3D::setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo) {

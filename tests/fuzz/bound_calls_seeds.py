@@ -426,6 +426,13 @@ call @2 addChild @2
 call @2 clone
 frame
 """,
+    "animate3d-frames-far-apart": """call gx.Node create
+call @1 addChild @2
+call gx.Animation3D create "binary_05.c3b"
+call gx.Animate3D createWithFrames @3 -2147483647 3
+call @2 runAction @4
+frame 2
+""",
     "toggle-shown-item-taken-away": """call gx.Sprite create
 call gx.Sprite create
 call gx.MenuItemSprite create @2 @3
