@@ -42,7 +42,7 @@ void EditBoxImplCommon::initInactiveLabels(const Size& size) {
     _labelPlaceHolder->enableWrap(false);
     _editBox->addChild(_labelPlaceHolder.get(), kLabelZOrder);
 
-    const int fontSize = static_cast<int>(size.height * 2 / 3);
+    const int fontSize = editBoxFontSize(size.height);
     setFont(fontName.c_str(), fontSize);
     setPlaceholderFont(fontName.c_str(), fontSize);
 }

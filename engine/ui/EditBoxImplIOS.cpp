@@ -61,7 +61,7 @@ EditBoxImplIOS::~EditBoxImplIOS() = default;
 
 int EditBoxImplIOS::nativeFontSize(int size, float frameHeight, float glScale, float nativeScale) {
     if (size == -1)
-        return static_cast<int>(frameHeight * 2 / 3);
+        return editBoxFontSize(frameHeight);
     return static_cast<int>(glScale * size / nativeScale);
 }
 

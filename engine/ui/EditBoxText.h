@@ -24,5 +24,14 @@ public:
     static std::string secretMask(const std::string& text);
 };
 
+// The font size a box of this height starts with: two thirds of it, in whole points; a height
+// a script made NaN, negative or past any screen gives 0 or 4096.
+inline int editBoxFontSize(float height) {
+    const float size = height * 2 / 3;
+    if (!(size > 0.0f))
+        return 0;
+    return size < 4096.0f ? static_cast<int>(size) : 4096;
+}
+
 } // namespace ui
 } // namespace gx

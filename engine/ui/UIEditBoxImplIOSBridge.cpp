@@ -112,8 +112,7 @@ void UIEditBoxImplIOSBridge::setTextInput(std::shared_ptr<host::TextEditor> text
         textInput->setTextColor(old ? old->textColor() : host::Color::white());
         textInput->setText(old ? old->text() : std::string());
         textInput->setPlaceholder(old ? old->placeholder() : std::string());
-        textInput->setFont(old ? old->font()
-                               : host::Font::system(static_cast<int>(_frameRect.size.height * 2 / 3)));
+        textInput->setFont(old ? old->font() : host::Font::system(editBoxFontSize(_frameRect.size.height)));
         textInput->setPlaceholderFont(old ? old->placeholderFont() : textInput->font());
         textInput->setPlaceholderColor(old ? old->placeholderColor() : host::Color::grey(2.0 / 3.0));
         textInput->setDelegate(this);

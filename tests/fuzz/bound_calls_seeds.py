@@ -433,6 +433,10 @@ call gx.Animate3D createWithFrames @3 -2147483647 3
 call @2 runAction @4
 frame 2
 """,
+    "edit-box-of-infinite-height": """call gxui.EditBox create {width=1 height=inf} "cells.png"
+call @1 addChild @2
+frame
+""",
     "toggle-shown-item-taken-away": """call gx.Sprite create
 call gx.Sprite create
 call gx.MenuItemSprite create @2 @3
