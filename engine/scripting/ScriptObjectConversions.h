@@ -176,17 +176,17 @@ struct CycleSetter {
     const char* refusal; // what the argument may not be, after "argument 1 ('stencil') "
 };
 
-template <const CycleSetter& Spec, class Self, class Arg, bool (Self::*Set)(Arg*)>
+template <const CycleSetter& Setter, class Self, class Arg, bool (Self::*Set)(Arg*)>
 int setRefusingCycle(lua_State* L) {
-    auto* self = luaval_to_self<Self>(L, Spec.selfType, Spec.bindingName);
+    auto* self = luaval_to_self<Self>(L, Setter.selfType, Setter.bindingName);
     Arg* argument = nullptr;
     tolua_Error error{};
-    if (!luaval_to_object(L, 2, Spec.argumentType, &argument, &error))
-        return bindingArgumentError(L, Spec.bindingName, &error);
-    if (argument == nullptr && !Spec.nilAllowed)
-        return bindingNullArgument(L, Spec.scriptName, 1, Spec.argument, Spec.argumentType);
+    if (!luaval_to_object(L, 2, Setter.argumentType, &argument, &error))
+        return bindingArgumentError(L, Setter.bindingName, &error);
+    if (argument == nullptr && !Setter.nilAllowed)
+        return bindingNullArgument(L, Setter.scriptName, 1, Setter.argument, Setter.argumentType);
     if (!(self->*Set)(argument))
-        return luaL_error(L, "%s: argument 1 ('%s') %s", Spec.scriptName, Spec.argument, Spec.refusal);
+        return luaL_error(L, "%s: argument 1 ('%s') %s", Setter.scriptName, Setter.argument, Setter.refusal);
     return 0;
 }
 

@@ -52,6 +52,16 @@ class ScriptPackage:
         return result, shot, logs
 
 
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+def assert_ran_clean(test, result):
+    """Fails `test` unless vostel ended with status 0 and no sanitizer reported anything."""
+    test.assertEqual(result.returncode, 0, result.stdout)
+    for mark in SANITIZER_MARKS:
+        test.assertNotIn(mark, result.stdout)
+
+
 def assert_matches_golden(test, shot, golden, tolerance, outliers=0):
     """Fails `test` when more than `outliers` pixels of `shot` differ from the golden image in
     a channel by more than `tolerance`; VOSTEL_UPDATE_GOLDENS=1 writes the golden instead."""

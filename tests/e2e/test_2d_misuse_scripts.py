@@ -6,7 +6,7 @@ sanitizer speaks."""
 import os
 import unittest
 
-from script_package import ScriptPackage
+from script_package import ScriptPackage, assert_ran_clean
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -35,8 +35,6 @@ EXPECTED = [
     "descendants 3 mover 0",
 ]
 
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
-
 
 class Misuse2D(unittest.TestCase):
     def setUp(self):
@@ -48,9 +46,7 @@ class Misuse2D(unittest.TestCase):
     def test_misuse_is_refused_or_survived_and_the_run_goes_on(self):
         # 30 frames of 1/60 s: half a second of game time, the actions' and timers' whole span.
         result, _, logs = self.package.run_frames(30)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        for mark in SANITIZER_MARKS:
-            self.assertNotIn(mark, result.stdout)
+        assert_ran_clean(self, result)
         self.assertEqual(logs, EXPECTED, result.stdout)
 
 

@@ -9,13 +9,12 @@ import subprocess
 import sys
 import unittest
 
-from script_package import SOURCE_DIR, ScriptPackage
+from script_package import SOURCE_DIR, ScriptPackage, assert_ran_clean
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "support"))
 import model_writer  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 REFUSED_FIGURE = ("gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its parents; "
                   "a node cannot hold itself")
 
@@ -68,9 +67,7 @@ class Misuse3DScripts(unittest.TestCase):
 
     def test_the_run_goes_on_and_every_misuse_is_answered(self):
         result, _, logs = self.package.run_frames(26)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        for mark in SANITIZER_MARKS:
-            self.assertNotIn(mark, result.stdout)
+        assert_ran_clean(self, result)
         self.assertEqual(logs, EXPECTED, result.stdout)
 
 

@@ -5,7 +5,7 @@ the scheduler, menu, console and audio profile functions, and logs the errors un
 import os
 import unittest
 
-from script_package import ScriptPackage
+from script_package import ScriptPackage, assert_ran_clean
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,8 +22,6 @@ EXPECTED = [
     "steps gx.Node",
 ]
 
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
-
 
 class BindingRefusals(unittest.TestCase):
     def setUp(self):
@@ -35,9 +33,7 @@ class BindingRefusals(unittest.TestCase):
     def test_wrong_classes_are_refused_and_the_run_goes_on(self):
         # 30 frames of 1/60 s: half a second of game time, the actions' and timers' whole span.
         result, _, logs = self.package.run_frames(30)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        for mark in SANITIZER_MARKS:
-            self.assertNotIn(mark, result.stdout)
+        assert_ran_clean(self, result)
         self.assertEqual(logs, EXPECTED, result.stdout)
 
 

@@ -9,11 +9,10 @@ import os
 import shutil
 import unittest
 
-from script_package import ScriptPackage, SOURCE_DIR
+from script_package import ScriptPackage, assert_ran_clean, SOURCE_DIR
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAPS = os.path.join(SOURCE_DIR, "tests", "data", "tilemaps")
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 # Window pixels, origin top left, over the 960 x 640 scene: the lists span window y 100 to
 # 300, their first item y 100 to 150. The first list's item 0 is tapped; the second list is
@@ -53,9 +52,7 @@ class WidgetMisuseScripts(unittest.TestCase):
 
     def test_the_run_goes_on_and_reports_each_step(self):
         result, _, logs = self.package.run_frames(120, args=ARGS)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        for mark in SANITIZER_MARKS:
-            self.assertNotIn(mark, result.stdout)
+        assert_ran_clean(self, result)
         self.assertEqual(logs, EXPECTED, result.stdout[-4000:])
 
 

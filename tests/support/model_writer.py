@@ -1173,7 +1173,7 @@ def figure_model():
     meshes = u32(2) + mesh_record(FIGURE_ATTRIBUTES, vertices, [("body_part", indices)], [[-0.8, 0, -0.4, 0.8, 3.1, 0.4]]) + \
         mesh_record(sword_attributes, sword, [("sword_part", sword_indices)], [[-0.05, -0.4, -0.05, 0.05, 0.4, 0.05]])
     materials = u32(2)
-    for ident, textures in (("figure", [("figure_d", "figure.png", "DIFFUSE"), ("figure_s", "figure_spec.png", "AMBIENT")]),
+    for ident, textures in (("figure", [("figure_d", "figure.png", "DIFFUSE"), ("figure_s", "figure_specular.png", "AMBIENT")]),
                             ("steel", [("steel_d", "steel.png", "DIFFUSE")])):
         materials += text(ident) + fl([0.0] * 14) + u32(len(textures))
         for tid, file, usage in textures:
@@ -1258,7 +1258,7 @@ def rock_model():
     attributes = [(3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"), (2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD")]
     mesh = u32(1) + mesh_record(attributes, vertices, [("rock_part", indices)], [[-0.5, 0, -0.5, 0.5, 1, 0.5]])
     materials = u32(1) + text("stone") + fl([0.0] * 14) + u32(2)
-    for tid, file, usage in (("stone_d", "stone.png", "DIFFUSE"), ("stone_s", "figure_spec.png", "AMBIENT")):
+    for tid, file, usage in (("stone_d", "stone.png", "DIFFUSE"), ("stone_s", "figure_specular.png", "AMBIENT")):
         materials += text(tid) + text(file) + fl([0.0, 0.0, 1.0, 1.0]) + text(usage) + text("CLAMP") + text("CLAMP")
     return binary("0.8", [(34, "mesh", mesh), (16, "materials", materials),
                           (2, "nodes", node_section([node("rock", IDENTITY, [("rock_part", "stone", [])])]))])
@@ -1269,9 +1269,9 @@ def figure_files():
     import os
     solid = lambda c: png(4, 4, [[c] * 4] * 4)
     out = [("figure/skin", figure_model()), ("figure/figure.png", solid((200, 170, 120, 255))),
-           ("figure/figure_spec.png", solid((255, 255, 255, 255))), ("figure/steel.png", solid((180, 180, 200, 255))),
+           ("figure/figure_specular.png", solid((255, 255, 255, 255))), ("figure/steel.png", solid((180, 180, 200, 255))),
            ("rock/skin", rock_model()), ("rock/stone.png", solid((120, 120, 120, 255))),
-           ("rock/figure_spec.png", solid((255, 255, 255, 255)))]
+           ("rock/figure_specular.png", solid((255, 255, 255, 255)))]
     out += [("figure/" + name, figure_clip(name)) for name in FIGURE_CLIPS]
     return [(os.path.join(*p.split("/")), d) for p, d in out]
 

@@ -137,7 +137,7 @@ TEST_F(SkinHeldObjectsTest, ASubModelTakenAwayByAnyRouteIsLeftAlone) {
         frame();
         ASSERT_EQ(run(r.code), "") << r.route;
         frame();
-        ASSERT_EQ(run("figure:setMaterial('figure_spec.png'); figure:setWhiteRate(0.5)"), "") << r.route;
+        ASSERT_EQ(run("figure:setMaterial('figure_specular.png'); figure:setWhiteRate(0.5)"), "") << r.route;
         frame();
         ASSERT_EQ(run("figure:setSource('rock')"), "") << r.route;
         frame();

@@ -46,7 +46,7 @@ TEST_F(SkinModelSpriteTest, WhatTheSpriteRecordsOfItsModel) {
     EXPECT_EQ(figure->getModelPath(), "figure");
     EXPECT_TRUE(figure->hasNormals());
     ASSERT_NE(figure->getSpecularTexture(), nullptr);
-    EXPECT_NE(figure->getSpecularTexture()->getPath().find("figure_spec.png"), std::string::npos);
+    EXPECT_NE(figure->getSpecularTexture()->getPath().find("figure_specular.png"), std::string::npos);
     EXPECT_TRUE(figure->hasModelBox());
     // The box from (-0.8, 0, -0.4) to (0.8, 3.2, 0.4): the unit cube scaled and moved there.
     const float expected[16] = {1.6f, 0, 0, 0, 0, 3.2f, 0, 0, 0, 0, 0.8f, 0, 0, 1.6f, 0, 1};
