@@ -17,6 +17,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "scheduler/Scheduler.h"
+#include "transitions/TransitionScene.h"
 
 namespace gx {
 
@@ -206,22 +207,34 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildInternal(child, localZOrder, -1, name, false);
 }
 
-void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+bool Node::mayTakeChild(const Node* child, const char* call) const {
     if (!child) {
-        log("Node::addChild: the child is null");
-        return;
+        log("%s: the child is null", call);
+        return false;
     }
     // A second parent would leave the first one holding a child that points elsewhere.
     if (child->_parent) {
-        log("Node::addChild: the child already has a parent");
-        return;
+        log("%s: the child already has a parent", call);
+        return false;
     }
     for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
         if (ancestor == child) {
-            log("Node::addChild: a node cannot become a child of its own subtree");
-            return;
+            log("%s: a node cannot become a child of its own subtree", call);
+            return false;
         }
     }
+    // A transition enters, leaves and draws the scenes it joins; inside one of them it would
+    // do so through itself without end.
+    if (dynamic_cast<const TransitionScene*>(child)) {
+        log("%s: a transition runs as the Director's scene, not as a child", call);
+        return false;
+    }
+    return true;
+}
+
+void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (!mayTakeChild(child, "Node::addChild"))
+        return;
     if (_children.empty())
         _children.reserve(4);
     _transformUpdated = true;

@@ -54,15 +54,8 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        log("ProtectedNode::addProtectedChild: the child is null");
+    if (!mayTakeChild(child, "ProtectedNode::addProtectedChild"))
         return;
-    }
-    // A second parent would leave the first one holding a child that points elsewhere.
-    if (child->getParent()) {
-        log("ProtectedNode::addProtectedChild: the child already has a parent");
-        return;
-    }
     if (_protectedChildren.empty())
         _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;

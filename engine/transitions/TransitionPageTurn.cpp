@@ -32,8 +32,12 @@ TransitionPageTurn::~TransitionPageTurn() = default;
 
 bool TransitionPageTurn::initWithDuration(float t, Scene* scene, bool backwards) {
     // Set first: the base initialisation asks for the draw order, which depends on it.
+    const bool wasBack = _back;
     _back = backwards;
-    return TransitionScene::initWithDuration(t, scene);
+    if (TransitionScene::initWithDuration(t, scene))
+        return true;
+    _back = wasBack;
+    return false;
 }
 
 void TransitionPageTurn::sceneOrder() {

@@ -45,6 +45,12 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: no incoming scene");
         return false;
     }
+    // A second init would take the transition itself, once run, as its out scene, and leave
+    // the scenes it entered without their exit.
+    if (_inScene) {
+        log("TransitionScene: a transition is made once; create another");
+        return false;
+    }
     Scene* running = Director::getInstance()->getRunningScene();
     // It would be entered twice and left for good when the transition ends.
     if (scene == running) {

@@ -480,6 +480,28 @@ call @5 setTotalParticles 6
 call @1 addChild @5
 frame 2
 """,
+    "transition-child-of-its-out-scene": """call gx.Scene create
+call gx.TransitionCrossFade create 0.0001 @2
+call @1 addChild @3
+frame 3
+call @3 removeFromParent
+frame
+""",
+    "transition-made-again-while-it-runs": """call gx.Scene create
+call gx.TransitionFade create 0.05 @2
+call @0 replaceScene @3
+frame
+call gx.Scene create
+call @3 initWithDuration 1 @4
+frame 3
+""",
+    "protected-child-closes-a-loop": """call gx.ProtectedNode create
+call gx.Node create
+call @3 addChild @2
+call @2 addProtectedChild @3
+call @1 addChild @3
+frame
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).

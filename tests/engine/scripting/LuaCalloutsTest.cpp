@@ -235,4 +235,39 @@ TEST_F(LuaCalloutsTest, AnActionRunsOnOneNodeAtATime) {
     run("a:removeFromParent()");
 }
 
+// Trees that would enter, leave or draw themselves without end: the add is refused and the
+// frames after go on. A transition runs only as the Director's scene, and is made once.
+TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
+    const struct {
+        const char* code;
+        const char* log;
+    } cases[] = {
+        {"t = gx.TransitionCrossFade:create(0.0001, gx.Scene:create()); scene:addChild(t)\n"
+         "return t:getParent() == nil",
+         "Node::addChild: a transition runs as the Director's scene, not as a child"},
+        {"t = gx.TransitionMoveInB:create(0.0001, gx.Scene:create()); local w = gxui.Widget:create()\n"
+         "scene:addChild(w); w:addProtectedChild(t); return t:getParent() == nil",
+         "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
+        {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
+         "p:addProtectedChild(n); scene:addChild(n); return n:getParent() == scene",
+         "ProtectedNode::addProtectedChild: a node cannot become a child of its own subtree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(eval(c.code), "true");
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_TRUE(logged(c.log));
+    }
+
+    // Made again while it runs, a transition would take itself as the scene it leaves.
+    run("after = gx.Scene:create(); t = gx.TransitionFade:create(0.01, after); director:replaceScene(t)");
+    frame();
+    EXPECT_EQ(eval("return t:initWithDuration(1, gx.Scene:create())"), "false");
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(eval("return director:getRunningScene() == after"), "true");
+    EXPECT_TRUE(logged("TransitionScene: a transition is made once; create another"));
+}
+
 } // namespace gxtest
