@@ -245,7 +245,7 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
         {"t = gx.TransitionCrossFade:create(0.0001, gx.Scene:create()); scene:addChild(t)\n"
          "return t:getParent() == nil",
          "Node::addChild: a transition runs as the Director's scene, not as a child"},
-        {"t = gx.TransitionMoveInB:create(0.0001, gx.Scene:create()); local w = gxui.Widget:create()\n"
+        {"t = gx.TransitionMoveInB:create(0.0001, gx.Scene:create()); local w = gx.ProtectedNode:create()\n"
          "scene:addChild(w); w:addProtectedChild(t); return t:getParent() == nil",
          "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
         {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
@@ -262,10 +262,10 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
 
     // Made again while it runs, a transition would take itself as the scene it leaves.
     run("after = gx.Scene:create(); t = gx.TransitionFade:create(0.01, after); director:replaceScene(t)");
-    frame();
+    director->mainLoop(1.0f / 60);
     EXPECT_EQ(eval("return t:initWithDuration(1, gx.Scene:create())"), "false");
-    for (int i = 0; i < 4; ++i)
-        frame();
+    for (int i = 0; i < 6; ++i)
+        director->mainLoop(1.0f / 60);
     EXPECT_EQ(eval("return director:getRunningScene() == after"), "true");
     EXPECT_TRUE(logged("TransitionScene: a transition is made once; create another"));
 }
