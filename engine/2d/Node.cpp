@@ -17,7 +17,6 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "scheduler/Scheduler.h"
-#include "transitions/TransitionScene.h"
 
 namespace gx {
 
@@ -223,9 +222,7 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
             return false;
         }
     }
-    // A transition enters, leaves and draws the scenes it joins; inside one of them it would
-    // do so through itself without end.
-    if (dynamic_cast<const TransitionScene*>(child)) {
+    if (!child->canBeChild()) {
         log("%s: a transition runs as the Director's scene, not as a child", call);
         return false;
     }

@@ -330,8 +330,10 @@ protected:
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Whether the child may join this node's children (or a protected node's own list):
     // refused with a log line naming the call when it is null, has a parent, would close a
-    // cycle, or is a transition.
+    // cycle, or cannot be a child.
     bool mayTakeChild(const Node* child, const char* call) const;
+    // False for a node that runs only as the Director's scene and is never a child.
+    virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
     // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
     // for its own list) calls it once the child has left the list, while it still lives. A

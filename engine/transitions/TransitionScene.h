@@ -58,6 +58,9 @@ public:
     ~TransitionScene() override;
 
 protected:
+    // It enters, leaves and draws the scenes it joins: inside one of them it would do so
+    // through itself without end.
+    bool canBeChild() const override { return false; }
     // Which scene is drawn over the other; the in scene unless a kind says otherwise.
     virtual void sceneOrder();
     // Scheduled by finish: hands the Director the in scene.
