@@ -14,6 +14,8 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "io/UserDefault.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaLoader.h"
 #include "scripting/ScriptRefMaps.h"
@@ -68,6 +70,10 @@ protected:
         // The settings store writes when it goes; it must go while its folder is there.
         gx::UserDefault::destroyInstance();
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        // A script's sprite makes the program caches, here without a GL context: a later
+        // GL test must not find programs compiled in none.
+        gx::GLProgramStateCache::destroyInstance();
+        gx::GLProgramCache::destroyInstance();
         gx::setLogConsoleSink(nullptr);
         gx::FileUtils::destroyInstance();
     }
