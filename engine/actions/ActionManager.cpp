@@ -1,6 +1,7 @@
 #include "actions/ActionManager.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "actions/Action.h"
 #include "base/Log.h"
@@ -49,9 +50,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         return;
     // An action steps one node at a time: one still listed, under this node or another, is not
     // started again (the other node would be left with an action that writes into this one,
-    // and that goes on after this node is gone).
-    if (Node* running = action->getTarget()) {
-        ActionTargetEntry* listed = findEntry(running);
+    // and that goes on after this node is gone). One stopped from outside has no target but
+    // stays listed under its original one until the next update.
+    for (Node* listedUnder : {action->getTarget(), action->getOriginalTarget()}) {
+        ActionTargetEntry* listed = listedUnder ? findEntry(listedUnder) : nullptr;
         if (listed && listed->actions && refArrayContains(listed->actions, action)) {
             log("ActionManager: the action runs on a node already; run a clone on another");
             return;
@@ -261,9 +263,11 @@ void ActionManager::update(float dt) {
                 entry->currentAction = actionAt(entry, entry->actionIndex);
                 if (!entry->currentAction)
                     continue;
-                if (!entry->currentAction->_target) {
-                    // Stopped from outside (a script's stop()) while still listed: there is
-                    // nothing left to step, so it leaves as a finished action would.
+                if (entry->currentAction->_target != entry->target) {
+                    // Stopped from outside (a script's stop()) while still listed, or started
+                    // since on another node: there is nothing of this node's left to step, so
+                    // it leaves as a finished action would. (The entry holds its node, so a
+                    // target equal to it is alive.)
                     entry->currentAction = nullptr;
                     removeActionAtIndex(entry->actionIndex, entry);
                     continue;

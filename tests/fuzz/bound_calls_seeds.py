@@ -502,6 +502,17 @@ call @2 addProtectedChild @3
 call @1 addChild @3
 frame
 """,
+    "stopped-action-run-on-a-node-only-the-manager-holds": """call gx.Node create
+call @1 addChild @2
+call gx.MoveBy create 1 {x=10 y=0}
+call @2 runAction @3
+frame
+call @3 stop
+call gx.Node create
+call @4 runAction @3
+drain
+frame 3
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).

@@ -233,6 +233,20 @@ TEST_F(LuaCalloutsTest, AnActionRunsOnOneNodeAtATime) {
     EXPECT_EQ(eval("return a:getNumberOfRunningActions(), a:getPositionX() > 0"), "1 true");
     EXPECT_TRUE(logged("ActionManager: the action runs on a node already; run a clone on another"));
     run("a:removeFromParent()");
+
+    // Stopped by a script, it stays listed until the next frame: run at once on a node only
+    // the manager would hold, it was stepped there and again, once that node had gone, from
+    // the first node's list.
+    loggedLines().clear();
+    run("c = gx.Node:create(); scene:addChild(c); move = gx.MoveBy:create(1, {x = 60, y = 0})\n"
+        "c:runAction(move)");
+    frame();
+    run("move:stop(); gx.Node:create():runAction(move); x = c:getPositionX(); collectgarbage()");
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(eval("return c:getNumberOfRunningActions(), c:getPositionX() == x"), "0 true");
+    EXPECT_TRUE(logged("ActionManager: the action runs on a node already; run a clone on another"));
+    run("c:removeFromParent()");
 }
 
 // Trees that would enter, leave or draw themselves without end: the add is refused and the
