@@ -8,6 +8,9 @@
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
 // test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
+// BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input and aborts on one, so the input
+// is kept: the runner's caches grow across inputs, and libFuzzer stops its own per-input check
+// after a thousand tries, leaving only a report at exit that names no input.
 //
 // Never called (kExcluded below), each for its reason:
 // - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame,
@@ -158,7 +161,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// Present when the build has LeakSanitizer.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boundcalls::s_runner->run(boundcalls::parseScript(reinterpret_cast<const char*>(data), size));
+    static const bool leakCheck = std::getenv("BOUND_CALLS_LEAK_CHECK") != nullptr;
+    if (leakCheck && __lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
+        std::abort();
     return 0;
 }
