@@ -188,6 +188,14 @@ void Director::resetMatrixStack() {
 }
 
 void Director::initProjectionMatrixStack(size_t stackCount) {
+    // One stack a view drawn at once (two for a headset); a count from a script past any such
+    // number would be allocated as asked.
+    constexpr size_t kMaxProjectionStacks = 64;
+    if (stackCount > kMaxProjectionStacks) {
+        log("Director::initProjectionMatrixStack: %zu stacks asked, at most %zu; the stacks stay as they are",
+            stackCount, kMaxProjectionStacks);
+        return;
+    }
     _projectionMatrixStackList.assign(stackCount, std::vector<Mat4>(1, Mat4::IDENTITY));
 }
 

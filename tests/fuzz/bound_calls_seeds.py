@@ -513,6 +513,9 @@ call @4 runAction @3
 drain
 frame 3
 """,
+    "projection-stacks-past-any-count": """call @0 initProjectionMatrixStack 1e12
+frame
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).

@@ -166,6 +166,9 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
          "is nil or a freed object; a gx.EventDispatcher is needed"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
+        {"director:initProjectionMatrixStack(1e12); director:pushProjectionMatrix(0); "
+         "director:popProjectionMatrix(0); return 'kept'",
+         "kept"},
         {"gx.Node:create():convertTouchToNodeSpaceAR(nil)",
          "error: gx.Node:convertTouchToNodeSpaceAR: argument 1 ('touch') is nil or a freed object; a "
          "gx.Touch "
@@ -189,6 +192,8 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         frame();
     }
     EXPECT_TRUE(logged("RenderTexture::end: there is no begin to end"));
+    EXPECT_TRUE(logged("Director::initProjectionMatrixStack: 1000000000000 stacks asked, at most 64; the "
+                       "stacks stay as they are"));
     EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
     EXPECT_TRUE(logged("Node::setUserObject: a node that holds this node, or this node itself, is refused"));
 }
