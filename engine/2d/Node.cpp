@@ -398,16 +398,22 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
+    // Asked again from the child's own exit calls (a handler that removes its node on every
+    // event): the removal under way finishes it, where each new one called the handler again.
+    if (child->_detaching)
+        return;
     // Held: an exit callback may remove the child from this node meanwhile, or this node
     // from its parent.
     const RefPtr<Node> keep = holdAlive(this);
     RefPtr<Node> hold(child);
+    child->_detaching = true;
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (doCleanup)
         child->cleanup();
+    child->_detaching = false;
     const ssize_t index = _children.getIndex(child);
     if (index < 0)
         return; // an exit callback took it away already, and told of it

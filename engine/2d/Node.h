@@ -420,6 +420,7 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
+    bool _detaching = false; // between its parent's exit and cleanup calls on the way out
     bool _isTransitionFinished = false;
     int _updateScriptHandler = 0;
     int _scriptType = 0;

@@ -516,6 +516,11 @@ frame 3
     "projection-stacks-past-any-count": """call @0 initProjectionMatrixStack 1e12
 frame
 """,
+    "handler-removes-its-node-on-every-event": """call gx.Node create
+call @2 registerScriptHandler fn:remove
+call @1 addChild @2
+frame 2
+""",
 }
 
 # Inputs that still break the engine of this branch (see the module's text).

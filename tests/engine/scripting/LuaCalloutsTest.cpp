@@ -50,6 +50,9 @@ TEST_F(LuaCalloutsTest, CallbacksThatRemoveOrStopTheirCaller) {
         {"exit handler removes the parent",
          "node:registerScriptHandler(function(e) if e == 'exit' and calls == 0 then calls = calls + 1\n"
          "  parent:removeFromParent() end end); node:removeFromParent()"},
+        {"handler removes its node on every event",
+         "node:registerScriptHandler(function() calls = calls + 1; node:removeFromParent() end)\n"
+         "node:removeFromParent(); parent:addChild(node)"},
         {"cleanup handler drops the node",
          "node:registerScriptHandler(function(e)\n"
          "  if e == 'cleanup' then calls = calls + 1; node = nil; collectgarbage() end end)\n"
