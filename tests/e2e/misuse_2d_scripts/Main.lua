@@ -99,6 +99,29 @@ log(errorText(function() gx.DrawNode:create():drawPolygon({}, 0, white, 1, white
 log(errorText(function() gx.CardinalSplineTo:create(0.1, {}, 0) end))
 log(errorText(function() gx.BezierTo:create(0.1, {}) end))
 
+-- Adds that would loop, a handler that removes its node on every event, an action stopped
+-- and run at once elsewhere, and a count of projection stacks past any use.
+local transition = gx.TransitionCrossFade:create(0.0001, gx.Scene:create())
+scene:addChild(transition)
+transition:initWithDuration(1, gx.Scene:create())
+local looped = gx.Node:create()
+local inner = gx.ProtectedNode:create()
+looped:addChild(inner)
+inner:addProtectedChild(looped)
+scene:addChild(looped)
+local restless = gx.Node:create()
+restless:registerScriptHandler(function()
+    restless:removeFromParent()
+end)
+scene:addChild(restless)
+local drifter = gx.Node:create()
+scene:addChild(drifter)
+local drift = gx.MoveBy:create(1, {x = 10, y = 0})
+drifter:runAction(drift)
+drift:stop()
+gx.Node:create():runAction(drift)
+director:initProjectionMatrixStack(1e12)
+
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
