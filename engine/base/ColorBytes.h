@@ -6,16 +6,18 @@
 
 namespace gx {
 
-// Each channel times 255, truncated toward zero, its low 8 bits kept; a channel that is NaN or
-// past an int once scaled (a script may pass either) gives 0.
+// A colour value already scaled to 0..255, truncated toward zero, its low 8 bits kept; NaN or
+// a value past an int (a script or a changing colour may give either) gives 0.
+inline std::uint8_t truncatedByte(float scaled) {
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+        return 0;
+    return static_cast<std::uint8_t>(static_cast<int>(scaled));
+}
+
+// Each channel times 255, as truncatedByte takes it.
 inline Color4B truncatedBytes(const Color4F& color) {
-    auto byte = [](float value) {
-        const float scaled = value * 255.0f;
-        if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
-            return std::uint8_t{0};
-        return static_cast<std::uint8_t>(static_cast<int>(scaled));
-    };
-    return Color4B(byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+    return Color4B(truncatedByte(color.r * 255.0f), truncatedByte(color.g * 255.0f),
+                   truncatedByte(color.b * 255.0f), truncatedByte(color.a * 255.0f));
 }
 
 } // namespace gx

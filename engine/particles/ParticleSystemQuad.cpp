@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "2d/SpriteFrame.h"
+#include "base/ColorBytes.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
@@ -21,15 +22,6 @@
 namespace gx {
 
 namespace {
-
-// The low 8 bits of the value truncated toward zero; colours are not clamped while they
-// change, so anything may arrive here.
-inline std::uint8_t lowByte(float value) {
-    if (!std::isfinite(value))
-        return 0;
-    value = std::min(std::max(value, -2147483648.0f), 2147483520.0f);
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(value) & 0xff);
-}
 
 template <class T> ParticleSystemQuad* createQuad(T&& initialise) {
     auto* system = new (std::nothrow) ParticleSystemQuad();
@@ -222,12 +214,13 @@ void ParticleSystemQuad::updateParticleQuads() {
     for (int i = 0; i < count; ++i) {
         Color4B color;
         if (_opacityModifyRGB) {
-            color = Color4B(lowByte(p.colorR[i] * p.colorA[i] * 255.0f),
-                            lowByte(p.colorG[i] * p.colorA[i] * 255.0f),
-                            lowByte(p.colorB[i] * p.colorA[i] * 255.0f), lowByte(p.colorA[i] * 255.0f));
+            color = Color4B(truncatedByte(p.colorR[i] * p.colorA[i] * 255.0f),
+                            truncatedByte(p.colorG[i] * p.colorA[i] * 255.0f),
+                            truncatedByte(p.colorB[i] * p.colorA[i] * 255.0f),
+                            truncatedByte(p.colorA[i] * 255.0f));
         } else {
-            color = Color4B(lowByte(p.colorR[i] * 255.0f), lowByte(p.colorG[i] * 255.0f),
-                            lowByte(p.colorB[i] * 255.0f), lowByte(p.colorA[i] * 255.0f));
+            color = Color4B(truncatedByte(p.colorR[i] * 255.0f), truncatedByte(p.colorG[i] * 255.0f),
+                            truncatedByte(p.colorB[i] * 255.0f), truncatedByte(p.colorA[i] * 255.0f));
         }
         quads[i].bl.colors = color;
         quads[i].br.colors = color;
