@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 
 #include "ScriptingTestSupport.h"
 #include "scripting/ScriptProfiler.h"
@@ -73,8 +74,16 @@ protected:
     void SetUp() override {
         ScriptingTest::SetUp();
         Profiler::registerGlobals(_luaState);
-        _stack->executeString("function busy() local t = os.clock() while os.clock() - t < 0.03 do end end\n"
-                              "function quick() return 1 end");
+        // busy() spins on wall time: the process's CPU clock runs ahead of it while a thread an
+        // earlier test left runs too, and the spin then ended early.
+        lua_register(_luaState, "wallclock", [](lua_State* L) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            lua_pushnumber(L, std::chrono::duration<double>(now).count());
+            return 1;
+        });
+        _stack->executeString(
+            "function busy() local t = wallclock() while wallclock() - t < 0.03 do end end\n"
+            "function quick() return 1 end");
     }
 };
 
@@ -89,8 +98,7 @@ TEST_F(ScriptProfilerTest, StartAndStopProduceTheSortedReport) {
     const auto busy = std::find_if(report.begin(), report.end(), isBusy);
     ASSERT_NE(busy, report.end());
     EXPECT_EQ(busy->count, 3);
-    // busy() spins on the process's CPU clock, which other threads also advance, so its
-    // wall time can fall short of the 90 ms it asks for; half of it is a safe floor.
+    // Three spins of 30 ms; half of that is a safe floor.
     EXPECT_GE(busy->totalMs, 45.0);
     EXPECT_TRUE(std::is_sorted(report.begin(), report.end(),
                                [](const auto& a, const auto& b) { return a.totalMs > b.totalMs; }));
