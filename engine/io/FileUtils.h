@@ -31,7 +31,8 @@ public:
 
     static FileUtils* getInstance();
     // Deletes the object (at every Director reset); an asynchronous operation still
-    // running keeps it alive until it ends. The next getInstance builds a fresh one.
+    // running keeps it alive until it ends. The next getInstance builds a fresh one; a script
+    // value of the old one answers an error.
     static void destroyInstance();
 
     virtual ~FileUtils();
