@@ -34,10 +34,30 @@ struct AcceptedClasses {
     }
 };
 
-// What a guarded function's closure holds: its description and what it has learnt.
+// The class tables a method has accepted as its own class, apart from the ones its body
+// checks, so the entry's check never pushes those out.
+struct SelfClasses {
+    static constexpr unsigned kSlots = 4;
+    const void* tables[kSlots] = {};
+    unsigned next = 0;
+
+    bool holds(const void* table) const {
+        for (unsigned i = 0; i < kSlots; ++i)
+            if (tables[i] == table)
+                return true;
+        return false;
+    }
+    void add(const void* table) { tables[next++ % kSlots] = table; }
+};
+
+// What a guarded function's closure holds: its description and what it has learnt. A
+// method registered in a class table knows that class (the name is kept alive as the
+// closure's second upvalue).
 struct Entry {
     LuaFunction function;
     AcceptedClasses accepted;
+    const char* selfType;
+    SelfClasses selfAccepted;
 };
 
 // The guarded function running on this thread, with the script thread it was called on,
@@ -104,6 +124,29 @@ int runBody(lua_State* L, const LuaFunction& function) {
     return -1;
 }
 
+// Whether the object at position 1 is of the method's class or derived from it, as the
+// generated methods check their `self`: a hand-written body casts it without a look.
+bool selfIsOfClass(lua_State* L, Entry& entry, const void* selfTable) {
+    if (selfTable != nullptr && entry.selfAccepted.holds(selfTable))
+        return true;
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, entry.selfType, 0, &error))
+        return false;
+    if (selfTable != nullptr)
+        entry.selfAccepted.add(selfTable);
+    return true;
+}
+
+// The script type name of the class table at the index, pushed; nil when it is no class.
+void pushClassName(lua_State* L, int table) {
+    lua_pushvalue(L, table);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) != LUA_TSTRING) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
 } // namespace
 
 void LuaBinding::setExceptionTranslator(ExceptionTranslator translator) {
@@ -168,7 +211,8 @@ int LuaBinding::enter(lua_State* L) {
         }
     }
     if (function.receiver == LuaReceiver::Object &&
-        (calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr) {
+        ((calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr ||
+         (entry->selfType != nullptr && !selfIsOfClass(L, *entry, calling.selfTable)))) {
         lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
                         function.objectTextBreak ? "\n" : "");
         return lua_error(L);
@@ -195,11 +239,17 @@ int LuaBinding::enter(lua_State* L) {
     return results;
 }
 
-void LuaBinding::push(lua_State* L, const LuaFunction& function) {
+void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* selfType) {
     // The description travels with the closure, so no table of them has to outlive the state.
     auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));
-    new (entry) Entry{function, AcceptedClasses{}};
-    lua_pushcclosure(L, enter, 1);
+    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}};
+    if (selfType == nullptr || function.receiver != LuaReceiver::Object) {
+        lua_pushcclosure(L, enter, 1);
+        return;
+    }
+    lua_pushstring(L, selfType);
+    entry->selfType = lua_tostring(L, -1);
+    lua_pushcclosure(L, enter, 2);
 }
 
 void LuaBinding::push(lua_State* L, lua_CFunction body, const char* name) {
@@ -214,14 +264,21 @@ void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std
 }
 
 void LuaBinding::registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
-                                 std::size_t count) {
+                                 std::size_t count, const char* selfType) {
     const int table =
         tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
+    // The methods of a class table are methods of that class.
+    if (selfType == nullptr)
+        pushClassName(L, table);
+    else
+        lua_pushstring(L, selfType);
+    const char* className = lua_tostring(L, -1);
     for (std::size_t i = 0; i < count; ++i) {
         lua_pushstring(L, functions[i].name);
-        push(L, functions[i]);
+        push(L, functions[i], className);
         lua_rawset(L, table);
     }
+    lua_pop(L, 1);
 }
 
 bool LuaBinding::registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,

@@ -94,15 +94,18 @@ public:
     // A higher layer installs it for its own exception types; null removes it.
     static void setExceptionTranslator(ExceptionTranslator translator);
 
-    // Pushes the function as a guarded script function.
-    static void push(lua_State* L, const LuaFunction& function);
+    // Pushes the function as a guarded script function. A method given its class's script
+    // type refuses an object of another class at position 1 with its invalid-object text,
+    // before the body runs.
+    static void push(lua_State* L, const LuaFunction& function, const char* selfType = nullptr);
     // Pushes a plain native function (a module loader, say) with only the exception guard.
     static void push(lua_State* L, lua_CFunction body, const char* name);
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
-    // Raw sets into the table at the index.
-    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
-                                std::size_t count);
+    // Raw sets into the table at the index. The methods of a class table, or of the class
+    // named (for its ".get" and ".set" tables), check that their object is of that class.
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions, std::size_t count,
+                                const char* selfType = nullptr);
     // Raw sets into the class table registered under the script type name, replacing
     // functions of the same name; false, changing nothing, when there is no such class.
     static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,
@@ -112,8 +115,9 @@ public:
         registerGlobals(L, functions, N);
     }
     template <std::size_t N>
-    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction (&functions)[N]) {
-        registerInTable(L, tableIndex, functions, N);
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction (&functions)[N],
+                                const char* selfType = nullptr) {
+        registerInTable(L, tableIndex, functions, N, selfType);
     }
     template <std::size_t N>
     static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction (&functions)[N]) {

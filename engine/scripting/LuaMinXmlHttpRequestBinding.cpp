@@ -212,7 +212,7 @@ void addAccessor(lua_State* L, const char* table, const char* name, const LuaFun
         lua_rawset(L, -4);
     }
     lua_pushstring(L, name);
-    LuaBinding::push(L, function);
+    LuaBinding::push(L, function, kRequestType);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }

@@ -276,7 +276,7 @@ void LuaWebSocket::registerClass(lua_State* L) {
          {LuaFunction("url", script_getUrl).object("self", "lua_get_WebSocket_url"),
           LuaFunction("protocol", script_getProtocol).object("self", "lua_get_WebSocket_protocol")}) {
         lua_pushstring(L, getter.name);
-        LuaBinding::push(L, getter);
+        LuaBinding::push(L, getter, kWebSocketType);
         lua_rawset(L, -3);
     }
     lua_pushstring(L, ".get");
