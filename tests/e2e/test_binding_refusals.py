@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """A script package hands a node to gx.Sequence:create, an object of another class as self to
-the scheduler, menu, console and audio profile functions, and logs the errors under vostel
---headless; the run goes on, the working calls still work, and no sanitizer speaks."""
+the scheduler, menu, console, audio profile and hand-written node functions, casts, hands
+ownership and releases what it may not, keeps singletons past their end and nests a listener's
+event without end, and logs the errors under vostel --headless; the run goes on, the working
+calls still work, and no sanitizer speaks."""
 import os
 import unittest
 
 from script_package import ScriptPackage, assert_ran_clean
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+NO_RETAIN_LEFT = ("no retain of a script is left to undo on this object (a release too many, a second "
+                  "autorelease, or an object its parent, cache or collector holds)")
 
 EXPECTED = [
     "error in function 'tolua_gx_Sequence_create'.\\n     argument #3 is 'gx.Node'; "
@@ -18,6 +23,21 @@ EXPECTED = [
     "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\\n",
     "invalid 'cobj' in function 'lua_gx_Console_addCommand'",
     "invalid 'self' in function 'lua_get_AudioProfile_name'\\n",
+    "invalid 'self' in function 'tolua_gx_Node_getPosition'\\n",
+    "invalid 'cobj' in function 'lua_gx_Node_setContentSize'",
+    "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua'",
+    "tolua.cast: a gx.Node is no gx.Sprite; a value casts only to a class it is",
+    "tolua.takeownership: a gx.Node is an engine object, kept by its reference count: retain and release it instead",
+    "tolua.releaseownership: a gx.XMLHttpRequest is an engine object, kept by its reference count: retain and "
+    "release it instead",
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "gx.Ref:autorelease: " + NO_RETAIN_LEFT,
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey'",
+    "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'",
+    # The main chunk is the first of the 200 nested calls.
+    "nesting 199 0 true",
     "menu 40",
     "steps gx.Node",
 ]
