@@ -22,14 +22,17 @@ public:
     GridBase* getGrid() const { return _nodeGrid; }
     // Retained.
     void setGrid(GridBase* grid);
-    // Visited before the children; retained. This node or one above it is refused with a log
-    // line, and false.
+    // Visited before the children; retained. A target that is this node or holds it (one above
+    // it, a clipping node whose stencil holds it, another grid targeting it) would be visited
+    // without end, or never freed: refused with a log line, and false.
     bool setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     const Rect& getGridRect() const { return _gridRect; }
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
 
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    // Also the target.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     NodeGrid() = default;
     ~NodeGrid() override;

@@ -68,8 +68,10 @@ public:
     Image* newImage(bool flipImage = true);
 
     Sprite* getSprite() const { return _sprite.get(); }
-    // Retained; the old one is released. The child list is left as it is.
-    void setSprite(Sprite* sprite);
+    // Retained and visited; the old one is released. The child list is left as it is. A sprite
+    // that is this node or holds it (one above it, say) would be visited without end: refused
+    // with a log line, and false.
+    bool setSprite(Sprite* sprite);
     // Keeps the current projection at begin instead of fitting it to the texture.
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
@@ -89,6 +91,8 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Drivers whose extension list holds "GL_QCOM" get a second texture that is attached
     // and cleared each time the frame buffer is bound, before the texture itself is

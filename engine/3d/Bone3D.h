@@ -50,6 +50,8 @@ public:
     // Retained; a bone already among the children is not added twice. False, changing
     // nothing, for this bone or one above it in the children: dirty marks would go round.
     bool addChildBone(GX_NOT_NULL Bone3D* bone);
+    // The children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Recomputed from the parent's and the blended local matrix when marked dirty. Inline:
     // a skin's palette reads every bone every frame.
@@ -98,8 +100,6 @@ protected:
     }
     void markTreeDirty(bool dirty);
     void restoreTreeRestPose();
-    // Whether the bone is this one or one below it in the children.
-    bool reachesDown(const Bone3D* bone) const;
 
     std::string _name;
     Mat4 _invBindPose;

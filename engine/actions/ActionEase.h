@@ -9,7 +9,8 @@ namespace gx {
 // eased progress. The inner action is driven only through update, never stepped.
 class ActionEase : public ActionInterval {
 public:
-    // False for a null action; the duration is the action's, read once here.
+    // False, with a log line, for a null action or one that is this ease or holds it; the
+    // duration is the action's, read once here.
     bool initWithAction(ActionInterval* action);
     bool init(ActionInterval* action) { return initWithAction(action); }
 
@@ -20,6 +21,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 protected:
     RefPtr<ActionInterval> _inner;

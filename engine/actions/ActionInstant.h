@@ -121,9 +121,12 @@ public:
     virtual void execute();
 
     Ref* getTargetCallback() const { return _selectorTarget.get(); }
-    void setTargetCallback(Ref* selectorTarget) { _selectorTarget.reset(selectorTarget); }
+    // An object that is this action or holds it would never be freed: refused with a log
+    // line, and false.
+    bool setTargetCallback(Ref* selectorTarget);
 
     void update(float t) override;
+    void listHolds(std::vector<const Ref*>& holds) const override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
 

@@ -54,10 +54,21 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) 
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
+    if (holdWouldCloseLoop(this, one) || holdWouldCloseLoop(this, two)) {
+        log("Sequence::initWithTwoActions: the action holds this one, a cycle");
+        return false;
+    }
     initWithDuration(one->getDuration() + two->getDuration());
     _actions[0].reset(one);
     _actions[1].reset(two);
     return true;
+}
+
+void Sequence::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    for (const RefPtr<FiniteTimeAction>& action : _actions)
+        if (action)
+            holds.push_back(action.get());
 }
 
 Sequence* Sequence::clone() const {

@@ -17,6 +17,7 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     bool init(const Vector<FiniteTimeAction*>& actions);
 
@@ -27,6 +28,7 @@ public:
     // Ending in an instant action, the sequence is done only once that action ran.
     bool isDone() const override;
     void update(float t) override;
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Index 0 or 1; null for any other.
     FiniteTimeAction* getAction(int index) const {

@@ -52,6 +52,10 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
         log("Spawn::initWithTwoActions error: action is nullptr!");
         return false;
     }
+    if (holdWouldCloseLoop(this, one) || holdWouldCloseLoop(this, two)) {
+        log("Spawn::initWithTwoActions: the action holds this one, a cycle");
+        return false;
+    }
     const float d1 = one->getDuration();
     const float d2 = two->getDuration();
     initWithDuration(d1 > d2 ? d1 : d2);
@@ -62,6 +66,14 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     _one.reset(one);
     _two.reset(two);
     return true;
+}
+
+void Spawn::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_one)
+        holds.push_back(_one.get());
+    if (_two)
+        holds.push_back(_two.get());
 }
 
 Spawn* Spawn::clone() const {

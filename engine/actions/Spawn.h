@@ -17,6 +17,7 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     bool init(const Vector<FiniteTimeAction*>& actions);
 
@@ -25,6 +26,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FiniteTimeAction> _one;

@@ -53,6 +53,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void cleanup() override;
+    // Also the in and out scenes.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     TransitionScene();
     ~TransitionScene() override;

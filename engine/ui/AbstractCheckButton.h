@@ -63,6 +63,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+    // Also its images.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     AbstractCheckButton();
 

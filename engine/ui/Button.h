@@ -105,6 +105,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+    // Also its images and title.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     // One state's image and what the button knows of it.
     struct StateImage {

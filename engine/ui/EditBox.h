@@ -59,6 +59,8 @@ public:
 
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                          TextureSource textureSource = TextureSource::LOCAL);
+    // A sprite the protected list would refuse (one of another parent, one holding this box)
+    // is refused with a log line, and false.
     bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite);
 
     // Each forwards to the implementation; without one, setters do nothing and getters
@@ -126,6 +128,9 @@ public:
     void keyboardDidShow(IMEKeyboardNotificationInfo& info) override;
     void keyboardWillHide(IMEKeyboardNotificationInfo& info) override;
     void keyboardDidHide(IMEKeyboardNotificationInfo& info) override;
+
+    // Also its background.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 protected:
     void adaptRenderers() override;

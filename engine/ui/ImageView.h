@@ -53,6 +53,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
 
+    // Also its image.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     void createRenderers() override;
     void handleSizeChanged() override;

@@ -51,6 +51,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+    // Also its bar.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     void handleSizeChanged() override;
     void createRenderers() override;

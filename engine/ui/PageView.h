@@ -51,6 +51,8 @@ public:
     // appended whatever the index.
     void addWidgetToPage(GX_NOT_NULL Widget* widget, ssize_t pageIdx, bool forceCreate);
     Vector<Layout*>& getPages() { return _pages; }
+    // Also the pages.
+    void listHolds(std::vector<const Ref*>& holds) const override;
     // Null outside 0..count - 1.
     Layout* getPage(ssize_t index) const;
 

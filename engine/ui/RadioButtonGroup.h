@@ -39,9 +39,13 @@ public:
     virtual void setSelectedButton(RadioButton* radioButton);
     virtual void setSelectedButtonWithoutEvent(int index);
     virtual void setSelectedButtonWithoutEvent(RadioButton* radioButton);
-    virtual void addRadioButton(GX_NOT_NULL RadioButton* radioButton);
+    // Retained, not a child. Null, or a button that holds this group (as a child, say), which
+    // would never be freed, is refused with a log line, and false.
+    virtual bool addRadioButton(GX_NOT_NULL RadioButton* radioButton);
     virtual void removeRadioButton(RadioButton* radioButton);
     virtual void removeAllRadioButtons();
+    // Also the buttons.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     int getNumberOfRadioButtons() const { return static_cast<int>(_radioButtons.size()); }
     // Null for an index outside the list.

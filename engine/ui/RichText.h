@@ -96,13 +96,16 @@ public:
                      const OpenUrlHandler& handleOpenUrl = nullptr);
     std::string getDescription() const override;
 
-    // Elements. An index outside the list is refused with a log line.
-    void insertElement(GX_NOT_NULL RichElement* element, int index);
-    void pushBackElement(GX_NOT_NULL RichElement* element);
+    // Elements. An index outside the list, or an element that holds this rich text (a custom
+    // node above it, say), which would never be freed, is refused with a log line, and false.
+    bool insertElement(GX_NOT_NULL RichElement* element, int index);
+    bool pushBackElement(GX_NOT_NULL RichElement* element);
     void removeElement(int index);
     void removeElement(RichElement* element);
     void removeAllElements();
     const Vector<RichElement*>& getElements() const { return _richElements; }
+    // Also the elements.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Layout settings: a changed wrap mode or alignment reformats; the vertical space
     // takes effect at the next formatting.
@@ -175,6 +178,8 @@ protected:
     std::string openingFontTag() const;
 
 private:
+    // Null, and an element holding this rich text, are refused with a log line.
+    bool mayHoldElement(const RichElement* element) const;
     void startNewLine();
     void placeText(RichElementText* element);
     void placeImage(RichElementImage* element);

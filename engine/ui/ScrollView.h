@@ -163,6 +163,9 @@ public:
     // The drag distance in inches beyond which a child's touch becomes a scroll.
     static constexpr float kChildFocusCancelDistance = 0.04375f;
 
+    // Also its inner container and scroll bars.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     class InnerContainer;
 

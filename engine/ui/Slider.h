@@ -103,6 +103,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+    // Also its bars and ball parts.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     void handleSizeChanged() override;
     void createRenderers() override;

@@ -55,6 +55,9 @@ public:
     // -1 outside a control.
     int getIndexInTabControl() const;
 
+    // Also its title.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     friend class TabControl;
 

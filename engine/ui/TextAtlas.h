@@ -39,6 +39,9 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+    // Also its label.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     void createRenderers() override;
     void handleSizeChanged() override;

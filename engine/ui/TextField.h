@@ -114,6 +114,9 @@ public:
 
     UIGXTextField* getRenderer() const { return _textFieldRenderer.get(); }
 
+    // Also its text field.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 protected:
     void createRenderers() override;
     void handleSizeChanged() override;

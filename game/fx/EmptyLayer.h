@@ -29,7 +29,7 @@ public:
 
     ~EmptyLayer() override;
 
-    // Adds the layer as node child and to the layers this one drives.
+    // Adds the layer as node child and, once the add took it, to the layers this one drives.
     void addChildLayer(EmptyLayer* layer);
     // Frames fromFrame + 1 .. toFrame; toFrame must be above fromFrame.
     void updateFrames(int toFrame, int fromFrame);
@@ -58,6 +58,8 @@ public:
     const LayerArchetype* getArchetype() const { return _archetype; }
     MotionState& getMotionState() { return _motionState; }
     const std::vector<RefPtr<EmptyLayer>>& getChildLayers() const { return _childLayers; }
+    // Also the layers it drives, wherever they hang.
+    void listHolds(std::vector<const Ref*>& holds) const override;
     bool isVisibleNow() const { return _visibleNow; }
     int getVisibleFrameCount() const { return _visibleFrameCount; }
     std::size_t getMotionCount() const { return _motions.size(); }

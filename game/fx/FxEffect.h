@@ -56,7 +56,8 @@ public:
     void setEndCallBack(const Callback& callback);
     void setShakeCallBack(const ShakeCallback& callback);
 
-    // Hangs the layers that ask for it on the model's bones, then becomes the model's child.
+    // Hangs the layers that ask for it on the model's bones, then becomes the model's child. A
+    // model that is this effect or holds it (one below it, say) is refused with a log line.
     void attachToModel(Sprite3D* model);
     // Takes the hung layers off the bones and leaves the parent; the effect is done then.
     void removeFromModel();
@@ -74,6 +75,8 @@ public:
     int getOption() const { return _option; }
     bool isAttachedToModel() const { return !_attachedLayers.empty(); }
     void setParticleSpaceNode(Node* node);
+    // Also the layers hung on a model.
+    void listHolds(std::vector<const Ref*>& holds) const override;
     Node* getParticleSpaceNode();
 
     void setRotation(float rotation) override;

@@ -142,6 +142,8 @@ public:
     void onTouchMoved(gx::Touch* touch, gx::Event* event) override;
     void onTouchEnded(gx::Touch* touch, gx::Event* event) override;
     void onTouchCancelled(gx::Touch* touch, gx::Event* event) override;
+    // Also the frame node, a child a script may take away while the sprite keeps it.
+    void listHolds(std::vector<const gx::Ref*>& holds) const override;
 
 protected:
     SPX_Sprite();
