@@ -30,6 +30,7 @@
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/Lua3DBindings.h"
+#include "scripting/LuaCycleSetterBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaParticleBindings.h"
@@ -185,6 +186,7 @@ bool LuaStack::init() {
     LuaUtilityBindings::registerUtilsBindings(_luaState);
     LuaUtilityBindings::registerMat4Bindings(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
+    LuaCycleSetterBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
     LuaMethodLookup::install(_luaState);
 
