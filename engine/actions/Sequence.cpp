@@ -11,7 +11,8 @@ namespace gx {
 
 Sequence* Sequence::create(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* sequence = new (std::nothrow) Sequence();
-    if (sequence && sequence->initWithTwoActions(one, two)) {
+    // Held by nothing yet, it cannot close a loop: a long list folds without a walk per pair.
+    if (sequence && sequence->takeTwoActions(one, two)) {
         sequence->autorelease();
         return sequence;
     }
@@ -50,12 +51,16 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    if (!one || !two) {
-        log("Sequence::initWithTwoActions error: action is nullptr!!");
-        return false;
-    }
     if (holdWouldCloseLoop(this, one) || holdWouldCloseLoop(this, two)) {
         log("Sequence::initWithTwoActions: the action holds this one, a cycle");
+        return false;
+    }
+    return takeTwoActions(one, two);
+}
+
+bool Sequence::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (!one || !two) {
+        log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
     initWithDuration(one->getDuration() + two->getDuration());

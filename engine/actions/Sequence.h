@@ -36,6 +36,9 @@ public:
     }
 
 private:
+    // initWithTwoActions without the loop check, for a new sequence.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;
     // The action updated last in this run; -1 before the first update.

@@ -29,6 +29,9 @@ public:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
+    // initWithTwoActions without the loop check, for a new spawn.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _one;
     RefPtr<FiniteTimeAction> _two;
 };
