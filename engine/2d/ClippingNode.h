@@ -46,11 +46,13 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
-    // Also the stencil.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     ClippingNode();
     ~ClippingNode() override;
+
+protected:
+    // Also the stencil.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     Node* _stencil = nullptr; // retained

@@ -29,10 +29,11 @@ public:
     // As switchTo, and the shown layer also leaves the list (its place stays empty).
     void switchToAndReleaseMe(int n);
     int getEnabledLayer() const { return static_cast<int>(_enabledLayer); }
+
+protected:
     // Also the layers kept.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     bool canShow(int n, const char* operation) const;
 
     unsigned int _enabledLayer = 0;

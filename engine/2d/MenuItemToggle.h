@@ -35,12 +35,13 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
     void cleanup() override;
-    // Also the sub items.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     static constexpr unsigned int kNoSelection = 4294967295u;
 
 protected:
+    // Also the sub items.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void onChildDetached(Node* child) override;
     bool mayHoldSubItem(const MenuItem* item, const char* operation) const;
 

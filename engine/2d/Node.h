@@ -177,8 +177,6 @@ public:
     // Retained. An object that is this node or holds it (one above it, a node or action holding
     // it, at any depth) would never be freed: refused with a log line, and false.
     virtual bool setUserObject(Ref* userObject);
-    // The children and the user object.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Program state: shared per program unless a private one was given.
     virtual void setGLProgram(GLProgram* program);
@@ -322,6 +320,9 @@ public:
     virtual bool init() { return true; }
 
 protected:
+    // The children and the user object.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();

@@ -31,11 +31,13 @@ public:
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
 
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
-    // Also the target.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     NodeGrid() = default;
     ~NodeGrid() override;
+
+protected:
+    // Also the target.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     void onGridBeginDraw();

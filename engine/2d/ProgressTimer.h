@@ -55,10 +55,11 @@ public:
     std::uint8_t getOpacity() const override;
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+
+protected:
     // Also the sprite.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void updateColor() override;
 
 private:

@@ -43,13 +43,14 @@ public:
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
-    // Also the protected children.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     ProtectedNode() = default;
     ~ProtectedNode() override;
 
 protected:
+    // Also the protected children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -91,8 +91,6 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
-    // Also the sprite.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Drivers whose extension list holds "GL_QCOM" get a second texture that is attached
     // and cleared each time the frame buffer is bound, before the texture itself is
@@ -107,6 +105,10 @@ public:
 
     RenderTexture();
     ~RenderTexture() override;
+
+protected:
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     struct SaveRequest {

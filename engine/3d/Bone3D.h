@@ -50,8 +50,6 @@ public:
     // Retained; a bone already among the children is not added twice. False, changing
     // nothing, for this bone or one above it in the children: dirty marks would go round.
     bool addChildBone(GX_NOT_NULL Bone3D* bone);
-    // The children.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Recomputed from the parent's and the blended local matrix when marked dirty. Inline:
     // a skin's palette reads every bone every frame.
@@ -86,6 +84,9 @@ public:
     Skeleton3D* getSkeleton() const { return _skeleton; }
 
 protected:
+    // The children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     friend class Skeleton3D;
 
     const Mat4& updateWorldMat();

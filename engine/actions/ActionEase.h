@@ -21,9 +21,10 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<ActionInterval> _inner;
 };
 

@@ -60,6 +60,8 @@ public:
     // even when that pair is gone from every other list by then. A fade that is this one or
     // holds it (its own reverse) would never be freed: refused with a log line, and false.
     bool setReverseAction(FadeTo* action);
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
@@ -77,6 +79,8 @@ public:
     void startWithTarget(Node* target) override;
     // As FadeIn::setReverseAction.
     bool setReverseAction(FadeTo* action);
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

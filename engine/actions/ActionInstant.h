@@ -126,11 +126,12 @@ public:
     bool setTargetCallback(Ref* selectorTarget);
 
     void update(float t) override;
-    void listHolds(std::vector<const Ref*>& holds) const override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<Ref> _selectorTarget;
     std::function<void()> _function;
 };

@@ -30,6 +30,8 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void stop() override;
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

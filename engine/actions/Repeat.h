@@ -26,6 +26,8 @@ public:
     void stop() override;
     bool isDone() const override { return _total == _times; }
     void update(float t) override;
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
@@ -59,6 +61,8 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     void update(float) override {}
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

@@ -28,12 +28,14 @@ public:
     // Ending in an instant action, the sequence is done only once that action ran.
     bool isDone() const override;
     void update(float t) override;
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Index 0 or 1; null for any other.
     FiniteTimeAction* getAction(int index) const {
         return index == 0 || index == 1 ? _actions[index].get() : nullptr;
     }
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     // initWithTwoActions without the loop check, for a new sequence.

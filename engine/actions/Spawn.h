@@ -26,6 +26,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

@@ -30,6 +30,8 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override;
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

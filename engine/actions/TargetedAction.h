@@ -26,6 +26,8 @@ public:
     // Stops the held action only.
     void stop() override;
     void update(float t) override;
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

@@ -17,14 +17,15 @@ public:
     // Queues one release in the current autorelease pool; returns this.
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
+
+    virtual ~Ref();
+
+protected:
     // Adds each engine object this one keeps alive (holds a reference to) that may hold others
     // in turn: children, a stencil, a user object, inner actions. A class adds its own holds to
     // its base's. The loop check (holdWouldCloseLoop) walks them; it never calls out.
     virtual void listHolds(std::vector<const Ref*>& holds) const;
 
-    virtual ~Ref();
-
-protected:
     Ref();
     // A copy is a new object: it gets its own count and id, never the source's.
     Ref(const Ref&);

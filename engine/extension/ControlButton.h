@@ -95,8 +95,6 @@ public:
     virtual bool setTitleLabel(Node* label);
     virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite; }
     virtual bool setBackgroundSprite(ui::Scale9Sprite* sprite);
-    // Also the titles and backgrounds kept.
-    void listHolds(std::vector<const Ref*>& holds) const override;
     virtual const Size& getPreferredSize() const { return _preferredSize; }
     // (0, 0) sizes the background to the title; any other size turns that off and gives
     // every background this size.
@@ -117,6 +115,9 @@ public:
     const std::string& getCurrentTitle() const { return _currentTitle; }
 
 protected:
+    // Also the titles and backgrounds kept.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // A node that is this button or holds it is refused with a log line.
     bool mayHold(const Node* node, const char* operation) const;
 

@@ -63,10 +63,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+protected:
     // Also its images.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     AbstractCheckButton();
 
     // The concrete button reports a change of selection its own way.

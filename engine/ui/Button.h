@@ -105,10 +105,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+protected:
     // Also its images and title.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     // One state's image and what the button knows of it.
     struct StateImage {
         RefPtr<Scale9Sprite> renderer; // a protected child, kept alive

@@ -129,10 +129,10 @@ public:
     void keyboardWillHide(IMEKeyboardNotificationInfo& info) override;
     void keyboardDidHide(IMEKeyboardNotificationInfo& info) override;
 
+protected:
     // Also its background.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void adaptRenderers() override;
     void updatePosition(float dt);
 

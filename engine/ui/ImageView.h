@@ -53,10 +53,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
 
+protected:
     // Also its image.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

@@ -74,8 +74,6 @@ public:
     Vector<Widget*>& getItems() { return _items; }
     // -1 for null or a widget that is not an item.
     ssize_t getIndex(Widget* item) const;
-    // Also the items and the model.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Layout; each setter does nothing for the value it already has.
     void setGravity(ListGravity gravity);
@@ -151,6 +149,9 @@ public:
     static Vec2 magneticAnchorOf(MagneticType type);
 
 protected:
+    // Also the items and the model.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // An item that leaves the container, by any route, leaves the items and the selection.
     void onInnerChildDetached(Node* child) override;
     void handleSizeChanged() override;

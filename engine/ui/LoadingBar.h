@@ -51,10 +51,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+protected:
     // Also its bar.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void handleSizeChanged() override;
     void createRenderers() override;
     void adaptRenderers() override;

@@ -51,8 +51,6 @@ public:
     // appended whatever the index.
     void addWidgetToPage(GX_NOT_NULL Widget* widget, ssize_t pageIdx, bool forceCreate);
     Vector<Layout*>& getPages() { return _pages; }
-    // Also the pages.
-    void listHolds(std::vector<const Ref*>& holds) const override;
     // Null outside 0..count - 1.
     Layout* getPage(ssize_t index) const;
 
@@ -91,6 +89,9 @@ public:
     static constexpr float kPageTurnTime = 0.2f;
 
 protected:
+    // Also the pages.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;

@@ -44,8 +44,6 @@ public:
     virtual bool addRadioButton(GX_NOT_NULL RadioButton* radioButton);
     virtual void removeRadioButton(RadioButton* radioButton);
     virtual void removeAllRadioButtons();
-    // Also the buttons.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     int getNumberOfRadioButtons() const { return static_cast<int>(_radioButtons.size()); }
     // Null for an index outside the list.
@@ -55,6 +53,9 @@ public:
     bool isAllowedNoSelection() const { return _allowedNoSelection; }
 
 protected:
+    // Also the buttons.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     friend class RadioButton;
 
     Widget* createCloneInstance() override;

@@ -25,6 +25,8 @@ public:
     bool init(int tag, const Color3B& color, std::uint8_t opacity, Node* customNode);
 
     Node* getCustomNode() const { return _customNode.get(); }
+
+protected:
     void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:

@@ -104,8 +104,6 @@ public:
     void removeElement(RichElement* element);
     void removeAllElements();
     const Vector<RichElement*>& getElements() const { return _richElements; }
-    // Also the elements.
-    void listHolds(std::vector<const Ref*>& holds) const override;
 
     // Layout settings: a changed wrap mode or alignment reformats; the vertical space
     // takes effect at the next formatting.
@@ -170,6 +168,9 @@ public:
     void ignoreContentAdaptWithSize(bool ignore) override;
 
 protected:
+    // Also the elements.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void adaptRenderers() override;
     // The measurer of one text piece in the element's style: a label, of the font file
     // when one of the font name exists, else of the system font.

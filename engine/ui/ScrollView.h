@@ -163,10 +163,10 @@ public:
     // The drag distance in inches beyond which a child's touch becomes a scroll.
     static constexpr float kChildFocusCancelDistance = 0.04375f;
 
+protected:
     // Also its inner container and scroll bars.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     class InnerContainer;
 
     // A widget child left the inner container, by any route; it still lives.

@@ -62,6 +62,7 @@ public:
     static const char* const kHalfCircleImageKey;
     static const char* const kBodyImageKey;
 
+protected:
     // Also its three sprites.
     void listHolds(std::vector<const Ref*>& holds) const override;
 

@@ -103,10 +103,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+protected:
     // Also its bars and ball parts.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void handleSizeChanged() override;
     void createRenderers() override;
     void showNormalState() override;

@@ -41,8 +41,6 @@ public:
     // Nothing outside 0..count - 1; removing the selected tab leaves none selected.
     void removeTab(int index);
     std::size_t getTabCount() const { return _tabs.size(); }
-    // Also the headers and containers.
-    void listHolds(std::vector<const Ref*>& holds) const override;
     // Null outside 0..count - 1.
     TabHeader* getTabHeader(int index) const;
     Layout* getTabContainer(int index) const;
@@ -72,6 +70,9 @@ public:
     void setTabChangedEventListener(const TabChangedCallback& callback) { _tabChangedCallback = callback; }
 
 protected:
+    // Also the headers and containers.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     void copyTypeSpecificProperties(Widget* model) override;
 

@@ -55,10 +55,10 @@ public:
     // -1 outside a control.
     int getIndexInTabControl() const;
 
+protected:
     // Also its title.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     friend class TabControl;
 
     void handleSizeChanged() override;

@@ -40,10 +40,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
+protected:
     // Also its label.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

@@ -114,10 +114,10 @@ public:
 
     UIGXTextField* getRenderer() const { return _textFieldRenderer.get(); }
 
+protected:
     // Also its text field.
     void listHolds(std::vector<const Ref*>& holds) const override;
 
-protected:
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

@@ -58,13 +58,14 @@ public:
     const LayerArchetype* getArchetype() const { return _archetype; }
     MotionState& getMotionState() { return _motionState; }
     const std::vector<RefPtr<EmptyLayer>>& getChildLayers() const { return _childLayers; }
-    // Also the layers it drives, wherever they hang.
-    void listHolds(std::vector<const Ref*>& holds) const override;
     bool isVisibleNow() const { return _visibleNow; }
     int getVisibleFrameCount() const { return _visibleFrameCount; }
     std::size_t getMotionCount() const { return _motions.size(); }
 
 protected:
+    // Also the layers it drives, wherever they hang.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // Held, not only hung: a layer moved onto a model bone and taken off it again must not
     // leave a dangling entry here.
     std::vector<RefPtr<EmptyLayer>> _childLayers;

@@ -75,8 +75,6 @@ public:
     int getOption() const { return _option; }
     bool isAttachedToModel() const { return !_attachedLayers.empty(); }
     void setParticleSpaceNode(Node* node);
-    // Also the layers hung on a model.
-    void listHolds(std::vector<const Ref*>& holds) const override;
     Node* getParticleSpaceNode();
 
     void setRotation(float rotation) override;
@@ -98,6 +96,9 @@ public:
     const EffectArchetype* getArchetype() const { return _archetype; }
 
 protected:
+    // Also the layers hung on a model.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void onChildDetached(Node* child) override;
 
 private:

@@ -60,8 +60,6 @@ public:
     // would never be freed, is refused with a log line, and false.
     bool attachPart(gx::Node* part, const std::string& boneName);
     void detachPart(gx::Node* part);
-    // Also the parts.
-    void listHolds(std::vector<const gx::Ref*>& holds) const override;
     bool isAnimationUpdated() const { return _animationUpdated; }
     void setEventListener(const EventCallback& callback, const RemoveCallback& removed);
     void removeEventListener();
@@ -91,6 +89,9 @@ public:
     SkinFlowEffect& getFlow() { return _flow; }
 
 protected:
+    // Also the parts.
+    void listHolds(std::vector<const gx::Ref*>& holds) const override;
+
     SkinNode();
 
     void playAction(const std::string& folder, const std::string& name, float blendTime);

@@ -142,10 +142,11 @@ public:
     void onTouchMoved(gx::Touch* touch, gx::Event* event) override;
     void onTouchEnded(gx::Touch* touch, gx::Event* event) override;
     void onTouchCancelled(gx::Touch* touch, gx::Event* event) override;
+
+protected:
     // Also the frame node, a child a script may take away while the sprite keeps it.
     void listHolds(std::vector<const gx::Ref*>& holds) const override;
 
-protected:
     SPX_Sprite();
     bool init() override;
 
