@@ -19,17 +19,6 @@ void setProgram(Node* node, GLProgram* program) {
         setProgram(child, program);
 }
 
-// Whether the target is the node or is found below it through children and stencils.
-bool reaches(const Node* node, const Node* target) {
-    if (node == target)
-        return true;
-    for (const Node* child : node->getChildren())
-        if (reaches(child, target))
-            return true;
-    const auto* clipping = dynamic_cast<const ClippingNode*>(node);
-    return clipping && clipping->getStencil() && reaches(clipping->getStencil(), target);
-}
-
 } // namespace
 
 ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {}
@@ -61,7 +50,7 @@ bool ClippingNode::init(Node* stencil) {
 bool ClippingNode::setStencil(Node* stencil) {
     if (_stencil == stencil)
         return true;
-    if (stencil && reaches(stencil, this)) {
+    if (holdWouldCloseLoop(this, stencil)) {
         log("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle");
         return false;
     }
@@ -83,6 +72,12 @@ bool ClippingNode::setStencil(Node* stencil) {
         _originStencilProgram.reset(_stencil->getGLProgram());
     }
     return true;
+}
+
+void ClippingNode::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_stencil)
+        holds.push_back(_stencil);
 }
 
 float ClippingNode::getAlphaThreshold() const {

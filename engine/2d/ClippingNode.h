@@ -23,8 +23,9 @@ public:
     static ClippingNode* create(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
-    // A stencil that is this node, holds it among its children or stencils (an ancestor,
-    // say) would enter and draw it without end: it is refused with a log line, and false.
+    // A stencil that is this node or holds it (an ancestor, say, or a node whose stencil, grid
+    // target or user object holds it) would enter and draw it without end, or never be freed:
+    // it is refused with a log line, and false.
     bool setStencil(Node* stencil);
 
     // Below 1, only stencil pixels whose alpha passes the threshold mark the buffer.
@@ -48,6 +49,10 @@ public:
 
     ClippingNode();
     ~ClippingNode() override;
+
+protected:
+    // Also the stencil.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     Node* _stencil = nullptr; // retained

@@ -19,8 +19,9 @@ public:
     bool initWithArray(const Vector<Layer*>& layers);
     std::string getDescription() const override;
 
-    // Kept, not shown.
-    void addLayer(Layer* layer);
+    // Kept, not shown. Null, or a layer that is this node or holds it (one above it, say),
+    // which would never be freed, is refused with a log line, and false.
+    bool addLayer(Layer* layer);
     // Removes the shown layer (with cleanup) and shows layer n. An index past the end or an
     // emptied place logs and changes nothing.
     void switchTo(int n);
@@ -30,6 +31,9 @@ public:
     int getEnabledLayer() const { return static_cast<int>(_enabledLayer); }
 
 protected:
+    // Also the layers kept.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     bool canShow(int n, const char* operation) const;
 
     unsigned int _enabledLayer = 0;

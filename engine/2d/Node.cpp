@@ -216,14 +216,15 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
         log("%s: the child already has a parent", call);
         return false;
     }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            log("%s: a node cannot become a child of its own subtree", call);
-            return false;
-        }
-    }
     if (!child->canBeChild()) {
         log("%s: a transition runs as the Director's scene, not as a child", call);
+        return false;
+    }
+    // A walk over what the child holds: its subtree, and what its nodes keep beside children.
+    if (holdWouldCloseLoop(this, child)) {
+        log("%s: the child is this node or holds it (an ancestor, or through what it keeps); it would "
+            "hold itself",
+            call);
         return false;
     }
     return true;
@@ -312,16 +313,10 @@ void Node::setName(const std::string& name) {
 }
 
 bool Node::setUserObject(Ref* userObject) {
-    // A node that held itself, one of its ancestors (which hold it) or a node holding it back
-    // would never be freed.
-    if (auto* node = dynamic_cast<Node*>(userObject)) {
-        bool holdsThis = node->_userObject == this;
-        for (const Node* up = this; up != nullptr && !holdsThis; up = up->_parent)
-            holdsThis = up == node;
-        if (holdsThis) {
-            log("Node::setUserObject: a node that holds this node, or this node itself, is refused");
-            return false;
-        }
+    if (holdWouldCloseLoop(this, userObject)) {
+        log("Node::setUserObject: an object that is this node or holds it is refused; neither would "
+            "be freed");
+        return false;
     }
     // Retained first, so setting the same object again is safe.
     if (userObject)
@@ -330,6 +325,12 @@ bool Node::setUserObject(Ref* userObject) {
         _userObject->release();
     _userObject = userObject;
     return true;
+}
+
+void Node::listHolds(std::vector<const Ref*>& holds) const {
+    holds.insert(holds.end(), _children.begin(), _children.end());
+    if (_userObject)
+        holds.push_back(_userObject);
 }
 
 void Node::removeFromParent() {

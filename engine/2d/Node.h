@@ -174,8 +174,8 @@ public:
     virtual void setUserData(void* userData) { _userData = userData; }
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
-    // Retained. This node, one above it or a node holding it would never be freed: refused with
-    // a log line, and false.
+    // Retained. An object that is this node or holds it (one above it, a node or action holding
+    // it, at any depth) would never be freed: refused with a log line, and false.
     virtual bool setUserObject(Ref* userObject);
 
     // Program state: shared per program unless a private one was given.
@@ -320,6 +320,9 @@ public:
     virtual bool init() { return true; }
 
 protected:
+    // The children and the user object.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();
@@ -330,7 +333,7 @@ protected:
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Whether the child may join this node's children (or a protected node's own list):
     // refused with a log line naming the call when it is null, has a parent, would close a
-    // cycle, or cannot be a child.
+    // loop (it is this node or holds it: holdWouldCloseLoop), or cannot be a child.
     bool mayTakeChild(const Node* child, const char* call) const;
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }

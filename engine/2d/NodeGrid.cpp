@@ -35,12 +35,10 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 bool NodeGrid::setTarget(Node* target) {
-    // The target is visited from here: this node or one above it would be visited without end.
-    for (const Node* node = this; target && node; node = node->getParent()) {
-        if (node == target) {
-            log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
-            return false;
-        }
+    // The target is visited from here: one that holds this node would be visited without end.
+    if (holdWouldCloseLoop(this, target)) {
+        log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
+        return false;
     }
     if (target)
         target->retain();
@@ -48,6 +46,12 @@ bool NodeGrid::setTarget(Node* target) {
         _gridTarget->release();
     _gridTarget = target;
     return true;
+}
+
+void NodeGrid::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_gridTarget)
+        holds.push_back(_gridTarget);
 }
 
 bool NodeGrid::gridActive() const {

@@ -29,8 +29,9 @@ public:
 
     bool initWithSprite(Sprite* sprite);
 
-    // A null sprite is refused with a log line; the old one stays.
-    void setSprite(Sprite* sprite);
+    // Retained. A null sprite, or one that is this node or holds it (one above it, say), which
+    // would never be freed, is refused with a log line, and false; the old one stays.
+    bool setSprite(Sprite* sprite);
     Sprite* getSprite() const { return _sprite.get(); }
     // Clamped to 0..100; a change rebuilds the vertices.
     void setPercentage(float percentage);
@@ -56,6 +57,9 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
 protected:
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void updateColor() override;
 
 private:

@@ -48,6 +48,9 @@ public:
     ~ProtectedNode() override;
 
 protected:
+    // Also the protected children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -180,8 +180,19 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     return true;
 }
 
-void RenderTexture::setSprite(Sprite* sprite) {
+bool RenderTexture::setSprite(Sprite* sprite) {
+    if (holdWouldCloseLoop(this, sprite)) {
+        log("RenderTexture::setSprite: the sprite holds the render texture, a cycle");
+        return false;
+    }
     _sprite.reset(sprite);
+    return true;
+}
+
+void RenderTexture::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_sprite)
+        holds.push_back(_sprite.get());
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {

@@ -68,8 +68,10 @@ public:
     Image* newImage(bool flipImage = true);
 
     Sprite* getSprite() const { return _sprite.get(); }
-    // Retained; the old one is released. The child list is left as it is.
-    void setSprite(Sprite* sprite);
+    // Retained and visited; the old one is released. The child list is left as it is. A sprite
+    // that is this node or holds it (one above it, say) would be visited without end: refused
+    // with a log line, and false.
+    bool setSprite(Sprite* sprite);
     // Keeps the current projection at begin instead of fitting it to the texture.
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
@@ -103,6 +105,10 @@ public:
 
     RenderTexture();
     ~RenderTexture() override;
+
+protected:
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     struct SaveRequest {

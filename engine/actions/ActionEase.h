@@ -9,7 +9,8 @@ namespace gx {
 // eased progress. The inner action is driven only through update, never stepped.
 class ActionEase : public ActionInterval {
 public:
-    // False for a null action; the duration is the action's, read once here.
+    // False, with a log line, for a null action or one that is this ease or holds it; the
+    // duration is the action's, read once here.
     bool initWithAction(ActionInterval* action);
     bool init(ActionInterval* action) { return initWithAction(action); }
 
@@ -22,6 +23,8 @@ public:
     void update(float t) override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<ActionInterval> _inner;
 };
 

@@ -57,8 +57,12 @@ public:
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
     // Held so that the fade made by reversing can still read where its pair started,
-    // even when that pair is gone from every other list by then.
-    void setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
+    // even when that pair is gone from every other list by then. A fade that is this one or
+    // holds it (its own reverse) would never be freed: refused with a log line, and false.
+    bool setReverseAction(FadeTo* action);
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FadeTo> _reverseAction;
@@ -73,7 +77,11 @@ public:
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
-    void setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
+    // As FadeIn::setReverseAction.
+    bool setReverseAction(FadeTo* action);
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FadeTo> _reverseAction;

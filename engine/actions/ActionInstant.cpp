@@ -2,6 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Sprite.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -185,6 +186,21 @@ CallFunc* CallFunc::create(const std::function<void()>& function) {
 bool CallFunc::initWithFunction(const std::function<void()>& function) {
     _function = function;
     return true;
+}
+
+bool CallFunc::setTargetCallback(Ref* selectorTarget) {
+    if (holdWouldCloseLoop(this, selectorTarget)) {
+        log("CallFunc::setTargetCallback: the object holds this action, a cycle");
+        return false;
+    }
+    _selectorTarget.reset(selectorTarget);
+    return true;
+}
+
+void CallFunc::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInstant::listHolds(holds);
+    if (_selectorTarget)
+        holds.push_back(_selectorTarget.get());
 }
 
 void CallFunc::execute() {

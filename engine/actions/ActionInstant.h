@@ -121,13 +121,17 @@ public:
     virtual void execute();
 
     Ref* getTargetCallback() const { return _selectorTarget.get(); }
-    void setTargetCallback(Ref* selectorTarget) { _selectorTarget.reset(selectorTarget); }
+    // An object that is this action or holds it would never be freed: refused with a log
+    // line, and false.
+    bool setTargetCallback(Ref* selectorTarget);
 
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<Ref> _selectorTarget;
     std::function<void()> _function;
 };

@@ -3,41 +3,28 @@
 #include <cfloat>
 #include <cmath>
 
-#include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
-#include "actions/Sequence.h"
-#include "actions/Speed.h"
 #include "base/Log.h"
 
 namespace gx {
 
-bool actionHolds(const Action* action, const Action* other) {
-    if (!action)
-        return false;
-    if (action == other)
-        return true;
-    if (const auto* sequence = dynamic_cast<const Sequence*>(action))
-        return actionHolds(sequence->getAction(0), other) || actionHolds(sequence->getAction(1), other);
-    if (const auto* repeat = dynamic_cast<const Repeat*>(action))
-        return actionHolds(repeat->getInnerAction(), other);
-    if (const auto* forever = dynamic_cast<const RepeatForever*>(action))
-        return actionHolds(forever->getInnerAction(), other);
-    if (const auto* speed = dynamic_cast<const Speed*>(action))
-        return actionHolds(speed->getInnerAction(), other);
-    if (const auto* ease = dynamic_cast<const ActionEase*>(action))
-        return actionHolds(ease->getInnerAction(), other);
-    return false;
-}
-
 namespace {
 
-// Null and cycles are refused; a running outer action starts the new one on its target.
-template <class Inner>
-bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
-    if (!action || actionHolds(action, outer)) {
+// Null, and an action that holds the outer one (it would step itself without end and never be
+// freed), are refused with a log line.
+bool mayBeInner(const Action* outer, const Action* action, const char* operation) {
+    if (!action || holdWouldCloseLoop(outer, action)) {
         log("%s: %s", operation, action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
+    return true;
+}
+
+// A running outer action starts the new one on its target.
+template <class Inner>
+bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
+    if (!mayBeInner(outer, action, operation))
+        return false;
     slot->reset(action);
     if (target)
         action->startWithTarget(target);
@@ -51,7 +38,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!action)
+    if (!mayBeInner(this, action, "Repeat::initWithAction"))
         return false;
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
@@ -68,6 +55,12 @@ bool Repeat::setInnerAction(FiniteTimeAction* action) {
         return false;
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     return true;
+}
+
+void Repeat::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_innerAction)
+        holds.push_back(_innerAction.get());
 }
 
 Repeat* Repeat::clone() const {
@@ -135,10 +128,8 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!action) {
-        log("RepeatForever::initWithAction error:action is nullptr!");
+    if (!mayBeInner(this, action, "RepeatForever::initWithAction"))
         return false;
-    }
     _innerAction.reset(action);
     return true;
 }
@@ -146,6 +137,12 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 bool RepeatForever::setInnerAction(ActionInterval* action) {
     return action == _innerAction.get() ||
            takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+}
+
+void RepeatForever::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_innerAction)
+        holds.push_back(_innerAction.get());
 }
 
 RepeatForever* RepeatForever::clone() const {

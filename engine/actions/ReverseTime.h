@@ -10,6 +10,8 @@ class ReverseTime : public ActionInterval {
 public:
     // Holds a clone of the action.
     static ReverseTime* create(FiniteTimeAction* action);
+    // Null, the action held already, or one that is this action or holds it, is refused with
+    // a log line, and false.
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
@@ -17,6 +19,9 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FiniteTimeAction> _other;

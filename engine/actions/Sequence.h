@@ -17,6 +17,7 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     bool init(const Vector<FiniteTimeAction*>& actions);
 
@@ -33,7 +34,13 @@ public:
         return index == 0 || index == 1 ? _actions[index].get() : nullptr;
     }
 
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 private:
+    // initWithTwoActions without the loop check, for a new sequence.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;
     // The action updated last in this run; -1 before the first update.

@@ -17,6 +17,7 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     bool init(const Vector<FiniteTimeAction*>& actions);
 
@@ -26,7 +27,13 @@ public:
     void stop() override;
     void update(float t) override;
 
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 private:
+    // initWithTwoActions without the loop check, for a new spawn.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _one;
     RefPtr<FiniteTimeAction> _two;
 };

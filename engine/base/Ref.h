@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace gx {
 
@@ -20,6 +21,11 @@ public:
     virtual ~Ref();
 
 protected:
+    // Adds each engine object this one keeps alive (holds a reference to) that may hold others
+    // in turn: children, a stencil, a user object, inner actions. A class adds its own holds to
+    // its base's. The loop check (holdWouldCloseLoop) walks them; it never calls out.
+    virtual void listHolds(std::vector<const Ref*>& holds) const;
+
     Ref();
     // A copy is a new object: it gets its own count and id, never the source's.
     Ref(const Ref&);
@@ -27,8 +33,12 @@ protected:
 
 private:
     friend class RefTracker;
+    friend bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
     unsigned int _referenceCount;
     bool _tracked;
+    // The last loop check that reached this object, so that what several objects hold is
+    // walked once per check.
+    mutable std::uint64_t _holdWalk = 0;
 
 public:
     // Key of the object in the script layer's reference maps; ids start at 1 and are never
@@ -39,5 +49,11 @@ public:
     void* _scriptObject;
     bool _rooted;
 };
+
+// Whether `holder` taking a hold on `held` would close a loop: `held` is `holder`, or holds it
+// through what it holds at any depth (Ref::listHolds). Such a loop is never freed, and a walk
+// over it (a visit, a clone, a cleanup) never ends. The cost is the walk from `held`: its
+// subtree, not the holder's. Main thread.
+bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
 
 } // namespace gx

@@ -30,6 +30,7 @@
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/Lua3DBindings.h"
+#include "scripting/LuaCycleSetterBindings.h"
 #include "scripting/LuaMenuBindings.h"
 #include "scripting/LuaRefBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
@@ -202,6 +203,7 @@ bool LuaStack::init() {
     LuaRefBindings::registerFunctions(_luaState);
     LuaToluaBindings::registerFunctions(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
+    LuaCycleSetterBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
     LuaMethodLookup::install(_luaState);
 

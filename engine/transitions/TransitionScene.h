@@ -58,6 +58,9 @@ public:
     ~TransitionScene() override;
 
 protected:
+    // Also the in and out scenes.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // It enters, leaves and draws the scenes it joins: inside one of them it would do so
     // through itself without end.
     bool canBeChild() const override { return false; }

@@ -64,6 +64,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its images.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     AbstractCheckButton();
 
     // The concrete button reports a change of selection its own way.

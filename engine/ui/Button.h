@@ -106,6 +106,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its images and title.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // One state's image and what the button knows of it.
     struct StateImage {
         RefPtr<Scale9Sprite> renderer; // a protected child, kept alive

@@ -59,6 +59,8 @@ public:
 
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                          TextureSource textureSource = TextureSource::LOCAL);
+    // A sprite the protected list would refuse (one of another parent, one holding this box)
+    // is refused with a log line, and false.
     bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite);
 
     // Each forwards to the implementation; without one, setters do nothing and getters
@@ -128,6 +130,9 @@ public:
     void keyboardDidHide(IMEKeyboardNotificationInfo& info) override;
 
 protected:
+    // Also its background.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void adaptRenderers() override;
     void updatePosition(float dt);
 

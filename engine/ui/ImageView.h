@@ -54,6 +54,9 @@ public:
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
 
 protected:
+    // Also its image.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

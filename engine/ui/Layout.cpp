@@ -304,5 +304,11 @@ void Layout::dropInterceptionOfAGoneChild() {
         _interceptTouch = false;
 }
 
+void Layout::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.insert(holds.end(),
+                 {_backGroundImage.get(), _colorLayer.get(), _gradientLayer.get(), _clippingStencil.get()});
+}
+
 } // namespace ui
 } // namespace gx

@@ -131,6 +131,9 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    // Also its background image, colour layers and clipping stencil.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // Any child leaving marks the layout for doing again.
     void onChildDetached(Node* child) override;
     // The boxes' creators: a new box initialised (with a size when given), autoreleased;

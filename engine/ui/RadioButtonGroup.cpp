@@ -104,15 +104,26 @@ void RadioButtonGroup::onButtonSelected(RadioButton* radioButton) {
     dispatchWidgetEvent(static_cast<int>(EventType::SELECT_CHANGED));
 }
 
-void RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
+bool RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
     if (!radioButton) {
         log("RadioButtonGroup: cannot add a null button");
-        return;
+        return false;
+    }
+    if (holdWouldCloseLoop(this, radioButton)) {
+        log("RadioButtonGroup::addRadioButton: the button holds the group, a cycle");
+        return false;
     }
     radioButton->_group = this;
     _radioButtons.emplace_back(radioButton);
     if (!_allowedNoSelection && !_selectedButton)
         setSelectedButtonWithoutEvent(radioButton);
+    return true;
+}
+
+void RadioButtonGroup::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    for (const RefPtr<RadioButton>& button : _radioButtons)
+        holds.push_back(button.get());
 }
 
 void RadioButtonGroup::removeRadioButton(RadioButton* radioButton) {

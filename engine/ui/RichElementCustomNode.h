@@ -20,9 +20,14 @@ public:
     // Autoreleased; null on failure.
     static RichElementCustomNode* create(int tag, const Color3B& color, std::uint8_t opacity,
                                          Node* customNode);
+    // A node that holds this element (a rich text that lists it, say), which would never be
+    // freed, is refused with a log line, and false.
     bool init(int tag, const Color3B& color, std::uint8_t opacity, Node* customNode);
 
     Node* getCustomNode() const { return _customNode.get(); }
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<Node> _customNode;

@@ -96,9 +96,10 @@ public:
                      const OpenUrlHandler& handleOpenUrl = nullptr);
     std::string getDescription() const override;
 
-    // Elements. An index outside the list is refused with a log line.
-    void insertElement(GX_NOT_NULL RichElement* element, int index);
-    void pushBackElement(GX_NOT_NULL RichElement* element);
+    // Elements. An index outside the list, or an element that holds this rich text (a custom
+    // node above it, say), which would never be freed, is refused with a log line, and false.
+    bool insertElement(GX_NOT_NULL RichElement* element, int index);
+    bool pushBackElement(GX_NOT_NULL RichElement* element);
     void removeElement(int index);
     void removeElement(RichElement* element);
     void removeAllElements();
@@ -167,6 +168,9 @@ public:
     void ignoreContentAdaptWithSize(bool ignore) override;
 
 protected:
+    // Also the elements.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void adaptRenderers() override;
     // The measurer of one text piece in the element's style: a label, of the font file
     // when one of the font name exists, else of the system font.
@@ -175,6 +179,8 @@ protected:
     std::string openingFontTag() const;
 
 private:
+    // Null, and an element holding this rich text, are refused with a log line.
+    bool mayHoldElement(const RichElement* element) const;
     void startNewLine();
     void placeText(RichElementText* element);
     void placeImage(RichElementImage* element);

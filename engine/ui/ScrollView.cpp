@@ -531,5 +531,10 @@ void ScrollView::copyTypeSpecificProperties(Widget* widget) {
     }
 }
 
+void ScrollView::listHolds(std::vector<const Ref*>& holds) const {
+    Layout::listHolds(holds);
+    holds.insert(holds.end(), {_innerContainer.get(), _verticalScrollBar.get(), _horizontalScrollBar.get()});
+}
+
 } // namespace ui
 } // namespace gx

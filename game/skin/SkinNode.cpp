@@ -288,18 +288,25 @@ gx::Vector<gx::Node*> SkinNode::partNodes() const {
     return parts;
 }
 
-void SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
-    if (!part || _parts.count(part) != 0)
-        return;
-    for (const gx::Node* above = this; above != nullptr; above = above->getParent()) {
-        if (above == part) {
-            gx::log("SkinNode::attachPart: the part is the node itself or one of its parents");
-            return;
-        }
+bool SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
+    if (!part)
+        return false;
+    if (_parts.count(part) != 0)
+        return true;
+    if (gx::holdWouldCloseLoop(this, part)) {
+        gx::log("SkinNode::attachPart: the part is the node itself or holds it (one of its parents, say)");
+        return false;
     }
     _parts.emplace(part, boneName);
     part->retain();
     attachToBone(part, boneName);
+    return true;
+}
+
+void SkinNode::listHolds(std::vector<const gx::Ref*>& holds) const {
+    PickableModelSprite::listHolds(holds);
+    for (const auto& part : _parts)
+        holds.push_back(part.first);
 }
 
 void SkinNode::detachPart(gx::Node* part) {

@@ -144,6 +144,9 @@ public:
     void onTouchCancelled(gx::Touch* touch, gx::Event* event) override;
 
 protected:
+    // Also the frame node, a child a script may take away while the sprite keeps it.
+    void listHolds(std::vector<const gx::Ref*>& holds) const override;
+
     SPX_Sprite();
     bool init() override;
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""A script package runs the sequences that once made the 2D engine read freed memory or
-overflow (callbacks that remove or stop their caller, held objects taken away, arguments no
-script may pass) under vostel --headless; the errors are logged, the run goes on, and no
-sanitizer speaks."""
+"""A script package runs the sequences that once made the 2D engine read freed memory, overflow
+or leak (callbacks that remove or stop their caller, held objects taken away, holds that close
+a loop, arguments no script may pass) under vostel --headless; the errors are logged, the run
+goes on, and no sanitizer speaks."""
 import os
 import unittest
 
@@ -12,6 +12,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 NOT_NULL = "gx.Director:%s: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"
 WIRING = "is the action manager's own wiring; run the action with node:runAction(action)"
+GRID_LOOP = ("gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it would be "
+             "visited without end")
 EXPECTED = [
     NOT_NULL % "pushScene",
     NOT_NULL % "runWithScene",
@@ -29,6 +31,15 @@ EXPECTED = [
     "gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is needed",
     "gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control points "
     "and the end",
+    GRID_LOOP,
+    GRID_LOOP,
+    "gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a node holding it; "
+    "it would never be freed",
+    "gx.LayerMultiplex:addLayer: argument 1 ('layer') is the multiplex or holds it; it would never be freed",
+    "pages 0 0 items 0 0",
+    "parallax 0 repeat false",
+    "gx.FadeIn:setReverseAction: argument 1 ('action') is the fade or holds it (its own reverse); it would never "
+    "be freed",
     "call func stops its sequence",
     "update removes its node",
     "label nil binding nil",

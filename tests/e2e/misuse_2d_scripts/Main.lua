@@ -122,6 +122,37 @@ drift:stop()
 gx.Node:create():runAction(drift)
 director:initProjectionMatrixStack(1e12)
 
+-- Holds that would close a loop, of one, two and three objects: each is refused, and the
+-- holders are drawn, cloned and freed as usual.
+local grid1, grid2 = gx.NodeGrid:create(), gx.NodeGrid:create()
+scene:addChild(grid1)
+scene:addChild(grid2)
+grid1:setTarget(grid2)
+log(errorText(function() grid2:setTarget(grid1) end))
+local stencilGrid = gx.NodeGrid:create()
+local gridClip = gx.ClippingNode:create(stencilGrid)
+gridClip:addChild(gx.Sprite:create())
+scene:addChild(gridClip)
+log(errorText(function() stencilGrid:setTarget(gridClip) end))
+local ring = {gx.Node:create(), gx.Node:create(), gx.Node:create()}
+ring[1]:setUserObject(ring[2])
+ring[2]:setUserObject(ring[3])
+log(errorText(function() ring[3]:setUserObject(ring[1]) end))
+local multiplex = gx.LayerMultiplex:create(gx.Layer:create())
+log(errorText(function() multiplex:addLayer(multiplex) end))
+local pages = gxui.PageView:create()
+pages:addPage(pages)
+local list = gxui.ListView:create()
+list:insertCustomItem(list, 0)
+log("pages", #pages:getPages(), #pages:clone():getPages(), "items", #list:getItems(), #list:clone():getItems())
+local parallax = gx.ParallaxNode:create()
+scene:addChild(parallax)
+parallax:addChild(gx.TransitionFade:create(0.1, gx.Scene:create()), 1, {x = 1, y = 1}, {x = 0, y = 0})
+local again = gx.Repeat:create(gx.DelayTime:create(0.1), 2)
+log("parallax", parallax:getChildrenCount(), "repeat", again:initWithAction(again, 2))
+local fade = gx.FadeIn:create(0.1)
+log(errorText(function() fade:setReverseAction(fade:reverse()) end))
+
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
@@ -130,6 +161,7 @@ director:getScheduler():scheduleScriptFunc(function()
         director:setProjection(director:getProjection())
     elseif frames == 10 then
         item:setString("again")
+        parallax:setPosition(10, 10)
         log("label", item:getLabel(), "binding", state:getNodeBinding())
         log("descendants", #batch:getDescendants(), "mover", mover:getNumberOfRunningActions())
     end

@@ -198,7 +198,9 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
     EXPECT_TRUE(logged("Director::initProjectionMatrixStack: 1000000000000 stacks asked, at most 64; the "
                        "stacks stay as they are"));
     EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
-    EXPECT_TRUE(logged("Node::setUserObject: a node that holds this node, or this node itself, is refused"));
+    EXPECT_TRUE(
+        logged("Node::setUserObject: an object that is this node or holds it is refused; neither would be "
+               "freed"));
 }
 
 // Running actions stopped from a script, and an animation run on a plain node: the manager
@@ -272,7 +274,9 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
          "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
         {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
          "p:addProtectedChild(n); scene:addChild(n); return n:getParent() == scene",
-         "ProtectedNode::addProtectedChild: a node cannot become a child of its own subtree"},
+         "ProtectedNode::addProtectedChild: the child is this node or holds it (an ancestor, or through what "
+         "it "
+         "keeps); it would hold itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -192,6 +192,35 @@ TEST_F(SkinHeldObjectsTest, APartThatWouldHoldTheNodeIsRefused) {
     EXPECT_EQ(figure.get(), nullptr) << "the figure, held by nothing, went";
 }
 
+// Two figures, or three, attached to each other in a ring would hold each other forever,
+// their models loaded or not: the part that would close the ring is refused.
+TEST_F(SkinHeldObjectsTest, FiguresAttachedInARingAreRefused) {
+    for (const char* source : {"", "figure"}) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(
+            run(std::string("local source = '") + source +
+                "'\n"
+                "a = kel.SkinNode:create(); b = kel.SkinNode:create(); c = kel.SkinNode:create()\n"
+                "if source ~= '' then a:setSource(source); b:setSource(source); c:setSource(source) end\n"
+                "a:attachPart(b, 'hand_r')"),
+            "");
+        gx::TrackedRef<SkinNode> a(figureOf("a")), b(figureOf("b")), c(figureOf("c"));
+        const std::string error = run("b:attachPart(a, 'hand_r')");
+        EXPECT_NE(error.find(
+                      "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its parents"),
+                  std::string::npos)
+            << error;
+        ASSERT_EQ(run("b:attachPart(c, 'hand_r')"), "");
+        EXPECT_NE(run("c:attachPart(a, 'hand_r')"), "");
+        ASSERT_EQ(run("a = nil; b = nil; c = nil; collectgarbage()"), "");
+        frame();
+        frame();
+        EXPECT_EQ(a.get(), nullptr);
+        EXPECT_EQ(b.get(), nullptr);
+        EXPECT_EQ(c.get(), nullptr);
+    }
+}
+
 TEST_F(SkinHeldObjectsTest, AWidgetWhoseContentNodeWentTurnsNothing) {
     const struct {
         const char* route;
