@@ -231,7 +231,10 @@ IDownloadTask* DownloaderCURL::createBackendTask(const std::shared_ptr<const Dow
 }
 
 int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
-    if (!_currentTask || length < int64_t(_currentTask->_buf.size()))
+    if (!_currentTask)
+        return 0;
+    std::lock_guard<std::mutex> lock(_currentTask->_mutex);
+    if (length < int64_t(_currentTask->_buf.size()))
         return 0;
     const int64_t count = int64_t(_currentTask->_buf.size());
     if (count > 0)
@@ -242,16 +245,24 @@ int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
 
 bool DownloaderCURL::reportProgress(const DownloadTask& task, DownloadTaskCURL& backend) {
     const std::weak_ptr<char> alive = _alive;
-    // The task's lock holds the worker's writes while the handler may drain the buffer.
-    std::lock_guard<std::mutex> lock(backend._mutex);
-    if (backend._bytesReceived == 0)
+    int64_t received = 0;
+    int64_t totalReceived = 0;
+    int64_t totalExpected = 0;
+    {
+        // Taken and cleared under the task's lock; the handler runs outside it, so it may
+        // cancel the task, whose cancel takes the same lock.
+        std::lock_guard<std::mutex> lock(backend._mutex);
+        received = backend._bytesReceived;
+        totalReceived = backend._totalBytesReceived;
+        totalExpected = backend._totalBytesExpected;
+        backend._bytesReceived = 0;
+    }
+    if (received == 0)
         return true;
     _currentTask = &backend;
     const auto progress = onProgress;
     if (progress)
-        progress(task, backend._bytesReceived, backend._totalBytesReceived, backend._totalBytesExpected,
-                 _transferDataToBuffer);
-    backend._bytesReceived = 0;
+        progress(task, received, totalReceived, totalExpected, _transferDataToBuffer);
     if (alive.expired())
         return false;
     _currentTask = nullptr;
