@@ -93,17 +93,21 @@ void handleOnMainThread(const std::shared_ptr<State>& state, uint64_t serial) {
         state->reply = dump;
         state->hasReply = true;
     } else if (handler != 0 && gx::LuaEngine::hasInstance()) {
-        gx::ScriptValueDict table;
-        table.emplace("self", gx::ScriptValue(state->server, "gx.Ref"));
-        table.emplace("url", gx::ScriptValue(state->url));
-        table.emplace("query_string", gx::ScriptValue(query));
-        table.emplace("user_data", gx::ScriptValue(std::string()));
-        table.emplace("request_method", gx::ScriptValue(state->method));
-        // The script calls setReply, which takes the lock itself.
-        lock.unlock();
-        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-        stack->pushLuaValueDict(table);
-        stack->executeFunctionByHandler(handler, 1);
+        {
+            // The table holds the server. The handler may destroy the server, and then the
+            // table's release ends it, which takes the lock: the table goes first.
+            gx::ScriptValueDict table;
+            table.emplace("self", gx::ScriptValue(state->server, "gx.Ref"));
+            table.emplace("url", gx::ScriptValue(state->url));
+            table.emplace("query_string", gx::ScriptValue(query));
+            table.emplace("user_data", gx::ScriptValue(std::string()));
+            table.emplace("request_method", gx::ScriptValue(state->method));
+            // The script calls setReply, which takes the lock itself.
+            lock.unlock();
+            gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
+            stack->pushLuaValueDict(table);
+            stack->executeFunctionByHandler(handler, 1);
+        }
         lock.lock();
         if (state->serial != serial || !state->claimed)
             return;
