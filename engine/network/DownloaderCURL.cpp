@@ -18,8 +18,8 @@ namespace {
 
 const float kTickInterval = 0.1f;
 
-// Temporary paths that tasks are writing; one writer per file. Never destroyed: a
-// detached worker may still end its tasks while the process exits.
+// Temporary paths that tasks are writing; one writer per file. Never destroyed: a task may
+// end (and give its path back) while the process exits.
 std::mutex& s_inUseMutex = *new std::mutex;
 std::set<std::string>& s_inUseTempPaths = *new std::set<std::string>;
 
@@ -149,15 +149,22 @@ void DownloaderCURL::Impl::setTimeouts(uint32_t connect, uint32_t whole) {
 }
 
 void DownloaderCURL::Impl::startWorkerIfIdle(const std::shared_ptr<Impl>& self) {
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    if (_workerId != std::thread::id()) {
-        if (_multi)
-            curl_multi_wakeup(_multi);
-        return;
+    std::thread ended;
+    {
+        std::lock_guard<std::mutex> lock(_threadMutex);
+        if (_workerId != std::thread::id()) {
+            if (_multi)
+                curl_multi_wakeup(_multi);
+            return;
+        }
+        ended = std::move(_worker);
     }
-    std::thread worker([self] { self->run(); });
-    _workerId = worker.get_id();
-    worker.detach();
+    // A worker that chose to end may still be cleaning up: it is joined before the next starts.
+    if (ended.joinable())
+        ended.join();
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    _worker = std::thread([self] { self->run(); });
+    _workerId = _worker.get_id();
 }
 
 bool DownloaderCURL::Impl::workerRunning() {
@@ -166,10 +173,18 @@ bool DownloaderCURL::Impl::workerRunning() {
 }
 
 void DownloaderCURL::Impl::stopWorker() {
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    _workerId = std::thread::id();
-    if (_multi)
-        curl_multi_wakeup(_multi);
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(_threadMutex);
+        _workerId = std::thread::id();
+        if (_multi)
+            curl_multi_wakeup(_multi);
+        worker = std::move(_worker);
+    }
+    // Joined: nothing of the worker (its transfers, the file layer it writes through) is in
+    // use once the back end has gone.
+    if (worker.joinable())
+        worker.join();
 }
 
 // ---- the back end ----
