@@ -33,9 +33,9 @@ void HttpClient::destroyInstance() {
     s_httpClient = nullptr;
     // Transfers under way end within about a second, unanswered; the workers are joined, so
     // none of them runs once the client has gone (at a soft restart, at the program's end).
-    client->_destroyed = true;
     {
         std::lock_guard<std::mutex> lock(client->_requestQueueMutex);
+        client->_destroyed = true;
         client->_requestQueue.push_back(Job());
     }
     client->_sleepCondition.notify_one();
@@ -46,6 +46,15 @@ void HttpClient::destroyInstance() {
     }
     for (std::thread& worker : workers)
         worker.join();
+    std::vector<Job> abandoned;
+    {
+        std::lock_guard<std::mutex> lock(client->_requestQueueMutex);
+        abandoned.swap(client->_abandonedJobs);
+    }
+    for (const Job& job : abandoned) {
+        job.response->release();
+        job.request->release();
+    }
     client->decreaseThreadCount();
 }
 
@@ -188,6 +197,15 @@ void HttpClient::networkThreadAlone(Job job) {
 }
 
 void HttpClient::handBack(Job job) {
+    // A destroyed client calls nothing back: the main thread releases the job once it has
+    // joined this worker, whatever becomes of its queue (the program may be ending).
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        if (_destroyed) {
+            _abandonedJobs.push_back(job);
+            return;
+        }
+    }
     // The pending dispatch keeps the client alive, wherever its function ends: run on
     // the main thread, or dropped unrun by a closed queue. Refs are counted on the main
     // thread only, so a dropped dispatch leaves its request and response unreleased.

@@ -107,6 +107,8 @@ private:
     std::mutex _requestQueueMutex;
     std::condition_variable _sleepCondition;
     std::vector<Job> _requestQueue;
+    // Jobs that ended after the client was destroyed; released by destroyInstance.
+    std::vector<Job> _abandonedJobs;
 
     std::mutex _cookieFileMutex;
     std::string _cookieFilename;
