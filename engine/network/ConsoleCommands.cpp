@@ -179,7 +179,8 @@ void Console::commandExit(int socket, const std::string&) {
 
 void Console::commandFileUtils(int socket, const std::string& args) {
     if (args == "flush") {
-        FileUtils::getInstance()->purgeCachedEntries();
+        // The file layer is the main thread's: it may be gone by the time this thread looks.
+        runOnMainThread([] { FileUtils::getInstance()->purgeCachedEntries(); });
     } else if (args.empty()) {
         runOnMainThread([socket] {
             printFileUtils(socket);
