@@ -173,19 +173,29 @@ bool Console::listenOnFileDescriptor(int socket) {
         gx::log("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
-    sockaddr_in bound = {};
+    sockaddr_storage bound = {};
     socklen_t length = sizeof(bound);
-    char addressText[INET_ADDRSTRLEN] = {};
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-        bound.sin_family != AF_INET ||
-        ::inet_ntop(AF_INET, &bound.sin_addr, addressText, sizeof(addressText)) == nullptr) {
-        gx::log("Console: refused a socket that is not a bound IPv4 socket");
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        gx::log("Console: refused a socket that is not bound");
         return false;
     }
-    if (!admits(addressText))
-        return false;
-    gx::log("Console: listening on  %s : %d%s", addressText, ntohs(bound.sin_port),
-            _token.empty() ? "" : " (each client gives the start token first)");
+    if (bound.ss_family == AF_UNIX) {
+        // Reachable from this machine only, as a loopback address is.
+        _token.clear();
+        gx::log("Console: listening on a local socket");
+    } else {
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(&bound);
+        char addressText[INET_ADDRSTRLEN] = {};
+        if (bound.ss_family != AF_INET ||
+            ::inet_ntop(AF_INET, &inet->sin_addr, addressText, sizeof(addressText)) == nullptr) {
+            gx::log("Console: refused a socket that is neither IPv4 nor local");
+            return false;
+        }
+        if (!admits(addressText))
+            return false;
+        gx::log("Console: listening on  %s : %d%s", addressText, ntohs(inet->sin_port),
+                _token.empty() ? "" : " (each client gives the start token first)");
+    }
     _listenSocket = socket;
     _endRequested = false;
     // Read here, on the main thread, so the serving thread never asks the Director or
