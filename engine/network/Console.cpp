@@ -2,6 +2,7 @@
 
 #include "director/Director.h"
 #include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "base/Log.h"
 #include "network/DebugAccess.h"
 #include "scheduler/Scheduler.h"
@@ -202,7 +203,13 @@ bool Console::listenOnFileDescriptor(int socket) {
     // the file layer for them while a reset may be replacing either.
     _mainThreadQueue =
         Director::exists() ? Director::getInstance()->getScheduler()->getFunctionQueue() : nullptr;
-    _uploadFolder = FileUtils::getInstance()->getWritablePath() + "upload/";
+    // Uploads land below the writable folder only where that folder is one the file layer may
+    // change: a writable path a script moved elsewhere takes none.
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    _uploadFolder =
+        WritableFolders::contains(writable, WritableFolders::Roots::DataAndTemporary, writable, true)
+            ? writable + "upload/"
+            : std::string();
     _running = true;
     _thread = std::thread(&Console::loop, this);
     return true;

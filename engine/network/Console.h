@@ -158,7 +158,8 @@ private:
     // Taken on the main thread at listen time; the built-in commands post their engine work here.
     std::shared_ptr<SchedulerFunctionQueue> _mainThreadQueue;
     std::string _bindAddress = "127.0.0.1";
-    // Where uploads land: a folder of their own under the writable path, read at listen time.
+    // Where uploads land: a folder of their own under the writable path, read at listen time;
+    // empty (uploads refused) when that path is outside the folders the file layer may change.
     std::string _uploadFolder;
     std::atomic<size_t> _uploadLimit{DEFAULT_UPLOAD_LIMIT};
 

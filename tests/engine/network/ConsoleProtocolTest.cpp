@@ -3,7 +3,9 @@
 
 #include "ConsoleTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "network/DebugAccess.h"
 
@@ -267,6 +269,35 @@ TEST_F(ConsoleProtocol, OffLoopbackTheConsoleNeedsTheStartAddressAndAToken) {
     EXPECT_FALSE(console->listenOnFileDescriptor(any));
     ::testing::internal::GetCapturedStdout();
     ::close(any);
+}
+
+// Uploads land under the writable path only while that path is one the file layer may
+// change: moved elsewhere (as a script may move it), the console takes no upload.
+TEST_F(ConsoleProtocol, UploadsNeedAWritablePathInsideTheDataFolders) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder scratch("gx-console-upload");
+    const std::string outside = scratch.slashed() + "outside/";
+    fs::create_directories(outside);
+    const char* const previousTemporary = std::getenv("TMPDIR");
+    const std::string keptTemporary = previousTemporary ? previousTemporary : "";
+    setenv("TMPDIR", (scratch.slashed() + "tmp").c_str(), 1);
+    gx::FileUtils::getInstance()->setWritablePath(outside);
+    console->stop();
+    const int at = freePort();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(console->listenOnTCP(at));
+    ::testing::internal::GetCapturedStdout();
+    Client client(at);
+    EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+    client.send("upload moved.bin aGk=\n");
+    const std::string refused = withZero("can't create file!\n") + kProtocolPrompt;
+    EXPECT_EQ(client.expect(refused), refused);
+    EXPECT_FALSE(fs::exists(outside + "upload"));
+    gx::FileUtils::getInstance()->setWritablePath("");
+    if (previousTemporary)
+        setenv("TMPDIR", keptTemporary.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(ConsoleHelpers, SplitTrimAndFloatWords) {
