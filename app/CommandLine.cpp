@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -233,15 +235,22 @@ bool readInputFile(const char* path, std::vector<std::string>& args, std::vector
     return true;
 }
 
+bool isIPv4Address(const std::string& text) {
+    in_addr address = {};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
 // The option at args[i] and its value, which it steps i over.
 bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& dtGiven,
                  std::string& error) {
     const std::string option = args[i];
-    const bool takesValue =
-        option == "--frames" || option == "--dt" || option == "--seconds" || option == "--screenshot" ||
-        option == "--simulate" || option == "--tap" || option == "--key" || option == "--samples" ||
-        option == "--drag" || option == "--text" || option == "--type" || option == "--event" ||
-        option == "--stats" || option == "--dump-views" || option == "--pick" || option == "--stats-every";
+    const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
+                            option == "--screenshot" || option == "--simulate" || option == "--tap" ||
+                            option == "--key" || option == "--samples" || option == "--drag" ||
+                            option == "--text" || option == "--type" || option == "--event" ||
+                            option == "--stats" || option == "--dump-views" || option == "--pick" ||
+                            option == "--stats-every" || option == "--debug-console-address" ||
+                            option == "--debug-server-address" || option == "--debug-console-token";
     if (takesValue && i + 1 >= args.size()) {
         error = option + " needs a value";
         return false;
@@ -332,6 +341,20 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
             error = "--stats-every needs a number of seconds above 0";
             return false;
         }
+    } else if (option == "--debug-console-address" || option == "--debug-server-address") {
+        std::string& address =
+            option == "--debug-console-address" ? result.debugConsoleAddress : result.debugServerAddress;
+        address = args[++i];
+        if (!isIPv4Address(address)) {
+            error = option + " needs an IPv4 address";
+            return false;
+        }
+    } else if (option == "--debug-console-token") {
+        result.debugConsoleToken = args[++i];
+        if (result.debugConsoleToken.empty()) {
+            error = "--debug-console-token needs a token";
+            return false;
+        }
     } else {
         error = "unknown option " + option;
         return false;
@@ -351,7 +374,8 @@ const char* CommandLine::usage() {
            "FRAME:FILE]...\n"
            "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
            "              [--input FILE] [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version]\n"
-           "              [--help]\n"
+           "              [--debug-console-address ADDRESS --debug-console-token TOKEN]\n"
+           "              [--debug-server-address ADDRESS] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
@@ -378,7 +402,36 @@ const char* CommandLine::usage() {
            "  --stats       append a CSV line of memory and live-object counts and the last frame's\n"
            "                draw calls and vertices to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
-           "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n";
+           "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n"
+           "  --debug-console-address, --debug-server-address\n"
+           "                let the debug console or the debug web server listen on ADDRESS (0.0.0.0:\n"
+           "                every interface) besides loopback addresses; the settings cannot\n"
+           "  --debug-console-token\n"
+           "                the token a console off the loopback address asks each client for\n"
+           "                (VOSTEL_DEBUG_CONSOLE_TOKEN keeps it out of the process list)\n";
+}
+
+bool CommandLine::readEnvironment(CommandLine& out, std::string& error) {
+    const struct {
+        const char* variable;
+        std::string* field;
+        bool address;
+    } entries[] = {
+        {"VOSTEL_DEBUG_CONSOLE_ADDRESS", &out.debugConsoleAddress, true},
+        {"VOSTEL_DEBUG_SERVER_ADDRESS", &out.debugServerAddress, true},
+        {"VOSTEL_DEBUG_CONSOLE_TOKEN", &out.debugConsoleToken, false},
+    };
+    for (const auto& entry : entries) {
+        const char* value = std::getenv(entry.variable);
+        if (!entry.field->empty() || value == nullptr || *value == '\0')
+            continue;
+        if (entry.address && !isIPv4Address(value)) {
+            error = std::string(entry.variable) + " needs an IPv4 address";
+            return false;
+        }
+        *entry.field = value;
+    }
+    return true;
 }
 
 bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std::string& error) {

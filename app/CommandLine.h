@@ -70,8 +70,16 @@ struct CommandLine {
     // Where a line of the run's statistics is appended every statsEvery seconds of game time.
     std::string stats;
     double statsEvery = 60.0;
+    // The addresses the debug console and the debug web server may listen on besides the
+    // loopback ones, and the token the console then asks its clients for.
+    std::string debugConsoleAddress;
+    std::string debugServerAddress;
+    std::string debugConsoleToken;
 
     // False with the reason in error on an unknown option or a bad value.
     static bool parse(int argc, const char* const* argv, CommandLine& out, std::string& error);
+    // The debug options not given on the command line, from VOSTEL_DEBUG_CONSOLE_ADDRESS,
+    // VOSTEL_DEBUG_SERVER_ADDRESS and VOSTEL_DEBUG_CONSOLE_TOKEN; false on a bad address.
+    static bool readEnvironment(CommandLine& out, std::string& error);
     static const char* usage();
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -78,6 +79,9 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--pick", "photo.png"}, // no frame
         {"--stats", ""},
         {"--stats-every", "0"},
+        {"--debug-console-address", "localhost"}, // dotted IPv4 only
+        {"--debug-server-address", "::1"},
+        {"--debug-console-token", ""},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -241,4 +245,26 @@ TEST(CommandLine, InputOptionsReadFromAFile) {
         EXPECT_EQ(error, "--input cannot read " + unreadable);
     }
     EXPECT_FALSE(parse({"--input"}, options, error));
+}
+
+// The debug doors' start options: from the command line, else from the environment.
+TEST(CommandLine, DebugDoorOptionsComeFromTheCommandLineOrTheEnvironment) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--debug-console-address", "0.0.0.0", "--debug-console-token", "t0k"}, options, error))
+        << error;
+    setenv("VOSTEL_DEBUG_CONSOLE_ADDRESS", "10.0.0.1", 1);
+    setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "192.168.0.2", 1);
+    setenv("VOSTEL_DEBUG_CONSOLE_TOKEN", "from-env", 1);
+    EXPECT_TRUE(CommandLine::readEnvironment(options, error)) << error;
+    EXPECT_EQ(options.debugConsoleAddress, "0.0.0.0");
+    EXPECT_EQ(options.debugConsoleToken, "t0k");
+    EXPECT_EQ(options.debugServerAddress, "192.168.0.2");
+    CommandLine bare;
+    setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "every", 1);
+    EXPECT_FALSE(CommandLine::readEnvironment(bare, error));
+    EXPECT_EQ(error, "VOSTEL_DEBUG_SERVER_ADDRESS needs an IPv4 address");
+    for (const char* name :
+         {"VOSTEL_DEBUG_CONSOLE_ADDRESS", "VOSTEL_DEBUG_SERVER_ADDRESS", "VOSTEL_DEBUG_CONSOLE_TOKEN"})
+        unsetenv(name);
 }
