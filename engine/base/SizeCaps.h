@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gx {
+
+// The largest count or size one call may ask for, by kind. A script that passes more gets an
+// error naming the call, the argument and the cap before the call is made (GX_AT_MOST in
+// base/BindingAnnotations.h names the cap); the engine bounds the same values itself through
+// withinCap and cappedProduct, so that no caller, script or C++, overflows or allocates
+// without end.
+struct SizeCaps {
+    // Segments of one circle or curve drawn by a draw node or the immediate drawing functions.
+    static constexpr std::uint32_t kCurveSegments = 1u << 16;
+    // Vertices one draw node keeps in each of its three arrays.
+    static constexpr std::uint32_t kDrawNodeVertices = 1u << 22;
+    // Cells along each side of a grid. 128 x 128 tiles of four corners fill the 16-bit
+    // indices a grid is drawn with, and so does a 3D grid's (128 + 1) x (128 + 1) points.
+    static constexpr std::uint32_t kGridSide = 128;
+    // A motion streak keeps its fade time times the frame rate in points.
+    static constexpr double kStreakFadeSeconds = 3600.0;
+    static constexpr std::uint32_t kStreakPoints = 1u << 16;
+    // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
+    // dropped, as frames a busy device cannot show are.
+    static constexpr std::uint32_t kStepsPerFrame = 1000;
+};
+
+// True when `value` is a number no larger than `cap`; otherwise logs
+// "<call>: <what> of <value> is past the cap of <cap>" and answers false. NaN is refused.
+bool withinCap(const char* call, const char* what, double value, double cap);
+
+// `a` times `b` into *product when it is at most `cap`; otherwise logs as withinCap does and
+// answers false. Never overflows, whatever the factors.
+bool cappedProduct(const char* call, const char* what, std::uint64_t a, std::uint64_t b, std::uint64_t cap,
+                   std::uint64_t* product);
+
+} // namespace gx
