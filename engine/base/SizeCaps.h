@@ -17,9 +17,10 @@ struct SizeCaps {
     // Cells along each side of a grid. 128 x 128 tiles of four corners fill the 16-bit
     // indices a grid is drawn with, and so does a 3D grid's (128 + 1) x (128 + 1) points.
     static constexpr std::uint32_t kGridSide = 128;
-    // A motion streak keeps its fade time times the frame rate in points.
+    // A motion streak keeps its fade time times the frame rate in points: an hour's fade at
+    // 60 frames a second fits.
     static constexpr double kStreakFadeSeconds = 3600.0;
-    static constexpr std::uint32_t kStreakPoints = 1u << 16;
+    static constexpr std::uint32_t kStreakPoints = 1u << 18;
     // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
     // dropped, as frames a busy device cannot show are.
     static constexpr std::uint32_t kStepsPerFrame = 1000;
