@@ -184,9 +184,9 @@ private:
     void layoutRows();
     // Whether the font file exists, asked of the file system once per font in a format.
     bool fontFileExists(const std::string& font);
-    // How many characters of `chars` the current row keeps.
-    std::size_t keptCount(const std::vector<std::string>& chars, std::size_t estimate, TextMeasurer& measurer,
-                          int wrapMode) const;
+    // How many of the `count` characters from `chars` on the current row keeps.
+    std::size_t keptCount(const std::string* chars, std::size_t count, std::size_t estimate,
+                          TextMeasurer& measurer, int wrapMode) const;
 
     bool _formatTextDirty = true;
     Vector<RichElement*> _richElements;
