@@ -21,6 +21,18 @@ struct SizeCaps {
     // 60 frames a second fits.
     static constexpr double kStreakFadeSeconds = 3600.0;
     static constexpr std::uint32_t kStreakPoints = 1u << 18;
+    // Quads one texture atlas keeps: 16-bit indices reach four vertices of this many.
+    static constexpr std::uint32_t kAtlasQuads = 65536 / 4;
+    // Particles one system keeps.
+    static constexpr std::uint32_t kParticles = 1000000;
+    // Projection stacks the Director keeps: one a view drawn at once.
+    static constexpr std::uint32_t kProjectionStacks = 64;
+    // The side of a texture drawn into, in pixels, as most devices' GL takes it.
+    static constexpr std::uint32_t kTextureSide = 8192;
+    // A text outline, in points: the stroked glyphs grow by it on each side.
+    static constexpr std::uint32_t kOutlineSize = 256;
+    // Segments of a trail ribbon.
+    static constexpr std::uint32_t kTrailSegments = 4096;
     // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
     // dropped, as frames a busy device cannot show are.
     static constexpr std::uint32_t kStepsPerFrame = 1000;

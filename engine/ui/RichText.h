@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -132,7 +133,7 @@ public:
     void setAnchorTextUnderline(bool enable);
     bool isAnchorTextUnderlineEnabled() const;
     void setAnchorTextOutline(bool enable, const Color3B& outlineColor = Color3B(255, 255, 255),
-                              int outlineSize = -1);
+                              GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1);
     bool isAnchorTextOutlineEnabled() const;
     Color3B getAnchorTextOutlineColor3B() const;
     int getAnchorTextOutlineSize() const;

@@ -515,7 +515,7 @@ class Generator:
                         if conv.kind != "object":
                             raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
                         conv.not_null = arg.spelling or "argument %d" % (i + 1)
-                    conv.cap = self.size_cap(arg, conv, i)
+                    conv.cap = self.size_cap(arg, conv, i, args[:i], params)
                     params.append(conv)
                 except Unexpressed as e:
                     # Only defaulted arguments from here on: the operation is bound without
@@ -569,20 +569,31 @@ class Generator:
         return any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling == "gx_not_null"
                    for child in arg.get_children())
 
-    def size_cap(self, arg, conv, i):
+    def size_cap(self, arg, conv, i, earlier, earlier_convs):
         """(name, cap) of a count or size parameter marked GX_AT_MOST(cap), else None: the
-        binding refuses a value past the cap, written as the header spells it."""
+        binding refuses a value past the cap, a C++ expression. The cap is a constant written
+        in full or a number, or the name of an earlier string parameter, whose length in bytes
+        is then the cap (a length that goes with a text)."""
         for child in arg.get_children():
             if child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling.startswith("gx_at_most "):
                 cap = child.spelling[len("gx_at_most "):].strip()
-                if not re.match(r"^(::)?[A-Za-z_][\w:]*$|^[0-9.e+]+$", cap):
-                    raise Unexpressed("GX_AT_MOST(%s): the cap is a constant's full name or a number" % cap)
                 if conv.kind != "number" and not (conv.kind == "value" and conv.local == "gx::Size"):
                     raise Unexpressed("GX_AT_MOST on an argument that is neither a number nor a Size")
+                texts = [j for j, a in enumerate(earlier)
+                         if a.spelling == cap and earlier_convs[j].kind in ("string", "cstring")]
+                if texts:
+                    return (arg.spelling, "arg%d.size()" % texts[0])
+                if not re.match(r"^(::)?[A-Za-z_]\w*(::\w+)+$|^[0-9.e+]+$", cap):
+                    raise Unexpressed("GX_AT_MOST(%s): the cap is a constant's full name, a number or an "
+                                      "earlier string argument" % cap)
                 return (arg.spelling or "argument %d" % (i + 1), cap)
         return None
 
     def has_default(self, arg):
+        if any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR for child in arg.get_children()):
+            # An annotation's macro leaves the parameter's tokens unreliable: the default is
+            # the expression among its children.
+            return any(child.kind.is_expression() for child in arg.get_children())
         return any(t.spelling == "=" for t in arg.get_tokens())
 
     def signature_text(self, cursor):

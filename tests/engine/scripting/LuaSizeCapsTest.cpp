@@ -8,6 +8,7 @@
 #include "GLScriptingTestSupport.h"
 #include "director/Director.h"
 #include "scheduler/Scheduler.h"
+#include "scripting/LuaUiManualBindings.h"
 #include "scripting/ScriptObjectConversions.h"
 
 namespace gxtest {
@@ -26,6 +27,7 @@ protected:
         GLScriptingTest::SetUp();
         if (HasFatalFailure())
             return;
+        gx::registerUiManualBindings(L);
         scene = gx::Scene::create();
         director->runWithScene(scene);
         gx::object_to_luaval(L, "gx.Scene", scene);
@@ -34,6 +36,7 @@ protected:
             "grid = gx.NodeGrid:create(); scene:addChild(grid)\n"
             "plain = gx.Node:create(); scene:addChild(plain)\n"
             "director = gx.Director:getInstance()\n"
+            "face = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'\n"
             "calls = 0\n"
             "function count() calls = calls + 1 end");
         frame();
@@ -139,10 +142,39 @@ TEST_F(LuaSizeCapsTest, GridSidesHaveACap) {
          "error: gx.TransitionFadeTR:actionWithSize: argument 1 ('size.width') is 1000000, past the cap of "
          "128"},
         {"grid:runAction(gx.ShakyTiles3D:create(0.1, {width = 128, height = 128}, 2, false))", ""},
+        // Twice a range past half an int overflowed.
+        {"grid:runAction(gx.Spawn:create(gx.Shaky3D:create(0.1, {width = 2, height = 2}, 1e10, true),\n"
+         "  gx.ShatteredTiles3D:create(0.1, {width = 2, height = 2}, 1e10, true)))",
+         ""},
     };
     check(rows, std::size(rows));
     for (int i = 0; i < 3; ++i)
         frame();
+}
+
+// A length past its text read past the text's end; an outline of 100,000 points, a render
+// texture of 100,000 x 100,000 and four billion particles asked for more memory than there is.
+TEST_F(LuaSizeCapsTest, TextsOutlinesTexturesAndParticlesHaveCaps) {
+    const Row rows[] = {
+        {"local t = gx.TextFieldTTF:create('W', 'Arial', 12); scene:addChild(t); t:insertText('abc', 100000)",
+         "error: gx.TextFieldTTF:insertText: argument 2 ('length') is 100000, past the cap of 3"},
+        {"local t = gxui.UIGXTextField:create('W', 'Arial', 12); scene:addChild(t); t:insertText('abc', "
+         "100000)",
+         "error: gxui.UIGXTextField:insertText: argument 2 ('length') is 100000, past the cap of 3"},
+        {"local t = gx.TextFieldTTF:create('W', 'Arial', 12); scene:addChild(t); t:insertText('abcd', 2)\n"
+         "return t:getString()",
+         "ab"},
+        {"gx.Label:createWithTTF('W', face, 20):enableOutline({r = 1, g = 1, b = 1, a = 255}, 100000)",
+         "error: gx.Label:enableOutline: argument 2 ('outlineSize') is 100000, past the cap of 256"},
+        {"gxui.Text:create('W', face, 20):enableOutline({r = 1, g = 1, b = 1, a = 255}, 100000)",
+         "error: gxui.Text:enableOutline: argument 2 ('outlineSize') is 100000, past the cap of 256"},
+        {"gx.RenderTexture:create(100000, 100000)",
+         "error: gx.RenderTexture:create: argument 1 ('w') is 100000, past the cap of 8192"},
+        {"gx.ParticleData:new():init(4294967295)",
+         "error: gx.ParticleData:init: argument 1 ('count') is 4294967295, past the cap of 1000000"},
+    };
+    check(rows, std::size(rows));
+    frame();
 }
 
 // An empty array, which create refuses, threw out of the frame once the action ran, and its
