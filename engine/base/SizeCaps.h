@@ -33,6 +33,10 @@ struct SizeCaps {
     static constexpr std::uint32_t kOutlineSize = 256;
     // Segments of a trail ribbon.
     static constexpr std::uint32_t kTrailSegments = 4096;
+    // Numbers a "gl" function reads from a script's table and hands GL, and bytes of an image
+    // or a compressed texture it hands GL or reads back.
+    static constexpr std::uint32_t kGLElements = 1u << 24;
+    static constexpr std::uint32_t kGLImageBytes = 1u << 28;
     // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
     // dropped, as frames a busy device cannot show are.
     static constexpr std::uint32_t kStepsPerFrame = 1000;

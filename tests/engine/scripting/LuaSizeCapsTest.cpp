@@ -177,6 +177,29 @@ TEST_F(LuaSizeCapsTest, TextsOutlinesTexturesAndParticlesHaveCaps) {
     frame();
 }
 
+// The "gl" table: a count of two billion numbers was read from a table of none, and the
+// bytes of an image of 2147483647 x 2147483647, or of a row length and skips past an int,
+// overflowed the product that sizes the buffer GL writes into.
+TEST_F(LuaSizeCapsTest, GLCountsAndImagesHaveCaps) {
+    const Row rows[] = {
+        {"gl.uniform1fv(0, 1, 2000000000, {})",
+         "error: gl.uniform1fv: argument 3 ('length') is 2000000000, past the cap of 16777216"},
+        {"gl.vertexAttrib4fv(0, 2000000000, {})",
+         "error: gl.vertexAttrib4fv: argument 2 ('length') is 2000000000, past the cap of 16777216"},
+        {"gl.readPixels(0, 0, 2147483647, 2147483647, 6408, 5121, 16)",
+         "error: gl.readPixels: argument 3 ('width') is 2147483647, past the cap of 8192"},
+        // GL_UNPACK_ROW_LENGTH and GL_UNPACK_SKIP_ROWS at their most: the upload is refused.
+        {"gl.pixelStorei(3314, 2147483647); gl.pixelStorei(3315, 2147483647)\n"
+         "local t = gl._createTexture(); gl._bindTexture(3553, t)\n"
+         "gl._texImage2D(3553, 0, 6408, 2, 2, 0, 6408, 5121, 16, {})\n"
+         "gl.pixelStorei(3314, 0); gl.pixelStorei(3315, 0); gl._bindTexture(3553, 0); gl._deleteTexture(t); "
+         "return 'drawn on'",
+         "drawn on"},
+    };
+    check(rows, std::size(rows));
+    frame();
+}
+
 // An empty array, which create refuses, threw out of the frame once the action ran, and its
 // reverse indexed at SIZE_MAX.
 TEST_F(LuaSizeCapsTest, SplinePointsAreNeverEmpty) {
