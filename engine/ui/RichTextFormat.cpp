@@ -125,9 +125,10 @@ std::size_t nextBreak(const std::string* chars, std::size_t count, std::size_t i
 }
 
 // Rests of up to this many characters are measured whole. A longer one is measured a window
-// at a time, from four rows' worth and doubling until it overflows the row: measuring the
-// whole rest for every row made wrapping quadratic in the text.
+// at a time, from twice the last row (kFirstWindow for the first) and doubling until it
+// overflows the row: measuring the whole rest for every row made wrapping quadratic.
 constexpr std::size_t kWholeRest = 256;
+constexpr std::size_t kFirstWindow = 64;
 
 // A proportional estimate, clamped: widths may be negative or odd after an overflowing
 // node, and a font size of 0 gives no estimate at all.
@@ -304,7 +305,7 @@ void RichText::placeText(RichElementText* element) {
             const std::size_t count = chars.size() - first;
             // The window: the whole rest when it is short; otherwise a prefix long enough to
             // overflow the row, which the whole rest then overflows too.
-            std::size_t window = count <= kWholeRest ? count : std::max(kWholeRest, 4 * lastKept);
+            std::size_t window = count <= kWholeRest ? count : std::max(kFirstWindow, 2 * lastKept);
             float width = 0.0f;
             for (;;) {
                 window = std::min(window, count);
