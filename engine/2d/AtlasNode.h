@@ -4,7 +4,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/EffectBase.h"
 #include "renderer/QuadCommand.h"
@@ -20,14 +22,17 @@ class Texture2D;
 // without premultiplied alpha.
 class AtlasNode : public Node, public EffectBase {
 public:
-    static AtlasNode* create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+    static AtlasNode* create(const std::string& tile, int tileWidth, int tileHeight,
+                             GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
 
     AtlasNode();
     ~AtlasNode() override;
 
-    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
+                          GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
     // Fails, with a log line, without a texture, with an item side below 1 or without an atlas.
-    bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender);
+    bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight,
+                         GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
 
     virtual void updateAtlasValues() {}
 

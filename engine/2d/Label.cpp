@@ -7,6 +7,8 @@
 #include "2d/LabelLetter.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
+#include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
@@ -273,6 +275,8 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 }
 
 bool Label::applyTTFConfig(const TTFConfig& config) {
+    if (!withinCap("Label::setTTFConfig", "outlineSize", config.outlineSize, SizeCaps::kOutlineSize))
+        return false;
     FontAtlas* atlas = FontAtlasRegistry::getFontAtlasTTF(config);
     if (!atlas) {
         resetLabel();

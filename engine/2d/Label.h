@@ -9,7 +9,9 @@
 #include "2d/LabelProtocol.h"
 #include "2d/Node.h"
 #include "2d/TTFConfig.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Vector.h"
 #include "event/EventListenerCustom.h"
 #include "math/Rect.h"
@@ -119,7 +121,8 @@ public:
     const Color4B& getTextColor() const { return _textColor; }
     virtual void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 255),
                               const Size& offset = Size(2, -2), int blurRadius = 0);
-    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    virtual void enableOutline(const Color4B& outlineColor,
+                               GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1);
     virtual void enableGlow(const Color4B& glowColor);
     void enableItalics();
     void enableBold();

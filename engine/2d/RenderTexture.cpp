@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "3d/Camera.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "base/Utils.h"
 #include "director/Director.h"
 #include "renderer/BlendFunc.h"
@@ -77,9 +78,15 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         return false;
     }
     Director* director = Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    // The sides in pixels, at a content scale a script may have set.
+    if (!withinCap("RenderTexture", "a width in pixels", static_cast<double>(w) * scale,
+                   SizeCaps::kTextureSide) ||
+        !withinCap("RenderTexture", "a height in pixels", static_cast<double>(h) * scale,
+                   SizeCaps::kTextureSide))
+        return false;
     _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     _fullRect = _rtTextureRect;
-    const float scale = director->getContentScaleFactor();
     _pixelsWide = static_cast<int>(static_cast<float>(w) * scale);
     _pixelsHigh = static_cast<int>(static_cast<float>(h) * scale);
     _fullviewPort = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
@@ -32,13 +34,20 @@ public:
 
     // Sizes in points; RGBA8888 and no depth buffer unless given. Null when the frame
     // buffer cannot be made.
-    static RenderTexture* create(int w, int h);
-    static RenderTexture* create(int w, int h, Texture2D::PixelFormat format);
-    static RenderTexture* create(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format,
+                                 unsigned depthStencilFormat);
 
-    bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format);
+    bool initWithWidthAndHeight(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format);
     // depthStencilFormat: 0 for none, a depth format, or GL_DEPTH24_STENCIL8_OES for both.
-    bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
+    bool initWithWidthAndHeight(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format,
+                                unsigned depthStencilFormat);
 
     // Drawing queued after begin goes to the texture until end; the two must pair. An end
     // without its begin is refused with a log line.

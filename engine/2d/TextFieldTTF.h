@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/Label.h"
+#include "base/BindingAnnotations.h"
 #include "event/IMEDelegate.h"
 
 namespace gx {
@@ -86,7 +87,7 @@ public:
     bool canDetachWithIME() override;
     void didAttachWithIME() override;
     void didDetachWithIME() override;
-    void insertText(const char* text, std::size_t length) override;
+    void insertText(const char* text, GX_AT_MOST(text) std::size_t length) override;
     void deleteBackward() override;
     void controlKey(EventKeyboard::KeyCode keyCode) override;
     const std::string& getContentText() override { return _inputText; }

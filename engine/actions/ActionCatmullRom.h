@@ -2,6 +2,7 @@
 
 #include "actions/ActionInterval.h"
 #include "actions/PointArray.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 
@@ -19,7 +20,8 @@ public:
     }
 
     PointArray* getPoints() const { return _points.get(); }
-    void setPoints(PointArray* points) { _points.reset(points); }
+    // False, with a log line, for an empty array, which create refuses too; the points stay.
+    bool setPoints(GX_NOT_NULL PointArray* points);
 
     CardinalSplineTo* clone() const override;
     CardinalSplineTo* reverse() const override;

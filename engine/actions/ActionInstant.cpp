@@ -115,10 +115,16 @@ bool FlipX::initWithFlipX(bool x) {
     return true;
 }
 
+void FlipX::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    if (target && !dynamic_cast<Sprite*>(target))
+        log("FlipX::startWithTarget: the target is not a sprite; it is left alone");
+}
+
 void FlipX::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        static_cast<Sprite*>(_target)->setFlippedX(_flipX);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setFlippedX(_flipX);
 }
 
 FlipX* FlipX::clone() const {
@@ -138,10 +144,16 @@ bool FlipY::initWithFlipY(bool y) {
     return true;
 }
 
+void FlipY::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    if (target && !dynamic_cast<Sprite*>(target))
+        log("FlipY::startWithTarget: the target is not a sprite; it is left alone");
+}
+
 void FlipY::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        static_cast<Sprite*>(_target)->setFlippedY(_flipY);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setFlippedY(_flipY);
 }
 
 FlipY* FlipY::clone() const {

@@ -67,12 +67,14 @@ private:
     bool _isNeedCleanUp = true;
 };
 
-// Flips the target, which must be a sprite, horizontally or back.
+// Flips the target, which must be a sprite, horizontally or back. Another node is left
+// alone, with a log line at the start.
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool x);
     bool initWithFlipX(bool x);
     bool init(bool x) { return initWithFlipX(x); }
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     FlipX* clone() const override;
     FlipX* reverse() const override;
@@ -81,12 +83,14 @@ private:
     bool _flipX = false;
 };
 
-// Flips the target, which must be a sprite, vertically or back.
+// Flips the target, which must be a sprite, vertically or back. Another node is left alone,
+// with a log line at the start.
 class FlipY : public ActionInstant {
 public:
     static FlipY* create(bool y);
     bool initWithFlipY(bool y);
     bool init(bool y) { return initWithFlipY(y); }
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     FlipY* clone() const override;
     FlipY* reverse() const override;

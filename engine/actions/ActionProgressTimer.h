@@ -5,7 +5,7 @@
 namespace gx {
 
 // Moves a progress timer's percentage to a value, from wherever it stands at the start.
-// A target that is not a progress timer is left alone.
+// A target that is not a progress timer is left alone, with a log line at the start.
 class ProgressTo : public ActionInterval {
 public:
     static ProgressTo* create(float duration, float percentage);
@@ -31,6 +31,7 @@ public:
     ProgressFromTo* clone() const override;
     // From the end value back to the start value.
     ProgressFromTo* reverse() const override;
+    void startWithTarget(Node* target) override;
     void update(float t) override;
 
 protected:

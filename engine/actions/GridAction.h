@@ -5,6 +5,8 @@
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/TrackedRef.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -24,8 +26,9 @@ struct Quad3;
 // points on every update. It leaves the grid active with its last shape when it ends.
 class GridAction : public ActionInterval {
 public:
-    // Grid sides below 1 are refused: the grid could not be built.
-    bool initWithDuration(float duration, const Size& gridSize);
+    // Grid sides below 1 are refused, as the grid could not be built, and so are sides past
+    // SizeCaps::kGridSide, as its indices could not reach every point.
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     const Size& getGridSize() const { return _gridSize; }
     // A new grid of the action's kind over the node's grid rectangle; null here.

@@ -20,7 +20,7 @@ public:
 
     void addControlPoint(const Vec2& point);
     // The index is clamped into the array: below 0 gives the first point, past the end the
-    // last. The array must not be empty.
+    // last. An empty array gives (0, 0).
     Vec2 getControlPointAtIndex(ssize_t index) const;
     ssize_t count() const { return static_cast<ssize_t>(_points.size()); }
     const std::vector<Vec2>& getControlPoints() const { return _points; }

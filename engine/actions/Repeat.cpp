@@ -1,10 +1,13 @@
 #include "actions/Repeat.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "actions/ActionInstant.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 
 namespace gx {
 
@@ -99,7 +102,15 @@ void Repeat::update(float t) {
         return;
     }
     const float share = executionShare();
-    while (t >= _nextDelta && _total < _times) {
+    for (std::uint32_t ran = 0; t >= _nextDelta && _total < _times; ++ran) {
+        if (ran == SizeCaps::kStepsPerFrame) {
+            // A speed or a time scale of any size, or a count of billions, runs a bounded
+            // number of executions an update: those due past it are dropped, as a timer's are.
+            const double due = std::min<double>(_times, std::floor(static_cast<double>(t) / share));
+            _total = std::max(_total, static_cast<unsigned int>(due));
+            _nextDelta = share * static_cast<float>(_total + 1);
+            break;
+        }
         _innerAction->update(1.0f);
         ++_total;
         _innerAction->stop();

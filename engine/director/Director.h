@@ -14,6 +14,7 @@
 #include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/TrackedRef.h"
 #include "base/Types.h"
 #include "base/Vector.h"
@@ -201,7 +202,7 @@ public:
     void resetMatrixStack();
     // Projection stacks by view index; index 0 is the one the projection and the nodes use.
     // An index at or beyond the size is refused (getProjectionMatrix answers identity).
-    void initProjectionMatrixStack(size_t stackCount);
+    void initProjectionMatrixStack(GX_AT_MOST(gx::SizeCaps::kProjectionStacks) size_t stackCount);
     size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
     void pushProjectionMatrix(size_t index);
     void popProjectionMatrix(size_t index);

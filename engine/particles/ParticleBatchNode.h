@@ -4,7 +4,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/TextureProtocol.h"
@@ -24,14 +26,17 @@ class ParticleBatchNode : public Node, public TextureProtocol {
 public:
     static constexpr int DEFAULT_CAPACITY = 500;
 
-    static ParticleBatchNode* createWithTexture(Texture2D* texture, int capacity = DEFAULT_CAPACITY);
-    static ParticleBatchNode* create(const std::string& imageFile, int capacity = DEFAULT_CAPACITY);
+    static ParticleBatchNode*
+    createWithTexture(Texture2D* texture,
+                      GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity = DEFAULT_CAPACITY);
+    static ParticleBatchNode* create(const std::string& imageFile,
+                                     GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity = DEFAULT_CAPACITY);
 
     ParticleBatchNode();
     ~ParticleBatchNode() override;
 
-    bool initWithTexture(Texture2D* texture, int capacity);
-    bool initWithFile(const std::string& imageFile, int capacity);
+    bool initWithTexture(Texture2D* texture, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
+    bool initWithFile(const std::string& imageFile, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
 
     using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
+
 namespace gx {
 
 // Every particle property as its own array, so that each pass of the simulation streams
@@ -13,7 +16,7 @@ public:
 
     // Room for count particles in every array (not cleared). False, with every array freed,
     // when any allocation fails.
-    bool init(std::uint32_t count);
+    bool init(GX_AT_MOST(gx::SizeCaps::kParticles) std::uint32_t count);
     // Frees every array; safe to call any number of times.
     void release();
     std::uint32_t getMaxCount() const { return maxCount; }

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/PlayableProtocol.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -36,11 +38,12 @@ public:
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
     // A total above this is refused with a log line, from a file's "maxParticles", a create
     // or setTotalParticles: that many particles cannot be meant (each takes about 200 bytes).
-    static constexpr int MAX_TOTAL_PARTICLES = 1000000;
+    static constexpr int MAX_TOTAL_PARTICLES = static_cast<int>(SizeCaps::kParticles);
     static constexpr int MAX_PROPERTY_LIST_PARTICLES = MAX_TOTAL_PARTICLES;
 
     static ParticleSystem* create(const std::string& plistFile);
-    static ParticleSystem* createWithTotalParticles(int numberOfParticles);
+    static ParticleSystem*
+    createWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles);
     // The systems on stage, each retained while listed.
     static Vector<ParticleSystem*>& getAllParticleSystems();
 
@@ -99,7 +102,7 @@ public:
     virtual void setBatchNode(ParticleBatchNode* batchNode);
     virtual int getTotalParticles() const { return _totalParticles; }
     // Not above the particles allocated at init (a quad system grows them).
-    virtual void setTotalParticles(int totalParticles);
+    virtual void setTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int totalParticles);
 
     Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
@@ -108,7 +111,7 @@ public:
     void start() override { resetSystem(); }
     void stop() override { stopSystem(); }
 
-    virtual bool initWithTotalParticles(int numberOfParticles);
+    virtual bool initWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles);
     virtual bool isPaused() const { return _paused; }
     virtual void pauseEmissions() { _paused = true; }
     virtual void resumeEmissions() { _paused = false; }

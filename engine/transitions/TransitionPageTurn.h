@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "math/Size.h"
 #include "transitions/TransitionScene.h"
 
@@ -21,7 +23,7 @@ public:
     using TransitionScene::initWithDuration;
 
     // The page curl over the grid, played backwards when the turn is.
-    ActionInterval* actionWithSize(const Size& vector);
+    ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& vector);
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void onEnter() override;

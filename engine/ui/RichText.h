@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -133,7 +134,7 @@ public:
     void setAnchorTextUnderline(bool enable);
     bool isAnchorTextUnderlineEnabled() const;
     void setAnchorTextOutline(bool enable, const Color3B& outlineColor = Color3B(255, 255, 255),
-                              int outlineSize = -1);
+                              GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1);
     bool isAnchorTextOutlineEnabled() const;
     Color3B getAnchorTextOutlineColor3B() const;
     int getAnchorTextOutlineSize() const;
@@ -190,9 +191,9 @@ private:
     void layoutRows();
     // Whether the font file exists, asked of the file system once per font in a format.
     bool fontFileExists(const std::string& font);
-    // How many characters of `chars` the current row keeps.
-    std::size_t keptCount(const std::vector<std::string>& chars, std::size_t estimate, TextMeasurer& measurer,
-                          int wrapMode) const;
+    // How many of the `count` characters from `chars` on the current row keeps.
+    std::size_t keptCount(const std::string* chars, std::size_t count, std::size_t estimate,
+                          TextMeasurer& measurer, int wrapMode) const;
 
     bool _formatTextDirty = true;
     Vector<RichElement*> _richElements;

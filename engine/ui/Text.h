@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "math/Size.h"
 #include "renderer/FontDefinition.h"
@@ -61,7 +63,8 @@ public:
 
     void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2),
                       int blurRadius = 0);
-    void enableOutline(const Color4B& outlineColor, int outlineSize = 1);
+    void enableOutline(const Color4B& outlineColor,
+                       GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = 1);
     // TrueType text only; a system font shows no glow.
     void enableGlow(const Color4B& glowColor);
     void disableEffect();

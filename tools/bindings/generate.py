@@ -217,6 +217,7 @@ class Conv:
         self.cast = cast      # type the local is cast to at the call
         self.cls = cls
         self.not_null = None  # the parameter's name when the header marks it GX_NOT_NULL
+        self.cap = None       # (name, C++ cap) when the header marks it GX_AT_MOST
 
 
 NUMBER_READERS = {
@@ -514,6 +515,7 @@ class Generator:
                         if conv.kind != "object":
                             raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
                         conv.not_null = arg.spelling or "argument %d" % (i + 1)
+                    conv.cap = self.size_cap(arg, conv, i, args[:i], params)
                     params.append(conv)
                 except Unexpressed as e:
                     # Only defaulted arguments from here on: the operation is bound without
@@ -567,7 +569,31 @@ class Generator:
         return any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling == "gx_not_null"
                    for child in arg.get_children())
 
+    def size_cap(self, arg, conv, i, earlier, earlier_convs):
+        """(name, cap) of a count or size parameter marked GX_AT_MOST(cap), else None: the
+        binding refuses a value past the cap, a C++ expression. The cap is a constant written
+        in full or a number, or the name of an earlier string parameter, whose length in bytes
+        is then the cap (a length that goes with a text)."""
+        for child in arg.get_children():
+            if child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling.startswith("gx_at_most "):
+                cap = child.spelling[len("gx_at_most "):].strip()
+                if conv.kind != "number" and not (conv.kind == "value" and conv.local == "gx::Size"):
+                    raise Unexpressed("GX_AT_MOST on an argument that is neither a number nor a Size")
+                texts = [j for j, a in enumerate(earlier)
+                         if a.spelling == cap and earlier_convs[j].kind in ("string", "cstring")]
+                if texts:
+                    return (arg.spelling, "arg%d.size()" % texts[0])
+                if not re.match(r"^(::)?[A-Za-z_]\w*(::\w+)+$|^[0-9.e+]+$", cap):
+                    raise Unexpressed("GX_AT_MOST(%s): the cap is a constant's full name, a number or an "
+                                      "earlier string argument" % cap)
+                return (arg.spelling or "argument %d" % (i + 1), cap)
+        return None
+
     def has_default(self, arg):
+        if any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR for child in arg.get_children()):
+            # An annotation's macro leaves the parameter's tokens unreliable: the default is
+            # the expression among its children.
+            return any(child.kind.is_expression() for child in arg.get_children())
         return any(t.spelling == "=" for t in arg.get_tokens())
 
     def signature_text(self, cursor):
@@ -640,6 +666,19 @@ class Writer:
                 "            if (!gx::%s(L, %d, &%s, \"%s\"))\n"
                 "                break;\n") % (conv.local, var, conv.reader, index, var, binding)
 
+    def cap_check(self, conv, index, var, script_name):
+        """Code that refuses a count or size past its GX_AT_MOST cap, before the call."""
+        if conv.cap is None:
+            return ""
+        name, cap = conv.cap
+        if conv.kind == "number":
+            # The script's own number, before the read clamps or wraps it into the C++ type.
+            values = [(name, "lua_tonumber(L, %d)" % index)]
+        else:
+            values = [(name + ".width", "%s.width" % var), (name + ".height", "%s.height" % var)]
+        return "".join("            gx::checkArgumentCap(L, \"%s\", %d, \"%s\", %s, static_cast<double>(%s));\n"
+                       % (script_name, index - 1, text, value, cap) for text, value in values)
+
     def call_argument(self, conv, var):
         if conv.kind == "outvalue":
             return "(lua_isnil(L, %s_index) ? nullptr : &%s)" % (var, var)
@@ -701,6 +740,7 @@ class Writer:
                 for i, p in enumerate(o.params[:n]):
                     var = "arg%d" % i
                     out.append(self.read_argument(p, i + 2, var, binding, "%s:%s" % (c.script, op.name)))
+                    out.append(self.cap_check(p, i + 2, var, "%s:%s" % (c.script, op.name)))
                     args.append(self.call_argument(p, var))
                     if p.kind == "outvalue":
                         after.append(self.write_back(p, i + 2, var))
@@ -773,6 +813,7 @@ class Writer:
                '#include "scripting/generated/%sBindings.h"\n\n' % self.cap]
         for h in sorted(includes):
             out.append('#include "%s"\n' % h)
+        out.append('#include "scripting/ArgumentCap.h"\n')
         out.append('#include "scripting/LuaBinding.h"\n#include "scripting/ScriptObjectConversions.h"\n')
         out.append('#include "scripting/ScriptTypeMaps.h"\n#include "scripting/ScriptValueConversions.h"\n\n')
         out.append("#include <lua.hpp>\n#include <tolua++.h>\n\n#include <typeinfo>\n\n")

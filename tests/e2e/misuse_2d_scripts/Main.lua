@@ -90,9 +90,9 @@ plain:runAction(gx.Animate:create(gx.Animation:createWithSpriteFrames({frame}, 0
 local canvas = gx.RenderTexture:create(16, 16)
 canvas:endToLua()
 canvas:endToLua()
-log("particles", gx.ParticleSystemQuad:createWithTotalParticles(1e10))
+log(errorText(function() gx.ParticleSystemQuad:createWithTotalParticles(1e10) end))
 local particles = gx.ParticleSystemQuad:createWithTotalParticles(10)
-particles:setTotalParticles(1e10)
+log(errorText(function() particles:setTotalParticles(1e10) end))
 log("total", particles:getTotalParticles())
 local white = {r = 1, g = 1, b = 1, a = 1}
 log(errorText(function() gx.DrawNode:create():drawPolygon({}, 0, white, 1, white) end))
@@ -120,7 +120,24 @@ local drift = gx.MoveBy:create(1, {x = 10, y = 0})
 drifter:runAction(drift)
 drift:stop()
 gx.Node:create():runAction(drift)
-director:initProjectionMatrixStack(1e12)
+log(errorText(function() director:initProjectionMatrixStack(1e12) end))
+
+-- Counts and sizes past their caps, a spline emptied and reversed, flips of a node that is no
+-- sprite, and a repeat of four billion runs at a speed of 1e30.
+local draw = gx.DrawNode:create()
+scene:addChild(draw)
+log(errorText(function() draw:drawCircle({x = 0, y = 0}, 10, 0, 4294967295, false, white) end))
+log(errorText(function() gx.MotionStreak:create(1e10, 1, 8, {r = 255, g = 255, b = 255}, "none.png") end))
+log(errorText(function() gx.ShakyTiles3D:create(1, {width = 70000, height = 70000}, 2, false) end))
+local spline = gx.CardinalSplineTo:create(0.1, {{x = 0, y = 0}, {x = 5, y = 5}}, 0.5)
+log("points kept", not spline:setPoints(gx.PointArray:create(0)))
+local flipped = gx.Node:create()
+scene:addChild(flipped)
+flipped:runAction(gx.Sequence:create(spline, spline:reverse(), gx.FlipX:create(true), gx.FlipY:create(true)))
+local repeater = gx.Node:create()
+scene:addChild(repeater)
+repeater:runAction(gx.Speed:create(gx.Repeat:create(gx.Sequence:create(gx.DelayTime:create(1),
+    gx.CallFunc:create(function() end)), 4294967295), 1e30))
 
 -- Holds that would close a loop, of one, two and three objects: each is refused, and the
 -- holders are drawn, cloned and freed as usual.

@@ -145,10 +145,12 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"local g = gx.NodeGrid:create(); local h = gx.Node:create(); h:addChild(g); g:setTarget(h)",
          "error: gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it "
          "would be visited without end"},
-        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(1e10); return p == nil", "true"},
-        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(10); p:setTotalParticles(1e10)\n"
-         "return p:getTotalParticles()",
-         "10"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(1e10)",
+         "error: gx.ParticleSystemQuad:createWithTotalParticles: argument 1 ('numberOfParticles') is "
+         "10000000000, past the cap of 1000000"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(10):setTotalParticles(1e10)",
+         "error: gx.ParticleSystem:setTotalParticles: argument 1 ('totalParticles') is 10000000000, past the "
+         "cap of 1000000"},
         {"gx.DrawNode:create():drawPolygon({}, 0, {r = 1, g = 1, b = 1, a = 1}, 1, {r = 1, g = 1, b = 1, a = "
          "1})",
          "error: gx.DrawNode:drawPolygon: argument 2 ('count') must be a number of points above 0"},
@@ -169,9 +171,10 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
          "is nil or a freed object; a gx.EventDispatcher is needed"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
-        {"director:initProjectionMatrixStack(1e12); director:pushProjectionMatrix(0); "
-         "director:popProjectionMatrix(0); return 'kept'",
-         "kept"},
+        {"director:initProjectionMatrixStack(1e12)",
+         "error: gx.Director:initProjectionMatrixStack: argument 1 ('stackCount') is 1000000000000, past the "
+         "cap of 64"},
+        {"director:pushProjectionMatrix(0); director:popProjectionMatrix(0); return 'kept'", "kept"},
         {"gx.Node:create():convertTouchToNodeSpaceAR(nil)",
          "error: gx.Node:convertTouchToNodeSpaceAR: argument 1 ('touch') is nil or a freed object; a "
          "gx.Touch "
@@ -195,8 +198,6 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         frame();
     }
     EXPECT_TRUE(logged("RenderTexture::end: there is no begin to end"));
-    EXPECT_TRUE(logged("Director::initProjectionMatrixStack: 1000000000000 stacks asked, at most 64; the "
-                       "stacks stay as they are"));
     EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
     EXPECT_TRUE(
         logged("Node::setUserObject: an object that is this node or holds it is refused; neither would be "

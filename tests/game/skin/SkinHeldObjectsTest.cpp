@@ -11,6 +11,8 @@
 #include "base/TrackedRef.h"
 #include "game/skin/KelSkinManualBindings.h"
 #include "game/skin/SkinNode.h"
+#include "game/skin/SkinRenderConfig.h"
+#include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptObjectConversions.h"
@@ -294,7 +296,10 @@ TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
          "needed"},
         {"kel.SkinNode:create():attachPart(gx.Node:create(), {})",
          "invalid arguments in function 'lua_kel_skin_SkinNode_attachPart'"},
-        {"return kel.TrailRibbon:create(1e9), kel.TrailRibbon:create(-1) ~= nil", "nil true"},
+        {"kel.TrailRibbon:create(1e9)",
+         "gx.TrailRibbon:create: argument 1 ('segments') is 1000000000, past the "
+         "cap of 4096"},
+        {"return kel.TrailRibbon:create(-1) ~= nil", "true"},
         {"return kel.SkinNode:create():getAttachNode('hand_r')", "nil"},
     };
     for (const auto& c : cases) {
@@ -302,4 +307,25 @@ TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
         EXPECT_NE(answer.find(c.answer), std::string::npos) << c.code << " gave: " << answer;
     }
     frame();
+}
+
+// An animation rate of 1e10 a second, or a time scale of 1e30 over the usual rate, left the
+// figure's animation timer with steps due without end in one frame: a frame runs a bounded
+// number of them.
+TEST_F(SkinHeldObjectsTest, AnAnimationTimerEndsEveryFrame) {
+    const int rate = SkinRenderConfig::getAnimationFrameRate();
+    const char* const cases[] = {
+        "kel.SkinRenderConfig:setAnimationFrameRate(1e10)",
+        "gx.Director:getInstance():getScheduler():setTimeScale(1e30)",
+    };
+    for (const char* setup : cases) {
+        SCOPED_TRACE(setup);
+        ASSERT_EQ(run(setup), "");
+        ASSERT_EQ(run("figure = kel.SkinNode:create(); scene:addChild(figure)"), "");
+        frame();
+        frame();
+        ASSERT_EQ(run("scene:removeAllChildren(); figure = nil"), "");
+        SkinRenderConfig::setAnimationFrameRate(rate);
+        director->getScheduler()->setTimeScale(1.0f);
+    }
 }
