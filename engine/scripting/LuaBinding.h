@@ -46,6 +46,8 @@ struct LuaFunction {
     int expectedCount = 0;
     const char* scriptName = nullptr;
     LuaCountText countText = LuaCountText::N1;
+    // Only the exception guard: no holds on the values (a module loader, a collector).
+    bool guardOnly = false;
 
     constexpr LuaFunction() = default;
     constexpr LuaFunction(const char* inName, lua_CFunction inBody) : name(inName), body(inBody) {}
@@ -84,7 +86,8 @@ struct LuaFunction {
 
 // The one boundary between scripts and native code: every native function reaches the
 // script state through here. The entry checks the object and the argument count in the
-// binding layer's own texts and turns C++ exceptions into script errors, because an
+// binding layer's own texts, holds the engine objects it was given (its receiver and object
+// arguments) until the call returns, and turns C++ exceptions into script errors, because an
 // exception must never unwind through LuaJIT's frames.
 class LuaBinding {
 public:
@@ -96,7 +99,8 @@ public:
 
     // Pushes the function as a guarded script function.
     static void push(lua_State* L, const LuaFunction& function);
-    // Pushes a plain native function (a module loader, say) with only the exception guard.
+    // Pushes a plain native function (a module loader, a collector) with only the exception
+    // guard.
     static void push(lua_State* L, lua_CFunction body, const char* name);
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
