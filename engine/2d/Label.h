@@ -9,6 +9,7 @@
 #include "2d/LabelProtocol.h"
 #include "2d/Node.h"
 #include "2d/TTFConfig.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "event/EventListenerCustom.h"
@@ -91,6 +92,7 @@ public:
     ~Label() override;
 
     // False, with the label unchanged, when the font file does not exist.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                      const Size& dimensions = Size(), TextHAlignment hAlignment = TextHAlignment::LEFT,
                      TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -129,7 +131,7 @@ public:
     virtual void disableEffect();
     virtual void disableEffect(LabelEffectType effect);
 
-    virtual void updateContent();
+    GX_SCRIPT_SAFE("lays the text out again from the label's own state") virtual void updateContent();
     // The sprite of one letter, to move or animate; null for system fonts, indices past the
     // text and letters that are not drawn.
     virtual Sprite* getLetter(int letterIndex);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
@@ -32,6 +33,7 @@ public:
     MotionStreak();
     ~MotionStreak() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
     bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
 

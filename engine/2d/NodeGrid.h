@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -24,6 +25,7 @@ public:
     void setGrid(GridBase* grid);
     // Visited before the children; retained. This node or one above it is refused with a log
     // line, and false.
+    GX_SCRIPT_SAFE("the node the grid draws, held; one that would close a loop is refused")
     bool setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     const Rect& getGridRect() const { return _gridRect; }

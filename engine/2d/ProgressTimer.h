@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 #include "renderer/CustomCommand.h"
@@ -27,7 +28,7 @@ public:
     ProgressTimer();
     ~ProgressTimer() override;
 
-    bool initWithSprite(Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithSprite(Sprite* sprite);
 
     // A null sprite is refused with a log line; the old one stays.
     void setSprite(Sprite* sprite);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
 #include "math/Mat4.h"
@@ -36,6 +37,7 @@ public:
     static RenderTexture* create(int w, int h, Texture2D::PixelFormat format);
     static RenderTexture* create(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format);
     // depthStencilFormat: 0 for none, a depth format, or GL_DEPTH24_STENCIL8_OES for both.
     bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);

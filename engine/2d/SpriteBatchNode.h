@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
@@ -32,7 +33,9 @@ public:
 
     bool init() override;
     // False for a null texture.
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
     bool initWithTexture(Texture2D* texture, std::int64_t capacity = DEFAULT_CAPACITY);
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
     bool initWithFile(const std::string& fileImage, std::int64_t capacity = DEFAULT_CAPACITY);
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
@@ -30,6 +31,7 @@ public:
     MotionStreak3D();
     ~MotionStreak3D() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
     bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
 

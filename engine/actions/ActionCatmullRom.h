@@ -2,6 +2,7 @@
 
 #include "actions/ActionInterval.h"
 #include "actions/PointArray.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 
@@ -13,7 +14,9 @@ class CardinalSplineTo : public ActionInterval {
 public:
     static CardinalSplineTo* create(float duration, PointArray* points, float tension);
     // False for a null or empty array.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, PointArray* points, float tension);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool init(float duration, PointArray* points, float tension) {
         return initWithDuration(duration, points, tension);
     }
@@ -25,6 +28,7 @@ public:
     CardinalSplineTo* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void updatePosition(const Vec2& newPos);
 
 protected:
@@ -56,10 +60,14 @@ protected:
 class CatmullRomTo : public CardinalSplineTo {
 public:
     static CatmullRomTo* create(float duration, PointArray* points);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
-    bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    bool init(float duration, PointArray* points) {
+        return initWithDuration(duration, points);
+    }
 
     CatmullRomTo* clone() const override;
     CatmullRomTo* reverse() const override;
@@ -69,10 +77,14 @@ public:
 class CatmullRomBy : public CardinalSplineBy {
 public:
     static CatmullRomBy* create(float duration, PointArray* points);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
-    bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    bool init(float duration, PointArray* points) {
+        return initWithDuration(duration, points);
+    }
 
     CatmullRomBy* clone() const override;
     CatmullRomBy* reverse() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -11,6 +12,7 @@ namespace gx {
 class Waves3D : public Grid3DAction {
 public:
     static Waves3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -31,8 +33,10 @@ protected:
 class FlipX3D : public Grid3DAction {
 public:
     static FlipX3D* create(float duration);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration);
     // Refuses every grid size but 1 x 1.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     virtual bool initWithSize(const Size& gridSize, float duration);
 
     FlipX3D* clone() const override;
@@ -52,6 +56,7 @@ public:
 class Lens3D : public Grid3DAction {
 public:
     static Lens3D* create(float duration, const Size& gridSize, const Vec2& position, float radius);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius);
 
     float getLensEffect() const { return _lensEffect; }
@@ -77,6 +82,7 @@ class Ripple3D : public Grid3DAction {
 public:
     static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
                             unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
                           unsigned int waves, float amplitude);
 
@@ -103,6 +109,7 @@ protected:
 class Shaky3D : public Grid3DAction {
 public:
     static Shaky3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
 
     Shaky3D* clone() const override;
@@ -117,6 +124,7 @@ protected:
 class Liquid : public Grid3DAction {
 public:
     static Liquid* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -138,6 +146,7 @@ class Waves : public Grid3DAction {
 public:
     static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                          bool horizontal, bool vertical);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                           bool horizontal, bool vertical);
 
@@ -162,6 +171,7 @@ class Twirl : public Grid3DAction {
 public:
     static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                          float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                           float amplitude);
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "actions/Action.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 
@@ -30,7 +31,7 @@ protected:
 class Show : public ActionInstant {
 public:
     static Show* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
     void update(float t) override;
     Show* clone() const override;
     ActionInstant* reverse() const override;
@@ -39,7 +40,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static Hide* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
     void update(float t) override;
     Hide* clone() const override;
     ActionInstant* reverse() const override;
@@ -48,7 +49,7 @@ public:
 class ToggleVisibility : public ActionInstant {
 public:
     static ToggleVisibility* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
     void update(float t) override;
     ToggleVisibility* clone() const override;
     ToggleVisibility* reverse() const override;
@@ -58,7 +59,7 @@ public:
 class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
-    bool init(bool cleanup);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool cleanup);
     void update(float t) override;
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;
@@ -71,8 +72,10 @@ private:
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool x);
-    bool initWithFlipX(bool x);
-    bool init(bool x) { return initWithFlipX(x); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithFlipX(bool x);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool x) {
+        return initWithFlipX(x);
+    }
     void update(float t) override;
     FlipX* clone() const override;
     FlipX* reverse() const override;
@@ -85,8 +88,10 @@ private:
 class FlipY : public ActionInstant {
 public:
     static FlipY* create(bool y);
-    bool initWithFlipY(bool y);
-    bool init(bool y) { return initWithFlipY(y); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithFlipY(bool y);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool y) {
+        return initWithFlipY(y);
+    }
     void update(float t) override;
     FlipY* clone() const override;
     FlipY* reverse() const override;
@@ -99,8 +104,11 @@ private:
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithPosition(const Vec2& position);
-    bool init(const Vec2& position) { return initWithPosition(position); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(const Vec2& position) {
+        return initWithPosition(position);
+    }
     void update(float t) override;
     Place* clone() const override;
     Place* reverse() const override;
@@ -121,7 +129,9 @@ public:
     virtual void execute();
 
     Ref* getTargetCallback() const { return _selectorTarget.get(); }
-    void setTargetCallback(Ref* selectorTarget) { _selectorTarget.reset(selectorTarget); }
+    GX_SCRIPT_SAFE("the object handed to the function, held") void setTargetCallback(Ref* selectorTarget) {
+        _selectorTarget.reset(selectorTarget);
+    }
 
     void update(float t) override;
     CallFunc* clone() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
@@ -12,9 +13,13 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& deltaPosition);
     static MoveBy* create(float duration, const Vec3& deltaPosition);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Vec2& deltaPosition);
     bool initWithDuration(float duration, const Vec3& deltaPosition);
-    bool init(float duration, const Vec3& deltaPosition) { return initWithDuration(duration, deltaPosition); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    bool init(float duration, const Vec3& deltaPosition) {
+        return initWithDuration(duration, deltaPosition);
+    }
 
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
@@ -32,9 +37,13 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     static MoveTo* create(float duration, const Vec3& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Vec2& position);
     bool initWithDuration(float duration, const Vec3& position);
-    bool init(float duration, const Vec3& position) { return initWithDuration(duration, position); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    bool init(float duration, const Vec3& position) {
+        return initWithDuration(duration, position);
+    }
 
     MoveTo* clone() const override;
     MoveTo* reverse() const override { return nullptr; }

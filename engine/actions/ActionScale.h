@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -10,8 +11,12 @@ public:
     static ScaleTo* create(float duration, float s);
     static ScaleTo* create(float duration, float sx, float sy);
     static ScaleTo* create(float duration, float sx, float sy, float sz);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, float sx, float sy, float sz);
-    bool init(float duration, float sx, float sy, float sz) { return initWithDuration(duration, sx, sy, sz); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    bool init(float duration, float sx, float sy, float sz) {
+        return initWithDuration(duration, sx, sy, sz);
+    }
 
     ScaleTo* clone() const override;
     ScaleTo* reverse() const override { return nullptr; }

@@ -24,8 +24,11 @@ class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
     // False, with a log line, for a null animation.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithAnimation(Animation* animation);
-    bool init(Animation* animation) { return initWithAnimation(animation); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(Animation* animation) {
+        return initWithAnimation(animation);
+    }
 
     Animation* getAnimation() const { return _animation.get(); }
     // Null is refused with a log line; the frame times are taken from the new animation.

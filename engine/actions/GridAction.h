@@ -5,6 +5,7 @@
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -25,6 +26,7 @@ struct Quad3;
 class GridAction : public ActionInterval {
 public:
     // Grid sides below 1 are refused: the grid could not be built.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithDuration(float duration, const Size& gridSize);
 
     const Size& getGridSize() const { return _gridSize; }
@@ -96,7 +98,7 @@ protected:
 class StopGrid : public ActionInstant {
 public:
     static StopGrid* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
 
     void startWithTarget(Node* target) override;
     StopGrid* clone() const override;
@@ -108,8 +110,10 @@ public:
 class ReuseGrid : public ActionInstant {
 public:
     static ReuseGrid* create(int times);
-    bool initWithTimes(int times);
-    bool init(int times) { return initWithTimes(times); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithTimes(int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(int times) {
+        return initWithTimes(times);
+    }
 
     void startWithTarget(Node* target) override;
     ReuseGrid* clone() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -10,6 +11,7 @@ class ReverseTime : public ActionInterval {
 public:
     // Holds a clone of the action.
     static ReverseTime* create(FiniteTimeAction* action);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;

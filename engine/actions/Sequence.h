@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 
@@ -17,7 +18,9 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Sequence* clone() const override;

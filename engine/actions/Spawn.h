@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 
@@ -17,7 +18,9 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
 
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Spawn* clone() const override;

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "extension/Control.h"
 #include "math/Size.h"
@@ -81,8 +82,11 @@ public:
     virtual void setMargins(int marginH, int marginV);
 
     // A title node without a text (null, or no label) starts with an empty title.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithLabelAndBackgroundSprite(Node* label, ui::Scale9Sprite* backgroundSprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithBackgroundSprite(ui::Scale9Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithTitleAndFontNameAndFontSize(const std::string& title, const std::string& fontName,
                                                      float fontSize);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
@@ -30,7 +31,9 @@ public:
     ParticleBatchNode();
     ~ParticleBatchNode() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTexture(Texture2D* texture, int capacity);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFile(const std::string& imageFile, int capacity);
 
     using Node::addChild;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
+
 #include <cstdint>
 
 namespace gx {
@@ -13,6 +15,7 @@ public:
 
     // Room for count particles in every array (not cleared). False, with every array freed,
     // when any allocation fails.
+    GX_SCRIPT_SAFE("the arrays of a script's own particle data; no system shares them")
     bool init(std::uint32_t count);
     // Frees every array; safe to call any number of times.
     void release();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/PlayableProtocol.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
@@ -55,9 +56,10 @@ public:
     void resetSystem();
     bool isFull() const;
 
+    GX_SCRIPT_SAFE("writes the quads of the particles it has, within its arrays")
     virtual void updateParticleQuads() {}
     virtual void postStep() {}
-    virtual void updateWithNoTime();
+    GX_SCRIPT_SAFE("one step of the system with no time passing") virtual void updateWithNoTime();
     virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
     virtual void setAutoRemoveOnFinish(bool value) { _isAutoRemoveOnFinish = value; }
 
@@ -96,6 +98,7 @@ public:
     virtual bool isBlendAdditive() const;
     virtual void setBlendAdditive(bool value);
     virtual ParticleBatchNode* getBatchNode() const { return _batchNode; }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
     virtual void setBatchNode(ParticleBatchNode* batchNode);
     virtual int getTotalParticles() const { return _totalParticles; }
     // Not above the particles allocated at init (a quad system grows them).
@@ -108,11 +111,12 @@ public:
     void start() override { resetSystem(); }
     void stop() override { stopSystem(); }
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithTotalParticles(int numberOfParticles);
     virtual bool isPaused() const { return _paused; }
     virtual void pauseEmissions() { _paused = true; }
     virtual void resumeEmissions() { _paused = false; }
-    virtual void updateBlendFunc();
+    GX_SCRIPT_SAFE("takes the blend function for the system's texture again") virtual void updateBlendFunc();
 
     // Plain accessors.
     float getDuration() const { return _duration; }
@@ -160,7 +164,10 @@ public:
     PositionType getPositionType() const { return _positionType; }
     void setPositionType(PositionType type) { _positionType = type; }
     int getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(int index) { _atlasIndex = index; }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
+    void setAtlasIndex(int index) {
+        _atlasIndex = index;
+    }
     int getParticleCount() const { return _particleCount; }
     const std::string& getResourceFile() const { return _plistFile; }
     bool isSourcePositionCompatible() const { return _sourcePositionCompatible; }
@@ -179,7 +186,9 @@ public:
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
     // Property lists (ParticleSystemPropertyList.cpp)
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFile(const std::string& plistFile);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithDictionary(ValueMap& dictionary);
     // dirname: the folder of the property list, with its trailing "/", or empty.
     bool initWithDictionary(ValueMap& dictionary, const std::string& dirname);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Size.h"
 #include "transitions/TransitionScene.h"
@@ -17,6 +18,7 @@ public:
     // Forwards.
     static TransitionPageTurn* create(float t, Scene* scene);
 
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     virtual bool initWithDuration(float t, Scene* scene, bool backwards);
     using TransitionScene::initWithDuration;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 #include "math/Vec3.h"
 #include "renderer/BlendFunc.h"
@@ -26,6 +27,7 @@ public:
     using gx::Node::init;
     bool init(int segments);
     // Edge offsets along the target's local x.
+    GX_SCRIPT_SAFE("the node the ribbon follows, kept as a checked reference")
     void setTarget(gx::Node* node, float a, float b);
     void setSpaceNode(gx::Node* node);
     void setTexture(const std::string& path);
