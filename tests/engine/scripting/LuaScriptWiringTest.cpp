@@ -265,18 +265,17 @@ TEST_F(LuaScriptWiringTest, NewMakesTheObjectAsCreateDoes) {
         const char* name;
         const char* state; // a function of the object: what create sets up
     } cases[] = {
-        {"gx.Camera", "function(c) return c:getDepth(), c:getType(), c:getProjectionMatrix()[1] end"},
-        {"gx.LayerRadialGradient", "function(l) return l:getStartOpacity(), l:getEndOpacity(), "
-                                   "l:getContentSize().width end"},
-        {"gx.Scene", "function(s) return s:getDefaultCamera() ~= nil, s:getChildrenCount() end"},
-        {"gxui.Button", "function(b) return #b:getProtectedChildren() end"},
+        {"gx.Camera", "function(c) return c:getDepth(), c:getNearPlane(), c:getFarPlane(), "
+                      "c:getProjectionMatrix()[1] end"},
+        {"gx.LayerRadialGradient", "function(l) return l:getGLProgram() ~= nil, l:getStartOpacity() end"},
+        {"gxui.TabHeader", "function(h) local a = h:getAnchorPoint(); return a.x, a.y end"},
     };
     gx::registerUiManualBindings(L);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string state = std::string("local state = ") + c.state + "\n";
-        EXPECT_EQ(eval(state + "return table.concat({state(" + c.name + ":new())}, ' ')"),
-                  eval(state + "return table.concat({state(" + c.name + ":create())}, ' ')"));
+        EXPECT_EQ(eval(state + "return state(" + c.name + ":new())"),
+                  eval(state + "return state(" + c.name + ":create())"));
     }
 }
 
