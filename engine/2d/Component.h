@@ -26,9 +26,7 @@ public:
     // Not retained; null when detached.
     GX_SCRIPT_REFUSED(
         "the node's own wiring; use node:addComponent(component) or node:removeComponent(component)")
-    virtual void setOwner(Node* owner) {
-        _owner = owner;
-    }
+    virtual void setOwner(Node* owner) { _owner = owner; }
 
     GX_SCRIPT_SAFE("the component's own per-frame step, once more") virtual void update(float delta);
     virtual bool serialize(void* reader);

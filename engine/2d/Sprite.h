@@ -137,9 +137,7 @@ public:
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     std::int64_t getAtlasIndex() const { return _atlasIndex; }
     GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(sprite)")
-    void setAtlasIndex(std::int64_t index) {
-        _atlasIndex = index;
-    }
+    void setAtlasIndex(std::int64_t index) { _atlasIndex = index; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* atlas);
     virtual bool isDirty() const { return _dirty; }

@@ -39,10 +39,10 @@ class OrbitCamera : public ActionCamera {
 public:
     static OrbitCamera* create(float duration, float radius, float deltaRadius, float angleZ,
                                float deltaAngleZ, float angleX, float deltaAngleX);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                           float angleX, float deltaAngleX);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
               float deltaAngleX) {
         return initWithDuration(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);

@@ -14,9 +14,9 @@ class CardinalSplineTo : public ActionInterval {
 public:
     static CardinalSplineTo* create(float duration, PointArray* points, float tension);
     // False for a null or empty array.
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points, float tension);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, PointArray* points, float tension) {
         return initWithDuration(duration, points, tension);
     }
@@ -60,14 +60,12 @@ protected:
 class CatmullRomTo : public CardinalSplineTo {
 public:
     static CatmullRomTo* create(float duration, PointArray* points);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, PointArray* points) {
-        return initWithDuration(duration, points);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
 
     CatmullRomTo* clone() const override;
     CatmullRomTo* reverse() const override;
@@ -77,14 +75,12 @@ public:
 class CatmullRomBy : public CardinalSplineBy {
 public:
     static CatmullRomBy* create(float duration, PointArray* points);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, PointArray* points) {
-        return initWithDuration(duration, points);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
 
     CatmullRomBy* clone() const override;
     CatmullRomBy* reverse() const override;

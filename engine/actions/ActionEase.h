@@ -11,11 +11,10 @@ namespace gx {
 class ActionEase : public ActionInterval {
 public:
     // False for a null action; the duration is the action's, read once here.
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(ActionInterval* action) {
-        return initWithAction(action);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(ActionInterval* action) { return initWithAction(action); }
 
     virtual ActionInterval* getInnerAction() const { return _inner.get(); }
 
@@ -33,12 +32,10 @@ protected:
 class EaseRateAction : public ActionEase {
 public:
     static EaseRateAction* create(ActionInterval* action, float rate);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float rate);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(ActionInterval* action, float rate) {
-        return initWithAction(action, rate);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(ActionInterval* action, float rate) { return initWithAction(action, rate); }
 
     void setRate(float rate) { _rate = rate; }
     float getRate() const { return _rate; }
@@ -50,12 +47,10 @@ protected:
 // The base of the elastic eases: a period in place of a rate.
 class EaseElastic : public ActionEase {
 public:
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float period = 0.3f);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(ActionInterval* action, float period) {
-        return initWithAction(action, period);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(ActionInterval* action, float period) { return initWithAction(action, period); }
 
     float getPeriod() const { return _period; }
     void setPeriod(float period) { _period = period; }

@@ -14,12 +14,10 @@ class Blink : public ActionInterval {
 public:
     static Blink* create(float duration, int blinks);
     // False, with a log line, when blinks is below 0.
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, int blinks);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, int blinks) {
-        return initWithDuration(duration, blinks);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, int blinks) { return initWithDuration(duration, blinks); }
 
     Blink* clone() const override;
     Blink* reverse() const override;
@@ -36,12 +34,10 @@ private:
 class FadeTo : public ActionInterval {
 public:
     static FadeTo* create(float duration, std::uint8_t opacity);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::uint8_t opacity);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, std::uint8_t opacity) {
-        return initWithDuration(duration, opacity);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, std::uint8_t opacity) { return initWithDuration(duration, opacity); }
 
     FadeTo* clone() const override;
     FadeTo* reverse() const override { return nullptr; }
@@ -60,7 +56,7 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(float duration) {
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(float duration) {
         return initWithDuration(duration, 255);
     }
 
@@ -79,7 +75,7 @@ private:
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(float duration) {
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(float duration) {
         return initWithDuration(duration, 0);
     }
 
@@ -97,9 +93,9 @@ class TintTo : public ActionInterval {
 public:
     static TintTo* create(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     static TintTo* create(float duration, const Color3B& color);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
         return initWithDuration(duration, red, green, blue);
     }
@@ -119,10 +115,10 @@ class TintBy : public ActionInterval {
 public:
     static TintBy* create(float duration, std::int16_t deltaRed, std::int16_t deltaGreen,
                           std::int16_t deltaBlue);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::int16_t deltaRed, std::int16_t deltaGreen,
                           std::int16_t deltaBlue);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue) {
         return initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
     }

@@ -12,7 +12,7 @@ namespace gx {
 class Waves3D : public Grid3DAction {
 public:
     static Waves3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -33,10 +33,10 @@ protected:
 class FlipX3D : public Grid3DAction {
 public:
     static FlipX3D* create(float duration);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration);
     // Refuses every grid size but 1 x 1.
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     virtual bool initWithSize(const Size& gridSize, float duration);
 
     FlipX3D* clone() const override;
@@ -56,7 +56,7 @@ public:
 class Lens3D : public Grid3DAction {
 public:
     static Lens3D* create(float duration, const Size& gridSize, const Vec2& position, float radius);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius);
 
     float getLensEffect() const { return _lensEffect; }
@@ -82,7 +82,7 @@ class Ripple3D : public Grid3DAction {
 public:
     static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
                             unsigned int waves, float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
                           unsigned int waves, float amplitude);
 
@@ -109,7 +109,7 @@ protected:
 class Shaky3D : public Grid3DAction {
 public:
     static Shaky3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
 
     Shaky3D* clone() const override;
@@ -124,7 +124,7 @@ protected:
 class Liquid : public Grid3DAction {
 public:
     static Liquid* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -146,7 +146,7 @@ class Waves : public Grid3DAction {
 public:
     static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                          bool horizontal, bool vertical);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                           bool horizontal, bool vertical);
 
@@ -171,7 +171,7 @@ class Twirl : public Grid3DAction {
 public:
     static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                          float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                           float amplitude);
 

@@ -31,7 +31,7 @@ protected:
 class Show : public ActionInstant {
 public:
     static Show* create();
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     Show* clone() const override;
     ActionInstant* reverse() const override;
@@ -40,7 +40,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static Hide* create();
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     Hide* clone() const override;
     ActionInstant* reverse() const override;
@@ -49,7 +49,7 @@ public:
 class ToggleVisibility : public ActionInstant {
 public:
     static ToggleVisibility* create();
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     ToggleVisibility* clone() const override;
     ToggleVisibility* reverse() const override;
@@ -59,7 +59,7 @@ public:
 class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool cleanup);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(bool cleanup);
     void update(float t) override;
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;
@@ -72,8 +72,8 @@ private:
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool x);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithFlipX(bool x);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool x) {
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool initWithFlipX(bool x);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(bool x) {
         return initWithFlipX(x);
     }
     void update(float t) override;
@@ -88,8 +88,8 @@ private:
 class FlipY : public ActionInstant {
 public:
     static FlipY* create(bool y);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithFlipY(bool y);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(bool y) {
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool initWithFlipY(bool y);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(bool y) {
         return initWithFlipY(y);
     }
     void update(float t) override;
@@ -104,11 +104,10 @@ private:
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithPosition(const Vec2& position);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(const Vec2& position) {
-        return initWithPosition(position);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(const Vec2& position) { return initWithPosition(position); }
     void update(float t) override;
     Place* clone() const override;
     Place* reverse() const override;

@@ -13,13 +13,11 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& deltaPosition);
     static MoveBy* create(float duration, const Vec3& deltaPosition);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& deltaPosition);
     bool initWithDuration(float duration, const Vec3& deltaPosition);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, const Vec3& deltaPosition) {
-        return initWithDuration(duration, deltaPosition);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, const Vec3& deltaPosition) { return initWithDuration(duration, deltaPosition); }
 
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
@@ -37,13 +35,11 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     static MoveTo* create(float duration, const Vec3& position);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& position);
     bool initWithDuration(float duration, const Vec3& position);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, const Vec3& position) {
-        return initWithDuration(duration, position);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, const Vec3& position) { return initWithDuration(duration, position); }
 
     MoveTo* clone() const override;
     MoveTo* reverse() const override { return nullptr; }

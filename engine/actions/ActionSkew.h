@@ -9,12 +9,10 @@ namespace gx {
 class SkewTo : public ActionInterval {
 public:
     static SkewTo* create(float duration, float skewX, float skewY);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float skewX, float skewY);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(float duration, float skewX, float skewY) {
-        return initWithDuration(duration, skewX, skewY);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(float duration, float skewX, float skewY) { return initWithDuration(duration, skewX, skewY); }
 
     SkewTo* clone() const override;
     SkewTo* reverse() const override { return nullptr; }
@@ -37,9 +35,9 @@ protected:
 class SkewBy : public SkewTo {
 public:
     static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float deltaSkewX, float deltaSkewY);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float deltaSkewX, float deltaSkewY) {
         return initWithDuration(duration, deltaSkewX, deltaSkewY);
     }

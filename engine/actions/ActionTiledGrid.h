@@ -14,7 +14,7 @@ namespace gx {
 class ShakyTiles3D : public TiledGrid3DAction {
 public:
     static ShakyTiles3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
 
     ShakyTiles3D* clone() const override;
@@ -29,7 +29,7 @@ protected:
 class ShatteredTiles3D : public TiledGrid3DAction {
 public:
     static ShatteredTiles3D* create(float duration, const Size& gridSize, int range, bool shatterZ);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, int range, bool shatterZ);
 
     ShatteredTiles3D* clone() const override;
@@ -52,7 +52,7 @@ public:
     };
 
     static ShuffleTiles* create(float duration, const Size& gridSize, unsigned int seed);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
 
     // How many cells the tile at the position moves, in whole columns and rows.
@@ -75,7 +75,7 @@ protected:
 class FadeOutTRTiles : public TiledGrid3DAction {
 public:
     static FadeOutTRTiles* create(float duration, const Size& gridSize);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }
@@ -125,7 +125,7 @@ class TurnOffTiles : public TiledGrid3DAction {
 public:
     static TurnOffTiles* create(float duration, const Size& gridSize);
     static TurnOffTiles* create(float duration, const Size& gridSize, unsigned int seed);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
 
     void turnOnTile(const Vec2& pos);
@@ -145,7 +145,7 @@ protected:
 class WavesTiles3D : public TiledGrid3DAction {
 public:
     static WavesTiles3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -167,7 +167,7 @@ class JumpTiles3D : public TiledGrid3DAction {
 public:
     static JumpTiles3D* create(float duration, const Size& gridSize, unsigned int numberOfJumps,
                                float amplitude);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
@@ -188,7 +188,7 @@ protected:
 class SplitRows : public TiledGrid3DAction {
 public:
     static SplitRows* create(float duration, unsigned int rows);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, unsigned int rows);
 
     SplitRows* clone() const override;
@@ -204,7 +204,7 @@ protected:
 class SplitCols : public TiledGrid3DAction {
 public:
     static SplitCols* create(float duration, unsigned int cols);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, unsigned int cols);
 
     SplitCols* clone() const override;

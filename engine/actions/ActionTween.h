@@ -20,7 +20,7 @@ public:
 class ActionTween : public ActionInterval {
 public:
     static ActionTween* create(float duration, const std::string& key, float from, float to);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const std::string& key, float from, float to);
 
     ActionTween* clone() const override;

@@ -43,9 +43,10 @@ public:
     Animate3D();
     ~Animate3D() override;
 
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(Animation3D* animation);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(Animation3D* animation);
     bool init(Animation3D* animation, float fromTime, float duration);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate);
 
     void setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo);

@@ -26,7 +26,7 @@ struct Quad3;
 class GridAction : public ActionInterval {
 public:
     // Grid sides below 1 are refused: the grid could not be built.
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize);
 
     const Size& getGridSize() const { return _gridSize; }
@@ -98,7 +98,7 @@ protected:
 class StopGrid : public ActionInstant {
 public:
     static StopGrid* create();
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
 
     void startWithTarget(Node* target) override;
     StopGrid* clone() const override;
@@ -110,8 +110,8 @@ public:
 class ReuseGrid : public ActionInstant {
 public:
     static ReuseGrid* create(int times);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool initWithTimes(int times);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(int times) {
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool initWithTimes(int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(int times) {
         return initWithTimes(times);
     }
 

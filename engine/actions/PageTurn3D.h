@@ -10,7 +10,7 @@ namespace gx {
 class PageTurn3D : public Grid3DAction {
 public:
     static PageTurn3D* create(float duration, const Size& gridSize);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }

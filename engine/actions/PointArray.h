@@ -19,9 +19,7 @@ public:
     GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
     bool initWithCapacity(ssize_t capacity);
     GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
-    bool init(ssize_t capacity) {
-        return initWithCapacity(capacity);
-    }
+    bool init(ssize_t capacity) { return initWithCapacity(capacity); }
 
     void addControlPoint(const Vec2& point);
     // The index is clamped into the array: below 0 gives the first point, past the end the

@@ -15,12 +15,10 @@ bool actionHolds(const Action* action, const Action* other);
 class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
-    bool init(FiniteTimeAction* action, unsigned int times) {
-        return initWithAction(action, times);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(FiniteTimeAction* action, unsigned int times) { return initWithAction(action, times); }
 
     FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
     // A running repeat starts the new action on its target. Null, or an action that holds
@@ -51,11 +49,10 @@ private:
 class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new") bool init(ActionInterval* action) {
-        return initWithAction(action);
-    }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool init(ActionInterval* action) { return initWithAction(action); }
 
     ActionInterval* getInnerAction() const { return _innerAction.get(); }
     // As Repeat::setInnerAction.

@@ -11,7 +11,7 @@ class ReverseTime : public ActionInterval {
 public:
     // Holds a clone of the action.
     static ReverseTime* create(FiniteTimeAction* action);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;

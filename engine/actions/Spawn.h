@@ -18,9 +18,9 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
 
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Spawn* clone() const override;

@@ -13,7 +13,7 @@ class ActionInterval;
 class Speed : public Action {
 public:
     static Speed* create(ActionInterval* action, float speed);
-    GX_SCRIPT_BEFORE_USE("initialises an action a script made with new")
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float speed);
     ~Speed() override;
 

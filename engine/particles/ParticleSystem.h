@@ -165,9 +165,7 @@ public:
     void setPositionType(PositionType type) { _positionType = type; }
     int getAtlasIndex() const { return _atlasIndex; }
     GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
-    void setAtlasIndex(int index) {
-        _atlasIndex = index;
-    }
+    void setAtlasIndex(int index) { _atlasIndex = index; }
     int getParticleCount() const { return _particleCount; }
     const std::string& getResourceFile() const { return _plistFile; }
     bool isSourcePositionCompatible() const { return _sourcePositionCompatible; }
