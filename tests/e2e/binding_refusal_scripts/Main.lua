@@ -1,5 +1,6 @@
--- Hands the hand-written constructors and methods values of the wrong class and logs the
--- errors they raise; the run must go on and end with no sanitizer report.
+-- Hands the hand-written constructors and methods values of the wrong class, calls the
+-- engine's own wiring and steps of the frame loop from inside a frame, and logs the errors
+-- they raise; the run must go on and end with no sanitizer report.
 local director = gx.Director:getInstance()
 
 local function log(...)
@@ -32,6 +33,18 @@ log(errorText(function() return gx.Console.addCommand(node, {name = "x"}, print)
 local profile = gxexp.AudioEngine:getDefaultProfile()
 log(errorText(function() return getmetatable(profile)[".get"].name(node) end))
 
+-- The engine's own wiring: an error that says what to call instead; the call is not made.
+log(errorText(function() director:setActionManager(gx.ActionManager:new()) end))
+log(errorText(function() node:onEnter() end))
+log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):step(0.5) end))
+log(errorText(function() gx.Scheduler:setMain(gx.Scheduler:new()) end))
+log(errorText(function() KelDeviceStatusListener:getInstance():init() end))
+-- An initialiser of a node already in the scene graph; one made with new takes it.
+log(errorText(function() node:init() end))
+log("fresh init", gx.Sprite:new():init())
+-- `new` makes a camera as create does.
+log("camera depth", gx.Camera:new():getDepth(), gx.Camera:create():getDepth())
+
 -- What still works: a sequence of actions, a call-func without a function, any number of items.
 local steps = {}
 local call = gx.CallFunc:create(function(target) steps[#steps + 1] = tolua.type(target) end)
@@ -45,6 +58,12 @@ log("menu", gx.Menu:create(unpack(items)):getChildrenCount())
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
+    if frames == 2 then
+        -- Steps of the frame loop, from inside one.
+        log(errorText(function() director:mainLoop() end))
+        log(errorText(function() director:getScheduler():update(0) end))
+        log(errorText(function() director:handleTouchesCancel(0, 10, 10) end))
+    end
     if frames == 10 then
         log("steps", table.concat(steps, ","))
     end
