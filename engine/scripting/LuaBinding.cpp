@@ -62,34 +62,42 @@ public:
     CallHolds() = default;
     ~CallHolds() {
         for (unsigned i = 0; i < _count; ++i)
-            _inline[i] -> release();
-        for (Ref* ref : _more)
-            ref->release();
+            _held[i]->release();
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->release();
+            delete _more;
+        }
     }
     CallHolds(const CallHolds&) = delete;
     CallHolds& operator=(const CallHolds&) = delete;
 
     void hold(Ref* ref) {
         ref->retain();
-        if (_count < kInline)
-            _inline[_count++] = ref;
-        else
-            _more.push_back(ref);
+        if (_count < kInline) {
+            _held[_count++] = ref;
+            return;
+        }
+        if (_more == nullptr)
+            _more = new std::vector<Ref*>();
+        _more->push_back(ref);
     }
     void handToPool() {
         for (unsigned i = 0; i < _count; ++i)
-            _inline[i] -> autorelease();
-        for (Ref* ref : _more)
-            ref->autorelease();
+            _held[i]->autorelease();
         _count = 0;
-        _more.clear();
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->autorelease();
+            _more->clear();
+        }
     }
 
 private:
     static constexpr unsigned kInline = 8;
-    Ref* _inline[kInline] = {};
+    Ref* _held[kInline]; // the first _count are held
     unsigned _count = 0;
-    std::vector<Ref*> _more; // past kInline objects only: no allocation on the usual call
+    std::vector<Ref*>* _more = nullptr; // past kInline objects only: no allocation on the usual call
 };
 
 constexpr const char* kRefType = "gx.Ref";
@@ -136,15 +144,22 @@ private:
 // gx::Ref (that is how the reference maps push them). Position 1 of a method was read by the
 // entry already.
 void holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& holds) {
-    const int top = lua_gettop(L);
+    const std::uint32_t positions = entry->function.heldPositions;
+    if (positions == 0)
+        return;
     int first = 1;
     if (calling.selfBox != nullptr && calling.selfTable != nullptr) {
         void* self = *static_cast<void**>(calling.selfBox);
-        if (self != nullptr && holdsRef(L, entry, 1, calling.selfTable))
+        if ((positions & 2u) != 0 && self != nullptr && holdsRef(L, entry, 1, calling.selfTable))
             holds.hold(static_cast<Ref*>(self));
         first = 2;
     }
+    if ((positions >> first) == 0)
+        return;
+    const int top = lua_gettop(L);
     for (int i = first; i <= top; ++i) {
+        if ((positions >> (i < 31 ? i : 31) & 1u) == 0)
+            continue;
         if (lua_type(L, i) != LUA_TUSERDATA || lua_objlen(L, i) < sizeof(void*))
             continue;
         void* object = *static_cast<void**>(lua_touserdata(L, i));

@@ -46,6 +46,10 @@ struct LuaFunction {
     int expectedCount = 0;
     const char* scriptName = nullptr;
     LuaCountText countText = LuaCountText::N1;
+    // Bit n set: an engine object at stack position n (bit 31: 31 and above) is held for the
+    // call. Every position by default; a generated function names those of its receiver and
+    // object parameters.
+    std::uint32_t heldPositions = ~std::uint32_t{0};
     // Only the exception guard: no holds on the values (a module loader, a collector).
     bool guardOnly = false;
 
@@ -65,6 +69,12 @@ struct LuaFunction {
     constexpr LuaFunction onTable() const {
         LuaFunction copy = *this;
         copy.receiver = LuaReceiver::Table;
+        return copy;
+    }
+    // Holds engine objects at the positions whose bit is set, none elsewhere.
+    constexpr LuaFunction holding(std::uint32_t positions) const {
+        LuaFunction copy = *this;
+        copy.heldPositions = positions;
         return copy;
     }
     // Accepts exactly `expected` arguments.

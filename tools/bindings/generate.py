@@ -882,8 +882,20 @@ class Writer:
         mask = sum(1 << n for n in counts)
         receiver = '.onTable()' if op.is_static or op.mixed else '.object("cobj", "%s")' % binding
         # When several counts are accepted the text names the smallest.
-        return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2),\n'
-                % (name, binding, receiver, mask, counts[0], c.script, name))
+        return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2)'
+                '.holding(0x%xu),\n' % (name, binding, receiver, mask, counts[0], c.script, name,
+                                        self.held_positions(c, op)))
+
+    def held_positions(self, c, op):
+        """The stack positions the call holds engine objects at, one bit each: a method's receiver
+        (position 1) and every object parameter; the entry holds what is there when its class
+        is reference counted. A list of objects is held by the list the binding reads it into."""
+        positions = 0 if op.is_static and not op.mixed else 1 << 1
+        for o in op.overloads:
+            for i, p in enumerate(o.params):
+                if p.kind == "object":
+                    positions |= 1 << min(i + 2, 31)
+        return positions
 
     def class_source(self, c):
         includes = {c.header}

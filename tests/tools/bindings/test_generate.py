@@ -72,6 +72,21 @@ class GenerateTest(unittest.TestCase):
         self.assertIn("cobj->forward(arg0);", forward)
         self.assertNotIn("bindingNullArgument", forward)
 
+    def test_the_call_holds_its_receiver_and_object_arguments_only(self):
+        cases = [
+            # operation, stack positions held (1 is the receiver), why
+            ("deliver", [1, 3], "the receiver and the letter after the number"),
+            ("forward", [1, 2], "the receiver and the letter"),
+            ("send", [1], "a string argument holds nothing"),
+            ("open", [], "a class-wide function of a string holds nothing"),
+        ]
+        for operation, positions, why in cases:
+            with self.subTest(operation=operation):
+                match = re.search(r'gx::LuaFunction\("%s", \w+\)[^\n]*\.holding\(0x([0-9a-f]+)u\)' % operation,
+                                  self.source)
+                mask = int(match.group(1), 16)
+                self.assertEqual([n for n in range(32) if mask >> n & 1], positions, why)
+
     def test_calls_leave_the_unexpressed_arguments_to_their_defaults(self):
         self.assertIn("cobj->send(arg0);", self.source)
         self.assertIn("cobj->queue(static_cast<int>(arg0), arg1);", self.source)
