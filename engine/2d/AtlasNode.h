@@ -28,19 +28,22 @@ public:
     AtlasNode();
     ~AtlasNode() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
                           GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
     // Fails, with a log line, without a texture, with an item side below 1 or without an atlas.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight,
                          GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
 
+    GX_SCRIPT_SAFE("writes the quads of the node's own string or tiles into its atlas, within its capacity")
     virtual void updateAtlasValues() {}
 
     Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
-    void updateShader() override;
+    GX_SCRIPT_SAFE("takes the program for the node's texture again") void updateShader() override;
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas.reset(atlas); }

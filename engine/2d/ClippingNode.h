@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -37,7 +38,7 @@ public:
     // At least one child; the stencil does not count.
     virtual bool hasContent() const;
 
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(Node* stencil);
 
     void onEnter() override;

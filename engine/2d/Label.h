@@ -93,6 +93,7 @@ public:
     ~Label() override;
 
     // False, with the label unchanged, when the font file does not exist.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                      const Size& dimensions = Size(), TextHAlignment hAlignment = TextHAlignment::LEFT,
                      TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -132,7 +133,7 @@ public:
     virtual void disableEffect();
     virtual void disableEffect(LabelEffectType effect);
 
-    virtual void updateContent();
+    GX_SCRIPT_SAFE("lays the text out again from the label's own state") virtual void updateContent();
     // The sprite of one letter, to move or animate; null for system fonts, indices past the
     // text and letters that are not drawn.
     virtual Sprite* getLetter(int letterIndex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -16,6 +17,7 @@ public:
     ~LayerMultiplex() override;
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithArray(const Vector<Layer*>& layers);
     std::string getDescription() const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/MenuItem.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -13,7 +14,7 @@ public:
     // Autoreleased, showing the one item.
     static MenuItemToggle* create(MenuItem* item);
 
-    bool initWithItem(MenuItem* item);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithItem(MenuItem* item);
 
     // Null, or an item that is this toggle or holds it (one above it, say), which would never
     // be freed, is refused with a log line, and false.

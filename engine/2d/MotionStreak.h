@@ -35,6 +35,7 @@ public:
     MotionStreak();
     ~MotionStreak() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,
                       const Color3B& color, const std::string& path);
     bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,

@@ -70,7 +70,7 @@ public:
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
     // Stamps the node with the next arrival number.
-    void updateOrderOfArrival();
+    GX_SCRIPT_SAFE("stamps the node with the next arrival number; ordering only") void updateOrderOfArrival();
     std::uint32_t getOrderOfArrival() const { return _orderOfArrival; }
 
     // Geometry (NodeTransform.cpp). Setters do nothing for an equal value.
@@ -150,6 +150,7 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; use parent:addChild(node) or node:removeFromParent()")
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
@@ -186,11 +187,21 @@ public:
 
     // Life cycle
     virtual bool isRunning() const { return _running; }
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onEnter();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onEnterTransitionDidFinish();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onExit();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onExitTransitionDidStart();
     // Stops everything the node scheduled, then cleans the children.
+    GX_SCRIPT_SAFE(
+        "stops the node's actions and timers and tells its handlers, as a removal with cleanup does")
     virtual void cleanup();
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
@@ -205,9 +216,13 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
     // With the Director's renderer, the model-view transform and flags 1. Not virtual: it
     // reaches a subclass through the draw above, which subclasses override under this name.
+    GX_SCRIPT_SAFE("queues the node's own commands into the frame being drawn, as between a render texture's "
+                   "begin and end")
     void draw();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     // With the Director's renderer, its model-view matrix and flags 1; not virtual, as draw().
+    GX_SCRIPT_SAFE("queues the node and its children into the frame being drawn, as between a render "
+                   "texture's begin and end")
     void visit();
 
     // The topmost ancestor when it is a scene; null for a node without parent.
@@ -218,8 +233,11 @@ public:
 
     // Services: the Director's when one exists at construction. Each is retained;
     // replacing one first removes what the node had there.
+    GX_SCRIPT_REFUSED("the node's own wiring; a node's listeners go through director:getEventDispatcher()")
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    GX_SCRIPT_REFUSED(
+        "the node's own wiring; a node runs on the Director's scheduler: pause it with node:pause()")
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getScheduler() const { return _scheduler; }
@@ -227,6 +245,8 @@ public:
     // Actions, through the action manager with this node as target. The manager is the
     // Director's when one exists at construction; replacing it drops the node's actions
     // from the old one.
+    GX_SCRIPT_REFUSED("the node's own wiring; a node's actions run on the Director's action manager: pause "
+                      "them with node:pause()")
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() const { return _actionManager; }
     // Added paused while the node is not running; returns the action.
@@ -244,6 +264,8 @@ public:
     virtual void resume();
     virtual void pause();
     // The per-frame update: the script update handler, then the components.
+    GX_SCRIPT_SAFE("the node's own per-frame step (its update handler and components, or its particles, "
+                   "scrolling or trail), once more")
     virtual void update(float delta);
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
@@ -260,7 +282,7 @@ public:
     void unschedule(SEL_SCHEDULE selector);
 
     // Transforms (NodeTransform.cpp)
-    virtual void updateTransform();
+    GX_SCRIPT_SAFE("writes the node's batched quads again from its own state") virtual void updateTransform();
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
     // Up to (not including) ancestor; null goes to the root.
@@ -300,12 +322,14 @@ public:
     virtual std::uint8_t getOpacity() const { return _realOpacity; }
     virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     virtual void setOpacity(std::uint8_t opacity);
+    GX_SCRIPT_SAFE("pushes an opacity into the node and, cascading, its children")
     virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
     virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
     virtual void setCascadeOpacityEnabled(bool enabled);
     virtual const Color3B& getColor() const { return _realColor; }
     virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
     virtual void setColor(const Color3B& color);
+    GX_SCRIPT_SAFE("pushes a colour into the node and, cascading, its children")
     virtual void updateDisplayedColor(const Color3B& parentColor);
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
     virtual void setCascadeColorEnabled(bool enabled);
@@ -317,7 +341,7 @@ public:
     // True when no camera visits or the visiting camera's flag is in the mask.
     bool isVisitableByVisitingCamera() const;
 
-    virtual bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") virtual bool init() { return true; }
 
 protected:
     // The children and the user object.

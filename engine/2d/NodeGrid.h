@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -25,6 +26,7 @@ public:
     // Visited before the children; retained. A target that is this node or holds it (one above
     // it, a clipping node whose stencil holds it, another grid targeting it) would be visited
     // without end, or never freed: refused with a log line, and false.
+    GX_SCRIPT_SAFE("the node the grid draws, held; one that would close a loop is refused")
     bool setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     const Rect& getGridRect() const { return _gridRect; }

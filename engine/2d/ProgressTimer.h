@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 #include "renderer/CustomCommand.h"
@@ -27,7 +28,7 @@ public:
     ProgressTimer();
     ~ProgressTimer() override;
 
-    bool initWithSprite(Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithSprite(Sprite* sprite);
 
     // Retained. A null sprite, or one that is this node or holds it (one above it, say), which
     // would never be freed, is refused with a log line, and false; the old one stays.

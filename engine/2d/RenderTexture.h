@@ -42,6 +42,7 @@ public:
                                  GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format,
                                  unsigned depthStencilFormat);
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithWidthAndHeight(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format);
     // depthStencilFormat: 0 for none, a depth format, or GL_DEPTH24_STENCIL8_OES for both.

@@ -38,8 +38,10 @@ public:
 
     bool init() override;
     // False for a null texture.
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
     bool initWithTexture(Texture2D* texture,
                          GX_AT_MOST(gx::SizeCaps::kAtlasQuads) std::int64_t capacity = DEFAULT_CAPACITY);
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
     bool initWithFile(const std::string& fileImage,
                       GX_AT_MOST(gx::SizeCaps::kAtlasQuads) std::int64_t capacity = DEFAULT_CAPACITY);
 

@@ -42,6 +42,7 @@ public:
     TextFieldTTF();
     ~TextFieldTTF() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize);
 
     // The dispatcher's answer; the keyboard shows (hides) when it agreed.

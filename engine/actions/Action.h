@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/TrackedRef.h"
@@ -24,18 +25,23 @@ public:
     // A new, autoreleased action that undoes this one, or null when it cannot.
     virtual Action* reverse() const;
     virtual bool isDone() const;
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     virtual void startWithTarget(Node* target);
     // Clears the target; the original target stays.
     virtual void stop();
     // Once per frame with the frame's delta time in seconds.
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void step(float dt);
     // Applies the state at a progress from 0 (start) to 1 (end).
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void update(float time);
 
     Node* getTarget() const;
     // The manager's own wiring: scripts get an error (runAction sets both targets).
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     void setTarget(Node* target);
     Node* getOriginalTarget() const { return _originalTarget.peek(); }
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }

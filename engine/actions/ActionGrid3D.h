@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -12,6 +13,7 @@ class Waves3D : public Grid3DAction {
 public:
     static Waves3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                            unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int waves, float amplitude);
 
@@ -33,8 +35,10 @@ protected:
 class FlipX3D : public Grid3DAction {
 public:
     static FlipX3D* create(float duration);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration);
     // Refuses every grid size but 1 x 1.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     virtual bool initWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, float duration);
 
     FlipX3D* clone() const override;
@@ -55,6 +59,7 @@ class Lens3D : public Grid3DAction {
 public:
     static Lens3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           const Vec2& position, float radius);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           const Vec2& position, float radius);
 
@@ -81,6 +86,7 @@ class Ripple3D : public Grid3DAction {
 public:
     static Ripple3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                             const Vec2& position, float radius, unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           const Vec2& position, float radius, unsigned int waves, float amplitude);
 
@@ -108,6 +114,7 @@ class Shaky3D : public Grid3DAction {
 public:
     static Shaky3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                            int range, bool shakeZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
                           bool shakeZ);
 
@@ -124,6 +131,7 @@ class Liquid : public Grid3DAction {
 public:
     static Liquid* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int waves, float amplitude);
 
@@ -146,6 +154,7 @@ class Waves : public Grid3DAction {
 public:
     static Waves* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                          unsigned int waves, float amplitude, bool horizontal, bool vertical);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int waves, float amplitude, bool horizontal, bool vertical);
 
@@ -170,6 +179,7 @@ class Twirl : public Grid3DAction {
 public:
     static Twirl* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                          const Vec2& position, unsigned int twirls, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           const Vec2& position, unsigned int twirls, float amplitude);
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "actions/Action.h"
+#include "base/FrameStep.h"
 #include "base/Log.h"
 #include "base/RefArray.h"
 
@@ -253,6 +254,7 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume) {
 }
 
 void ActionManager::update(float dt) {
+    FrameStep::Scope step;
     for (ActionTargetEntry* entry = _targets; entry;) {
         _currentTarget = entry;
         _currentTargetSalvaged = false;

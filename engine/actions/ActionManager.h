@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 
@@ -44,7 +45,7 @@ public:
     virtual Vector<Node*> pauseAllRunningActions();
     virtual void resumeTargets(const Vector<Node*>& targetsToResume);
     // Steps every action of every target that is not paused.
-    virtual void update(float dt);
+    GX_FRAME_STEP virtual void update(float dt);
 
 protected:
     ActionTargetEntry* findEntry(const Node* target) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -9,6 +10,7 @@ namespace gx {
 class ProgressTo : public ActionInterval {
 public:
     static ProgressTo* create(float duration, float percentage);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float percentage);
 
     ProgressTo* clone() const override;
@@ -26,6 +28,7 @@ protected:
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float fromPercentage, float toPercentage);
 
     ProgressFromTo* clone() const override;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -14,6 +15,7 @@ class ShakyTiles3D : public TiledGrid3DAction {
 public:
     static ShakyTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                 int range, bool shakeZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
                           bool shakeZ);
 
@@ -30,6 +32,7 @@ class ShatteredTiles3D : public TiledGrid3DAction {
 public:
     static ShatteredTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                     int range, bool shatterZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
                           bool shatterZ);
 
@@ -54,6 +57,7 @@ public:
 
     static ShuffleTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                 unsigned int seed);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int seed);
 
@@ -77,6 +81,7 @@ protected:
 class FadeOutTRTiles : public TiledGrid3DAction {
 public:
     static FadeOutTRTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }
@@ -127,6 +132,7 @@ public:
     static TurnOffTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
     static TurnOffTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                 unsigned int seed);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int seed);
 
@@ -148,6 +154,7 @@ class WavesTiles3D : public TiledGrid3DAction {
 public:
     static WavesTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                 unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int waves, float amplitude);
 
@@ -170,6 +177,7 @@ class JumpTiles3D : public TiledGrid3DAction {
 public:
     static JumpTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                                unsigned int numberOfJumps, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
                           unsigned int numberOfJumps, float amplitude);
 
@@ -191,6 +199,7 @@ protected:
 class SplitRows : public TiledGrid3DAction {
 public:
     static SplitRows* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int rows);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int rows);
 
     SplitRows* clone() const override;
@@ -206,6 +215,7 @@ protected:
 class SplitCols : public TiledGrid3DAction {
 public:
     static SplitCols* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int cols);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int cols);
 
     SplitCols* clone() const override;

@@ -28,6 +28,7 @@ class GridAction : public ActionInterval {
 public:
     // Grid sides below 1 are refused, as the grid could not be built, and so are sides past
     // SizeCaps::kGridSide, as its indices could not reach every point.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     const Size& getGridSize() const { return _gridSize; }
@@ -99,7 +100,7 @@ protected:
 class StopGrid : public ActionInstant {
 public:
     static StopGrid* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
 
     void startWithTarget(Node* target) override;
     StopGrid* clone() const override;
@@ -111,8 +112,10 @@ public:
 class ReuseGrid : public ActionInstant {
 public:
     static ReuseGrid* create(int times);
-    bool initWithTimes(int times);
-    bool init(int times) { return initWithTimes(times); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool initWithTimes(int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(int times) {
+        return initWithTimes(times);
+    }
 
     void startWithTarget(Node* target) override;
     ReuseGrid* clone() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -9,6 +10,7 @@ namespace gx {
 class PageTurn3D : public Grid3DAction {
 public:
     static PageTurn3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "math/CardinalSpline.h"
@@ -15,7 +16,9 @@ namespace gx {
 class PointArray : public Ref, public Clonable {
 public:
     static PointArray* create(ssize_t capacity);
+    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
     bool initWithCapacity(ssize_t capacity);
+    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
     bool init(ssize_t capacity) { return initWithCapacity(capacity); }
 
     void addControlPoint(const Vec2& point);

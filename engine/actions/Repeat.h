@@ -12,7 +12,9 @@ class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(FiniteTimeAction* action, unsigned int times) { return initWithAction(action, times); }
 
     FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
@@ -48,7 +50,9 @@ class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
     // As Repeat::initWithAction.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(ActionInterval* action) { return initWithAction(action); }
 
     ActionInterval* getInnerAction() const { return _innerAction.get(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -12,6 +13,7 @@ public:
     static ReverseTime* create(FiniteTimeAction* action);
     // Null, the action held already, or one that is this action or holds it, is refused with
     // a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;

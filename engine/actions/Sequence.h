@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 
@@ -18,7 +19,9 @@ public:
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
     // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Sequence* clone() const override;

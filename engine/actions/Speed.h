@@ -14,6 +14,7 @@ class Speed : public Action {
 public:
     static Speed* create(ActionInterval* action, float speed);
     // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float speed);
     ~Speed() override;
 

@@ -7,6 +7,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "base/FrameStep.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -31,6 +32,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::mainLoop() {
+    FrameStep::Scope step;
     timeval now;
     gettimeofday(&now, nullptr);
     // Wraps about every 49.7 days, by design; computed unsigned so the wrap is defined.
@@ -75,6 +77,7 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    FrameStep::Scope step;
     calculateDeltaTime();
 
     if (_openGLView)

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "base/FrameStep.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "event/EventCustom.h"
@@ -391,6 +392,7 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_isEnabled || !event)
         return;
+    FrameStep::Scope step;
     if (!_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
 

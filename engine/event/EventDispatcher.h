@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "event/EventListener.h"
 
@@ -67,7 +68,8 @@ public:
     void setInputEnabled(bool isInputEnabled) { _isInputEnabled = isInputEnabled; }
     bool isInputEnabled() const { return _isInputEnabled; }
 
-    void dispatchEvent(Event* event);
+    // A script inside a frame may send custom events only (see GX_FRAME_STEP).
+    void dispatchEvent(GX_FRAME_STEP Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
 
     // A bucket exists for the id (its listeners may all be waiting to leave).

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "extension/Control.h"
 #include "math/Size.h"
@@ -84,8 +85,11 @@ public:
 
     // A title node without a text (null, or no label) starts with an empty title. A node that
     // holds this button is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithLabelAndBackgroundSprite(Node* label, ui::Scale9Sprite* backgroundSprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithBackgroundSprite(ui::Scale9Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithTitleAndFontNameAndFontSize(const std::string& title, const std::string& fontName,
                                                      float fontSize);
 

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "base/BindingAnnotations.h"
 #include "base/Data.h"
 #include "base/ResizableBuffer.h"
 #include "base/Value.h"
@@ -131,7 +132,7 @@ public:
 
     // The lookup dictionary's entry for the name, or the name itself.
     virtual std::string getNewFilename(const std::string& filename) const;
-    virtual bool init();
+    GX_SCRIPT_SAFE("puts the default search path and resolution order back") virtual bool init();
     virtual bool isFileExistInternal(const std::string& filename) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     virtual std::string getPathForFilename(const std::string& filename,
@@ -164,6 +165,7 @@ public:
 
     // The stored-name transform, process-wide: keyed by a text (getResExInfo), it maps a
     // 32-character stored name to its second name; empty when there is none.
+    GX_SCRIPT_SAFE("replaces the stored-name transform, which readers take a shared copy of")
     static void initStoredNameTransform(const std::string& text);
     static std::string transformStoredName(const std::string& storedName);
 

@@ -35,7 +35,9 @@ public:
     ParticleBatchNode();
     ~ParticleBatchNode() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTexture(Texture2D* texture, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFile(const std::string& imageFile, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
 
     using Node::addChild;

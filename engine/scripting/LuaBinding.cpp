@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <vector>
+
+#include "base/Ref.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -50,6 +53,15 @@ struct SelfClasses {
     void add(const void* table) { tables[next++ % kSlots] = table; }
 };
 
+// Whether each class table seen at the function's positions holds an engine object (derives
+// from "gx.Ref"), so a call's holds cost a pointer comparison, not a walk of the class tables.
+struct RefClasses {
+    static constexpr unsigned kSlots = 4;
+    const void* tables[kSlots] = {};
+    bool isRef[kSlots] = {};
+    unsigned next = 0;
+};
+
 // What a guarded function's closure holds: its description and what it has learnt. A
 // method registered in a class table knows that class (the name is kept alive as the
 // closure's second upvalue).
@@ -58,7 +70,71 @@ struct Entry {
     AcceptedClasses accepted;
     const char* selfType;
     SelfClasses selfAccepted;
+    RefClasses refClasses;
 };
+
+// The engine objects a call was given (its receiver and its object arguments), held until it
+// returns, so that a script the call runs (a handler, a listener, a callback) cannot free
+// them under it. A script error unwinding through the call hands the holds to the release
+// pool instead: no engine object's destructor runs while the error unwinds.
+class CallHolds {
+public:
+    CallHolds() = default;
+    ~CallHolds() {
+        for (unsigned i = 0; i < _count; ++i)
+            _held[i]->release();
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->release();
+            delete _more;
+        }
+    }
+    CallHolds(const CallHolds&) = delete;
+    CallHolds& operator=(const CallHolds&) = delete;
+
+    void hold(Ref* ref) {
+        ref->retain();
+        if (_count < kInline) {
+            _held[_count++] = ref;
+            return;
+        }
+        if (_more == nullptr)
+            _more = new std::vector<Ref*>();
+        _more->push_back(ref);
+    }
+    void handToPool() {
+        for (unsigned i = 0; i < _count; ++i)
+            _held[i]->autorelease();
+        _count = 0;
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->autorelease();
+            _more->clear();
+        }
+    }
+
+private:
+    static constexpr unsigned kInline = 8;
+    Ref* _held[kInline]; // the first _count are held
+    unsigned _count = 0;
+    std::vector<Ref*>* _more = nullptr; // past kInline objects only: no allocation on the usual call
+};
+
+constexpr const char* kRefType = "gx.Ref";
+
+// Whether the class table of the value at the index derives from "gx.Ref".
+bool holdsRef(lua_State* L, Entry* entry, int index, const void* table) {
+    RefClasses& seen = entry->refClasses;
+    for (unsigned i = 0; i < RefClasses::kSlots; ++i)
+        if (seen.tables[i] == table)
+            return seen.isRef[i];
+    tolua_Error error;
+    const bool isRef = tolua_isusertype(L, index, kRefType, 0, &error) != 0;
+    const unsigned slot = seen.next++ % RefClasses::kSlots;
+    seen.tables[slot] = table;
+    seen.isRef[slot] = isRef;
+    return isRef;
+}
 
 // The guarded function running on this thread, with the script thread it was called on,
 // so the type checks of its body can use what it has learnt; for a method, the box of the
@@ -83,6 +159,38 @@ public:
 private:
     Calling _saved;
 };
+
+// Holds every live engine object among the call's values: script objects whose box holds a
+// gx::Ref (that is how the reference maps push them). Position 1 of a method was read by the
+// entry already.
+void holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& holds) {
+    const std::uint32_t positions = entry->function.heldPositions;
+    if (positions == 0)
+        return;
+    int first = 1;
+    if (calling.selfBox != nullptr && calling.selfTable != nullptr) {
+        void* self = *static_cast<void**>(calling.selfBox);
+        if ((positions & 2u) != 0 && self != nullptr && holdsRef(L, entry, 1, calling.selfTable))
+            holds.hold(static_cast<Ref*>(self));
+        first = 2;
+    }
+    if ((positions >> first) == 0)
+        return;
+    const int top = lua_gettop(L);
+    for (int i = first; i <= top; ++i) {
+        if ((positions >> (i < 31 ? i : 31) & 1u) == 0)
+            continue;
+        if (lua_type(L, i) != LUA_TUSERDATA || lua_objlen(L, i) < sizeof(void*))
+            continue;
+        void* object = *static_cast<void**>(lua_touserdata(L, i));
+        if (object == nullptr || !lua_getmetatable(L, i))
+            continue;
+        const void* table = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (holdsRef(L, entry, i, table))
+            holds.hold(static_cast<Ref*>(object));
+    }
+}
 
 const char* countFormat(LuaCountText text) {
     switch (text) {
@@ -229,20 +337,28 @@ int LuaBinding::enter(lua_State* L) {
                               function.expectedCount);
         }
     }
+    CallHolds holds;
+    if (!function.guardOnly)
+        holdObjects(L, entry, calling, holds);
     int results = 0;
-    {
+    try {
         CallingScope scope(calling);
         results = runBody(L, function);
+    } catch (...) {
+        holds.handToPool();
+        throw;
     }
-    if (results < 0)
+    if (results < 0) {
+        holds.handToPool();
         return lua_error(L);
+    }
     return results;
 }
 
 void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* selfType) {
     // The description travels with the closure, so no table of them has to outlive the state.
     auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));
-    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}};
+    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}, RefClasses{}};
     if (selfType == nullptr || function.receiver != LuaReceiver::Object) {
         lua_pushcclosure(L, enter, 1);
         return;
@@ -253,7 +369,9 @@ void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* sel
 }
 
 void LuaBinding::push(lua_State* L, lua_CFunction body, const char* name) {
-    push(L, LuaFunction(name, body));
+    LuaFunction function(name, body);
+    function.guardOnly = true;
+    push(L, function);
 }
 
 void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count) {

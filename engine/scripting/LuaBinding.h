@@ -46,6 +46,12 @@ struct LuaFunction {
     int expectedCount = 0;
     const char* scriptName = nullptr;
     LuaCountText countText = LuaCountText::N1;
+    // Bit n set: an engine object at stack position n (bit 31: 31 and above) is held for the
+    // call. Every position by default; a generated function names those of its receiver and
+    // object parameters.
+    std::uint32_t heldPositions = ~std::uint32_t{0};
+    // Only the exception guard: no holds on the values (a module loader, a collector).
+    bool guardOnly = false;
 
     constexpr LuaFunction() = default;
     constexpr LuaFunction(const char* inName, lua_CFunction inBody) : name(inName), body(inBody) {}
@@ -63,6 +69,12 @@ struct LuaFunction {
     constexpr LuaFunction onTable() const {
         LuaFunction copy = *this;
         copy.receiver = LuaReceiver::Table;
+        return copy;
+    }
+    // Holds engine objects at the positions whose bit is set, none elsewhere.
+    constexpr LuaFunction holding(std::uint32_t positions) const {
+        LuaFunction copy = *this;
+        copy.heldPositions = positions;
         return copy;
     }
     // Accepts exactly `expected` arguments.
@@ -84,7 +96,8 @@ struct LuaFunction {
 
 // The one boundary between scripts and native code: every native function reaches the
 // script state through here. The entry checks the object and the argument count in the
-// binding layer's own texts and turns C++ exceptions into script errors, because an
+// binding layer's own texts, holds the engine objects it was given (its receiver and object
+// arguments) until the call returns, and turns C++ exceptions into script errors, because an
 // exception must never unwind through LuaJIT's frames.
 class LuaBinding {
 public:
@@ -98,7 +111,7 @@ public:
     // type refuses an object of another class at position 1 with its invalid-object text,
     // before the body runs.
     static void push(lua_State* L, const LuaFunction& function, const char* selfType = nullptr);
-    // Pushes a plain native function (a module loader, say) with only the exception guard.
+    // Pushes a plain native function (a module loader, a collector) with only the exception guard.
     static void push(lua_State* L, lua_CFunction body, const char* name);
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);

@@ -19,6 +19,7 @@ public:
     // Forwards.
     static TransitionPageTurn* create(float t, Scene* scene);
 
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     virtual bool initWithDuration(float t, Scene* scene, bool backwards);
     using TransitionScene::initWithDuration;
 

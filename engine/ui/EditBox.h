@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "event/IMEDelegate.h"
 #include "ui/Margin.h"
@@ -57,6 +58,7 @@ public:
     EditBox();
     ~EditBox() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                          TextureSource textureSource = TextureSource::LOCAL);
     // A sprite the protected list would refuse (one of another parent, one holding this box)

@@ -38,6 +38,7 @@ public:
                                    const Color3B& shadowColor = Color3B(0, 0, 0),
                                    const Size& shadowOffset = Size(2.0f, -2.0f), int shadowBlurRadius = 0,
                                    const Color3B& glowColor = Color3B(255, 255, 255));
+    GX_SCRIPT_SAFE("sets the element's values; a rich text reads them when it lays out")
     bool init(int tag, const Color3B& color, std::uint8_t opacity, const std::string& text,
               const std::string& fontName, float fontSize, std::uint32_t flags, const std::string& url,
               const Color3B& outlineColor, GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize,

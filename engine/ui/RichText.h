@@ -93,6 +93,7 @@ public:
     bool init() override;
     // Appends to the elements already there; false when the markup does not parse (the
     // elements read before the error stay).
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithXML(const std::string& xml, const ValueMap& defaults = ValueMap(),
                      const OpenUrlHandler& handleOpenUrl = nullptr);
     std::string getDescription() const override;

@@ -37,7 +37,7 @@ public:
     ~Text() override;
 
     std::string getDescription() const override;
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 
     void setString(const std::string& text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 struct mg_context;
@@ -29,6 +30,7 @@ public:
     TamHttpServer();
     ~TamHttpServer() override;
 
+    GX_SCRIPT_SAFE("takes the default ports, folder and address again; a running server keeps its own")
     void init();
     // Nothing when the root or the ports are empty, or when the server runs.
     void start();

@@ -28,6 +28,7 @@ public:
     using gx::Node::init;
     bool init(GX_AT_MOST(gx::SizeCaps::kTrailSegments) int segments);
     // Edge offsets along the target's local x.
+    GX_SCRIPT_SAFE("the node the ribbon follows, kept as a checked reference")
     void setTarget(gx::Node* node, float a, float b);
     void setSpaceNode(gx::Node* node);
     void setTexture(const std::string& path);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A script package hands a node to gx.Sequence:create, an object of another class as self to
 the scheduler, menu, console, audio profile and hand-written node functions, casts, hands
-ownership and releases what it may not, keeps singletons past their end and nests a listener's
-event without end, and logs the errors under vostel --headless; the run goes on, the working
-calls still work, and no sanitizer speaks."""
+ownership and releases what it may not, keeps singletons past their end, nests a listener's
+event without end, calls the engine's own wiring and, from a scheduled function, steps of the
+frame loop, and logs the errors under vostel --headless; the run goes on, the working calls
+still work, and no sanitizer speaks."""
 import os
 import unittest
 
@@ -13,6 +14,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 NO_RETAIN_LEFT = ("no retain of a script is left to undo on this object (a release too many, a second "
                   "autorelease, or an object its parent, cache or collector holds)")
+FRAME_STEP = ("%s is a step of the frame loop; it cannot run inside a frame (from an update, an action, a "
+              "listener or a touch handler)")
 
 EXPECTED = [
     "error in function 'tolua_gx_Sequence_create'.\\n     argument #3 is 'gx.Node'; "
@@ -38,7 +41,23 @@ EXPECTED = [
     "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'",
     # The main chunk is the first of the 200 nested calls.
     "nesting 199 0 true",
+    "gx.Director:setActionManager is the Director's own wiring: the actions on its action manager would stop; "
+    "pause a node's actions with node:pause()",
+    "gx.Node:onEnter is the scene graph's own wiring; a node enters and exits as it is added to and removed from "
+    "the running scene: use parent:addChild(node) or node:removeFromParent()",
+    "gx.Action:step is the action manager's own step; run the action with node:runAction(action)",
+    "gx.Scheduler:setMain is the Director's own wiring; the main scheduler is the Director's: "
+    "director:getScheduler()",
+    "KelDeviceStatusListener:init is the game's own start-up, made once; set the listeners with "
+    "addLifecycleEventListener and the like",
+    "gx.Node:init initialises an object not yet in use, and this one is in use (a node with a parent or running); "
+    "make a new one",
+    "fresh init true",
+    "camera depth 0 0",
     "menu 40",
+    FRAME_STEP % "gx.Director:mainLoop",
+    FRAME_STEP % "gx.Scheduler:update",
+    FRAME_STEP % "gx.Director:handleTouchesCancel",
     "steps gx.Node",
 ]
 

@@ -1,6 +1,7 @@
 -- Hands the hand-written constructors and methods values of the wrong class, and the
--- object library's and the reference count's escape hatches what they must refuse, and logs
--- the errors they raise; the run must go on and end with no sanitizer report.
+-- object library's and the reference count's escape hatches what they must refuse, calls the
+-- engine's own wiring and steps of the frame loop from inside a frame, and logs the errors
+-- they raise; the run must go on and end with no sanitizer report.
 local director = gx.Director:getInstance()
 
 local function log(...)
@@ -73,6 +74,18 @@ dispatcher:dispatchCustomEvent("again")
 dispatcher:removeEventListener(again)
 log("nesting", deepest, depth, child:getParent() == node)
 
+-- The engine's own wiring: an error that says what to call instead; the call is not made.
+log(errorText(function() director:setActionManager(gx.ActionManager:new()) end))
+log(errorText(function() node:onEnter() end))
+log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):step(0.5) end))
+log(errorText(function() gx.Scheduler:setMain(gx.Scheduler:new()) end))
+log(errorText(function() KelDeviceStatusListener:getInstance():init() end))
+-- An initialiser of a node already in the scene graph; one made with new takes it.
+log(errorText(function() node:init() end))
+log("fresh init", gx.Sprite:new():init())
+-- `new` makes a camera as create does.
+log("camera depth", gx.Camera:new():getDepth(), gx.Camera:create():getDepth())
+
 -- What still works: a sequence of actions, a call-func without a function, any number of items.
 local steps = {}
 local call = gx.CallFunc:create(function(target) steps[#steps + 1] = tolua.type(target) end)
@@ -86,6 +99,12 @@ log("menu", gx.Menu:create(unpack(items)):getChildrenCount())
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
+    if frames == 2 then
+        -- Steps of the frame loop, from inside one.
+        log(errorText(function() director:mainLoop() end))
+        log(errorText(function() director:getScheduler():update(0) end))
+        log(errorText(function() director:handleTouchesCancel(0, 10, 10) end))
+    end
     if frames == 10 then
         log("steps", table.concat(steps, ","))
     end

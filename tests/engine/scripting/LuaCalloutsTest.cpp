@@ -161,15 +161,17 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control "
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
-        {"director:setScheduler(nil)",
-         "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or a "
-         "freed object; a gx.Scheduler is needed"},
-        {"director:setActionManager(nil)",
-         "error: gx.Director:setActionManager: argument 1 ('actionManager') is "
-         "nil or a freed object; a gx.ActionManager is needed"},
+        // The Director's services are its own wiring, nil or not.
+        {"director:setScheduler(nil)", "error: gx.Director:setScheduler is the Director's own wiring: what "
+                                       "runs on its scheduler would stop; "
+                                       "pause the game with director:pause()"},
+        {"director:setActionManager(nil)", "error: gx.Director:setActionManager is the Director's own "
+                                           "wiring: the actions on its action manager "
+                                           "would stop; pause a node's actions with node:pause()"},
         {"director:setEventDispatcher(nil)",
-         "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
-         "is nil or a freed object; a gx.EventDispatcher is needed"},
+         "error: gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its "
+         "dispatcher "
+         "would go quiet; turn input off with dispatcher:setInputEnabled(false)"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
         {"director:initProjectionMatrixStack(1e12)",
          "error: gx.Director:initProjectionMatrixStack: argument 1 ('stackCount') is 1000000000000, past the "
