@@ -173,7 +173,9 @@ class LoginRoad(unittest.TestCase):
         assert_golden(self, self.servers.shot(LOGGED_IN + 160), "account-user-centre-messages.png")
 
 
-class DemoAccount(unittest.TestCase):
+class AccountTest(unittest.TestCase):
+    """A test with servers of its own and runs against them."""
+
     def setUp(self):
         self.servers = Servers(self.addCleanup)
         self.accounts = self.servers.accounts
@@ -184,6 +186,8 @@ class DemoAccount(unittest.TestCase):
         assert_ran(self, result)
         return logs, result.stdout, self.servers.shot(frames)
 
+
+class Heartbeat(AccountTest):
     def test_the_heartbeat_reports_every_120_seconds_after_the_login(self):
         # One second a frame: the login completes at about frame 300, so 280 seconds later
         # the heartbeat has reported twice, at 120 and 240 seconds.
@@ -191,6 +195,8 @@ class DemoAccount(unittest.TestCase):
         self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
         self.assertEqual(self.accounts.paths().count("login/setTime"), 2, self.accounts.paths())
 
+
+class UserCentre(AccountTest):
     def test_a_logout_in_the_user_centre_reaches_the_scripts_logout_handler(self):
         # The floating button opens the user centre; the profile is scrolled to its end and
         # its logout button tapped.
@@ -215,6 +221,8 @@ class DemoAccount(unittest.TestCase):
         self.assertIn("pic/guide-start.png", paths)
         assert_golden(self, shot, "account-user-centre-guides.png")
 
+
+class Payments(AccountTest):
     def purchases(self, logs):
         return [json.loads(line[len("US_PURCHASE_CALLBACK "):]) for line in logs
                 if line.startswith("US_PURCHASE_CALLBACK ")]
@@ -237,6 +245,8 @@ class DemoAccount(unittest.TestCase):
         self.assertIn("Ttbpaynew/ttbnew", self.accounts.paths())
         self.assertEqual([p["result"] for p in self.purchases(logs)], [-1], output)
 
+
+class WindowLogin(AccountTest):
     @unittest.skipUnless(shutil.which("xvfb-run") and shutil.which("xdotool"), "xvfb-run or xdotool is missing")
     def test_a_login_by_real_clicks_and_typing_in_a_window(self):
         # The demo in a real window on a virtual display, driven by the X server's own input:
