@@ -156,6 +156,14 @@ bool parseDumpViews(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:FILE, where the frame drawn last before frame FRAME is written as PNG.
+bool parseShot(const char* text, InjectedInput& out) {
+    if (!parseText(text, out))
+        return false;
+    out.kind = InjectedInput::Kind::Shot;
+    return true;
+}
+
 // FRAME:PATH (an image file the player picks) or FRAME:cancel.
 bool parsePick(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
@@ -188,7 +196,8 @@ bool parseEvent(const char* text, InjectedInput& out) {
 
 bool isInputOption(const std::string& option) {
     return option == "--tap" || option == "--drag" || option == "--key" || option == "--text" ||
-           option == "--type" || option == "--event" || option == "--dump-views" || option == "--pick";
+           option == "--type" || option == "--event" || option == "--dump-views" || option == "--pick" ||
+           option == "--shot";
 }
 
 // --input FILE: the input options of a long scripted run, one option and its value a line
@@ -250,7 +259,8 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
                             option == "--text" || option == "--type" || option == "--event" ||
                             option == "--stats" || option == "--dump-views" || option == "--pick" ||
                             option == "--stats-every" || option == "--debug-console-address" ||
-                            option == "--debug-server-address" || option == "--debug-console-token";
+                            option == "--debug-server-address" || option == "--debug-console-token" ||
+                            option == "--shot";
     if (takesValue && i + 1 >= args.size()) {
         error = option + " needs a value";
         return false;
@@ -323,6 +333,13 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
             return false;
         }
         result.inject.push_back(input);
+    } else if (option == "--shot") {
+        InjectedInput input;
+        if (!parseShot(args[++i].c_str(), input)) {
+            error = "--shot needs FRAME:FILE";
+            return false;
+        }
+        result.inject.push_back(input);
     } else if (option == "--pick") {
         InjectedInput input;
         if (!parsePick(args[++i].c_str(), input)) {
@@ -372,7 +389,7 @@ const char* CommandLine::usage() {
            "              [--key FRAME:KEY]...\n"
            "              [--type FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
-           "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
+           "              [--samples N] [--pick FRAME:PATH|cancel]... [--shot FRAME:FILE.png]...\n"
            "              [--input FILE] [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version]\n"
            "              [--debug-console-address ADDRESS --debug-console-token TOKEN]\n"
            "              [--debug-server-address ADDRESS] [--help]\n"
@@ -396,8 +413,10 @@ const char* CommandLine::usage() {
            "                frames (points) to FILE; may be repeated\n"
            "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
            "                PATH (edited when the picker lets the player edit) or cancel it\n"
+           "  --shot        before frame FRAME, write the frame drawn last to a PNG file, as a run of\n"
+           "                FRAME frames writes its last one with --screenshot; may be repeated\n"
            "  --input FILE  read more of these input options (--tap, --drag, --key, --type, --event,\n"
-           "                --dump-views, --pick) from FILE, one option and its value a line\n"
+           "                --dump-views, --pick, --shot) from FILE, one option and its value a line\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts and the last frame's\n"
            "                draw calls and vertices to FILE every\n"

@@ -25,7 +25,8 @@ struct InjectedInput {
         MemoryWarning,
         DumpViews,
         Pick,
-        PickCancel
+        PickCancel,
+        Shot
     };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
@@ -40,8 +41,8 @@ struct InjectedInput {
     // then stays before it lifts.
     int steps = 0;
     int hold = 0;
-    // Typed text, for the text field that has the keyboard; the file of a view dump; the
-    // picked image file.
+    // Typed text, for the text field that has the keyboard; the file of a view dump or of a
+    // shot; the picked image file.
     std::string text;
 };
 

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         stats.afterFrame(gameSeconds);
     }
 
+    injector.atEnd(application);
     if (options.trace)
         gx::log("run ended: %u frames drawn", gx::Director::getInstance()->getTotalFrames());
     if (!options.screenshot.empty() && !writeScreenshot(application, options.screenshot))

@@ -77,6 +77,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--event", "5:reboot"}, // only restart and memwarn exist
         {"--pick", "5:"},        // no file and no cancel
         {"--pick", "photo.png"}, // no frame
+        {"--shot", "5:"},        // no file
+        {"--shot", "shot.png"},  // no frame
         {"--stats", ""},
         {"--stats-every", "0"},
         {"--debug-console-address", "localhost"}, // dotted IPv4 only
@@ -195,6 +197,21 @@ TEST(CommandLine, PicksAnswerWithAFileOrACancel) {
     EXPECT_EQ(options.inject[0].text, "/tmp/a b:c.png");
     EXPECT_EQ(options.inject[1].kind, Kind::PickCancel);
     EXPECT_EQ(options.inject[1].frame, 30u);
+}
+
+TEST(CommandLine, ShotsAreWrittenBeforeTheirFrame) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--shot", "30:late.png", "--tap", "8:1,2", "--shot", "8:out/early.png"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 3u);
+    EXPECT_EQ(options.inject[1].kind, Kind::Shot);
+    EXPECT_EQ(options.inject[1].frame, 8u);
+    EXPECT_EQ(options.inject[1].text, "out/early.png");
+    EXPECT_EQ(options.inject[2].kind, Kind::Shot);
+    EXPECT_EQ(options.inject[2].frame, 30u);
 }
 
 TEST(CommandLine, InputOptionsReadFromAFile) {
