@@ -253,14 +253,13 @@ bool isIPv4Address(const std::string& text) {
 bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& dtGiven,
                  std::string& error) {
     const std::string option = args[i];
-    const bool takesValue = option == "--frames" || option == "--dt" || option == "--seconds" ||
-                            option == "--screenshot" || option == "--simulate" || option == "--tap" ||
-                            option == "--key" || option == "--samples" || option == "--drag" ||
-                            option == "--text" || option == "--type" || option == "--event" ||
-                            option == "--stats" || option == "--dump-views" || option == "--pick" ||
-                            option == "--stats-every" || option == "--debug-console-address" ||
-                            option == "--debug-server-address" || option == "--debug-console-token" ||
-                            option == "--shot";
+    const bool takesValue =
+        option == "--frames" || option == "--dt" || option == "--seconds" || option == "--screenshot" ||
+        option == "--simulate" || option == "--tap" || option == "--key" || option == "--samples" ||
+        option == "--drag" || option == "--text" || option == "--type" || option == "--event" ||
+        option == "--stats" || option == "--dump-views" || option == "--pick" || option == "--stats-every" ||
+        option == "--debug-console-address" || option == "--debug-server-address" ||
+        option == "--debug-console-token" || option == "--shot";
     if (takesValue && i + 1 >= args.size()) {
         error = option + " needs a value";
         return false;

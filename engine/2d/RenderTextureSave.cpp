@@ -12,6 +12,7 @@
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "io/PathNames.h"
+#include "io/WritableFolders.h"
 #include "renderer/Renderer.h"
 
 namespace gx {
@@ -60,7 +61,13 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     _saveRequests.remove_if([](const SaveRequest& request) { return request.done; });
     _saveRequests.emplace_back();
     SaveRequest& request = _saveRequests.back();
-    request.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    const std::string writablePath = FileUtils::getInstance()->getWritablePath();
+    request.fullPath = writablePath + fileName;
+    // The writable path may have been moved, or a link planted along the name.
+    if (!WritableFolders::mayChange(request.fullPath, "save the render texture as", writablePath)) {
+        _saveRequests.pop_back();
+        return false;
+    }
     request.isRGBA = isRGBA;
     request.callback = callback;
     request.command.init(_globalZOrder);

@@ -368,6 +368,69 @@ void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* sel
     lua_pushcclosure(L, enter, 2);
 }
 
+namespace {
+
+// Whether the value at the index is still the script value of its object: the object
+// library's box of values keeps its values weakly, and the collector drops a value from it
+// before the value's collector runs, so while the state runs only a script's own call finds
+// it there.
+bool isLiveValue(lua_State* L, int index, void* object) {
+    const int top = lua_gettop(L);
+    bool live = false;
+    if (lua_getmetatable(L, index)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_rawget(L, -2);
+            live = lua_rawequal(L, -1, index) != 0;
+        }
+    }
+    lua_settop(L, top);
+    return live;
+}
+
+// Whether the state is closing: it collects every value, live or not, on its main thread,
+// calling the collector from the object library's "__gc" and from no script.
+bool isClosing(lua_State* L) {
+    const bool mainThread = lua_pushthread(L) != 0;
+    lua_pop(L, 1);
+    lua_Debug caller;
+    lua_Debug below;
+    return mainThread && lua_getstack(L, 1, &caller) != 0 && lua_getinfo(L, "S", &caller) != 0 &&
+           caller.what != nullptr && caller.what[0] == 'C' && lua_getstack(L, 2, &below) == 0;
+}
+
+int collectUnreachable(lua_State* L) {
+    const lua_CFunction body = lua_tocfunction(L, lua_upvalueindex(1));
+    if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1) || lua_objlen(L, 1) < sizeof(void*))
+        return luaL_error(L,
+                          ".collector deletes an object when its script value is collected; it takes no %s",
+                          luaL_typename(L, 1));
+    void* object = *static_cast<void**>(lua_touserdata(L, 1));
+    if (object == nullptr)
+        return 0;
+    if (isLiveValue(L, 1, object) && !isClosing(L))
+        return luaL_error(L,
+                          ".collector deletes an object when its script value is collected; a script cannot "
+                          "call it on a value it still has");
+    return body(L);
+}
+
+} // namespace
+
+void LuaBinding::setCollector(lua_State* L, lua_CFunction body) {
+    lua_pushstring(L, ".collector");
+    lua_pushcfunction(L, body);
+    lua_pushcclosure(L, collectUnreachable, 1);
+    lua_rawset(L, -3);
+}
+
 void LuaBinding::push(lua_State* L, lua_CFunction body, const char* name) {
     LuaFunction function(name, body);
     function.guardOnly = true;

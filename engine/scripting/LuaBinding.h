@@ -111,8 +111,12 @@ public:
     // type refuses an object of another class at position 1 with its invalid-object text,
     // before the body runs.
     static void push(lua_State* L, const LuaFunction& function, const char* selfType = nullptr);
-    // Pushes a plain native function (a module loader, a collector) with only the exception guard.
+    // Pushes a plain native function (a module loader, say) with only the exception guard.
     static void push(lua_State* L, lua_CFunction body, const char* name);
+    // Sets ".collector" of the class table on top: the object library calls it when a value a
+    // script owns is collected, to delete the object. Scripts reach it too, as a field of the
+    // class table (and through "__gc"); their call, on a value still alive, gets a script error.
+    static void setCollector(lua_State* L, lua_CFunction body);
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
     // Raw sets into the table at the index. The methods of a class table, or of the class

@@ -282,9 +282,7 @@ int LuaMinXmlHttpRequest::registerXMLHttpRequest(lua_State* L) {
     }
     LuaBinding::registerInTable(L, -1, methods);
     // Collection gives back the script object's reference.
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, script_collect, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, script_collect);
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

@@ -49,6 +49,11 @@ int autorelease(lua_State* L) {
     return 1;
 }
 
+int getReferenceCount(lua_State* L) {
+    lua_pushinteger(L, luaval_to_self<Ref>(L, kRef, "lua_gx_Ref_getReferenceCount")->getReferenceCount());
+    return 1;
+}
+
 const LuaFunction kRefFunctions[] = {
     LuaFunction("retain", retain)
         .object("cobj", "lua_gx_Ref_retain")
@@ -59,6 +64,11 @@ const LuaFunction kRefFunctions[] = {
     LuaFunction("autorelease", autorelease)
         .object("cobj", "lua_gx_Ref_autorelease")
         .count(0, "gx.Ref:autorelease", LuaCountText::N2),
+    // Holds nothing: the count a script reads leaves out no hold of the call itself.
+    LuaFunction("getReferenceCount", getReferenceCount)
+        .object("cobj", "lua_gx_Ref_getReferenceCount")
+        .count(0, "gx.Ref:getReferenceCount", LuaCountText::N2)
+        .holding(0),
 };
 
 } // namespace

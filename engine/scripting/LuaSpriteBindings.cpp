@@ -228,9 +228,7 @@ void beginOwnedClass(lua_State* L, const char* name, const char* type, lua_CFunc
     tolua_beginmodule(L, "gx");
     tolua_cclass(L, name, type, "", nullptr);
     tolua_beginmodule(L, name);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, collector, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, collector);
 }
 
 void endOwnedClass(lua_State* L) {

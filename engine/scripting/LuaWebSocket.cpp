@@ -282,9 +282,7 @@ void LuaWebSocket::registerClass(lua_State* L) {
     lua_pushstring(L, ".get");
     lua_insert(L, -2);
     lua_rawset(L, -3);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, script_collect, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, script_collect);
     tolua_endmodule(L);
     tolua_endmodule(L);
     LuaBinding::registerInClass(L, kWebSocketType, handlerFunctions);

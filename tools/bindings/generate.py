@@ -980,8 +980,7 @@ class Writer:
         count = len(c.operations)
         out.append("    LuaBinding::registerInTable(L, -1, kFunctions_%s_%s, %d);\n" % (self.module, c.name, count))
         if c.script_owned:
-            out.append('    lua_pushstring(L, ".collector");\n')
-            out.append('    LuaBinding::push(L, %s, "collect");\n    lua_rawset(L, -3);\n' % self.collector_name(c))
+            out.append('    LuaBinding::setCollector(L, %s);\n' % self.collector_name(c))
         out.append("    tolua_endmodule(L);\n")
         out.append('    scriptTypeByEngineType[typeid(%s).name()] = "%s";\n' % (c.qualified, c.script))
         out.append('    scriptTypeByClassName["%s"] = "%s";\n' % (c.name, c.script))

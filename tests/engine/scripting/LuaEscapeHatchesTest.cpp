@@ -152,6 +152,26 @@ TEST_F(LuaEscapeHatchesTest, CastsAndOwnershipKeepToWhatTheObjectIs) {
     expectCases(cases);
 }
 
+// A value's collector deletes its object when the value is collected; a script that calls it
+// on a value it still has (through the class table or "__gc") would free an object it goes on
+// using, or delete one of another class through the wrong type.
+TEST_F(LuaEscapeHatchesTest, ACollectorRunsOnlyForAValueCollected) {
+    const std::string refused = ".collector deletes an object when its script value is collected; a script "
+                                "cannot call it on a value it "
+                                "still has";
+    const Case cases[] = {
+        {"gx.AABB['.collector'](gx.Node:create())", refused.c_str()},
+        {"local a = gx.AABB:new(); pcall(gx.AABB['.collector'], a); return a:isEmpty()", "true"},
+        {"gx.AABB['.collector'](gx.AABB:new())", refused.c_str()},
+        {"local a = gx.AABB:new(); getmetatable(a).__gc(a)", refused.c_str()},
+        {"gx.AABB['.collector'](1)",
+         ".collector deletes an object when its script value is collected; it takes no number"},
+        {"for i = 1, 100 do gx.AABB:new() end; collectgarbage(); collectgarbage(); return 'collected'",
+         "collected"},
+    };
+    expectCases(cases);
+}
+
 // A settings store or file layer a script kept reads as a freed object once the engine
 // destroyed it (as a script's destroyInstance or the Director's reset does); a new one
 // works.

@@ -212,7 +212,7 @@ const LoopCase kLoops[] = {
      "tabs:setSelectTab(0)"},
     {"EditBoxBackgroundIsItsParent",
      "sprite = watch(gxui.Scale9Sprite:create()) box = watch(gxui.EditBox:create({width = 80, height = 20}, "
-     "gxui.Scale9Sprite:create())) sprite:addChild(box)",
+     "gxui.Scale9Sprite:create())) sprite:setUserObject(box)",
      "ok = box:initWithSizeAndBackgroundSprite({width = 80, height = 20}, sprite)",
      "log: EditBox::initWithSizeAndBackgroundSprite: the child is this node or holds it", "ok == false", ""},
     {"ControlButtonTitleIsItsParent",
