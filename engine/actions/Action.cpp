@@ -50,6 +50,11 @@ void Action::setOriginalTarget(Node* originalTarget) {
     _originalTarget.reset(originalTarget);
 }
 
+void Action::startInner(Action* inner, Node* target) {
+    inner->startWithTarget(target);
+    inner->_outer.reset(this);
+}
+
 void Action::stop() {
     _target = nullptr;
 }

@@ -49,6 +49,9 @@ protected:
     Action();
     // Offers an update to a script engine that takes action events; true when it took it.
     bool updateTakenByScript(float time);
+    // Starts an action this one holds and steps (an inner action) on the node, recording this
+    // one as its outer action: while both run, the manager runs it on no other node.
+    void startInner(Action* inner, Node* target);
 
     TrackedRef<Node> _originalTarget;
     // Read by every step, so a plain pointer: the manager holds the node while it steps the
@@ -60,6 +63,8 @@ protected:
     unsigned int _flags = 0;
     // The installed script engine's type when the action was made.
     int _scriptType = 0;
+    // The action that last started this one inside it; null for one the manager started.
+    TrackedRef<Action> _outer;
 
 private:
     Action(const Action&) = delete;

@@ -31,16 +31,15 @@ bool actionHolds(const Action* action, const Action* other) {
 
 namespace {
 
-// Null and cycles are refused; a running outer action starts the new one on its target.
+// Null and cycles are refused; a running outer action starts the new one on its target
+// (the caller, through Action::startInner).
 template <class Inner>
-bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
+bool takeInner(Action* outer, RefPtr<Inner>* slot, Inner* action, const char* operation) {
     if (!action || actionHolds(action, outer)) {
         log("%s: %s", operation, action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
     slot->reset(action);
-    if (target)
-        action->startWithTarget(target);
     return true;
 }
 
@@ -64,8 +63,10 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 bool Repeat::setInnerAction(FiniteTimeAction* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
+    if (!takeInner(this, &_innerAction, action, "Repeat::setInnerAction"))
         return false;
+    if (_target)
+        startInner(action, _target);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     return true;
 }
@@ -88,7 +89,7 @@ void Repeat::startWithTarget(Node* target) {
     _total = 0;
     _nextDelta = executionShare();
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void Repeat::stop() {
@@ -112,7 +113,7 @@ void Repeat::update(float t) {
         _innerAction->stop();
         if (!_target)
             return;
-        _innerAction->startWithTarget(_target);
+        startInner(_innerAction.get(), _target);
         _nextDelta = share * static_cast<float>(_total + 1);
     }
     // Rounding may put the last end just past 1: the final update still counts it.
@@ -144,8 +145,13 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 }
 
 bool RepeatForever::setInnerAction(ActionInterval* action) {
-    return action == _innerAction.get() ||
-           takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+    if (action == _innerAction.get())
+        return true;
+    if (!takeInner(this, &_innerAction, action, "RepeatForever::setInnerAction"))
+        return false;
+    if (_target)
+        startInner(action, _target);
+    return true;
 }
 
 RepeatForever* RepeatForever::clone() const {
@@ -158,7 +164,7 @@ RepeatForever* RepeatForever::reverse() const {
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void RepeatForever::step(float dt) {
@@ -175,7 +181,7 @@ void RepeatForever::step(float dt) {
     float overshoot = _innerAction->getElapsed() - length;
     if (overshoot > length)
         overshoot = std::fmod(overshoot, length);
-    _innerAction->startWithTarget(_target);
+    startInner(_innerAction.get(), _target);
     // The restart's first step drops its time, so the overshoot goes in a second one.
     _innerAction->step(0.0f);
     _innerAction->step(overshoot);

@@ -64,6 +64,20 @@ Ref* RefTracker::find(const Ref* ref, std::uint64_t id) {
     return found != nullptr && found->_ID == id ? found : nullptr;
 }
 
+RefLife* RefTracker::takeLife(const Ref* ref) {
+    if (ref == nullptr)
+        return nullptr;
+    auto* owner = const_cast<Ref*>(ref);
+    if (owner->_life == nullptr)
+        owner->_life = new RefLife();
+    owner->_life->take();
+    return owner->_life;
+}
+
+const RefLife* RefTracker::lifeOf(const Ref* ref) {
+    return ref != nullptr ? ref->_life : nullptr;
+}
+
 Ref* RefTracker::find(const Ref* ref) {
     if (ref == nullptr) {
         return nullptr;
@@ -73,7 +87,14 @@ Ref* RefTracker::find(const Ref* ref) {
 }
 
 void RefTracker::untrack(Ref* ref) {
-    if (ref == nullptr || !ref->_tracked) {
+    if (ref == nullptr)
+        return;
+    if (RefLife* life = ref->_life) {
+        ref->_life = nullptr;
+        life->_alive.store(false, std::memory_order_release);
+        life->drop();
+    }
+    if (!ref->_tracked) {
         return;
     }
     ref->_tracked = false;

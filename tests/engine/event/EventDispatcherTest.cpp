@@ -81,7 +81,9 @@ TEST_F(EventDispatcherTest, StoppedEventReachesNoLaterListener) {
 
 TEST_F(EventDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     Log log;
+    // Kept by the test: the driver removes it again in the second dispatch.
     auto* victim = logger("victim", &log);
+    victim->retain();
     auto* added = logger("added", &log);
     added->retain();
     auto* fleeting = logger("fleeting", &log);
@@ -114,6 +116,8 @@ TEST_F(EventDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     log.clear();
     dispatcher->dispatchCustomEvent("e");
     EXPECT_EQ(log, Log({"driver", "added"}));
+    EXPECT_EQ(victim->getReferenceCount(), 1u);
+    victim->release();
     added->release();
     fleeting->release();
 }
@@ -174,6 +178,109 @@ TEST_F(EventDispatcherTest, RemoveAllDuringADispatchSilencesAtOnceAndDropsBucket
     dispatcher->dispatchCustomEvent("other");
     EXPECT_EQ(log, Log({"remover"}));
     EXPECT_FALSE(dispatcher->hasEventListener("other"));
+}
+
+// Removals empty slots and the lists close up later: whatever is removed, in whatever order,
+// the rest are asked in their order (negative priorities, the scene's, the others).
+TEST_F(EventDispatcherTest, ManyRemovalsKeepTheOrderOfTheRest) {
+    Log log;
+    std::vector<EventListener*> listeners;
+    for (int i = 0; i < 300; ++i) {
+        const int priority = i % 4 == 0 ? -1 - i % 7 : 1 + i % 5;
+        auto* listener = logger(std::to_string(priority) + "/" + std::to_string(i), &log);
+        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        listeners.push_back(listener);
+    }
+    gx::Node* node = addNode(scene);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("node", &log), node);
+    dispatcher->dispatchCustomEvent("e");
+    const Log before = log;
+    // Every third one, then most of the rest from the back, with a dispatch in between.
+    Log expected;
+    for (int i = 0; i < 300; i += 3)
+        dispatcher->removeEventListener(listeners[static_cast<size_t>(i)]);
+    for (const std::string& tag : before) {
+        const size_t at = tag.find('/');
+        if (at == std::string::npos || std::stoi(tag.substr(at + 1)) % 3 != 0)
+            expected.push_back(tag);
+    }
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, expected);
+    for (int i = 299; i > 20; --i) {
+        if (i % 3 != 0)
+            dispatcher->removeEventListener(listeners[static_cast<size_t>(i)]);
+    }
+    expected.clear();
+    for (const std::string& tag : before) {
+        const size_t at = tag.find('/');
+        const int index = at == std::string::npos ? -1 : std::stoi(tag.substr(at + 1));
+        if (index == -1 || (index % 3 != 0 && index <= 20))
+            expected.push_back(tag);
+    }
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(dispatcher->getListenerCount(), expected.size());
+}
+
+// Removed and added again within one dispatch, by itself or with all of its id, a listener is
+// filed once: asked once by the next dispatch, and let go by one removal.
+TEST_F(EventDispatcherTest, ListenersRemovedAndAddedAgainDuringADispatchAreFiledOnce) {
+    for (const bool withItsId : {false, true}) {
+        SCOPED_TRACE(withItsId ? "with its id" : "alone");
+        Log log;
+        auto* again = logger("again", &log);
+        again->retain();
+        auto* driver = EventListenerCustom::create("go", [&](gx::EventCustom*) {
+            if (withItsId)
+                dispatcher->removeCustomEventListeners("e");
+            else
+                dispatcher->removeEventListener(again);
+            dispatcher->addEventListenerWithFixedPriority(again, 1);
+        });
+        dispatcher->addEventListenerWithFixedPriority(driver, 1);
+        dispatcher->addEventListenerWithFixedPriority(again, 2);
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        dispatcher->dispatchCustomEvent("go");
+        dispatcher->dispatchCustomEvent("e");
+        EXPECT_EQ(log, Log({"again"}));
+        EXPECT_EQ(again->getReferenceCount(), 2u);
+        dispatcher->removeEventListener(again);
+        EXPECT_EQ(again->getReferenceCount(), 1u);
+        EXPECT_FALSE(dispatcher->hasEventListener("e"));
+        dispatcher->removeEventListener(driver);
+        again->release();
+    }
+}
+
+// All of its id removed during a dispatch, a listener stays in its list until its id is
+// dispatched again; another dispatcher that takes it meanwhile has the first let it go.
+TEST_F(EventDispatcherTest, AListenerLeavingOneDispatcherJoinsAnother) {
+    Log log;
+    auto* moving = logger("moving", &log, "other");
+    moving->retain();
+    dispatcher->addEventListenerWithFixedPriority(moving, 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create(
+            "e", [&](gx::EventCustom*) { dispatcher->removeCustomEventListeners("other"); }),
+        1);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(moving->getReferenceCount(), 2u);
+    EXPECT_TRUE(dispatcher->hasEventListener("other"));
+
+    auto* second = new gx::EventDispatcher();
+    second->setEnabled(true);
+    second->addEventListenerWithFixedPriority(moving, 1);
+    EXPECT_EQ(moving->getReferenceCount(), 2u);
+    dispatcher->dispatchCustomEvent("other");
+    second->dispatchCustomEvent("other");
+    EXPECT_EQ(log, Log({"moving"}));
+    EXPECT_FALSE(dispatcher->hasEventListener("other"));
+    second->release();
+    EXPECT_EQ(moving->getReferenceCount(), 1u);
+    moving->release();
 }
 
 TEST_F(EventDispatcherTest, WithoutARunningSceneOnlyTheFixedOrderIsSorted) {
