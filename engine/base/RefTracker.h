@@ -22,6 +22,10 @@ public:
             delete this;
     }
 
+    // From blocks of their own (RefTracker.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record) noexcept;
+
 private:
     friend class RefTracker;
     RefLife() = default;
