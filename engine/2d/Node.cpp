@@ -125,8 +125,10 @@ Node::~Node() {
         _scheduler->release();
         _scheduler = nullptr;
     }
+    // Every dispatcher forgets the node, not only its own: a listener for it may have been
+    // added through another.
+    EventDispatcher::forgetNode(this);
     if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this);
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }

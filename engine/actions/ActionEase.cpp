@@ -41,7 +41,7 @@ void ActionEase::startWithTarget(Node* target) {
         return;
     }
     ActionInterval::startWithTarget(target);
-    _inner->startWithTarget(_target);
+    startInner(_inner.get(), _target);
 }
 
 void ActionEase::stop() {

@@ -49,6 +49,9 @@ public:
 
 protected:
     ActionTargetEntry* findEntry(const Node* target) const;
+    bool isListed(const Action* action, const Node* target) const;
+    // Whether an outer action that runs steps the action (a sequence's, a repeat's...).
+    bool runsInsideAnother(const Action* action) const;
     void removeActionAtIndex(ssize_t index, ActionTargetEntry* entry);
     void deleteEntry(ActionTargetEntry* entry);
     // Removes the actions of the entry that match, walking once over the count at the start.

@@ -23,14 +23,13 @@ bool mayBeInner(const Action* outer, const Action* action, const char* operation
     return true;
 }
 
-// A running outer action starts the new one on its target.
+// A running outer action starts the new one on its target (the caller, through
+// Action::startInner).
 template <class Inner>
-bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
+bool takeInner(Action* outer, RefPtr<Inner>* slot, Inner* action, const char* operation) {
     if (!mayBeInner(outer, action, operation))
         return false;
     slot->reset(action);
-    if (target)
-        action->startWithTarget(target);
     return true;
 }
 
@@ -54,8 +53,10 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 bool Repeat::setInnerAction(FiniteTimeAction* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
+    if (!takeInner(this, &_innerAction, action, "Repeat::setInnerAction"))
         return false;
+    if (_target)
+        startInner(action, _target);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     return true;
 }
@@ -84,7 +85,7 @@ void Repeat::startWithTarget(Node* target) {
     _total = 0;
     _nextDelta = executionShare();
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void Repeat::stop() {
@@ -116,7 +117,7 @@ void Repeat::update(float t) {
         _innerAction->stop();
         if (!_target)
             return;
-        _innerAction->startWithTarget(_target);
+        startInner(_innerAction.get(), _target);
         _nextDelta = share * static_cast<float>(_total + 1);
     }
     // Rounding may put the last end just past 1: the final update still counts it.
@@ -146,8 +147,13 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 }
 
 bool RepeatForever::setInnerAction(ActionInterval* action) {
-    return action == _innerAction.get() ||
-           takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+    if (action == _innerAction.get())
+        return true;
+    if (!takeInner(this, &_innerAction, action, "RepeatForever::setInnerAction"))
+        return false;
+    if (_target)
+        startInner(action, _target);
+    return true;
 }
 
 void RepeatForever::listHolds(std::vector<const Ref*>& holds) const {
@@ -166,7 +172,7 @@ RepeatForever* RepeatForever::reverse() const {
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void RepeatForever::step(float dt) {
@@ -183,7 +189,7 @@ void RepeatForever::step(float dt) {
     float overshoot = _innerAction->getElapsed() - length;
     if (overshoot > length)
         overshoot = std::fmod(overshoot, length);
-    _innerAction->startWithTarget(_target);
+    startInner(_innerAction.get(), _target);
     // The restart's first step drops its time, so the overshoot goes in a second one.
     _innerAction->step(0.0f);
     _innerAction->step(overshoot);

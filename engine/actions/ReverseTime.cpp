@@ -44,7 +44,7 @@ FiniteTimeAction* ReverseTime::reverse() const {
 
 void ReverseTime::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _other->startWithTarget(target);
+    startInner(_other.get(), target);
 }
 
 void ReverseTime::stop() {

@@ -136,7 +136,7 @@ void Sequence::update(float t) {
         // The first action is always finished before the second starts, also when one
         // frame jumps past the split.
         if (_last == -1) {
-            _actions[0]->startWithTarget(_target);
+            startInner(_actions[0].get(), _target);
             _actions[0]->update(1.0f);
             _actions[0]->stop();
         } else if (_last == 0) {
@@ -154,7 +154,7 @@ void Sequence::update(float t) {
     if (found == _last && _actions[found]->isDone())
         return;
     if (found != _last)
-        _actions[found]->startWithTarget(_target);
+        startInner(_actions[found].get(), _target);
     _last = found;
     _actions[found]->update(localProgress);
 }

@@ -103,8 +103,8 @@ void Spawn::startWithTarget(Node* target) {
         return;
     }
     ActionInterval::startWithTarget(target);
-    _one->startWithTarget(target);
-    _two->startWithTarget(target);
+    startInner(_one.get(), target);
+    startInner(_two.get(), target);
 }
 
 void Spawn::stop() {

@@ -42,7 +42,7 @@ bool Speed::setInnerAction(ActionInterval* action) {
     }
     _innerAction.reset(action);
     if (_target)
-        action->startWithTarget(_target);
+        startInner(action, _target);
     return true;
 }
 
@@ -67,7 +67,7 @@ void Speed::startWithTarget(Node* target) {
         return;
     }
     Action::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void Speed::stop() {

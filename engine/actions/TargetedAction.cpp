@@ -65,7 +65,7 @@ TargetedAction* TargetedAction::reverse() const {
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _action->startWithTarget(_forcedTarget.get());
+    startInner(_action.get(), _forcedTarget.get());
 }
 
 void TargetedAction::stop() {

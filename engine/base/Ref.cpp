@@ -21,8 +21,8 @@ ScriptEngineProtocol* installedEngine() {
 } // namespace
 
 Ref::Ref()
-    : _referenceCount(1), _tracked(false), _ID(++s_objectCount), _luaID(0), _scriptObject(nullptr),
-      _rooted(false) {
+    : _referenceCount(1), _tracked(false), _rooted(false), _life(nullptr), _ID(++s_objectCount), _luaID(0),
+      _scriptObject(nullptr) {
     if (RefTracker::isTrackingAll())
         RefTracker::track(this);
 }

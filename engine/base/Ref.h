@@ -5,6 +5,8 @@
 
 namespace gx {
 
+class RefLife;
+
 // Base of every engine object: an intrusive reference count (1 after construction)
 // with a process-unique id. Not thread-safe: main thread only.
 class Ref {
@@ -41,13 +43,19 @@ private:
     mutable std::uint64_t _holdWalk = 0;
 
 public:
+    bool _rooted; // declared here, it takes the padding after the count
+
+private:
+    // What weak pointers ask (RefTracker::takeLife); null until the first is made.
+    RefLife* _life;
+
+public:
     // Key of the object in the script layer's reference maps; ids start at 1 and are never
     // reused (64 bits: a long run cannot wrap them).
     std::uint64_t _ID;
     // 0 until the script layer hands the object to a script, then its id.
     std::int64_t _luaID;
     void* _scriptObject;
-    bool _rooted;
 };
 
 // Whether `holder` taking a hold on `held` would close a loop: `held` is `holder`, or holds it
