@@ -39,8 +39,7 @@ public:
     bool init() override;
     virtual bool init(Node* stencil);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
+    // The stencil leaves before the node and its children.
     void onExitTransitionDidStart() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
@@ -48,6 +47,10 @@ public:
 
     ClippingNode();
     ~ClippingNode() override;
+
+protected:
+    // The stencil enters after the node and its children; it is not cleaned up.
+    void passToParts(LifeCyclePass pass, std::uint32_t call) override;
 
 private:
     Node* _stencil = nullptr; // retained

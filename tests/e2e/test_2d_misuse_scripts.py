@@ -29,10 +29,21 @@ EXPECTED = [
     "gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is needed",
     "gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control points "
     "and the end",
+    "a light leaves in its enter",
+    "particles empty their parent in their enter",
+    "a draw handler removes a neighbour and makes render queues",
     "call func stops its sequence",
     "update removes its node",
+    "a part removes itself in its exit",
+    "a child empties its parent in its exit",
+    "an item's enter removes its list",
+    "a button's listener removes its group",
+    "a stencil's exit frees its clipping node",
+    "letters true true",
     "label nil binding nil",
     "descendants 3 mover 0",
+    "a scene pops again from its exit",
+    "the first scene runs true",
 ]
 
 

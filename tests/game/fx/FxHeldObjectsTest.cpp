@@ -132,3 +132,33 @@ TEST_F(FxHeldObjectsTest, CallbacksMayRemoveOrReplaceTheirEffect) {
         frames(1);
     }
 }
+
+// The effect's own handlers take it away in the walk that enters it, or from the update step
+// that calls them, and drop it: the override and the step after them find it still there.
+TEST_F(FxHeldObjectsTest, HandlersTakeTheEffectAwayInItsEnterOrUpdate) {
+    const char* const cases[] = {
+        "holder = gx.Node:create() effect = kel.FxEffect:create(path) effect:setLoopCount(0) effect:play()\n"
+        "holder:addChild(effect)\n"
+        "effect:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n"
+        "  effect:removeFromParent() effect = nil collectgarbage() end end)\n"
+        "scene:addChild(holder)",
+        "holder = gx.Node:create() effect = kel.FxEffect:create(path) effect:setLoopCount(0) effect:play()\n"
+        "holder:addChild(effect) holder:addChild(gx.Node:create())\n"
+        "effect:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n"
+        "  holder:removeAllChildren() effect = nil collectgarbage() end end)\n"
+        "scene:addChild(holder)",
+        "holder = gx.Node:create() scene:addChild(holder)\n"
+        "effect = kel.FxEffect:create(path) effect:setLoopCount(0) effect:play() holder:addChild(effect)\n"
+        "effect:scheduleUpdateWithPriorityLua(function() if effect then calls = calls + 1\n"
+        "  effect:removeFromParent() effect = nil collectgarbage() end end, 0)",
+    };
+    for (const char* code : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(run(std::string("calls = 0 ") + code), "");
+        frames(3);
+        ASSERT_EQ(run("assert(calls == 1, 'the handler ran ' .. calls .. ' times')\n"
+                      "holder:removeFromParent() holder = nil effect = nil collectgarbage()"),
+                  "");
+        frames(1);
+    }
+}

@@ -274,3 +274,25 @@ TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
     }
     frame();
 }
+
+// The figure's enter handler takes it (or every child of its parent) away in the walk that
+// enters it, and drops it: the figure's enter goes on to its end without reading it freed.
+TEST_F(SkinHeldObjectsTest, AnEnterHandlerTakesTheFigureAway) {
+    const char* const actions[] = {"figure:removeFromParent()", "holder:removeAllChildren()"};
+    for (const char* action : actions) {
+        SCOPED_TRACE(action);
+        ASSERT_EQ(
+            run(std::string(
+                    "calls = 0 holder = gx.Node:create()\n"
+                    "figure = kel.SkinNode:create() figure:setSource('figure') holder:addChild(figure)\n"
+                    "holder:addChild(gx.Node:create())\n"
+                    "figure:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n") +
+                action + " figure = nil collectgarbage() end end)\nscene:addChild(holder)"),
+            "");
+        frame();
+        frame();
+        EXPECT_EQ(eval("return calls, figure == nil"), "1 true");
+        ASSERT_EQ(run("holder:removeFromParent() holder = nil collectgarbage()"), "");
+        frame();
+    }
+}

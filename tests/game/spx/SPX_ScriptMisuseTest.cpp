@@ -132,3 +132,59 @@ TEST_F(SPX_ScriptTest, HandlersThatRemoveTheirSpriteLetTheFramesGoOn) {
     frames(4);
     EXPECT_EQ(calls(), "data|image");
 }
+
+// Handlers that take away, while the frame draws or while the sprite enters, a node the walk
+// under way still needs: an ancestor whose visit goes on, a sibling whose command is queued,
+// the sprite itself or every child of its parent.
+TEST_F(SPX_ScriptTest, HandlersTakeAwayWhatTheWalkUnderWayStillNeeds) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"the load handler removes an ancestor",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other)\n"
+         "holder:addChild(gx.LayerColor:create({r = 1, g = 2, b = 3, a = 255}, 10, 10))\n"
+         "other:addLoadedDataEventHandler(function(s) record('data') holder:removeFromParent() holder = nil\n"
+         "  collectgarbage() end)\n"
+         "other = nil",
+         "data"},
+        {"the load handler removes a sibling whose command is queued",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "sibling = gx.LayerColor:create({r = 1, g = 2, b = 3, a = 255}, 10, 10) holder:addChild(sibling, "
+         "-1)\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other)\n"
+         "other:addLoadedDataEventHandler(function(s) record('data') sibling:removeFromParent() sibling = "
+         "nil\n"
+         "  collectgarbage() end)\n"
+         "other = nil",
+         "data"},
+        {"the enter handler removes the sprite",
+         "holder = gx.Node:create()\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other)\n"
+         "other:registerScriptHandler(function(e) if e == 'enter' then record('enter') "
+         "other:removeFromParent()\n"
+         "  other = nil collectgarbage() end end)\n"
+         "scene:addChild(holder)",
+         "enter"},
+        {"the enter handler empties its parent",
+         "holder = gx.Node:create()\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other) "
+         "holder:addChild(gx.Node:create())\n"
+         "other:registerScriptHandler(function(e) if e == 'enter' then record('enter') "
+         "holder:removeAllChildren()\n"
+         "  other = nil collectgarbage() end end)\n"
+         "scene:addChild(holder)",
+         "enter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.code);
+        frames(4);
+        EXPECT_EQ(calls(), c.expected);
+        run("if holder then holder:removeFromParent() end holder = nil sibling = nil other = nil "
+            "collectgarbage()");
+        frames(1);
+    }
+}
