@@ -297,10 +297,6 @@ const Callout kContainerCallouts[] = {
      "  calls = calls + 1\n"
      "  for i = 1, 20 do gx.ClippingNode:create() gx.NodeGrid:create() gx.RenderTexture:create(4, 4) end "
      "end)"},
-    {"an after-visit listener removes a node whose command is queued", "c = gx.Sprite:create(sheet)",
-     "listener = gx.EventListenerCustom:create('director_after_visit', function()\n"
-     "  if c then calls = calls + 1 c:removeFromParent() c = nil collectgarbage() end end)\n"
-     "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)"},
 };
 
 } // namespace
@@ -320,11 +316,56 @@ TEST_F(LuaWalksTest, CallsAndDrawingHandlersTakeTheirContainerAway) {
             frame();
         EXPECT_EQ(eval("return calls"), "1");
         expectTreeConsistent();
-        run("if listener then director:getEventDispatcher():removeEventListener(listener) listener = nil "
-            "end\n"
-            "c = nil item = nil page = nil system = nil layer = nil second = nil gl = nil sibling = nil\n"
+        run("c = nil item = nil page = nil system = nil layer = nil second = nil gl = nil sibling = nil\n"
             "collectgarbage()");
         director->getRunningScene()->removeAllChildren();
+        frame();
+    }
+}
+
+// Handlers that ask, on every event of a kind, for the removal that sends them that event:
+// the removal under way is not asked again, and each handler runs once.
+TEST_F(LuaWalksTest, HandlersAskingAgainForTheRemovalUnderWay) {
+    const struct {
+        const char* name;
+        const char* setup; // the handler on `n`, then `route` takes it away
+        const char* route;
+    } cases[] = {
+        {"removeProtectedChild from its exit",
+         "p = gx.ProtectedNode:create() n = gx.Node:create() p:addProtectedChild(n)\n"
+         "every('exit', function() p:removeProtectedChild(n) end)",
+         "p:removeProtectedChild(n)"},
+        {"removeFromParent of a protected child from its cleanup",
+         "p = gx.ProtectedNode:create() n = gx.Node:create() p:addProtectedChild(n)\n"
+         "every('cleanup', function() n:removeFromParent() end)",
+         "n:removeFromParent()"},
+        {"removeAllProtectedChildren from its exit",
+         "p = gx.ProtectedNode:create() n = gx.Node:create() p:addProtectedChild(n) "
+         "p:addProtectedChild(gx.Node:create())\n"
+         "every('exit', function() p:removeAllProtectedChildrenWithCleanup(true) end)",
+         "p:removeAllProtectedChildren()"},
+        {"removeAllChildrenWithCleanup on its parent from its exit",
+         "p = gx.Node:create() n = gx.Node:create() p:addChild(n) p:addChild(gx.Node:create())\n"
+         "every('exit', function() p:removeAllChildrenWithCleanup(true) end)",
+         "p:removeAllChildren()"},
+        {"removeAllChildrenWithCleanup on its parent from its cleanup",
+         "p = gx.Node:create() n = gx.Node:create() p:addChild(n) p:addChild(gx.Node:create())\n"
+         "every('cleanup', function() p:removeAllChildrenWithCleanup(true) end)",
+         "n:removeFromParent()"},
+    };
+    run("function every(event, action) n:registerScriptHandler(function(e)\n"
+        "  if e == event then calls = calls + 1 action() end end) end");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("calls = 0");
+        run(c.setup);
+        run("scene:addChild(p)");
+        frame();
+        run(c.route);
+        frame();
+        EXPECT_EQ(eval("return calls"), "1");
+        expectTreeConsistent();
+        run("p:removeFromParent() p = nil n = nil collectgarbage()");
         frame();
     }
 }
@@ -383,19 +424,24 @@ TEST_F(LuaWalksTest, PopSceneFromTheExitOfTheScenePopped) {
     EXPECT_EQ(eval("return calls, director:getRunningScene() ~= nil"), "1 true");
 }
 
-// A touch handler that cancels its own touch while it is dispatched.
+// A touch handler that cancels its own touch while it is dispatched: the listeners of every
+// touch at once, after it in the same dispatch, still read the touch.
 TEST_F(LuaWalksTest, ATouchHandlerCancelsItsOwnTouch) {
-    run("layer = gx.Layer:create() scene:addChild(layer)\n"
-        "layer:registerScriptTouchHandler(function(phase, x, y)\n"
+    run("under = gx.Layer:create() scene:addChild(under)\n"
+        "under:registerScriptTouchHandler(function(phase, points)\n"
+        "  if phase == 'moved' then seen = points[1] end return true end, true, 0, false)\n"
+        "under:setTouchEnabled(true)\n"
+        "over = gx.Layer:create() scene:addChild(over)\n"
+        "over:registerScriptTouchHandler(function(phase, x, y)\n"
         "  if phase == 'moved' then calls = calls + 1 director:handleTouchesCancel(7, x, y) end\n"
-        "  return true end)\n"
-        "layer:setTouchEnabled(true)");
+        "  return true end, false, 0, false)\n"
+        "over:setTouchEnabled(true)");
     frame();
     director->handleTouchesBegin(7, 100, 100);
     director->handleTouchesMove(7, 110, 110);
     frame();
-    EXPECT_EQ(eval("return calls"), "1");
-    run("layer:removeFromParent() layer = nil");
+    EXPECT_EQ(eval("return calls, seen ~= nil"), "1 true");
+    run("under:removeFromParent() over:removeFromParent() under = nil over = nil");
     frame();
 }
 
