@@ -71,7 +71,7 @@ bool ClippingNode::setStencil(Node* stencil) {
     const CalloutHold keep(this);
     const CalloutHold holdNew(stencil);
     Node* old = _stencil;
-    const CalloutHold holdOld(old);
+    const RefPtr<Node> holdOld(old);
     _stencil = stencil;
     if (_stencil) {
         _stencil->retain();

@@ -393,9 +393,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
     // Held: an exit handler may remove the child from this node meanwhile, or this node from
-    // its parent.
+    // its parent. The child goes at the end as ever when the list held it alone.
     const CalloutHold keep(this);
-    const CalloutHold hold(child);
+    const RefPtr<Node> hold(child);
     if (!sendChildOff(child, doCleanup))
         return;
     const ssize_t index = _children.getIndex(child);

@@ -4,6 +4,7 @@
 
 #include "2d/CalloutHold.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
 
@@ -81,7 +82,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
     // Held: an exit handler may remove the child from this node meanwhile, or this node.
     const CalloutHold keep(this);
-    const CalloutHold hold(child);
+    const RefPtr<Node> hold(child);
     if (!sendChildOff(child, cleanup))
         return;
     const ssize_t index = _protectedChildren.getIndex(child);

@@ -131,7 +131,7 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton) {
         return;
     // Held until the notifications below have run: a listener may remove the group too.
     const CalloutHold keep(this);
-    const CalloutHold hold(radioButton);
+    const RefPtr<RadioButton> hold(radioButton);
     if (radioButton->_group == this)
         radioButton->_group = nullptr;
     if (radioButton == _selectedButton) {

@@ -31,7 +31,6 @@ EXPECTED = [
     "and the end",
     "a light leaves in its enter",
     "particles empty their parent in their enter",
-    "a draw handler removes a neighbour and makes render queues",
     "call func stops its sequence",
     "update removes its node",
     "a part removes itself in its exit",
@@ -39,10 +38,11 @@ EXPECTED = [
     "an item's enter removes its list",
     "a button's listener removes its group",
     "a stencil's exit frees its clipping node",
-    "letters true true",
     "label nil binding nil",
     "descendants 3 mover 0",
     "a scene pops again from its exit",
+    "a draw handler removes a neighbour and makes render queues",
+    "letters true true",
     "the first scene runs true",
 ]
 

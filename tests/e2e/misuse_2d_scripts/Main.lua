@@ -32,96 +32,6 @@ log("camera kept", scene:getDefaultCamera() == camera)
 camera:removeFromParent()
 camera = nil
 
-local batch = gx.SpriteBatchNode:createWithTexture(texture)
-for i = 1, 3 do
-    batch:addChild(gx.Sprite:createWithTexture(texture))
-end
-scene:addChild(batch)
-batch:initWithTexture(texture, 2)
-batch:appendChild(gx.Sprite:createWithTexture(texture))
-
-local item = gx.MenuItemLabel:create(gx.Label:createWithSystemFont("go", "Arial", 20))
-local menu = gx.Menu:create(item)
-scene:addChild(menu)
-item:removeAllChildren()
-
-local state = gx.GLProgramState:getOrCreateWithGLProgramName("ShaderPositionTextureColor")
-local bound = gx.Sprite:create()
-bound:setGLProgramState(state)
-
-local clip = gx.ClippingNode:create(gx.Sprite:create())
-clip:addChild(gx.Sprite:create())
-scene:addChild(clip)
-log(errorText(function() clip:setStencil(clip) end))
-
-log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):setTarget(gx.Node:create()) end))
-log(errorText(function() gx.Node:create():setParent(gx.Node:create()) end))
-
--- Callbacks that remove or stop their caller.
-local updated = gx.Node:create()
-scene:addChild(updated)
-updated:scheduleUpdateWithPriorityLua(function()
-    log("update removes its node")
-    updated:removeFromParent()
-    updated = nil
-end, 0)
-
-local mover = gx.Node:create()
-scene:addChild(mover)
-local sequence
-sequence = gx.Sequence:create(gx.CallFunc:create(function()
-    log("call func stops its sequence")
-    sequence:stop()
-end), gx.Sequence:create(gx.MoveBy:create(0.05, {x = 5, y = 0}), gx.MoveBy:create(0.05, {x = 5, y = 0})))
-mover:runAction(sequence)
-local forever = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 1, y = 0}))
-mover:runAction(forever)
-forever:stop()
-
--- Calls the engine cannot take.
-local speed = gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1)
-log(errorText(function() speed:setInnerAction(nil) end))
-local pair = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))
-log("getAction", pair:getAction(2), pair:getAction(-1))
-local plain = gx.Node:create()
-scene:addChild(plain)
-local frame = gx.SpriteFrame:createWithTexture(texture, {x = 0, y = 0, width = 1, height = 1})
-plain:runAction(gx.Animate:create(gx.Animation:createWithSpriteFrames({frame}, 0.1)))
-local canvas = gx.RenderTexture:create(16, 16)
-canvas:endToLua()
-canvas:endToLua()
-log("particles", gx.ParticleSystemQuad:createWithTotalParticles(1e10))
-local particles = gx.ParticleSystemQuad:createWithTotalParticles(10)
-particles:setTotalParticles(1e10)
-log("total", particles:getTotalParticles())
-local white = {r = 1, g = 1, b = 1, a = 1}
-log(errorText(function() gx.DrawNode:create():drawPolygon({}, 0, white, 1, white) end))
-log(errorText(function() gx.CardinalSplineTo:create(0.1, {}, 0) end))
-log(errorText(function() gx.BezierTo:create(0.1, {}) end))
-
--- Adds that would loop, a handler that removes its node on every event, an action stopped
--- and run at once elsewhere, and a count of projection stacks past any use.
-local transition = gx.TransitionCrossFade:create(0.0001, gx.Scene:create())
-scene:addChild(transition)
-transition:initWithDuration(1, gx.Scene:create())
-local looped = gx.Node:create()
-local inner = gx.ProtectedNode:create()
-looped:addChild(inner)
-inner:addProtectedChild(looped)
-scene:addChild(looped)
-local restless = gx.Node:create()
-restless:registerScriptHandler(function()
-    restless:removeFromParent()
-end)
-scene:addChild(restless)
-local drifter = gx.Node:create()
-scene:addChild(drifter)
-local drift = gx.MoveBy:create(1, {x = 10, y = 0})
-drifter:runAction(drift)
-drift:stop()
-gx.Node:create():runAction(drift)
-director:initProjectionMatrixStack(1e12)
-
 -- Handlers that take nodes away from the walks and calls that run them: a light leaving in
 -- its enter, particles emptying their parent as the scene enters, a part and a child removing
 -- themselves (and their siblings) in their exit, a draw handler removing a neighbour whose
@@ -225,6 +135,96 @@ scene:addChild(clipped)
 local letters = gx.Label:createWithTTF("Hello", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20)
 scene:addChild(letters)
 
+local batch = gx.SpriteBatchNode:createWithTexture(texture)
+for i = 1, 3 do
+    batch:addChild(gx.Sprite:createWithTexture(texture))
+end
+scene:addChild(batch)
+batch:initWithTexture(texture, 2)
+batch:appendChild(gx.Sprite:createWithTexture(texture))
+
+local item = gx.MenuItemLabel:create(gx.Label:createWithSystemFont("go", "Arial", 20))
+local menu = gx.Menu:create(item)
+scene:addChild(menu)
+item:removeAllChildren()
+
+local state = gx.GLProgramState:getOrCreateWithGLProgramName("ShaderPositionTextureColor")
+local bound = gx.Sprite:create()
+bound:setGLProgramState(state)
+
+local clip = gx.ClippingNode:create(gx.Sprite:create())
+clip:addChild(gx.Sprite:create())
+scene:addChild(clip)
+log(errorText(function() clip:setStencil(clip) end))
+
+log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):setTarget(gx.Node:create()) end))
+log(errorText(function() gx.Node:create():setParent(gx.Node:create()) end))
+
+-- Callbacks that remove or stop their caller.
+local updated = gx.Node:create()
+scene:addChild(updated)
+updated:scheduleUpdateWithPriorityLua(function()
+    log("update removes its node")
+    updated:removeFromParent()
+    updated = nil
+end, 0)
+
+local mover = gx.Node:create()
+scene:addChild(mover)
+local sequence
+sequence = gx.Sequence:create(gx.CallFunc:create(function()
+    log("call func stops its sequence")
+    sequence:stop()
+end), gx.Sequence:create(gx.MoveBy:create(0.05, {x = 5, y = 0}), gx.MoveBy:create(0.05, {x = 5, y = 0})))
+mover:runAction(sequence)
+local forever = gx.RepeatForever:create(gx.MoveBy:create(0.1, {x = 1, y = 0}))
+mover:runAction(forever)
+forever:stop()
+
+-- Calls the engine cannot take.
+local speed = gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1)
+log(errorText(function() speed:setInnerAction(nil) end))
+local pair = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))
+log("getAction", pair:getAction(2), pair:getAction(-1))
+local plain = gx.Node:create()
+scene:addChild(plain)
+local frame = gx.SpriteFrame:createWithTexture(texture, {x = 0, y = 0, width = 1, height = 1})
+plain:runAction(gx.Animate:create(gx.Animation:createWithSpriteFrames({frame}, 0.1)))
+local canvas = gx.RenderTexture:create(16, 16)
+canvas:endToLua()
+canvas:endToLua()
+log("particles", gx.ParticleSystemQuad:createWithTotalParticles(1e10))
+local particles = gx.ParticleSystemQuad:createWithTotalParticles(10)
+particles:setTotalParticles(1e10)
+log("total", particles:getTotalParticles())
+local white = {r = 1, g = 1, b = 1, a = 1}
+log(errorText(function() gx.DrawNode:create():drawPolygon({}, 0, white, 1, white) end))
+log(errorText(function() gx.CardinalSplineTo:create(0.1, {}, 0) end))
+log(errorText(function() gx.BezierTo:create(0.1, {}) end))
+
+-- Adds that would loop, a handler that removes its node on every event, an action stopped
+-- and run at once elsewhere, and a count of projection stacks past any use.
+local transition = gx.TransitionCrossFade:create(0.0001, gx.Scene:create())
+scene:addChild(transition)
+transition:initWithDuration(1, gx.Scene:create())
+local looped = gx.Node:create()
+local inner = gx.ProtectedNode:create()
+looped:addChild(inner)
+inner:addProtectedChild(looped)
+scene:addChild(looped)
+local restless = gx.Node:create()
+restless:registerScriptHandler(function()
+    restless:removeFromParent()
+end)
+scene:addChild(restless)
+local drifter = gx.Node:create()
+scene:addChild(drifter)
+local drift = gx.MoveBy:create(1, {x = 10, y = 0})
+drifter:runAction(drift)
+drift:stop()
+gx.Node:create():runAction(drift)
+director:initProjectionMatrixStack(1e12)
+
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
@@ -245,11 +245,6 @@ director:getScheduler():scheduleScriptFunc(function()
         list:pushBackCustomItem(item)
         group:setSelectedButton(1)
         clipped:setStencil(gx.Node:create())
-        for i = 0, 4 do
-            letters:getLetter(i)
-        end
-        letters:setString("He")
-        log("letters", letters:getLetter(1) ~= nil, letters:getLetter(3) == nil)
     elseif frames == 6 then
         director:pushScene(gx.Scene:create())
     elseif frames == 8 then
@@ -266,7 +261,15 @@ director:getScheduler():scheduleScriptFunc(function()
         item:setString("again")
         log("label", item:getLabel(), "binding", state:getNodeBinding())
         log("descendants", #batch:getDescendants(), "mover", mover:getNumberOfRunningActions())
+        -- A camera again, so that the scene is drawn when it is back.
+        scene:addChild(gx.Camera:create())
         director:popScene()
+    elseif frames == 12 then
+        for i = 0, 4 do
+            letters:getLetter(i)
+        end
+        letters:setString("He")
+        log("letters", letters:getLetter(1) ~= nil, letters:getLetter(3) == nil)
     elseif frames == 14 then
         log("the first scene runs", director:getRunningScene() == scene)
     end
