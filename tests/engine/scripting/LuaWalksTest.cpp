@@ -72,6 +72,7 @@ kinds = {
   particles = function() return gx.ParticleSystemQuad:createWithTotalParticles(10) end,
   clipping = function() local c = gx.ClippingNode:create(gx.Node:create()) c:addChild(gx.Node:create()) return c end,
   protected = function() local p = gx.ProtectedNode:create() p:addProtectedChild(gx.Node:create()) return p end,
+  widget = function() return gxui.Layout:create() end,
 }
 holders = {
   node = {
@@ -119,8 +120,8 @@ struct Walk {
 } // namespace
 
 // Every kind of life-cycle handler, on plain nodes and on classes whose overrides go on after
-// the base's call, under plain and protected holders, takes its node, its parent or a sibling
-// away in every walk that calls it.
+// the base's call (a layout runs the widget's), under plain and protected holders,
+// takes its node, its parent or a sibling away in every walk that calls it.
 TEST_F(LuaWalksTest, LifeCycleHandlersTakeNodesAwayInEveryWalk) {
     run(kMatrixPrelude);
     const std::vector<Walk> walks = {
@@ -140,7 +141,7 @@ TEST_F(LuaWalksTest, LifeCycleHandlersTakeNodesAwayInEveryWalk) {
          "director:pushScene(gx.Scene:create())",
          {"enter", "enterTransitionFinish"}},
     };
-    const char* const kinds[] = {"node", "particles", "clipping", "protected"};
+    const char* const kinds[] = {"node", "particles", "clipping", "protected", "widget"};
     const char* const holders[] = {"node", "protected"};
     const char* const actions[] = {"itself", "fromParent", "parent", "emptyParent", "sibling"};
     for (const Walk& walk : walks) {
