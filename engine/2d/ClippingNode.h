@@ -41,8 +41,7 @@ public:
     GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(Node* stencil);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
+    // The stencil leaves before the node and its children.
     void onExitTransitionDidStart() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
@@ -54,6 +53,8 @@ public:
 protected:
     // Also the stencil.
     void listHolds(std::vector<const Ref*>& holds) const override;
+    // The stencil enters after the node and its children; it is not cleaned up.
+    void passToParts(LifeCyclePass pass, std::uint32_t call) override;
 
 private:
     Node* _stencil = nullptr; // retained

@@ -472,16 +472,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
     if (!_children.empty()) {
         sortAllChildren();
-        size_t i = 0;
-        for (; i < size_t(_children.size()); ++i) {
-            Node* child = _children.at(ssize_t(i));
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        drawContent(visibleByCamera, renderer, flags);
-        for (; i < size_t(_children.size()); ++i)
-            _children.at(ssize_t(i))->visit(renderer, _modelViewTransform, flags);
+        visitChildrenAround(renderer, flags, [&] { drawContent(visibleByCamera, renderer, flags); });
     } else {
         drawContent(visibleByCamera, renderer, flags);
     }

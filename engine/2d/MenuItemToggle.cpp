@@ -131,8 +131,11 @@ void MenuItemToggle::setEnabled(bool enabled) {
 }
 
 void MenuItemToggle::cleanup() {
-    for (MenuItem* item : _subItems)
-        item->cleanup();
+    // A copy that holds them: a cleanup handler may change the items.
+    const Vector<MenuItem*> items = _subItems;
+    for (MenuItem* item : items)
+        if (_subItems.contains(item))
+            item->cleanup();
     Node::cleanup();
 }
 

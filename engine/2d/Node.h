@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/BindingAnnotations.h"
@@ -185,7 +186,11 @@ public:
     virtual void setGLProgramState(GLProgramState* state);
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
-    // Life cycle
+    // Life cycle. Each pass reaches the children (and what a subclass adds: protected
+    // children, a stencil) through a held copy of the list taken as it starts, skipping a child
+    // that left meanwhile; a child added while its parent enters is entered at once. A handler
+    // that takes the node away in its enter or exit ends that pass there: the exit (or the new
+    // enter) it caused finishes the node.
     virtual bool isRunning() const { return _running; }
     GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
                       "from the running scene: use parent:addChild(node) or node:removeFromParent()")
@@ -354,6 +359,62 @@ protected:
     // Subclasses push the displayed colour and opacity into their vertices here.
     virtual void updateColor() {}
 
+    // From the start of its enter to its exit: what decides whether a node leaving its parent
+    // gets exit calls, and whether a pass to enter reaches it.
+    static bool hasEntered(const Node* node) { return node->_running || node->_entering; }
+
+    // A visit's copy of a child list, on the stack for a short list: a child's visit may change
+    // the list. Not retained: a node taken out while the frame draws lives to the frame's end.
+    // at() answers null for a child that has left the owner since.
+    class VisitList {
+    public:
+        VisitList(const Node* owner, const Vector<Node*>& list);
+        VisitList(const VisitList&) = delete;
+        VisitList& operator=(const VisitList&) = delete;
+        ssize_t size() const { return _size; }
+        Node* at(ssize_t index) const {
+            Node* child = _items[index];
+            // The child's own field is read only once a child has left: a frame's visit reads
+            // no more of each child than before.
+            if (_owner->_childRemovals == _removals)
+                return child;
+            return child->_parent == _owner ? child : nullptr;
+        }
+        // Without the check, for a prefetch.
+        const Node* raw(ssize_t index) const { return _items[index]; }
+
+    private:
+        static constexpr ssize_t kInline = 32;
+        const Node* _owner;
+        std::uint32_t _removals;
+        ssize_t _size;
+        Node** _items;
+        std::unique_ptr<Node*[]> _heap;
+        Node* _inline[kInline];
+    };
+    // The visit's walk over a copy of the children: those of negative z, then drawSelf(), then
+    // the rest, each still a child when its turn comes.
+    template <class DrawSelf>
+    void visitChildrenAround(Renderer* renderer, std::uint32_t flags, DrawSelf drawSelf) {
+        const VisitList children(this, _children);
+        ssize_t i = 0;
+        for (; i < children.size(); ++i) {
+            Node* child = children.at(i);
+            if (child == nullptr)
+                continue;
+            if (child->_localZOrder >= 0)
+                break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        drawSelf();
+        for (; i < children.size(); ++i) {
+            if (i + kVisitPrefetchDistance < children.size())
+                prefetchForVisit(children.raw(i + kVisitPrefetchDistance));
+            if (Node* child = children.at(i))
+                child->visit(renderer, _modelViewTransform, flags);
+        }
+    }
+
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Whether the child may join this node's children (or a protected node's own list):
     // refused with a log line naming the call when it is null, has a parent, would close a
@@ -362,6 +423,29 @@ protected:
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Takes the child out of whichever of this node's lists holds it: removeFromParent asks
+    // the parent so, and a protected child leaves its protected list.
+    virtual void removeOwnChild(Node* child, bool cleanup) { removeChild(child, cleanup); }
+    // A child on its way out of one of this node's lists, held by the caller: its exit calls
+    // when it has entered and its cleanup when asked. False when its removal is under way
+    // already (asked again from those calls); the removal under way finishes it.
+    bool sendChildOff(Node* child, bool cleanup);
+    // A child just taken out of one of this node's lists (its parent cleared), still held by
+    // the caller: kept while the frame draws, then onChildDetached.
+    void forgetChild(Node* child);
+    // What a life-cycle pass hands down.
+    enum class LifeCyclePass { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
+    // What a subclass holds besides its children (protected children, a stencil) takes each
+    // pass here, after the node's own part of it, script event included. call is the
+    // life-cycle call of this node the pass belongs to.
+    virtual void passToParts(LifeCyclePass pass, std::uint32_t call);
+    // The pass over a held copy of the list, to each child still this node's when its turn
+    // comes; it stops when another enter or exit of this node began meanwhile.
+    void passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call);
+    // The pass to one node, held: an enter only to a node that has not entered, an exit only to
+    // one that has.
+    static void passTo(Node* node, LifeCyclePass pass);
+    bool isCurrentLifeCycleCall(std::uint32_t call) const { return _lifeCycleCall == call; }
     // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
     // for its own list) calls it once the child has left the list, while it still lives. A
     // class that keeps a pointer to one of its children forgets or replaces it here, so no
@@ -423,6 +507,9 @@ protected:
     // [0] the extra transform, [1] the local transform without it; null when unused.
     mutable Mat4* _additionalTransform = nullptr;
     Vector<Node*> _children;
+    // Counts the children that left any of this node's lists (a visit under way then checks
+    // each child's parent).
+    std::uint32_t _childRemovals = 0;
     Mat4 _modelViewTransform;
     // Caches, recomputed on demand by const getters.
     mutable Mat4 _transform;
@@ -447,8 +534,15 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
+    bool _entering = false;  // from the start of onEnter until it runs, or an exit came first
     bool _detaching = false; // between its parent's exit and cleanup calls on the way out
     bool _isTransitionFinished = false;
+    // The passes of this node under way (bits by LifeCyclePass): one asked again from its own
+    // handlers is left to the one under way. An enter is never refused: it follows an exit.
+    std::uint8_t _passesUnderWay = 0;
+    // Counts this node's enter and exit calls: a pass that finds it changed after a callout
+    // leaves the rest to the call that changed it.
+    std::uint32_t _lifeCycleCall = 0;
     int _updateScriptHandler = 0;
     int _scriptType = 0;
 
@@ -467,6 +561,9 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    bool beginPass(LifeCyclePass pass);
+    void endPass(LifeCyclePass pass);
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 
+#include "2d/DrawPhase.h"
 #include "2d/GridBase.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
@@ -42,8 +43,11 @@ bool NodeGrid::setTarget(Node* target) {
     }
     if (target)
         target->retain();
-    if (_gridTarget)
+    if (_gridTarget) {
+        // A frame drawing now may be visiting the old target, or have queued its commands.
+        DrawPhase::keep(_gridTarget);
         _gridTarget->release();
+    }
     _gridTarget = target;
     return true;
 }
@@ -98,17 +102,10 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
         _gridTarget->visit(renderer, _modelViewTransform, flags);
 
     sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera())
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitChildrenAround(renderer, flags, [&] {
+        if (isVisitableByVisitingCamera())
+            draw(renderer, _modelViewTransform, flags);
+    });
 
     if (gridActive())
         director->setProjection(beforeProjection);

@@ -406,9 +406,11 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     };
     renderer->addCommand(&_clearCommand);
     sortAllChildren();
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child != _sprite.get())
+    // A copy: a visit may change the children.
+    const VisitList children(this, _children);
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (child && child != _sprite.get())
             child->visit(renderer, transform, flags);
     }
     end();

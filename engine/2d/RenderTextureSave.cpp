@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "2d/CalloutHold.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -73,12 +74,18 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     request.command.init(_globalZOrder);
     request.command.func = [this, &request] { onSaveToFile(request); };
     Director::getInstance()->getRenderer()->addCommand(&request.command);
+    // The queued command holds the texture until the frame that draws it ends: a script may
+    // drop it meanwhile.
+    retain();
+    autorelease();
     return true;
 }
 
 void RenderTexture::onSaveToFile(SaveRequest& request) {
     if (request.done)
         return;
+    // The callback may remove the texture, or drop it.
+    const CalloutHold keep(this);
     Image* image = newImage(true);
     const bool saved = image && image->saveToFile(request.fullPath, !request.isRGBA);
     if (image)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
@@ -99,22 +100,27 @@ void Director::drawScene() {
         setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
+    {
+        // What a handler takes out of the tree from here on lives until the pool is cleared
+        // after the render: visits under way and queued commands still read it.
+        const DrawPhase phase;
 
-    if (_runningScene) {
-        _renderer->clearDrawStats();
-        if (_openGLView)
-            _openGLView->renderScene(_runningScene.get(), _renderer.get());
-        _eventDispatcher->dispatchEvent(_eventAfterVisit.get());
+        if (_runningScene) {
+            _renderer->clearDrawStats();
+            if (_openGLView)
+                _openGLView->renderScene(_runningScene.get(), _renderer.get());
+            _eventDispatcher->dispatchEvent(_eventAfterVisit.get());
+        }
+
+        if (_notificationNode)
+            _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
+        if (_displayStats)
+            showStats(true);
+
+        _frameRate = 1.0f / _deltaTime;
+
+        _renderer->render();
     }
-
-    if (_notificationNode)
-        _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
-    if (_displayStats)
-        showStats(true);
-
-    _frameRate = 1.0f / _deltaTime;
-
-    _renderer->render();
     if (_stats)
         _stats->recordDrawStats(*_renderer);
     _eventDispatcher->dispatchEvent(_eventAfterDraw.get());

@@ -45,9 +45,7 @@ public:
     void addChild(Node* child, int zOrder, const std::string& name) override;
     // Places the system's quads at atlas position index, moving the later ones up.
     void insertChild(ParticleSystem* system, int index);
-    void removeChild(Node* child, bool cleanup) override;
     void removeChildAtIndex(int index, bool cleanup);
-    void removeAllChildrenWithCleanup(bool cleanup) override;
     void reorderChild(Node* child, int zOrder) override;
     // The children keep the order of their atlas runs.
     void sortAllChildren() override {}
@@ -71,7 +69,12 @@ public:
     void setTextureAtlas(TextureAtlas* atlas);
 
 private:
+    // Every removal route ends here: the system draws alone again, and its quads go.
     void onChildDetached(Node* child) override;
+    // Moves the quads of the systems still children together, in their order, and drops the
+    // rest: a system taken away leaves a gap, and several taken away at once (a removal of
+    // all) each keep the index they had.
+    void packQuads();
     void addChildByTagOrName(ParticleSystem* child, int zOrder, int tag, const std::string& name,
                              bool setTag);
     void updateAllAtlasIndexes();

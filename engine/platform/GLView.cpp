@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
@@ -39,7 +40,14 @@ int takeUnusedIndex() {
 
 void dispatchTouches(EventTouch& touchEvent, EventTouch::EventCode eventCode) {
     touchEvent.setEventCode(eventCode);
+    // The event holds its touches while it is dispatched: a handler that ends or cancels one
+    // (handleTouchesCancel) drops the table's reference under the dispatch.
+    const std::vector<Touch*> touches = touchEvent.getTouches();
+    for (Touch* touch : touches)
+        touch->retain();
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&touchEvent);
+    for (Touch* touch : touches)
+        touch->release();
 }
 
 } // namespace

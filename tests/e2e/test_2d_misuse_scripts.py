@@ -48,10 +48,21 @@ EXPECTED = [
     "parallax 0 repeat false",
     "gx.FadeIn:setReverseAction: argument 1 ('action') is the fade or holds it (its own reverse); it would never "
     "be freed",
+    "a light leaves in its enter",
+    "particles empty their parent in their enter",
     "call func stops its sequence",
     "update removes its node",
+    "a part removes itself in its exit",
+    "a child empties its parent in its exit",
+    "an item's enter removes its list",
+    "a button's listener removes its group",
+    "a stencil's exit frees its clipping node",
     "label nil binding nil",
     "descendants 3 mover 0",
+    "a scene pops again from its exit",
+    "a draw handler removes a neighbour and makes render queues",
+    "letters true true",
+    "the first scene runs true",
 ]
 
 

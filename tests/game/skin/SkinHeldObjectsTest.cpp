@@ -329,3 +329,31 @@ TEST_F(SkinHeldObjectsTest, AnAnimationTimerEndsEveryFrame) {
         director->getScheduler()->setTimeScale(1.0f);
     }
 }
+
+// The figure's enter handler takes it (or every child of its parent) away in the walk that
+// enters it (the scene entering again through the stack), and drops it: the figure's enter goes
+// on to its end without reading it freed. The tree alone holds the figure when it runs.
+TEST_F(SkinHeldObjectsTest, AnEnterHandlerTakesTheFigureAway) {
+    const char* const actions[] = {"figure:removeFromParent()", "holder:removeAllChildren()"};
+    ASSERT_EQ(run("director = gx.Director:getInstance()"), "");
+    for (const char* action : actions) {
+        SCOPED_TRACE(action);
+        ASSERT_EQ(run("calls = 0 holder = gx.Node:create() scene:addChild(holder)\n"
+                      "figure = kel.SkinNode:create() figure:setSource('figure') holder:addChild(figure)\n"
+                      "holder:addChild(gx.Node:create())"),
+                  "");
+        frame();
+        ASSERT_EQ(
+            run(std::string(
+                    "figure:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n") +
+                action + " figure = nil collectgarbage() end end)\ndirector:pushScene(gx.Scene:create())"),
+            "");
+        frame();
+        ASSERT_EQ(run("director:popScene()"), "");
+        frame();
+        frame();
+        EXPECT_EQ(eval("return calls, figure == nil"), "1 true");
+        ASSERT_EQ(run("holder:removeFromParent() holder = nil collectgarbage()"), "");
+        frame();
+    }
+}
