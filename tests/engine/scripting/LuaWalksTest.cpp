@@ -10,6 +10,8 @@
 #include "2d/ProtectedNode.h"
 #include "LuaRunningSceneTest.h"
 #include "TestPaths.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerTouch.h"
 #include "io/FileUtils.h"
 #include "scripting/LuaUiManualBindings.h"
 #include "support/TempFolder.h"
@@ -434,14 +436,27 @@ TEST_F(LuaWalksTest, ATouchHandlerCancelsItsOwnTouch) {
         "under:setTouchEnabled(true)\n"
         "over = gx.Layer:create() scene:addChild(over)\n"
         "over:registerScriptTouchHandler(function(phase, x, y)\n"
-        "  if phase == 'moved' then calls = calls + 1 director:handleTouchesCancel(7, x, y) end\n"
+        "  if phase == 'moved' then\n"
+        "    calls = calls + 1\n"
+        "    refused = not pcall(director.handleTouchesCancel, director, 7, x, y)\n"
+        "  end\n"
         "  return true end, false, 0, false)\n"
         "over:setTouchEnabled(true)");
+    // A script may not step the frame loop from a handler; the engine's own code may: its
+    // listener, after the layers' one-by-one handler and before their all-at-once one, cancels
+    // the touch the dispatch still hands on.
+    auto* canceller = gx::EventListenerTouchOneByOne::create();
+    canceller->onTouchBegan = [](gx::Touch*, gx::Event*) { return true; };
+    canceller->onTouchMoved = [this](gx::Touch* touch, gx::Event*) {
+        director->handleTouchesCancel(7, touch->getLocationInView().x, touch->getLocationInView().y);
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(canceller, 1);
     frame();
     director->handleTouchesBegin(7, 100, 100);
     director->handleTouchesMove(7, 110, 110);
     frame();
-    EXPECT_EQ(eval("return calls, seen ~= nil"), "1 true");
+    EXPECT_EQ(eval("return calls, refused, seen ~= nil"), "1 true true");
+    director->getEventDispatcher()->removeEventListener(canceller);
     run("under:removeFromParent() over:removeFromParent() under = nil over = nil");
     frame();
 }
