@@ -9,6 +9,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/TrackedRef.h"
+#include "director/ViewHandover.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
@@ -42,7 +43,8 @@ void Director::setOpenGLView(GLView* openGLView) {
     if (_openGLView)
         _openGLView->release();
     _openGLView = openGLView;
-    _openGLView->retain();
+    if (!ViewHandover::take(openGLView))
+        _openGLView->retain();
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
 
