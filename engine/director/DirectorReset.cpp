@@ -11,7 +11,6 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "actions/ActionManager.h"
-#include "director/ViewHandover.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
 #include "event/EventCustom.h"
@@ -50,13 +49,9 @@ void Director::runPurification(const std::function<void()>& callback) {
 void Director::purgeDirector() {
     reset();
 
-    // A soft restart keeps the view, and hands this Director's reference to it to the next
-    // Director.
-    if (_openGLView) {
-        if (s_purification)
-            ViewHandover::give(_openGLView);
-        else
-            _openGLView->end();
+    // A soft restart keeps the view (and this Director's reference to it) for the next Director.
+    if (_openGLView && !s_purification) {
+        _openGLView->end();
         _openGLView = nullptr;
     }
 

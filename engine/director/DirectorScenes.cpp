@@ -9,7 +9,6 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/TrackedRef.h"
-#include "director/ViewHandover.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
@@ -43,8 +42,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     if (_openGLView)
         _openGLView->release();
     _openGLView = openGLView;
-    if (!ViewHandover::take(openGLView))
-        _openGLView->retain();
+    _openGLView->retain();
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
 

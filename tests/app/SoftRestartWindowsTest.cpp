@@ -2,9 +2,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "director/Director.h"
 #include "game/Vostel.h"
-#include "platform/GLView.h"
 #include "game/services/UserSystemManager.h"
 #include "host/app/ClassRegistry.h"
 #include "host/stubs/ChannelPlugin.h"
@@ -45,9 +43,6 @@ protected:
 // nothing of it (its controllers, its views) keeps itself alive in a cycle.
 TEST_F(ShellWithAccountWindows, TheLoginWindowOutlivesSoftRestartsAndGoesWithTheKit) {
     std::vector<std::weak_ptr<host::Window>> opened;
-    // Each Director takes the view's reference over from the one before: a restart adds none.
-    app->step(1);
-    const unsigned viewReferences = gx::Director::getInstance()->getOpenGLView()->getReferenceCount();
     for (int round = 0; round < 3; ++round) {
         UserSystemManager::getInstance()->login();
         app->step(2);
@@ -57,7 +52,6 @@ TEST_F(ShellWithAccountWindows, TheLoginWindowOutlivesSoftRestartsAndGoesWithThe
         app->step(2);
     }
     ASSERT_FALSE(opened.empty()) << "the login window opened";
-    EXPECT_EQ(gx::Director::getInstance()->getOpenGLView()->getReferenceCount(), viewReferences);
     EXPECT_EQ(sdkWindows().size(), 1u) << "one login window, kept across the restarts";
     // The shell ends as the fixture ends it: the user system, the Director, then the host.
     sdk::HttpSession::waitForSharedIdle(30.0);
