@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "director/Director.h"
 #include "game/Vostel.h"
+#include "platform/GLView.h"
 #include "game/services/UserSystemManager.h"
 #include "host/app/ClassRegistry.h"
 #include "host/stubs/ChannelPlugin.h"
@@ -43,6 +45,7 @@ protected:
 // nothing of it (its controllers, its views) keeps itself alive in a cycle.
 TEST_F(ShellWithAccountWindows, TheLoginWindowOutlivesSoftRestartsAndGoesWithTheKit) {
     std::vector<std::weak_ptr<host::Window>> opened;
+    gx::GLView* view = gx::Director::getInstance()->getOpenGLView();
     for (int round = 0; round < 3; ++round) {
         UserSystemManager::getInstance()->login();
         app->step(2);
@@ -53,6 +56,10 @@ TEST_F(ShellWithAccountWindows, TheLoginWindowOutlivesSoftRestartsAndGoesWithThe
     }
     ASSERT_FALSE(opened.empty()) << "the login window opened";
     EXPECT_EQ(sdkWindows().size(), 1u) << "one login window, kept across the restarts";
+    // Each old Director's reference kept the view alive for the new one; a process keeps it
+    // to its end, the test lets it go.
+    for (int round = 0; round < 3; ++round)
+        view->release();
     // The shell ends as the fixture ends it: the user system, the Director, then the host.
     sdk::HttpSession::waitForSharedIdle(30.0);
     UserSystemManager::destroyInstance();
