@@ -4,18 +4,40 @@
 #include <string>
 
 #include "LuaRunningSceneTest.h"
+#include "director/Director.h"
+#include "event/EventDispatcher.h"
+#include "scripting/LuaBinding.h"
 
 namespace gxtest {
 namespace {
 
+// The engine's own wiring, which scripts may not call, done from C++ for the script.
+int setNodeDispatcher(lua_State* L) {
+    auto* node = static_cast<gx::Node*>(gx::LuaBinding::toObject(L, 1));
+    node->setEventDispatcher(static_cast<gx::EventDispatcher*>(gx::LuaBinding::toObject(L, 2)));
+    return 0;
+}
+
+int setDirectorDispatcher(lua_State* L) {
+    gx::Director::getInstance()->setEventDispatcher(
+        static_cast<gx::EventDispatcher*>(gx::LuaBinding::toObject(L, 1)));
+    return 0;
+}
+
 class LuaListenerDispatchersTest : public LuaRunningSceneTest {
 protected:
+    void SetUp() override {
+        LuaRunningSceneTest::SetUp();
+        lua_register(L, "setNodeDispatcher", setNodeDispatcher);
+        lua_register(L, "setDirectorDispatcher", setDirectorDispatcher);
+    }
+
     // Began and ended through the dispatcher the case names, then the Director's first again.
     void tap(const char* through) {
         run(through);
         touch(gx::EventTouch::EventCode::BEGAN, 100, 100);
         touch(gx::EventTouch::EventCode::ENDED, 100, 100);
-        run("director:setEventDispatcher(first)");
+        run("setDirectorDispatcher(first)");
     }
 };
 
@@ -32,26 +54,26 @@ TEST_F(LuaListenerDispatchersTest, AListenerGoesWithItsNodeWhicheverDispatcherIt
         bool freedBeforeFiled;
     } cases[] = {
         {"the node's own dispatcher replaced",
-         "node:setEventDispatcher(gx.EventDispatcher:new())\n"
+         "setNodeDispatcher(node, gx.EventDispatcher:new())\n"
          "first:addEventListenerWithSceneGraphPriority(listener, node)",
          "", false},
         {"the director's dispatcher replaced",
          "other = gx.EventDispatcher:new(); other:retain(); other:setEnabled(true)\n"
-         "director:setEventDispatcher(other); other:addEventListenerWithSceneGraphPriority(listener, node)",
-         "director:setEventDispatcher(other)", false},
+         "setDirectorDispatcher(other); other:addEventListenerWithSceneGraphPriority(listener, node)",
+         "setDirectorDispatcher(other)", false},
         {"a dispatcher made by new, the director's later",
          "other = gx.EventDispatcher:new(); other:retain(); other:setEnabled(true)\n"
          "other:addEventListenerWithSceneGraphPriority(listener, node)",
-         "director:setEventDispatcher(other)", false},
+         "setDirectorDispatcher(other)", false},
         {"added while another dispatcher dispatches",
-         "node:setEventDispatcher(gx.EventDispatcher:new())\n"
+         "setNodeDispatcher(node, gx.EventDispatcher:new())\n"
          "local poke = gx.EventListenerCustom:create('poke', function()\n"
          "  first:addEventListenerWithSceneGraphPriority(listener, node) end)\n"
          "first:addEventListenerWithFixedPriority(poke, 1)\n"
          "first:dispatchEvent(gx.EventCustom:new('poke')); first:removeEventListener(poke)",
          "", false},
         {"added while another dispatcher dispatches, the node freed before it is filed",
-         "node:setEventDispatcher(gx.EventDispatcher:new())\n"
+         "setNodeDispatcher(node, gx.EventDispatcher:new())\n"
          "poke = gx.EventListenerCustom:create('poke', function()\n"
          "  first:addEventListenerWithSceneGraphPriority(listener, node)\n"
          "  node:removeFromParent(); node = nil; collectgarbage() end)\n"
