@@ -395,18 +395,22 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
+    detachFromList(_children, child, doCleanup);
+}
+
+void Node::detachFromList(Vector<Node*>& list, Node* child, bool cleanup) {
     // Held: an exit handler may remove the child from this node meanwhile, or this node from
     // its parent. The child goes at the end as ever when the list held it alone.
     const CalloutHold keep(this);
     const RefPtr<Node> hold(child);
-    if (!sendChildOff(child, doCleanup))
+    if (!sendChildOff(child, cleanup))
         return;
-    const ssize_t index = _children.getIndex(child);
+    const ssize_t index = list.getIndex(child);
     if (index < 0)
         return; // a handler took it away already, and told of it
     child->setParent(nullptr);
     ++_childRemovals;
-    _children.erase(index);
+    list.erase(index);
     forgetChild(child);
 }
 

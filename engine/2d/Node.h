@@ -423,6 +423,9 @@ protected:
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Takes the child out of the list (the children, or a subclass's own list of them): its
+    // exit and cleanup calls, then out of the list unless a handler took it away meanwhile.
+    void detachFromList(Vector<Node*>& list, Node* child, bool cleanup);
     // Takes the child out of whichever of this node's lists holds it: removeFromParent asks
     // the parent so, and a protected child leaves its protected list.
     virtual void removeOwnChild(Node* child, bool cleanup) { removeChild(child, cleanup); }

@@ -85,18 +85,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    // Held: an exit handler may remove the child from this node meanwhile, or this node.
-    const CalloutHold keep(this);
-    const RefPtr<Node> hold(child);
-    if (!sendChildOff(child, cleanup))
-        return;
-    const ssize_t index = _protectedChildren.getIndex(child);
-    if (index < 0)
-        return; // a handler took it away already, and told of it
-    child->setParent(nullptr);
-    ++_childRemovals;
-    _protectedChildren.erase(index);
-    forgetChild(child);
+    detachFromList(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "scripting/ScriptRefMaps.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -376,20 +377,12 @@ namespace {
 // it there.
 bool isLiveValue(lua_State* L, int index, void* object) {
     const int top = lua_gettop(L);
+    ScriptRefMaps::pushUserBoxOf(L, index);
     bool live = false;
-    if (lua_getmetatable(L, index)) {
-        lua_pushstring(L, "tolua_ubox");
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
         lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_pushstring(L, "tolua_ubox");
-            lua_rawget(L, LUA_REGISTRYINDEX);
-        }
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, object);
-            lua_rawget(L, -2);
-            live = lua_rawequal(L, -1, index) != 0;
-        }
+        live = lua_rawequal(L, -1, index) != 0;
     }
     lua_settop(L, top);
     return live;

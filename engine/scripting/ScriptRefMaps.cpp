@@ -78,20 +78,13 @@ void cutViews(lua_State* L, std::int64_t refid) {
             void* storage = *box;
             *box = nullptr;
             // Out of the address box too: a new object at the same address gets a new value.
-            lua_getmetatable(L, -1);
-            lua_pushstring(L, "tolua_ubox");
-            lua_rawget(L, -2);
-            if (!lua_istable(L, -1)) {
-                lua_pop(L, 1);
-                lua_pushstring(L, "tolua_ubox");
-                lua_rawget(L, LUA_REGISTRYINDEX);
-            }
+            pushUserBoxOf(L, -1);
             if (lua_istable(L, -1) && storage) {
                 lua_pushlightuserdata(L, storage);
                 lua_pushnil(L);
                 lua_rawset(L, -3);
             }
-            lua_pop(L, 3);
+            lua_pop(L, 2);
         }
     }
     lua_pop(L, 1);
@@ -115,6 +108,21 @@ void setRoot(lua_State* L, void* address) {
 }
 
 } // namespace
+
+void pushUserBoxOf(lua_State* L, int index) {
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    if (lua_getmetatable(L, index)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_istable(L, -1))
+            return;
+        lua_pop(L, 1);
+    }
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
 
 void open(lua_State* L) {
     newRegistryTable(L, kPtrMapping);

@@ -26,6 +26,9 @@ int pushObject(lua_State* L, std::int64_t refid, std::int64_t* luaId, Ref* objec
 // map, so a later object at the same address gets a value of its own, and its collector,
 // if it had one, no longer runs. Nothing when no such value exists.
 void cutValue(lua_State* L, void* object, const char* type);
+// Pushes the object library's box of script values (address to value) that holds the
+// value at the index: its class's own, else the global one; nil when neither exists.
+void pushUserBoxOf(lua_State* L, int index);
 // Forgets the object kept under the Lua id: 0 removed; -1 no Lua id, no type or no script
 // object; -2 nothing kept under the id; -3 the script object was already collected.
 int removeObject(lua_State* L, std::int64_t refid);
