@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the bound_calls fuzz target (tests/fuzz/bound_calls/seeds): one
 small input for each sequence of script calls known to have broken the engine, in the target's
-text form (BoundCallsScript.h). The pool starts with the Director (@0) and the running scene
-(@1); each object a call returns takes the next slot.
+text form (BoundCallsScript.h), and a few that show the harness's own reach (callbacks with
+steps of their own, the loopback peers, the scene stack's floor, a script's own retains). The
+pool starts with the Director (@0) and the running scene (@1); each object a call returns
+takes the next slot.
 
 Inputs listed in HELD still break the code they were written against: they are written only
 with --held DIR (outside the repository) and join the corpus as regression inputs once the
@@ -522,6 +524,59 @@ call @1 addChild @2
 frame 2
 """,
 }
+
+# The harness's reach, which the engine takes.
+SEEDS.update({
+    "callbacks-with-steps-of-their-own": """call gx.Node create
+call @1 addChild @-1
+call @-1 registerScriptHandler fn[call @self^ getChildrenCount; call @self getPosition]
+call @-1 scheduleUpdateWithPriorityLua fn[call @self^ getPosition; call @0 getScheduler; gc] 0
+call gx.EventListenerCustom create "e" fn[call @arg getEventName; call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @-1 dispatchCustomEvent "e"
+call gx.CallFunc create fn[call @arg getPosition; call @arg^ getChildrenCount]
+call @gx.Node#1 runAction @-1
+frame 2
+""",
+    "loopback-peers": """call gx.WebSocket create "ws://peer/echo"
+call @-1 registerScriptHandler fn[call @self sendString "b"] 0
+call @gx.WebSocket#0 registerScriptHandler fn[call @0 getRunningScene] 1
+wait
+wait
+call @gx.WebSocket#0 close
+wait
+call gx.XMLHttpRequest new
+call @-1 registerScriptHandler fn[call @self getAllResponseHeaders]
+call @gx.XMLHttpRequest#0 open "GET" "http://peer/page"
+call @gx.XMLHttpRequest#0 send
+wait
+call CLuaSessionManager getInstance
+call @-1 createSession fn[call @0 getRunningScene] 1 "127.0.0.1:rmi"
+wait
+call gxexp.AudioEngine play2d "tone.wav"
+wait
+""",
+    "scene-stack-keeps-one-scene": """call @0 popScene
+call @0 popScene
+call @0 popToSceneStackLevel 0
+frame
+call gx.Scene create
+call @0 pushScene @-1
+frame
+call @0 popToSceneStackLevel 1
+frame 2
+""",
+    "script-retains-let-go-at-the-end": """call gx.Node create
+call @-1 retain
+call @-1 retain
+call @-1 release
+call @1 addChild @-1
+call @-1 autorelease
+drain
+frame
+""",
+})
 
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
