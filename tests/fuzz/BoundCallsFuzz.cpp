@@ -8,9 +8,10 @@
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
 // test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
-// BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input and aborts on one, so the input
-// is kept: the runner's caches grow across inputs, and libFuzzer stops its own per-input check
-// after a thousand tries, leaving only a report at exit that names no input.
+// BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input that left more heap blocks than
+// it found, and aborts on one, so the input is kept: the runner's caches grow across inputs,
+// and libFuzzer stops its own per-input check after a thousand tries, leaving only a report
+// at exit that names no input.
 //
 // Never called (kExcluded below), each for its reason:
 // - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame;
@@ -31,8 +32,10 @@
 // A script's retain, release and autorelease are called: the runner counts its retains and
 // lets go of those left at the end, so a release past them is the engine's to refuse.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <map>
@@ -273,11 +276,44 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // Present when the build has LeakSanitizer.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*))
+    __attribute__((weak));
+
+namespace {
+
+// Blocks allocated and not freed, in every thread. A leak check walks the whole heap (the GL
+// driver's buffers with it), some 200 ms: it is made only after an input that left more
+// blocks than it found, as a leak does.
+std::atomic<long long> s_liveBlocks{0};
+
+void countMalloc(const volatile void*, size_t) {
+    s_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countFree(const volatile void*) {
+    s_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool leakCheckWanted() {
+    static const bool wanted = [] {
+        if (std::getenv("BOUND_CALLS_LEAK_CHECK") == nullptr || !__lsan_do_recoverable_leak_check)
+            return false;
+        if (__sanitizer_install_malloc_and_free_hooks)
+            __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree);
+        return true;
+    }();
+    return wanted;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const bool leakCheck = leakCheckWanted();
+    const long long blocks = s_liveBlocks.load();
     boundcalls::s_runner->run(boundcalls::parseScript(reinterpret_cast<const char*>(data), size));
-    static const bool leakCheck = std::getenv("BOUND_CALLS_LEAK_CHECK") != nullptr;
-    if (leakCheck && __lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
+    const bool grew = !__sanitizer_install_malloc_and_free_hooks || s_liveBlocks.load() > blocks;
+    if (leakCheck && grew && __lsan_do_recoverable_leak_check() != 0)
         std::abort();
     return 0;
 }

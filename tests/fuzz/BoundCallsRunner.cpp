@@ -49,6 +49,7 @@
 #include "scripting/LuaUiManualBindings.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptObjectConversions.h"
+#include "scripting/ScriptRefMaps.h"
 #include "scripting/generated/SkinBindings.h"
 #include "scripting/generated/SpxBindings.h"
 #include "scripting/generated/UtilBindings.h"
@@ -64,6 +65,8 @@ constexpr std::size_t kMaxCallouts = 4;
 constexpr unsigned kMaxBodyRuns = 256;
 constexpr unsigned kMaxBodyFrames = 2;
 constexpr unsigned kMaxWaitMs = 1500;
+// A new state with every module holds about 2.5 MiB.
+constexpr int kRenewKilobytes = 16 * 1024;
 
 // The script side of the harness. A callback "fn:<what>" acts on its caller: the object the
 // call was made on, else the object the engine passes first. "keep" and a script's own
@@ -94,8 +97,12 @@ local function act(what, target)
     end
   end
 end
+-- Callbacks of an input that is over do nothing.
+local live = true
+function bound_calls.retire() live = false end
 function bound_calls.callback(what, caller)
   return function(...)
+    if not live then return end
     if what == "error" then error("raised by a callback") end
     local target = caller
     if target == nil and type((...)) == "userdata" then target = (...) end
@@ -397,7 +404,8 @@ void Runner::begin() {
     director->pushScene(gx::Scene::create());
     director->mainLoop(kFrameTime);
     _scenes = 2;
-    L = openScriptState();
+    if (L == nullptr)
+        L = openScriptState();
     if (luaL_dostring(L, kPrelude) != 0) {
         std::fprintf(stderr, "bound_calls: the prelude does not run: %s\n", lua_tostring(L, -1));
         std::abort();
@@ -502,8 +510,7 @@ void Runner::finish() {
     gx::experimental::AudioEngine::end();
     gxsound::SimpleAudioEngine::end();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    closeScriptState();
-    L = nullptr;
+    resetScriptState();
     dropCallouts(director);
     freshScene(director);
 
@@ -534,6 +541,29 @@ void Runner::finish() {
     ModelSpriteCache::getInstance()->removeAllSprite3DData();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     director->getTextureCache()->removeAllTextures();
+}
+
+void Runner::resetScriptState() {
+    // A state grown well past a new one's size is made anew: what it keeps of earlier inputs
+    // (handlers of objects that never went) costs more to walk than a new state to make.
+    if (lua_gc(L, LUA_GCCOUNT, 0) > kRenewKilobytes) {
+        closeScriptState();
+        L = nullptr;
+        return;
+    }
+    // What closing the state does to the engine, with the state kept: the script objects,
+    // handler ids and views it knew are forgotten (the maps start empty), and the values
+    // only those held are collected, running the collectors of the objects scripts owned.
+    lua_getglobal(L, "bound_calls");
+    lua_getfield(L, -1, "retire");
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setglobal(L, "bound_calls");
+    gx::ScriptRefMaps::open(L);
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
 std::string Runner::typeAt(int index) {

@@ -48,6 +48,7 @@ private:
 
     void begin();
     void finish();
+    void resetScriptState();
     void step(const Step& step);
     void call(const Step& step);
     void keep(const Step& step);
