@@ -8,6 +8,8 @@
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
 // test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
+// BOUND_CALLS_SKIP=<type>:<name>,... leaves those functions out too ("<type>:*" a whole class):
+// on code with a fault the fuzzer has found, so that inputs stop ending in it and reach others.
 // BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input that left more heap blocks than
 // it found, and aborts on one, so the input is kept: the runner's caches grow across inputs,
 // and libFuzzer stops its own per-input check after a thousand tries, leaving only a report
@@ -214,6 +216,20 @@ void writeTone(const std::string& path) {
     fuzzscratch::write(path.substr(fuzzscratch::folder().size()), bytes.data(), bytes.size());
 }
 
+// kExcluded, and the "<type>:<name>" entries of BOUND_CALLS_SKIP (split by commas).
+std::set<std::string> excluded() {
+    std::set<std::string> names(std::begin(kExcluded), std::end(kExcluded));
+    const char* skip = std::getenv("BOUND_CALLS_SKIP");
+    for (const char* at = skip; at != nullptr && *at != '\0';) {
+        const char* end = std::strchr(at, ',');
+        const std::string name = end ? std::string(at, end) : std::string(at);
+        if (!name.empty())
+            names.insert(name);
+        at = end ? end + 1 : nullptr;
+    }
+    return names;
+}
+
 Catalog* s_catalog = nullptr;
 Runner* s_runner = nullptr;
 
@@ -265,8 +281,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gx::FileUtils::getInstance()->setSearchPaths(paths);
     s_catalog = new Catalog;
     lua_State* L = openScriptState();
-    s_catalog->build(L, kindFiles(), handWrittenForms(),
-                     std::set<std::string>(std::begin(kExcluded), std::end(kExcluded)));
+    s_catalog->build(L, kindFiles(), handWrittenForms(), excluded());
     closeScriptState();
     if (std::getenv("BOUND_CALLS_CATALOG") != nullptr)
         listCatalog(*s_catalog);

@@ -308,7 +308,9 @@ void Runner::frames(unsigned count) {
             gx::Director::getInstance()->mainLoop(kFrameTime);
         return;
     }
-    // From inside a call, as a script would: through the bound frame loop.
+    // From inside a call, as a script would: through the bound frame loop (unless skipped).
+    if (_catalog.resolve("gx.Director", "mainLoop") == nullptr)
+        return;
     const Step mainLoop = directorCall("mainLoop", {1.0 / 60});
     for (unsigned i = 0; i < count && i < kMaxBodyFrames; ++i)
         call(mainLoop);
@@ -321,7 +323,8 @@ void Runner::touch(const Step& step) {
                                : step.text == "moved" ? "handleTouchesMove"
                                : step.text == "ended" ? "handleTouchesEnd"
                                                       : "handleTouchesCancel";
-        call(directorCall(function, {0, step.x, step.y}));
+        if (_catalog.resolve("gx.Director", function) != nullptr)
+            call(directorCall(function, {0, step.x, step.y}));
         return;
     }
     traceLine("touch(\"" + step.text + "\", " + luaNumber(step.x) + ", " + luaNumber(step.y) + ")");
