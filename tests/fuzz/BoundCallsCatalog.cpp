@@ -159,6 +159,18 @@ const Function* Catalog::resolve(const std::string& type, const std::string& nam
     return nullptr;
 }
 
+bool Catalog::has(const std::string& type, const std::string& name) const {
+    const ClassInfo* info = find(type);
+    if (info == nullptr)
+        return false;
+    if (_functions.count(type + ":" + name))
+        return true;
+    for (const std::string& base : info->bases)
+        if (_functions.count(base + ":" + name))
+            return true;
+    return false;
+}
+
 bool Catalog::isA(const std::string& type, const std::string& base) const {
     if (type == base)
         return true;

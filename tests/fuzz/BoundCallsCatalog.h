@@ -48,6 +48,8 @@ public:
     // The function a call of `name` on an object of `type` reaches; null when there is none or
     // it is excluded.
     const Function* resolve(const std::string& type, const std::string& name) const;
+    // Whether an object of `type` has a function `name` at all, excluded or not.
+    bool has(const std::string& type, const std::string& name) const;
     bool isA(const std::string& type, const std::string& base) const;
     std::size_t functionCount() const { return _functions.size(); }
     std::size_t formCount() const;

@@ -803,7 +803,7 @@ void Runner::call(const Step& step) {
         self = lua_gettop(L);
         selfText = info->type;
         function = _catalog.resolve(info->type, step.function);
-        if (function == nullptr && !info->functions.empty())
+        if (function == nullptr && !info->functions.empty() && !_catalog.has(info->type, step.function))
             function = info->functions[hashOf(step.function) % info->functions.size()];
     } else {
         pushObject(step.target, &selfText);
@@ -813,7 +813,9 @@ void Runner::call(const Step& step) {
         const std::string type = typeAt(self);
         function = _catalog.resolve(type, step.function);
         const ClassInfo* info = _catalog.find(type);
-        if (function == nullptr && info != nullptr && !info->functions.empty())
+        // A name that is no function picks one by its place; an excluded one calls nothing.
+        if (function == nullptr && info != nullptr && !info->functions.empty() &&
+            !_catalog.has(type, step.function))
             function = info->functions[hashOf(step.function) % info->functions.size()];
     }
     if (function == nullptr)
