@@ -8,8 +8,9 @@
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
 // test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
-// BOUND_CALLS_SKIP=<type>:<name>,... leaves those functions out too ("<type>:*" a whole class):
-// on code with a fault the fuzzer has found, so that inputs stop ending in it and reach others.
+// BOUND_CALLS_SKIP=<type>:<name>,... leaves those functions out too ("<type>:*" a whole class,
+// "fn:<what>" a callback that does one thing): on code with a fault the fuzzer has found, so
+// that inputs stop ending in it and reach others.
 // BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input that left more heap blocks than
 // it found, and aborts on one, so the input is kept: the runner's caches grow across inputs,
 // and libFuzzer stops its own per-input check after a thousand tries, leaving only a report
@@ -285,7 +286,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     closeScriptState();
     if (std::getenv("BOUND_CALLS_CATALOG") != nullptr)
         listCatalog(*s_catalog);
-    s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr);
+    std::set<std::string> skippedCallbacks;
+    for (const std::string& name : excluded())
+        if (name.compare(0, 3, "fn:") == 0)
+            skippedCallbacks.insert(name.substr(3));
+    s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr, skippedCallbacks);
     return 0;
 }
 

@@ -74,7 +74,7 @@ constexpr int kRenewKilobytes = 16 * 1024;
 // go; the rest go at the end. A callback with steps of its own is a native closure
 // (Runner::callbackEntry).
 const char kPrelude[] = R"(
-bound_calls = {kept = {}}
+bound_calls = {kept = {}, skipped = {}}
 local kept = bound_calls.kept
 local function act(what, target)
   if what == "remove" then target:removeFromParent()
@@ -102,7 +102,7 @@ local live = true
 function bound_calls.retire() live = false end
 function bound_calls.callback(what, caller)
   return function(...)
-    if not live then return end
+    if not live or bound_calls.skipped[what] then return end
     if what == "error" then error("raised by a callback") end
     local target = caller
     if target == nil and type((...)) == "userdata" then target = (...) end
@@ -413,6 +413,13 @@ void Runner::begin() {
         std::fprintf(stderr, "bound_calls: the prelude does not run: %s\n", lua_tostring(L, -1));
         std::abort();
     }
+    lua_getglobal(L, "bound_calls");
+    lua_getfield(L, -1, "skipped");
+    for (const std::string& what : _skippedCallbacks) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, what.c_str());
+    }
+    lua_pop(L, 2);
     lua_newtable(L);
     gx::object_to_luaval(L, "gx.Director", director);
     lua_rawseti(L, -2, 1);

@@ -6,6 +6,7 @@
 // listeners, the caches and the Director's settings are put back, so every input replays the
 // same way.
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,11 @@ class Runner {
 public:
     // With `trace` the run writes the Lua it amounts to on stderr.
     // `searchPaths` are the file layer's search paths, put back after every input.
-    Runner(const Catalog& catalog, std::vector<std::string> searchPaths, bool trace)
-        : _catalog(catalog), _searchPaths(std::move(searchPaths)), _trace(trace) {}
+    // `skippedCallbacks` names the "fn:<what>" callbacks that do nothing.
+    Runner(const Catalog& catalog, std::vector<std::string> searchPaths, bool trace,
+           std::set<std::string> skippedCallbacks)
+        : _catalog(catalog), _searchPaths(std::move(searchPaths)), _trace(trace),
+          _skippedCallbacks(std::move(skippedCallbacks)) {}
 
     void run(const std::vector<Step>& steps);
 
@@ -84,6 +88,7 @@ private:
     const Catalog& _catalog;
     std::vector<std::string> _searchPaths;
     bool _trace;
+    std::set<std::string> _skippedCallbacks;
     lua_State* L = nullptr;
     int _pool = 0; // registry reference of the pool table
     unsigned _size = 0;
