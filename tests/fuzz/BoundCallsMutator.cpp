@@ -53,7 +53,11 @@ const char* const kCallbacks[] = {"remove",  "stop",    "clear", "cleanup", "emp
 const double kTouchPoints[][2] = {{50, 390}, {50, 300}, {480, 320}, {100, 100}, {10, 630}};
 
 // What a callback does to the objects around it, most of the time: the calls that take a
-// walk's ground from under it.
+// walk's ground from under it, removals first.
+const char* const kRemovals[] = {"removeFromParent",  "removeFromParentAndCleanup",
+                                 "removeAllChildren", "removeAllChildrenWithCleanup",
+                                 "removeChild",       "cleanup",
+                                 "stopAllActions",    "release"};
 const char* const kUpsetting[] = {"removeFromParent",
                                   "removeFromParentAndCleanup",
                                   "removeAllChildren",
@@ -157,8 +161,11 @@ const char* const kShapes[] = {
     // A call-func inside a sequence.
     "call gx.CallFunc create $B\ncall gx.DelayTime create 0.01\ncall gx.Sequence create {@-1 @-2 @-1}\n"
     "call $N runAction @-1\nframe 3\n",
-    // A node drawn by a script.
+    // A node drawn by a script, beside nodes drawn before and after it.
     "call gx.GLNode create\ncall @-1 registerScriptDrawHandler $B\ncall $N addChild @-1\nframe\n",
+    "call gx.Sprite create \"cells.png\"\ncall $N addChild @-1\ncall gx.GLNode create\n"
+    "call @-1 registerScriptDrawHandler $B\ncall $N addChild @-1\ncall gx.Sprite create \"cells.png\"\n"
+    "call $N addChild @-1\ndrain\nframe\n",
     // A button with touch and click listeners, touched.
     "call gxui.Button create\ncall @-1 setTouchEnabled true\ncall @-1 ignoreContentAdaptWithSize false\n"
     "call @-1 setContentSize {width=960 height=640}\ncall @-1 setPosition {x=480 y=320}\n"
@@ -520,8 +527,8 @@ public:
         if (info == nullptr || info->functions.empty())
             return frame();
         const Function* function = nullptr;
-        if (chance(50))
-            function = _catalog.resolve(info->type, pick(kUpsetting));
+        if (chance(60))
+            function = _catalog.resolve(info->type, chance(50) ? pick(kRemovals) : pick(kUpsetting));
         if (function == nullptr)
             function = info->functions[below(info->functions.size())];
         step.function = function->name;
@@ -529,36 +536,42 @@ public:
         return step;
     }
 
-    // One step of a callback's own, `depth` callbacks deep, given to a call on `type`.
+    // One step of a callback's own, `depth` callbacks deep, given to a call on `type`: most of
+    // the time on the objects around the caller (itself, its parent, what the engine passed,
+    // the objects made just before), else on the Director's frame loop and scene stack.
     Step bodyStep(const std::string& type, std::size_t depth) {
         const unsigned roll = below(100);
-        if (roll < 22) {
+        if (roll < 20) {
             Argument self;
             self.kind = Argument::Kind::Caller;
             return callOn(self, type, depth);
         }
-        if (roll < 34) {
+        if (roll < 35) {
             Argument parent;
             parent.kind = chance(70) ? Argument::Kind::Caller : Argument::Kind::Passed;
             parent.up = 1 + (chance(25) ? 1 : 0);
             return callOn(parent, "gx.Node", depth);
         }
-        if (roll < 42) {
+        if (roll < 43) {
             Argument passed;
             passed.kind = Argument::Kind::Passed;
             return callOn(passed, chance(50) ? "gx.Node" : randomType(), depth);
         }
-        if (roll < 62) {
-            // A sibling, a recent object or any of the pool.
-            const Argument target = chance(50) ? recent() : (chance(50) ? typed("gx.Node") : slot());
-            if (target.kind == Argument::Kind::TypedObject)
-                return callOn(target, "gx.Node", depth);
+        if (roll < 63) {
+            // A sibling: one of the objects made last.
+            Argument sibling;
+            sibling.kind = Argument::Kind::Recent;
+            sibling.index = 1 + below(3);
+            if (chance(75))
+                return callOn(sibling, "gx.Node", depth);
             Step step = call(depth);
             if (step.kind == Step::Kind::Call && step.target.kind != Argument::Kind::String)
-                step.target = target;
+                step.target = sibling;
             return step;
         }
-        if (roll < 72) {
+        if (roll < 68)
+            return callOn(chance(50) ? typed("gx.Node") : slot(), "gx.Node", depth);
+        if (roll < 76) {
             Step step;
             step.kind = Step::Kind::Call;
             step.target.kind = Argument::Kind::Object;
@@ -571,7 +584,7 @@ public:
                 step.arguments = {numberOf(1 + below(2))};
             return step;
         }
-        if (roll < 78) {
+        if (roll < 80) {
             // The frame loop's other parts, stepped from inside it.
             Step step;
             step.kind = Step::Kind::Call;
@@ -581,9 +594,9 @@ public:
             return step;
         }
         Step step;
-        if (roll < 84) {
+        if (roll < 86) {
             step = frame();
-        } else if (roll < 88) {
+        } else if (roll < 89) {
             step.kind = Step::Kind::Gc;
         } else if (roll < 92) {
             step.kind = Step::Kind::Keep;
