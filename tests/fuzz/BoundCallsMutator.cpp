@@ -672,8 +672,44 @@ public:
     }
 
     // One of the shapes, with callbacks and nodes of its own.
+    // Two actions in a composite run on one node, then one of them run on a second node, then
+    // one of the nodes or actions taken away while both run.
+    std::string compositeShape() {
+        static const char* const kInner[] = {
+            "gx.MoveBy create $D {x=10 y=0}", "gx.RotateBy create $D 30",
+            "gx.ScaleBy create $D 2",         "gx.FadeOut create $D",
+            "gx.DelayTime create $D",         "gx.JumpBy create $D {x=5 y=5} 3 1"};
+        static const char* const kComposite[] = {
+            "gx.Sequence create {@-2 @-1}", "gx.Spawn create {@-2 @-1}",       "gx.Repeat create @-1 3",
+            "gx.RepeatForever create @-1",  "gx.Speed create @-1 2",           "gx.EaseIn create @-1 2",
+            "gx.ReverseTime create @-1",    "gx.TargetedAction create @-3 @-1"};
+        static const char* const kDurations[] = {"0.01", "0.05", "1"};
+        static const char* const kUpsets[] = {"call @-2 removeFromParent\ndrain\n",
+                                              "call @-1 removeFromParent\ndrain\n",
+                                              "call @-3 stop\n",
+                                              "call @-2 stopAllActions\n",
+                                              "call @-1 stopAllActions\n",
+                                              "call @-2 cleanup\n",
+                                              "call @-3 release\n",
+                                              ""};
+        std::string text;
+        for (int i = 0; i < 2; ++i) {
+            std::string inner = pick(kInner);
+            inner.replace(inner.find("$D"), 2, pick(kDurations));
+            text += "call " + inner + "\n";
+        }
+        text += std::string("call ") + pick(kComposite) +
+                "\ncall gx.Node create\ncall @1 addChild @-1\n"
+                "call @-1 runAction @-2\nframe\ncall gx.Node create\ncall @1 addChild @-1\n"
+                "call @-1 runAction @-" +
+                std::to_string(4 + below(2)) + "\nframe " + std::to_string(1 + below(3)) + "\n" +
+                pick(kUpsets) + "gc\nframe 3\n";
+        return text;
+    }
+
     std::vector<Step> shape() {
-        std::string text = pick(kShapes);
+        std::string text =
+            below(sizeof kShapes / sizeof kShapes[0] + 3) < 3 ? compositeShape() : pick(kShapes);
         for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
             std::string with;
             if (text[at + 1] == 'B')

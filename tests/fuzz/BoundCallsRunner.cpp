@@ -755,8 +755,6 @@ int Runner::runBody(lua_State* state) {
     const int arguments = lua_gettop(L);
     Callout callout;
     callout.number = static_cast<unsigned>(index + 1);
-    lua_pushvalue(L, lua_upvalueindex(4));
-    callout.caller = lua_gettop(L);
     int passed = 0;
     for (int i = 1; i <= arguments && passed == 0; ++i)
         if (lua_type(L, i) == LUA_TUSERDATA)
@@ -766,6 +764,13 @@ int Runner::runBody(lua_State* state) {
     else
         lua_pushnil(L);
     callout.passed = lua_gettop(L);
+    // A callback given to a class (a create) has for its caller the object the engine passes.
+    lua_pushvalue(L, lua_upvalueindex(4));
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, callout.passed);
+    }
+    callout.caller = lua_gettop(L);
     const std::string indent(2 * _callouts.size(), ' ');
     _callouts.push_back(callout);
     traceLine("--" + indent + " fn " + std::to_string(callout.number) + " runs");

@@ -18,8 +18,9 @@
 // functions; "tolua" stands for the tolua table (cast, takeownership, releaseownership).
 // Objects: "@3" is the pool's slot 3 (modulo its size), "@gx.Node#1" the second object in the
 // pool that is a gx.Node (nil when there is none), "@-1" the object that joined the pool last,
-// "@-2" the one before. Inside a callback "@self" is the object the callback was given to and
-// "@arg" the first object the engine passes it. Each "^" after an object is a step up to its
+// "@-2" the one before. Inside a callback "@self" is the object the callback was given to (for
+// one given to a class table, as to gx.CallFunc:create, the first object the engine passes it)
+// and "@arg" the first object the engine passes it. Each "^" after an object is a step up to its
 // parent: "@self^" is the caller's parent, "@3^^" slot 3's grandparent.
 //
 // Arguments: nil, true, false, numbers (nan, inf and -inf too), "strings", objects, tables
