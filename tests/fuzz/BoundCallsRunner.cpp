@@ -504,6 +504,8 @@ void Runner::finish() {
         director->handleTouchesCancel(0, 0, 0);
     _touchDown = false;
     dropCallouts(director);
+    // The new scene replaces the root one: exit handlers that pop run on a stack of one.
+    _scenes = 1;
     freshScene(director);
     // Sessions outlive a script state in the game; here each input starts with none.
     CLuaSessionManager::destroyInstance();
