@@ -14,7 +14,12 @@
 // BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input that left more heap blocks than
 // it found, and aborts on one, so the input is kept: the runner's caches grow across inputs,
 // and libFuzzer stops its own per-input check after a thousand tries, leaving only a report
-// at exit that names no input.
+// at exit that names no input. Containers the engine reuses from one input to the next (the
+// scheduler's entries, the matrix stacks) leave a few blocks more after most inputs, so the
+// check, which walks the whole heap (the GL driver's buffers with it) for some 200 ms, runs
+// after most inputs; BOUND_CALLS_LEAK_CHECK=objects runs it only after an input that left alive
+// an object it made and a script saw (one that joined the pool), as a leaked object or a loop of
+// objects holding each other does: several times quicker, blind to other leaks.
 //
 // Never called (kExcluded below), each for its reason:
 // - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame;
@@ -315,13 +320,18 @@ void countFree(const volatile void*) {
     s_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-bool leakCheckWanted() {
-    static const bool wanted = [] {
-        if (std::getenv("BOUND_CALLS_LEAK_CHECK") == nullptr || !__lsan_do_recoverable_leak_check)
-            return false;
+enum class LeakCheck { None, Blocks, Objects };
+
+LeakCheck leakCheckWanted() {
+    static const LeakCheck wanted = [] {
+        const char* mode = std::getenv("BOUND_CALLS_LEAK_CHECK");
+        if (mode == nullptr || !__lsan_do_recoverable_leak_check)
+            return LeakCheck::None;
+        if (std::strcmp(mode, "objects") == 0)
+            return LeakCheck::Objects;
         if (__sanitizer_install_malloc_and_free_hooks)
             __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree);
-        return true;
+        return LeakCheck::Blocks;
     }();
     return wanted;
 }
@@ -329,11 +339,13 @@ bool leakCheckWanted() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const bool leakCheck = leakCheckWanted();
+    const LeakCheck leakCheck = leakCheckWanted();
     const long long blocks = s_liveBlocks.load();
     boundcalls::s_runner->run(boundcalls::parseScript(reinterpret_cast<const char*>(data), size));
-    const bool grew = !__sanitizer_install_malloc_and_free_hooks || s_liveBlocks.load() > blocks;
-    if (leakCheck && grew && __lsan_do_recoverable_leak_check() != 0)
+    const bool grew = leakCheck == LeakCheck::Objects
+                          ? boundcalls::s_runner->leftObjects() > 0
+                          : !__sanitizer_install_malloc_and_free_hooks || s_liveBlocks.load() > blocks;
+    if (leakCheck != LeakCheck::None && grew && __lsan_do_recoverable_leak_check() != 0)
         std::abort();
     return 0;
 }

@@ -54,6 +54,9 @@
 #include "scripting/generated/SpxBindings.h"
 #include "scripting/generated/UtilBindings.h"
 
+// Present when the build has AddressSanitizer.
+extern "C" int __asan_address_is_poisoned(const volatile void* address) __attribute__((weak));
+
 namespace boundcalls {
 
 namespace {
@@ -74,7 +77,7 @@ constexpr int kRenewKilobytes = 16 * 1024;
 // go; the rest go at the end. A callback with steps of its own is a native closure
 // (Runner::callbackEntry).
 const char kPrelude[] = R"(
-bound_calls = {kept = {}, skipped = {}}
+bound_calls = {kept = {}, skipped = {}, made = {}}
 local kept = bound_calls.kept
 local function act(what, target)
   if what == "remove" then target:removeFromParent()
@@ -407,6 +410,7 @@ void Runner::begin() {
     director->pushScene(gx::Scene::create());
     director->mainLoop(kFrameTime);
     _scenes = 2;
+    _firstObject = nextObjectId();
     if (L == nullptr)
         L = openScriptState();
     if (luaL_dostring(L, kPrelude) != 0) {
@@ -522,6 +526,7 @@ void Runner::finish() {
     gx::experimental::AudioEngine::end();
     gxsound::SimpleAudioEngine::end();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    _leftObjects = madeObjectsAlive();
     resetScriptState();
     dropCallouts(director);
     freshScene(director);
@@ -553,6 +558,33 @@ void Runner::finish() {
     ModelSpriteCache::getInstance()->removeAllSprite3DData();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     director->getTextureCache()->removeAllTextures();
+}
+
+std::uint64_t Runner::nextObjectId() {
+    struct Probe : gx::Ref {};
+    const Probe probe;
+    return probe._ID + 1;
+}
+
+unsigned Runner::madeObjectsAlive() {
+    // Made during the input and alive now, with the scenes, schedules, listeners and pool of
+    // the input gone: leaked, or kept by a cache. A freed object's value holds no address.
+    unsigned alive = 0;
+    if (!__asan_address_is_poisoned)
+        return alive;
+    lua_getglobal(L, "bound_calls");
+    lua_getfield(L, -1, "made");
+    const int made = lua_gettop(L);
+    for (int i = 1; lua_rawgeti(L, made, i), !lua_isnil(L, -1); ++i) {
+        // Only engine objects: a WebSocket or a session manager is no gx.Ref.
+        auto* const* box = static_cast<gx::Ref* const*>(lua_touserdata(L, -1));
+        const gx::Ref* object = box != nullptr && _catalog.isA(typeAt(-1), "gx.Ref") ? *box : nullptr;
+        if (object != nullptr && !__asan_address_is_poisoned(&object->_ID) && object->_ID >= _firstObject)
+            ++alive;
+        lua_pop(L, 1);
+    }
+    lua_settop(L, made - 2);
+    return alive;
 }
 
 void Runner::resetScriptState() {
@@ -1003,6 +1035,12 @@ void Runner::addToPool(int index, const std::string& text, std::string* trace) {
     _recent.push_back(slot);
     lua_pushvalue(L, index);
     lua_rawseti(L, pool, static_cast<int>(slot) + 1);
+    // Every object that joined the pool, for the count of those the input leaves alive.
+    lua_getglobal(L, "bound_calls");
+    lua_getfield(L, -1, "made");
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 2);
     lua_pop(L, 1);
     *trace += "  pool[" + std::to_string(slot + 1) + "] = " + text + "\n";
 }

@@ -6,6 +6,7 @@
 // listeners, the caches and the Director's settings are put back, so every input replays the
 // same way.
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +41,9 @@ public:
           _skippedCallbacks(std::move(skippedCallbacks)) {}
 
     void run(const std::vector<Step>& steps);
+    // How many objects the last input made (those that joined its pool) were still alive
+    // once its scenes, schedules, listeners and pool had gone.
+    unsigned leftObjects() const { return _leftObjects; }
 
 private:
     // What a running callback sees: the stack slots of its caller and of the first object
@@ -53,6 +57,8 @@ private:
     void begin();
     void finish();
     void resetScriptState();
+    static std::uint64_t nextObjectId();
+    unsigned madeObjectsAlive();
     void step(const Step& step);
     void call(const Step& step);
     void keep(const Step& step);
@@ -92,10 +98,12 @@ private:
     lua_State* L = nullptr;
     int _pool = 0; // registry reference of the pool table
     unsigned _size = 0;
-    unsigned _next = 0;            // the next slot a result replaces once the pool is full
-    std::vector<unsigned> _recent; // slots in the order their objects joined, the last last
-    bool _touchDown = false;       // a touch began and has not ended
-    unsigned _scenes = 0;          // scenes on the Director's stack
+    unsigned _next = 0;             // the next slot a result replaces once the pool is full
+    std::vector<unsigned> _recent;  // slots in the order their objects joined, the last last
+    bool _touchDown = false;        // a touch began and has not ended
+    unsigned _scenes = 0;           // scenes on the Director's stack
+    std::uint64_t _firstObject = 0; // the id of the first object the input makes
+    unsigned _leftObjects = 0;
     // Callbacks with bodies: theirs this run, those running now, and how often they ran.
     std::vector<const Argument*> _bodies;
     std::vector<Callout> _callouts;
