@@ -89,9 +89,14 @@ const char* const kUpsetting[] = {"removeFromParent",
                                   "removeAllProtectedChildren",
                                   "setTarget",
                                   "visit",
-                                  "pause"};
+                                  "pause",
+                                  "removeAllActions",
+                                  "unscheduleAll",
+                                  "removeAllEventListeners",
+                                  "removeEventListenersForTarget"};
 
-// The Director's calls of the frame loop and of the scene stack, made from inside callbacks.
+// The Director's calls of the frame loop and of the scene stack, and its parts whose lists a
+// callback may empty (a later step's "@-1"), made from inside callbacks.
 const char* const kDirectorCalls[] = {"mainLoop",
                                       "drawScene",
                                       "popScene",
@@ -103,7 +108,10 @@ const char* const kDirectorCalls[] = {"mainLoop",
                                       "handleTouchesBegin",
                                       "handleTouchesEnd",
                                       "getRunningScene",
-                                      "purgeCachedData"};
+                                      "purgeCachedData",
+                                      "getEventDispatcher",
+                                      "getScheduler",
+                                      "getActionManager"};
 
 struct ValueFields {
     const char* type;
@@ -171,6 +179,29 @@ const char* const kShapes[] = {
     "call @-1 setContentSize {width=960 height=640}\ncall @-1 setPosition {x=480 y=320}\n"
     "call @-1 addTouchEventListener $B\ncall @-1 addClickEventListener $B\ncall $N addChild @-1\nframe\n"
     "touch began 480 320\ntouch ended 480 320\nframe\n",
+    // Widgets inside a container, each with a listener, touched: a radio button in its
+    // group, a check box and a slider in a layout, a page view swiped.
+    "call gxui.RadioButtonGroup create\ncall $N addChild @-1\ncall gxui.RadioButton create \"cells.png\" "
+    "\"page.png\"\n"
+    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-2 addRadioButton @-1\n"
+    "call @-2 addEventListener $B\ncall @-1 addEventListener $B\nframe\ntouch began 480 320\ntouch ended 480 "
+    "320\n"
+    "frame\n",
+    "call gxui.Layout create\ncall $N addChild @-1\ncall gxui.CheckBox create \"cells.png\" \"page.png\"\n"
+    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-1 addEventListener $B\n"
+    "call @-1 addTouchEventListener $B\nframe\ntouch began 480 320\ntouch ended 480 320\nframe\n",
+    "call gxui.Layout create\ncall $N addChild @-1\ncall gxui.Slider create \"cells.png\" \"page.png\"\n"
+    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-1 addEventListener $B\nframe\n"
+    "touch began 480 320\ntouch moved 500 320\ntouch ended 500 320\nframe\n",
+    "call gxui.PageView create\ncall @-1 setContentSize {width=960 height=640}\ncall @-1 setTouchEnabled "
+    "true\n"
+    "call $N addChild @-1\ncall gxui.Layout create\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-2 addPage @-1\ncall gxui.Layout create\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-3 addPage @-1\ncall @-3 addEventListener $B\nframe\ntouch began 900 320\ntouch moved 500 320\n"
+    "touch moved 100 320\ntouch ended 100 320\nframe 3\n",
     // A menu item's tap handler.
     "call gx.Label createWithSystemFont \"item\" \"\" 40\ncall gx.MenuItemLabel create @-1\n"
     "call @-1 registerScriptTapHandler $B\ncall gx.Menu createWithItem @-2\ncall $N addChild @-1\nframe\n"

@@ -513,9 +513,14 @@ void Runner::finish() {
     freshScene(director);
     // Sessions outlive a script state in the game; here each input starts with none.
     CLuaSessionManager::destroyInstance();
-    // Callbacks of this input do nothing from here on.
+    // Callbacks of this input do nothing from here on; what the exit handlers kept goes too.
     ++_generation;
     _bodies.clear();
+    lua_getglobal(L, "bound_calls");
+    lua_getfield(L, -1, "releaseKept");
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
+    lua_settop(L, 0);
     luaL_unref(L, LUA_REGISTRYINDEX, _pool);
     // What the game's run controller drops with a script state: work that would call back
     // into it later.
