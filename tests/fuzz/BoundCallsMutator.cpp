@@ -183,17 +183,20 @@ const char* const kShapes[] = {
     // group, a check box and a slider in a layout, a page view swiped.
     "call gxui.RadioButtonGroup create\ncall $N addChild @-1\ncall gxui.RadioButton create \"cells.png\" "
     "\"page.png\"\n"
-    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setTouchEnabled true\ncall @-1 ignoreContentAdaptWithSize false\n"
+    "call @-1 setContentSize {width=960 height=640}\n"
     "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-2 addRadioButton @-1\n"
     "call @-2 addEventListener $B\ncall @-1 addEventListener $B\nframe\ntouch began 480 320\ntouch ended 480 "
     "320\n"
     "frame\n",
     "call gxui.Layout create\ncall $N addChild @-1\ncall gxui.CheckBox create \"cells.png\" \"page.png\"\n"
-    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setTouchEnabled true\ncall @-1 ignoreContentAdaptWithSize false\n"
+    "call @-1 setContentSize {width=960 height=640}\n"
     "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-1 addEventListener $B\n"
     "call @-1 addTouchEventListener $B\nframe\ntouch began 480 320\ntouch ended 480 320\nframe\n",
     "call gxui.Layout create\ncall $N addChild @-1\ncall gxui.Slider create \"cells.png\" \"page.png\"\n"
-    "call @-1 ignoreContentAdaptWithSize false\ncall @-1 setContentSize {width=960 height=640}\n"
+    "call @-1 setTouchEnabled true\ncall @-1 ignoreContentAdaptWithSize false\n"
+    "call @-1 setContentSize {width=960 height=640}\n"
     "call @-1 setPosition {x=480 y=320}\ncall @-2 addChild @-1\ncall @-1 addEventListener $B\nframe\n"
     "touch began 480 320\ntouch moved 500 320\ntouch ended 500 320\nframe\n",
     "call gxui.PageView create\ncall @-1 setContentSize {width=960 height=640}\ncall @-1 setTouchEnabled "
