@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <lua.hpp>
@@ -573,19 +574,33 @@ std::uint64_t Runner::nextObjectId() {
 
 unsigned Runner::madeObjectsAlive() {
     // Made during the input and alive now, with the scenes, schedules, listeners and pool of
-    // the input gone: leaked, or kept by a cache. A freed object's value holds no address.
+    // the input gone: leaked, or kept by a cache. A freed object's value should hold no
+    // address; one the engine failed to clear may point at freed or reused memory, so the id
+    // is copied from where it would lie, never read through the object's type.
     unsigned alive = 0;
     if (!__asan_address_is_poisoned)
         return alive;
+    static const std::ptrdiff_t idOffset = [] {
+        struct Probe : gx::Ref {};
+        const Probe probe;
+        return reinterpret_cast<const char*>(&probe._ID) -
+               reinterpret_cast<const char*>(static_cast<const gx::Ref*>(&probe));
+    }();
     lua_getglobal(L, "bound_calls");
     lua_getfield(L, -1, "made");
     const int made = lua_gettop(L);
     for (int i = 1; lua_rawgeti(L, made, i), !lua_isnil(L, -1); ++i) {
         // Only engine objects: a WebSocket or a session manager is no gx.Ref.
-        auto* const* box = static_cast<gx::Ref* const*>(lua_touserdata(L, -1));
-        const gx::Ref* object = box != nullptr && _catalog.isA(typeAt(-1), "gx.Ref") ? *box : nullptr;
-        if (object != nullptr && !__asan_address_is_poisoned(&object->_ID) && object->_ID >= _firstObject)
-            ++alive;
+        void* const* box = static_cast<void* const*>(lua_touserdata(L, -1));
+        const char* object =
+            box != nullptr && _catalog.isA(typeAt(-1), "gx.Ref") ? static_cast<const char*>(*box) : nullptr;
+        std::uint64_t id = 0;
+        if (object != nullptr && !__asan_address_is_poisoned(object + idOffset) &&
+            !__asan_address_is_poisoned(object + idOffset + sizeof id - 1)) {
+            std::memcpy(&id, object + idOffset, sizeof id);
+            if (id >= _firstObject)
+                ++alive;
+        }
         lua_pop(L, 1);
     }
     lua_settop(L, made - 2);
