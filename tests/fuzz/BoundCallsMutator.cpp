@@ -166,6 +166,11 @@ const char* const kShapes[] = {
     // A custom event, dispatched by the script.
     "call gx.EventListenerCustom create \"e\" $B\ncall @0 getEventDispatcher\n"
     "call @-1 addEventListenerWithFixedPriority @-2 1\ncall @-1 dispatchCustomEvent \"e\"\n",
+    // A listener to the Director's own events, which come while the frame updates, visits and
+    // draws.
+    "call gx.EventListenerCustom create \"director_after_visit\" $B\ncall @0 getEventDispatcher\n"
+    "call @-1 addEventListenerWithFixedPriority @-2 1\ncall gx.Sprite create \"cells.png\"\n"
+    "call $N addChild @-1\ndrain\nframe 2\n",
     // A call-func inside a sequence.
     "call gx.CallFunc create $B\ncall gx.DelayTime create 0.01\ncall gx.Sequence create {@-1 @-2 @-1}\n"
     "call $N runAction @-1\nframe 3\n",
@@ -741,9 +746,55 @@ public:
         return text;
     }
 
+    // A container of a kind, held by the tree alone, given an item whose handler runs inside
+    // the add (enter) or a later removal (exit, cleanup) and may take the container away.
+    std::string containerShape() {
+        static const char* const kContainers[][3] = {
+            {"gxui.Layout create", "addChild", "gx.Node create"},
+            {"gxui.ListView create", "pushBackCustomItem", "gxui.Layout create"},
+            {"gxui.PageView create", "addPage", "gxui.Layout create"},
+            {"gx.ProtectedNode create", "addProtectedChild", "gx.Node create"},
+            {"gx.ClippingNode create", "setStencil", "gx.Node create"},
+            {"gx.Node create", "addChild", "gx.ParticleSystemQuad createWithTotalParticles 10"},
+            {"gx.Node create", "addChild", "gx.Node create"}};
+        static const char* const kAfter[] = {"",
+                                             "call @-2 removeChild @-1\n",
+                                             "call @-2 removeAllChildren\n",
+                                             "call @-2 removeFromParent\n",
+                                             "call @-2 removeItem 0\n",
+                                             "call @-2 removePage @-1\n"};
+        const auto& c = kContainers[below(sizeof kContainers / sizeof kContainers[0])];
+        return std::string("call ") + c[0] + "\ncall $N addChild @-1\ndrain\nframe\ncall " + c[2] +
+               "\ncall @-1 registerScriptHandler $B\ncall @-2 " + c[1] + " @-1\n" + pick(kAfter) +
+               "frame 2\n";
+    }
+
+    // A holder with three children, the middle one's handler called by a walk over them all.
+    std::string walkShape() {
+        static const char* const kWalks[] = {
+            "call @-4 removeFromParent\n",
+            "call @-4 removeAllChildren\n",
+            "call @-4 removeAllChildrenWithCleanup true\n",
+            "call @-4 cleanup\n",
+            "call gx.Scene create\ncall @0 pushScene @-1\nframe\ncall @0 popScene\n",
+            "call gx.Scene create\ncall @0 replaceScene @-1\n"};
+        const bool protectedHolder = chance(30);
+        const char* add = protectedHolder ? "addProtectedChild" : "addChild";
+        std::string text = std::string("call ") + (protectedHolder ? "gx.ProtectedNode" : "gx.Node") +
+                           " create\ncall $N addChild @-1\n";
+        for (int i = 0; i < 3; ++i)
+            text += std::string("call ") + (chance(20) ? "gx.ProtectedNode" : "gx.Node") + " create\n";
+        for (int i = 3; i >= 1; --i)
+            text += std::string("call @-4 ") + add + " @-" + std::to_string(i) + "\n";
+        return text + "call @-2 registerScriptHandler $B\ndrain\nframe\n" + pick(kWalks) + "frame 2\n";
+    }
+
     std::vector<Step> shape() {
-        std::string text =
-            below(sizeof kShapes / sizeof kShapes[0] + 3) < 3 ? compositeShape() : pick(kShapes);
+        const unsigned which = below(sizeof kShapes / sizeof kShapes[0] + 7);
+        std::string text = which < 3   ? compositeShape()
+                           : which < 5 ? containerShape()
+                           : which < 7 ? walkShape()
+                                       : pick(kShapes);
         for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
             std::string with;
             if (text[at + 1] == 'B')
