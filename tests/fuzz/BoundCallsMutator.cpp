@@ -139,7 +139,8 @@ const ValueFields kValueFields[] = {
 const char* const kHolders[] = {"addChild",  "setUserObject", "addProtectedChild", "setStencil",
                                 "setTarget", "runAction",     "pushBackCustomItem"};
 
-// Shapes of steps a game's scripts are made of. "$B" is a callback with steps of its own,
+// Shapes of steps a game's scripts are made of. "$B" is a callback with steps of its own, "$U"
+// one that first takes away its caller's parent or an object made just before,
 // "$N" a node of the pool (the scene, one made lately, or one of a type), "$H" a way to hold.
 const char* const kShapes[] = {
     // A tree three levels deep under the scene, a handler on its middle.
@@ -301,6 +302,24 @@ public:
             return a;
         }
         a.text = pick(kCallbacks);
+        return a;
+    }
+
+    // A callback whose first step takes something away from around its caller (`around`: its
+    // parent, a sibling), then a few steps of any kind.
+    Argument upsettingCallback(const Argument& around) {
+        Argument a;
+        a.kind = Argument::Kind::Function;
+        a.hasBody = true;
+        Step first = callOn(around, "gx.Node", 1);
+        if (const Function* f = _catalog.resolve("gx.Node", pick(kRemovals))) {
+            first.function = f->name;
+            first.arguments.clear();
+            fill(first, *f, "gx.Node", false, 1);
+        }
+        a.body.push_back(first);
+        for (unsigned i = below(3); i > 0; --i)
+            a.body.push_back(bodyStep("gx.Node", 1));
         return a;
     }
 
@@ -765,8 +784,8 @@ public:
                                              "call @-2 removePage @-1\n"};
         const auto& c = kContainers[below(sizeof kContainers / sizeof kContainers[0])];
         return std::string("call ") + c[0] + "\ncall $N addChild @-1\ndrain\nframe\ncall " + c[2] +
-               "\ncall @-1 registerScriptHandler $B\ncall @-2 " + c[1] + " @-1\n" + pick(kAfter) +
-               "frame 2\n";
+               "\ncall @-1 registerScriptHandler " + (chance(50) ? "$U" : "$B") + "\ncall @-2 " + c[1] +
+               " @-1\n" + pick(kAfter) + "frame 2\n";
     }
 
     // A holder with three children, the middle one's handler called by a walk over them all.
@@ -786,7 +805,21 @@ public:
             text += std::string("call ") + (chance(20) ? "gx.ProtectedNode" : "gx.Node") + " create\n";
         for (int i = 3; i >= 1; --i)
             text += std::string("call @-4 ") + add + " @-" + std::to_string(i) + "\n";
-        return text + "call @-2 registerScriptHandler $B\ndrain\nframe\n" + pick(kWalks) + "frame 2\n";
+        return text + "call @-2 registerScriptHandler " + (chance(50) ? "$U" : "$B") + "\ndrain\nframe\n" +
+               pick(kWalks) + "frame 2\n";
+    }
+
+    // What a handler upsets: its caller's parent or grandparent, or an object made just before.
+    Argument around() {
+        Argument a;
+        if (chance(60)) {
+            a.kind = Argument::Kind::Caller;
+            a.up = chance(75) ? 1 : 2;
+        } else {
+            a.kind = Argument::Kind::Recent;
+            a.index = 1 + below(3);
+        }
+        return a;
     }
 
     std::vector<Step> shape() {
@@ -801,6 +834,8 @@ public:
                 with = printArgument(callback("gx.Node", 0));
             else if (text[at + 1] == 'H')
                 with = pick(kHolders);
+            else if (text[at + 1] == 'U')
+                with = printArgument(upsettingCallback(around()));
             else
                 with = printArgument(node());
             text.replace(at, 2, with);
