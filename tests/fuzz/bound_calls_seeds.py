@@ -578,6 +578,75 @@ frame
 """,
 })
 
+# Found by the widened fuzzer on the code before the held-object and callout mends (the
+# seven classes its reach was measured by); each breaks that code and passes once the mends
+# land.
+SEEDS.update({
+    # An item's enter handler removes the layout, held by the tree alone, that is adding it.
+    "callout-enter-handler-removes-the-layout-adding-it": """call gxui.Layout create
+call @1 addChild @-1
+drain
+call gx.Node create
+call @-1 registerScriptHandler fn[call @self^ removeFromParent]
+call @-2 addChild @-1
+""",
+    # A render texture freed (the pool cleared) while its save waits in the frame's queue.
+    "draw-render-texture-freed-with-its-save-queued": """call gx.RenderTexture create 16 16
+call @-1 saveToFile "shot.png" true
+drain
+frame
+""",
+    # A save's callback, run while the frame draws, removes the render texture it saves.
+    "draw-save-callback-removes-its-render-texture": """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call @-1 saveToFile "shot.png" true fn[call @arg removeFromParent]
+drain
+frame
+""",
+    # The inner action of a running speed is run on a second node, which goes.
+    "inner-action-of-a-running-speed-run-on-a-second-node": """call gx.FadeOut create 1
+call gx.Speed create @-1 2
+call gx.Node create
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.Node create
+call @-1 runAction @-4
+frame 3
+""",
+    # A grid and the scene hold each other (the scene's child, its target): the visit never
+    # ends.
+    "loop-node-grid-targets-its-parent": """call gx.NodeGrid create
+call @-1 setTarget @1
+call @1 addChild @-1
+frame
+""",
+    # An exit handler steps the frame loop from inside the scene switch at the input's end.
+    "reentrant-frame-exit-handler-steps-the-frame-loop": """call gx.Node create
+call @-1 registerScriptHandler fn[frame]
+call @1 addChild @-1
+""",
+    # A script autoreleases a node it never retained.
+    "release-beyond-retains-autorelease-without-retain": """call gx.Node create
+call @1 addChild @-1
+call @-1 autorelease
+drain
+frame
+""",
+    # A node's handler empties its parent: the parent's removal walk calls it again from the
+    # node's exit, without end.
+    "walk-exit-handler-empties-its-parent": """call gx.Node create
+call @-1 registerScriptHandler fn:clear
+call @1 addChild @-1
+""",
+    # A text field's exit handler removes it while the scene's exit walks its protected
+    # children.
+    "walk-exit-handler-removes-its-protected-node": """call gxui.TextField create "name" "" 20
+call @1 addChild @2
+frame 2
+call @2 registerScriptHandler fn:remove
+""",
+})
+
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
 
