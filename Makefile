@@ -7,6 +7,8 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS ?=
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The sanitized test tree; it runs no benchmark, so it only checks that they compile.
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_BENCH_CHECK=ON -DVOSTEL_UNITY=ON
 
 MINUTES ?= 30
 SEED ?=
@@ -31,7 +33,7 @@ run: build
 # The tests get a temporary folder of their own ($TMPDIR), so that what a run leaves
 # behind is seen even while other runs share the machine's /tmp.
 test: deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) $(TEST_FLAGS) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@rm -rf $(TEST_DIR)/tmp $(TEST_DIR)/test-home && mkdir -p $(TEST_DIR)/tmp
 	@echo "Test order shuffled with seed $(TEST_SEED); make test TEST_SEED=$(TEST_SEED) replays it."
@@ -69,7 +71,7 @@ fuzz: deps
 # Writes build/soak/soak.csv, soak.png and the logs.
 soak: deps
 	@scripts/install-deps.sh --soak
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVOSTEL_SANITIZE=ON -DVOSTEL_BENCH=ON -DVOSTEL_UNITY=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) $(TEST_FLAGS) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target vostel demo_server demo_bundle
 	@/usr/bin/python3 scripts/soak.py $(TEST_DIR) --minutes $(MINUTES) --out build/soak $(if $(SEED),--seed $(SEED))
 

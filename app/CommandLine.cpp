@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -154,6 +156,14 @@ bool parseDumpViews(const char* text, InjectedInput& out) {
     return true;
 }
 
+// FRAME:FILE, where the frame drawn last before frame FRAME is written as PNG.
+bool parseShot(const char* text, InjectedInput& out) {
+    if (!parseText(text, out))
+        return false;
+    out.kind = InjectedInput::Kind::Shot;
+    return true;
+}
+
 // FRAME:PATH (an image file the player picks) or FRAME:cancel.
 bool parsePick(const char* text, InjectedInput& out) {
     std::uint64_t frame = 0;
@@ -186,7 +196,8 @@ bool parseEvent(const char* text, InjectedInput& out) {
 
 bool isInputOption(const std::string& option) {
     return option == "--tap" || option == "--drag" || option == "--key" || option == "--text" ||
-           option == "--type" || option == "--event" || option == "--dump-views" || option == "--pick";
+           option == "--type" || option == "--event" || option == "--dump-views" || option == "--pick" ||
+           option == "--shot";
 }
 
 // --input FILE: the input options of a long scripted run, one option and its value a line
@@ -233,6 +244,11 @@ bool readInputFile(const char* path, std::vector<std::string>& args, std::vector
     return true;
 }
 
+bool isIPv4Address(const std::string& text) {
+    in_addr address = {};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
 // The option at args[i] and its value, which it steps i over.
 bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& dtGiven,
                  std::string& error) {
@@ -241,7 +257,9 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
         option == "--frames" || option == "--dt" || option == "--seconds" || option == "--screenshot" ||
         option == "--simulate" || option == "--tap" || option == "--key" || option == "--samples" ||
         option == "--drag" || option == "--text" || option == "--type" || option == "--event" ||
-        option == "--stats" || option == "--dump-views" || option == "--pick" || option == "--stats-every";
+        option == "--stats" || option == "--dump-views" || option == "--pick" || option == "--stats-every" ||
+        option == "--debug-console-address" || option == "--debug-server-address" ||
+        option == "--debug-console-token" || option == "--shot";
     if (takesValue && i + 1 >= args.size()) {
         error = option + " needs a value";
         return false;
@@ -314,6 +332,13 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
             return false;
         }
         result.inject.push_back(input);
+    } else if (option == "--shot") {
+        InjectedInput input;
+        if (!parseShot(args[++i].c_str(), input)) {
+            error = "--shot needs FRAME:FILE";
+            return false;
+        }
+        result.inject.push_back(input);
     } else if (option == "--pick") {
         InjectedInput input;
         if (!parsePick(args[++i].c_str(), input)) {
@@ -330,6 +355,20 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
     } else if (option == "--stats-every") {
         if (!parsePositive(args[++i].c_str(), result.statsEvery)) {
             error = "--stats-every needs a number of seconds above 0";
+            return false;
+        }
+    } else if (option == "--debug-console-address" || option == "--debug-server-address") {
+        std::string& address =
+            option == "--debug-console-address" ? result.debugConsoleAddress : result.debugServerAddress;
+        address = args[++i];
+        if (!isIPv4Address(address)) {
+            error = option + " needs an IPv4 address";
+            return false;
+        }
+    } else if (option == "--debug-console-token") {
+        result.debugConsoleToken = args[++i];
+        if (result.debugConsoleToken.empty()) {
+            error = "--debug-console-token needs a token";
             return false;
         }
     } else {
@@ -349,9 +388,10 @@ const char* CommandLine::usage() {
            "              [--key FRAME:KEY]...\n"
            "              [--type FRAME:TEXT]... [--event FRAME:restart|memwarn]... [--dump-views "
            "FRAME:FILE]...\n"
-           "              [--samples N] [--pick FRAME:PATH|cancel]...\n"
+           "              [--samples N] [--pick FRAME:PATH|cancel]... [--shot FRAME:FILE.png]...\n"
            "              [--input FILE] [--stats FILE.csv [--stats-every SECONDS]] [--trace] [--version]\n"
-           "              [--help]\n"
+           "              [--debug-console-address ADDRESS --debug-console-token TOKEN]\n"
+           "              [--debug-server-address ADDRESS] [--help]\n"
            "  --headless    draw without a window even when DISPLAY is set\n"
            "  --frames N    run exactly N frames of the fixed delta time --dt (default 1/60 s)\n"
            "  --seconds S   run S seconds, then end\n"
@@ -372,13 +412,44 @@ const char* CommandLine::usage() {
            "                frames (points) to FILE; may be repeated\n"
            "  --pick        before frame FRAME, answer the photo picker shown then with the image file\n"
            "                PATH (edited when the picker lets the player edit) or cancel it\n"
+           "  --shot        before frame FRAME, write the frame drawn last to a PNG file, as a run of\n"
+           "                FRAME frames writes its last one with --screenshot; may be repeated\n"
            "  --input FILE  read more of these input options (--tap, --drag, --key, --type, --event,\n"
-           "                --dump-views, --pick) from FILE, one option and its value a line\n"
+           "                --dump-views, --pick, --shot) from FILE, one option and its value a line\n"
            "  --samples N   multisample the view with N samples per pixel (default 4, 0: off)\n"
            "  --stats       append a CSV line of memory and live-object counts and the last frame's\n"
            "                draw calls and vertices to FILE every\n"
            "                --stats-every seconds of game time (default 60)\n"
-           "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n";
+           "  --trace       log the launch steps, forwarded life-cycle calls and custom events\n"
+           "  --debug-console-address, --debug-server-address\n"
+           "                let the debug console or the debug web server listen on ADDRESS (0.0.0.0:\n"
+           "                every interface) besides loopback addresses; the settings cannot\n"
+           "  --debug-console-token\n"
+           "                the token a console off the loopback address asks each client for\n"
+           "                (VOSTEL_DEBUG_CONSOLE_TOKEN keeps it out of the process list)\n";
+}
+
+bool CommandLine::readEnvironment(CommandLine& out, std::string& error) {
+    const struct {
+        const char* variable;
+        std::string* field;
+        bool address;
+    } entries[] = {
+        {"VOSTEL_DEBUG_CONSOLE_ADDRESS", &out.debugConsoleAddress, true},
+        {"VOSTEL_DEBUG_SERVER_ADDRESS", &out.debugServerAddress, true},
+        {"VOSTEL_DEBUG_CONSOLE_TOKEN", &out.debugConsoleToken, false},
+    };
+    for (const auto& entry : entries) {
+        const char* value = std::getenv(entry.variable);
+        if (!entry.field->empty() || value == nullptr || *value == '\0')
+            continue;
+        if (entry.address && !isIPv4Address(value)) {
+            error = std::string(entry.variable) + " needs an IPv4 address";
+            return false;
+        }
+        *entry.field = value;
+    }
+    return true;
 }
 
 bool CommandLine::parse(int argc, const char* const* argv, CommandLine& out, std::string& error) {

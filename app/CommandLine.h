@@ -25,7 +25,8 @@ struct InjectedInput {
         MemoryWarning,
         DumpViews,
         Pick,
-        PickCancel
+        PickCancel,
+        Shot
     };
     // The frame (tick, from 0) before which it is delivered; a tap lifts before the next one.
     std::uint64_t frame = 0;
@@ -40,8 +41,8 @@ struct InjectedInput {
     // then stays before it lifts.
     int steps = 0;
     int hold = 0;
-    // Typed text, for the text field that has the keyboard; the file of a view dump; the
-    // picked image file.
+    // Typed text, for the text field that has the keyboard; the file of a view dump or of a
+    // shot; the picked image file.
     std::string text;
 };
 
@@ -70,8 +71,16 @@ struct CommandLine {
     // Where a line of the run's statistics is appended every statsEvery seconds of game time.
     std::string stats;
     double statsEvery = 60.0;
+    // The addresses the debug console and the debug web server may listen on besides the
+    // loopback ones, and the token the console then asks its clients for.
+    std::string debugConsoleAddress;
+    std::string debugServerAddress;
+    std::string debugConsoleToken;
 
     // False with the reason in error on an unknown option or a bad value.
     static bool parse(int argc, const char* const* argv, CommandLine& out, std::string& error);
+    // The debug options not given on the command line, from VOSTEL_DEBUG_CONSOLE_ADDRESS,
+    // VOSTEL_DEBUG_SERVER_ADDRESS and VOSTEL_DEBUG_CONSOLE_TOKEN; false on a bad address.
+    static bool readEnvironment(CommandLine& out, std::string& error);
     static const char* usage();
 };

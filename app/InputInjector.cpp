@@ -9,6 +9,7 @@
 #include "host/device/PhotoPicker.h"
 #include "host/text/TextInput.h"
 #include "host/device/SystemLog.h"
+#include "host/surface/Surface.h"
 #include "host/ui/ViewKit.h"
 
 #include <cstdint>
@@ -28,6 +29,13 @@ void pressKey(gx::EventKeyboard::KeyCode code) {
     dispatcher->dispatchEvent(&pressed);
     gx::EventKeyboard released(code, false);
     dispatcher->dispatchEvent(&released);
+}
+
+void writeShot(host::Application& application, const std::string& path) {
+    std::string error = "no surface";
+    host::Surface* surface = application.surface();
+    if (surface == nullptr || !surface->writePng(path, &error))
+        host::SystemLog::write(("cannot write the shot " + path + ": " + error).c_str());
 }
 
 } // namespace
@@ -126,6 +134,15 @@ void InputInjector::beforeTick(host::Application& application) {
         case InjectedInput::Kind::PickCancel:
             host::PhotoPicker::shared().cancel();
             break;
+        case InjectedInput::Kind::Shot:
+            writeShot(application, input.text);
+            break;
         }
     }
+}
+
+void InputInjector::atEnd(host::Application& application) {
+    for (; _next < _inputs.size() && _inputs[_next].frame <= application.ticks(); ++_next)
+        if (_inputs[_next].kind == InjectedInput::Kind::Shot)
+            writeShot(application, _inputs[_next].text);
 }

@@ -15,7 +15,7 @@ class Application;
 // dispatcher, as a phone's back or menu key arrives; typed text goes to the text field that
 // has the keyboard; a soft restart goes through the run controller and a memory warning
 // through the host, as the phone's own would; a view dump writes the native views' tree; a
-// pick answers the photo picker shown.
+// pick answers the photo picker shown; a shot writes the frame drawn last.
 class InputInjector {
 public:
     // Frames a drag takes from its first point to its last unless it gives its steps.
@@ -25,6 +25,8 @@ public:
 
     // Delivers everything due before the application's next tick.
     void beforeTick(host::Application& application);
+    // Writes the shots due when the run ends, which no next tick delivers.
+    void atEnd(host::Application& application);
     // Memory warnings delivered so far.
     std::size_t memoryWarnings() const { return _memoryWarnings; }
 

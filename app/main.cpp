@@ -14,6 +14,7 @@
 #include "app/RunStats.h"
 #include "base/Log.h"
 #include "director/Director.h"
+#include "network/DebugAccess.h"
 #include "host/app/Application.h"
 #include "host/storage/Paths.h"
 #include "host/device/Screen.h"
@@ -80,6 +81,15 @@ int main(int argc, char** argv) {
         std::printf("vostel %s\n", VOSTEL_VERSION);
         return 0;
     }
+    if (!CommandLine::readEnvironment(options, error)) {
+        std::fprintf(stderr, "vostel: %s\n", error.c_str());
+        return 2;
+    }
+    // Before anything can open a debug door: only these start options move one off loopback.
+    using gx::network::DebugAccess;
+    DebugAccess::allowAddress(DebugAccess::Door::Console, options.debugConsoleAddress);
+    DebugAccess::allowAddress(DebugAccess::Door::WebServer, options.debugServerAddress);
+    DebugAccess::setConsoleToken(options.debugConsoleToken);
 
     RunStats stats(options.stats, options.statsEvery);
     if (!options.stats.empty() && !stats.open(error)) {
@@ -142,6 +152,7 @@ int main(int argc, char** argv) {
         stats.afterFrame(gameSeconds);
     }
 
+    injector.atEnd(application);
     if (options.trace)
         gx::log("run ended: %u frames drawn", gx::Director::getInstance()->getTotalFrames());
     if (!options.screenshot.empty() && !writeScreenshot(application, options.screenshot))

@@ -1,6 +1,6 @@
 // One action-manager update over 10,000 running MoveBy actions, one per node, against a
 // plain loop that moves the same nodes by the same rule; and one Waves3D update of a 64 x 64
-// grid against a plain loop that writes the same points, with the ratio of the two printed.
+// grid against a plain loop that writes the same points, with the ratio of each pair printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -154,5 +154,6 @@ BENCHMARK(BM_PlainLoopWaves);
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"BM_Waves3DUpdate", "BM_PlainLoopWaves", "Waves3D update / plain loop", "held to at most 2x"}});
+        {{"BM_ActionManagerUpdate", "BM_PlainLoopMove", "action manager update / plain loop", "no target"},
+         {"BM_Waves3DUpdate", "BM_PlainLoopWaves", "Waves3D update / plain loop", "held to at most 2x"}});
 }

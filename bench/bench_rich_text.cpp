@@ -1,10 +1,14 @@
-// Rich-text formatting against one label, DejaVu Sans 16, 400 points wide: BM_RichTextFormat
-// lays out a 20,000-character chat log parsed once from styled markup (a coloured bold
-// name, italic, underlined and struck words, a link, a line break per message) into a new
-// wrapping rich text; BM_LabelLayout lays out the same text, plain, in one label wrapped at
-// the same width. Both make their labels anew each time over the same warm glyph atlas.
-// In a headless GL context; the sides take turns three times and each side's best median
-// of five counts. Target: the rich text at most 4 times the label.
+// Rich-text formatting against one label, DejaVu Sans 16, 400 points wide, in two rows. The
+// chat log: a 20,000-character log parsed once from styled markup (a coloured bold name,
+// italic, underlined and struck words, a link, a line break per message) laid out into a new
+// wrapping rich text, beside the same text, plain, in one label wrapped at the same width.
+// The long paragraph: 16,000 characters of the log's words without a line break (as many
+// glyphs as one label batches) in one text element, beside the same paragraph in one label;
+// the rich text measures it a window at a time, so its rows cost what short ones do (the
+// whole rest measured for every row made it quadratic). Both sides make their labels anew
+// each time over the same warm glyph atlas. In a headless GL context; the sides take turns
+// three times and each side's best median of five counts. Targets: the rich text at most 4
+// times the label for the log, at most 8 times for the paragraph.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Value.h"
 #include "ui/RichElement.h"
+#include "ui/RichElementText.h"
 #include "director/Director.h"
 #include "host/surface/SurfaceFactory.h"
 #include "platform/GLView.h"
@@ -26,6 +31,7 @@ namespace {
 
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr std::size_t kCharacters = 20000;
+constexpr std::size_t kParagraph = 16000;
 constexpr float kWidth = 400;
 constexpr int kRuns = 5;
 constexpr int kRounds = 3;
@@ -54,6 +60,18 @@ const ChatLog& chatLog() {
     return log;
 }
 
+// The log's words, space-separated, to 16,000 characters: one paragraph without a line break.
+const std::string& paragraph() {
+    static const std::string text = [] {
+        std::string words;
+        const std::string& plain = chatLog().plain;
+        for (std::size_t i = 0; words.size() < kParagraph; i = (i + 1) % plain.size())
+            words += plain[i] == '\n' ? ' ' : plain[i];
+        return words;
+    }();
+    return text;
+}
+
 class HeadlessView : public gx::GLView {
 public:
     HeadlessView() { setFrameSize(960, 640); }
@@ -74,15 +92,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Formats the parsed elements into a new rich text `runs` times; the height of the last.
-std::vector<double> formatRichText(const gx::ui::RichText* parsed, float* height) {
+// Formats the elements into a new rich text `runs` times; the height of the last.
+std::vector<double> formatRichText(const gx::Vector<gx::ui::RichElement*>& elements, float* height) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         const Clock::time_point start = Clock::now();
         gx::ui::RichText* richText = gx::ui::RichText::create();
         richText->ignoreContentAdaptWithSize(false);
         richText->setContentSize(gx::Size(kWidth, 0));
-        for (gx::ui::RichElement* element : parsed->getElements())
+        for (gx::ui::RichElement* element : elements)
             richText->pushBackElement(element);
         richText->formatText();
         *height = richText->getContentSize().height;
@@ -92,11 +110,11 @@ std::vector<double> formatRichText(const gx::ui::RichText* parsed, float* height
     return times;
 }
 
-std::vector<double> layOutLabel(float* height) {
+std::vector<double> layOutLabel(const std::string& text, float* height) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         const Clock::time_point start = Clock::now();
-        gx::Label* label = gx::Label::createWithTTF(chatLog().plain, kFace, 16, gx::Size(kWidth, 0));
+        gx::Label* label = gx::Label::createWithTTF(text, kFace, 16, gx::Size(kWidth, 0));
         *height = label->getContentSize().height;
         gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
         times.push_back(millisecondsSince(start));
@@ -127,21 +145,37 @@ int main() {
     defaults["KEY_FONT_FACE"] = gx::Value(kFace);
     defaults["KEY_FONT_SIZE"] = gx::Value(16.0f);
     gx::RefPtr<gx::ui::RichText> parsed(gx::ui::RichText::createWithXML(chatLog().markup, defaults));
-    float richHeight = 0;
-    float labelHeight = 0;
-    // Warm the glyph atlas, then let the sides take turns; each side's best median counts.
-    formatRichText(parsed.get(), &richHeight);
-    double rich = 1e9;
-    double label = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        rich = std::min(rich, median(formatRichText(parsed.get(), &richHeight)));
-        label = std::min(label, median(layOutLabel(&labelHeight)));
+    gx::Vector<gx::ui::RichElement*> paragraphElements;
+    paragraphElements.pushBack(
+        gx::ui::RichElementText::create(0, gx::Color3B(255, 255, 255), 255, paragraph(), kFace, 16));
+    struct Row {
+        const char* name;
+        const gx::Vector<gx::ui::RichElement*>& elements;
+        const std::string& plain;
+        double target;
+        double rich = 1e9;
+        double label = 1e9;
+        float richHeight = 0;
+        float labelHeight = 0;
+    } rows[] = {{"chat log", parsed->getElements(), chatLog().plain, 4.0},
+                {"long paragraph", paragraphElements, paragraph(), 8.0}};
+    for (Row& row : rows) {
+        // Warm the glyph atlas, then let the sides take turns; each side's best median counts.
+        formatRichText(row.elements, &row.richHeight);
+        for (int round = 0; round < kRounds; ++round) {
+            row.rich = std::min(row.rich, median(formatRichText(row.elements, &row.richHeight)));
+            row.label = std::min(row.label, median(layOutLabel(row.plain, &row.labelHeight)));
+        }
     }
-    std::printf("%zu characters, %zd elements, %g points wide; heights: rich text %g, label %g\n",
-                chatLog().plain.size(), parsed->getElements().size(), kWidth, richHeight, labelHeight);
-    std::printf("%-32s %10s %10s %8s\n", "best median ms (3 x 5)", "rich text", "label", "ratio");
-    std::printf("%-32s %10.2f %10.2f %8.2f\n", "format / lay out", rich, label, rich / label);
-    std::printf("target: ratio at most 4 -> %s\n", rich / label <= 4.0 ? "met" : "not met");
+    std::printf("%g points wide\n", kWidth);
+    std::printf("%-16s %10s %10s %10s %10s %8s %8s\n", "best median ms", "characters", "elements",
+                "rich text", "label", "ratio", "target");
+    for (const Row& row : rows) {
+        std::printf("%-16s %10zu %10zd %10.2f %10.2f %8.2f %8.0f  %s (heights %g, %g)\n", row.name,
+                    row.plain.size(), row.elements.size(), row.rich, row.label, row.rich / row.label,
+                    row.target, row.rich / row.label <= row.target ? "met" : "not met", row.richHeight,
+                    row.labelHeight);
+    }
     parsed = nullptr;
     return 0;
 }

@@ -1,6 +1,9 @@
 # Feature switches and build flavours, in one place.
 option(VOSTEL_TESTS "Build the tests" ON)
 option(VOSTEL_BENCH "Build the benchmarks under bench/" OFF)
+# `make test` runs no benchmark but keeps them compiling: with this switch their sources are
+# checked by the compiler (cmake/syntax-check.sh) and no program is generated or linked.
+option(VOSTEL_BENCH_CHECK "Compile the benchmarks as a check only, with no code generated" OFF)
 option(VOSTEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VOSTEL_TSAN "Build with ThreadSanitizer" OFF)
 option(VOSTEL_FUZZ "Build the fuzz targets with libFuzzer (clang only; `make fuzz`)" OFF)

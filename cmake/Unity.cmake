@@ -7,15 +7,24 @@
 # share a batch sets the source property SKIP_UNITY_BUILD_INCLUSION.
 set(VOSTEL_UNITY_BATCH 8 CACHE STRING "Sources of one folder compiled as one unit in unity builds")
 set(VOSTEL_UNITY_GENERATED_BATCH 24 CACHE STRING "Generated binding sources compiled as one unit")
+# Test sources share more: each also instantiates GoogleTest's templates and its folder's
+# fixtures, and a unit of 16 of them costs about a quarter less to compile than two of 8. The
+# test programs whose files keep their helpers' names apart use it (tests/CMakeLists.txt).
+set(VOSTEL_UNITY_WIDE_BATCH 16 CACHE STRING "Test sources of one folder compiled as one unit in the wide test programs")
 if(VOSTEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC warns when a class uses a type of a file's anonymous namespace outside the main
   # file, which in a batch every source is.
   add_compile_options(-Wno-subobject-linkage)
 endif()
 
+# vostel_unity(target [BATCH]): BATCH sources a unit instead of VOSTEL_UNITY_BATCH.
 function(vostel_unity target)
   if(NOT VOSTEL_UNITY OR NOT TARGET ${target})
     return()
+  endif()
+  set(batch_size ${VOSTEL_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(batch_size ${ARGV1})
   endif()
   get_target_property(srcs ${target} SOURCES)
   get_target_property(src_dir ${target} SOURCE_DIR)
@@ -47,7 +56,7 @@ function(vostel_unity target)
     if(count LESS 2)
       continue()
     endif()
-    set(size ${VOSTEL_UNITY_BATCH})
+    set(size ${batch_size})
     if(key MATCHES "generated")
       set(size ${VOSTEL_UNITY_GENERATED_BATCH})
     endif()

@@ -6,6 +6,7 @@
 
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
+#include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
 #include "base/Log.h"
 #include "io/ResourceManager.h"
@@ -58,6 +59,16 @@ Vostel* s_vostel = nullptr;
 bool s_rmiStarted = false;
 RMIPollTarget* s_pollTarget = nullptr;
 
+// The Director's reset comes after purgeGame at a soft restart, and at the program's end,
+// before the file layer and the scheduler go: the services that run threads of their own
+// stop and join them here.
+void stopServiceThreads(gx::EventCustom*) {
+    TamHttpClient::stopAllDownloads();
+    TamHttpServer::destroyInstance();
+    gx::network::HttpClient::destroyInstance();
+    gx::experimental::AudioEngine::end();
+}
+
 int loadFromPackages(lua_State* L) {
     loader_Script(ScriptPackageStore::getInstance(), L);
     return 1;
@@ -95,6 +106,7 @@ int Vostel::run() {
     gx::Director* director = gx::Director::getInstance();
     if (director->getOpenGLView() == nullptr)
         director->setOpenGLView(nullptr);
+    director->getEventDispatcher()->addCustomEventListener(gx::Director::EVENT_RESET, stopServiceThreads);
 
     startRMINetwork();
     gx::network::HttpClient::getInstance();

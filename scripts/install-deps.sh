@@ -37,6 +37,7 @@ packages=(
   openssl curl   # test CAs and a second cookie-file reader
   python3-websockets  # the WebSocket tests' local server
   python3-numpy  # float32 reference tables of the action tests (make_references.py)
+  python3-pil  # the e2e tests read the PNG frames they compare
   python3-msgpack  # map files of the path-finding e2e test
   clang libclang-rt-14-dev  # fuzzing: libFuzzer and the sanitizer runtimes
   tiled python3-zstandard  # tile map fixtures: the editor checks them, the writer re-encodes them

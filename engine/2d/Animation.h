@@ -5,6 +5,7 @@
 
 #include "2d/AnimationFrame.h"
 #include "2d/SpriteFrame.h"
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
@@ -23,8 +24,11 @@ public:
     static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay = 0.0f,
                                              unsigned loops = 1);
 
+    GX_SCRIPT_SAFE("sets the animation's frames; a running animate shows only the frames it timed")
     bool init();
+    GX_SCRIPT_SAFE("sets the animation's frames; a running animate shows only the frames it timed")
     bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned loops);
+    GX_SCRIPT_SAFE("sets the animation's frames; a running animate shows only the frames it timed")
     bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned loops);
 
     void addSpriteFrame(SpriteFrame* frame);

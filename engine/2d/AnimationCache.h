@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Value.h"
@@ -18,7 +19,7 @@ public:
     static AnimationCache* getInstance();
     static void destroyInstance();
 
-    bool init() { return true; }
+    GX_SCRIPT_SAFE("does nothing") bool init() { return true; }
 
     // Replaces any animation of that name.
     void addAnimation(Animation* animation, const std::string& name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
@@ -15,6 +16,7 @@ class AnimationFrame : public Ref, public Clonable {
 public:
     static AnimationFrame* create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
 
+    GX_SCRIPT_SAFE("replaces the frame (held), its delay and information")
     bool initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
 
     SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/EffectBase.h"
 #include "renderer/QuadCommand.h"
@@ -20,22 +22,28 @@ class Texture2D;
 // without premultiplied alpha.
 class AtlasNode : public Node, public EffectBase {
 public:
-    static AtlasNode* create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+    static AtlasNode* create(const std::string& tile, int tileWidth, int tileHeight,
+                             GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
 
     AtlasNode();
     ~AtlasNode() override;
 
-    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
+                          GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
     // Fails, with a log line, without a texture, with an item side below 1 or without an atlas.
-    bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight,
+                         GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int itemsToRender);
 
+    GX_SCRIPT_SAFE("writes the quads of the node's own string or tiles into its atlas, within its capacity")
     virtual void updateAtlasValues() {}
 
     Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
-    void updateShader() override;
+    GX_SCRIPT_SAFE("takes the program for the node's texture again") void updateShader() override;
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas.reset(atlas); }

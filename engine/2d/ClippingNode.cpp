@@ -1,5 +1,7 @@
 #include "2d/ClippingNode.h"
 
+#include "2d/CalloutHold.h"
+#include "2d/DrawPhase.h"
 #include "base/Log.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
@@ -17,17 +19,6 @@ void setProgram(Node* node, GLProgram* program) {
     node->setGLProgram(program);
     for (Node* child : node->getChildren())
         setProgram(child, program);
-}
-
-// Whether the target is the node or is found below it through children and stencils.
-bool reaches(const Node* node, const Node* target) {
-    if (node == target)
-        return true;
-    for (const Node* child : node->getChildren())
-        if (reaches(child, target))
-            return true;
-    const auto* clipping = dynamic_cast<const ClippingNode*>(node);
-    return clipping && clipping->getStencil() && reaches(clipping->getStencil(), target);
 }
 
 } // namespace
@@ -61,28 +52,42 @@ bool ClippingNode::init(Node* stencil) {
 bool ClippingNode::setStencil(Node* stencil) {
     if (_stencil == stencil)
         return true;
-    if (stencil && reaches(stencil, this)) {
+    if (holdWouldCloseLoop(this, stencil)) {
         log("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle");
         return false;
     }
-    if (_stencil) {
-        if (_stencil->isRunning()) {
-            _stencil->onExitTransitionDidStart();
-            _stencil->onExit();
-        }
-        _stencil->release();
-    }
+    // Held: the old stencil's exit or the new one's enter may free this node or either stencil.
+    const CalloutHold keep(this);
+    const CalloutHold holdNew(stencil);
+    Node* old = _stencil;
+    const RefPtr<Node> holdOld(old);
     _stencil = stencil;
     if (_stencil) {
         _stencil->retain();
-        if (_running) {
-            _stencil->onEnter();
-            if (_isTransitionFinished)
-                _stencil->onEnterTransitionDidFinish();
-        }
         _originStencilProgram.reset(_stencil->getGLProgram());
     }
+    if (old) {
+        // A frame drawing now may have queued the old stencil's commands.
+        DrawPhase::keep(old);
+        old->release();
+        if (hasEntered(old))
+            passTo(old, LifeCyclePass::ExitTransitionDidStart);
+        if (hasEntered(old))
+            passTo(old, LifeCyclePass::Exit);
+    }
+    // Unless a handler set another stencil meanwhile, which entered it then.
+    if (_stencil == stencil && stencil && hasEntered(this) && !hasEntered(stencil)) {
+        passTo(stencil, LifeCyclePass::Enter);
+        if (_isTransitionFinished && _stencil == stencil && stencil->isRunning())
+            passTo(stencil, LifeCyclePass::EnterTransitionDidFinish);
+    }
     return true;
+}
+
+void ClippingNode::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_stencil)
+        holds.push_back(_stencil);
 }
 
 float ClippingNode::getAlphaThreshold() const {
@@ -107,27 +112,11 @@ bool ClippingNode::hasContent() const {
     return !_children.empty();
 }
 
-void ClippingNode::onEnter() {
-    if (sendScriptEventBefore(kNodeOnEnter))
-        return;
-    Node::onEnter();
-    if (_stencil)
-        _stencil->onEnter();
-}
-
-void ClippingNode::onEnterTransitionDidFinish() {
-    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
-        return;
-    Node::onEnterTransitionDidFinish();
-    if (_stencil)
-        _stencil->onEnterTransitionDidFinish();
-}
-
 void ClippingNode::onExitTransitionDidStart() {
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
         return;
     if (_stencil)
-        _stencil->onExitTransitionDidStart();
+        passTo(_stencil, LifeCyclePass::ExitTransitionDidStart);
     Node::onExitTransitionDidStart();
 }
 
@@ -135,8 +124,14 @@ void ClippingNode::onExit() {
     if (sendScriptEventBefore(kNodeOnExit))
         return;
     if (_stencil)
-        _stencil->onExit();
+        passTo(_stencil, LifeCyclePass::Exit);
     Node::onExit();
+}
+
+void ClippingNode::passToParts(LifeCyclePass pass, std::uint32_t call) {
+    Node::passToParts(pass, call);
+    if ((pass == LifeCyclePass::Enter || pass == LifeCyclePass::EnterTransitionDidFinish) && _stencil)
+        passTo(_stencil, pass);
 }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
@@ -182,17 +177,10 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_afterDrawStencilCmd);
 
     sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera())
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitChildrenAround(renderer, flags, [&] {
+        if (isVisitableByVisitingCamera())
+            draw(renderer, _modelViewTransform, flags);
+    });
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [stencilState] { stencilState->onAfterVisit(); };

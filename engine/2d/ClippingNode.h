@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -23,8 +24,9 @@ public:
     static ClippingNode* create(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
-    // A stencil that is this node, holds it among its children or stencils (an ancestor,
-    // say) would enter and draw it without end: it is refused with a log line, and false.
+    // A stencil that is this node or holds it (an ancestor, say, or a node whose stencil, grid
+    // target or user object holds it) would enter and draw it without end, or never be freed:
+    // it is refused with a log line, and false.
     bool setStencil(Node* stencil);
 
     // Below 1, only stencil pixels whose alpha passes the threshold mark the buffer.
@@ -36,11 +38,10 @@ public:
     // At least one child; the stencil does not count.
     virtual bool hasContent() const;
 
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(Node* stencil);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
+    // The stencil leaves before the node and its children.
     void onExitTransitionDidStart() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
@@ -48,6 +49,12 @@ public:
 
     ClippingNode();
     ~ClippingNode() override;
+
+protected:
+    // Also the stencil.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+    // The stencil enters after the node and its children; it is not cleaned up.
+    void passToParts(LifeCyclePass pass, std::uint32_t call) override;
 
 private:
     Node* _stencil = nullptr; // retained

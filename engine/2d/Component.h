@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 namespace gx {
@@ -17,15 +18,17 @@ public:
 
     ~Component() override;
 
-    virtual bool init();
+    GX_SCRIPT_SAFE("the component's own set-up, with nothing to undo") virtual bool init();
 
     // The container does not consult the flag.
     virtual void setEnabled(bool enabled) { _enabled = enabled; }
     virtual void setName(const std::string& name) { _name = name; }
     // Not retained; null when detached.
+    GX_SCRIPT_REFUSED(
+        "the node's own wiring; use node:addComponent(component) or node:removeComponent(component)")
     virtual void setOwner(Node* owner) { _owner = owner; }
 
-    virtual void update(float delta);
+    GX_SCRIPT_SAFE("the component's own per-frame step, once more") virtual void update(float delta);
     virtual bool serialize(void* reader);
     virtual void onEnter();
     virtual void onExit();

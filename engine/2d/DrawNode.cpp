@@ -9,6 +9,7 @@
 #include "2d/DrawPrimitivesCurves.h"
 #include "base/ColorBytes.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -50,11 +51,18 @@ void setAlpha(GLProgram* program, float alpha) {
 
 } // namespace
 
-void DrawNode::Buffer::ensureCapacity(int n) {
-    if (count + n > capacity) {
-        capacity += std::max(capacity, n);
+bool DrawNode::Buffer::ensureCapacity(std::uint64_t n, const char* call) {
+    // count and n are far below 2^63, so the sum cannot wrap.
+    const std::uint64_t needed = static_cast<std::uint64_t>(count) + n;
+    if (!withinCap(call, "the vertices kept", static_cast<double>(needed), SizeCaps::kDrawNodeVertices))
+        return false;
+    if (needed > static_cast<std::uint64_t>(capacity)) {
+        const std::uint64_t grown =
+            static_cast<std::uint64_t>(capacity) + std::max<std::uint64_t>(capacity, n);
+        capacity = static_cast<int>(std::min<std::uint64_t>(grown, SizeCaps::kDrawNodeVertices));
         vertices.resize(static_cast<std::size_t>(capacity));
     }
+    return true;
 }
 
 void DrawNode::Buffer::append(const Vec2& position, const Color4B& color, const Tex2F& texCoords) {
@@ -85,9 +93,9 @@ DrawNode::~DrawNode() {
 bool DrawNode::init() {
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionLengthTextureColor"));
-    _triangles.ensureCapacity(512);
-    _points.ensureCapacity(64);
-    _lines.ensureCapacity(256);
+    _triangles.ensureCapacity(512, "DrawNode::init");
+    _points.ensureCapacity(64, "DrawNode::init");
+    _lines.ensureCapacity(256, "DrawNode::init");
     // Vertex array objects are never used here: each draw binds its buffer and pointers.
     for (Buffer* buffer : {&_triangles, &_points, &_lines}) {
         glGenBuffers(1, &buffer->vbo);
@@ -163,7 +171,8 @@ void DrawNode::onDrawGLPoint(const Mat4& transform, std::uint32_t /*flags*/) {
 }
 
 void DrawNode::drawPoint(const Vec2& position, float pointSize, const Color4F& color) {
-    _points.ensureCapacity(1);
+    if (!_points.ensureCapacity(1, "DrawNode::drawPoint"))
+        return;
     _points.append(position, truncatedBytes(color), Tex2F(pointSize, 0));
     _points.dirty = true;
 }
@@ -175,7 +184,8 @@ void DrawNode::drawPoints(const Vec2* positions, unsigned int count, const Color
 void DrawNode::drawPoints(const Vec2* positions, unsigned int count, float pointSize, const Color4F& color) {
     if (!positions || count == 0)
         return;
-    _points.ensureCapacity(static_cast<int>(count));
+    if (!_points.ensureCapacity(count, "DrawNode::drawPoints"))
+        return;
     const Color4B bytes = truncatedBytes(color);
     for (unsigned int i = 0; i < count; ++i)
         _points.append(positions[i], bytes, Tex2F(pointSize, 0));
@@ -183,7 +193,8 @@ void DrawNode::drawPoints(const Vec2* positions, unsigned int count, float point
 }
 
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
-    _lines.ensureCapacity(2);
+    if (!_lines.ensureCapacity(2, "DrawNode::drawLine"))
+        return;
     const Color4B bytes = truncatedBytes(color);
     _lines.append(origin, bytes, Tex2F());
     _lines.append(destination, bytes, Tex2F());
@@ -205,8 +216,10 @@ void DrawNode::drawRect(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Ve
 void DrawNode::drawPoly(const Vec2* points, unsigned int count, bool closed, const Color4F& color) {
     if (!points || count == 0 || (!closed && count < 2))
         return;
+    const std::uint64_t lineVertices = 2 * static_cast<std::uint64_t>(closed ? count : count - 1);
+    if (!_lines.ensureCapacity(lineVertices, "DrawNode::drawPoly"))
+        return;
     const int n = static_cast<int>(count);
-    _lines.ensureCapacity(closed ? 2 * n : 2 * (n - 1));
     const Color4B bytes = truncatedBytes(color);
     for (int i = 0; i < n - 1; ++i) {
         _lines.append(points[i], bytes, Tex2F());
@@ -221,7 +234,7 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int count, bool closed, con
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                           bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color) {
-    if (segments < 1)
+    if (!DrawPrimitives::drawableSegments("DrawNode::drawCircle", segments))
         return;
     std::vector<Vec2> points = DrawPrimitives::circlePoints(center, radius, angle, segments, scaleX, scaleY);
     if (drawLineToCenter)
@@ -236,7 +249,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                               unsigned int segments, const Color4F& color) {
-    if (segments < 1)
+    if (!DrawPrimitives::drawableSegments("DrawNode::drawQuadBezier", segments))
         return;
     const std::vector<Vec2> points = DrawPrimitives::quadBezierPoints(origin, control, destination, segments);
     drawPoly(points.data(), segments + 1, false, color);
@@ -244,7 +257,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color) {
-    if (segments < 1)
+    if (!DrawPrimitives::drawableSegments("DrawNode::drawCubicBezier", segments))
         return;
     const std::vector<Vec2> points =
         DrawPrimitives::cubicBezierPoints(origin, control1, control2, destination, segments);
@@ -253,7 +266,7 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
 
 void DrawNode::drawCardinalSpline(const std::vector<Vec2>& controlPoints, float tension,
                                   unsigned int segments, const Color4F& color) {
-    if (segments < 1 || controlPoints.empty())
+    if (controlPoints.empty() || !DrawPrimitives::drawableSegments("DrawNode::drawCardinalSpline", segments))
         return;
     const std::vector<Vec2> points = DrawPrimitives::cardinalSplinePoints(controlPoints, tension, segments);
     drawPoly(points.data(), segments + 1, false, color);
@@ -265,7 +278,8 @@ void DrawNode::drawCatmullRom(const std::vector<Vec2>& controlPoints, unsigned i
 }
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color) {
-    _triangles.ensureCapacity(6);
+    if (!_triangles.ensureCapacity(6, "DrawNode::drawDot"))
+        return;
     const Color4B bytes = truncatedBytes(color);
     const Vec2 a(position.x - radius, position.y - radius);
     const Vec2 b(position.x - radius, position.y + radius);
@@ -290,10 +304,11 @@ void DrawNode::drawPolygon(const Vec2* vertices, unsigned int count, const Color
                            float borderWidth, const Color4F& borderColor) {
     if (!vertices || count < 3)
         return;
-    const int n = static_cast<int>(count);
     const bool outline = borderColor.a > 0.0f && borderWidth > 0.0f;
-    const int triangleCount = outline ? 3 * n - 2 : n - 2;
-    _triangles.ensureCapacity(3 * triangleCount);
+    const std::uint64_t triangleCount = outline ? 3 * std::uint64_t{count} - 2 : std::uint64_t{count} - 2;
+    if (!_triangles.ensureCapacity(3 * triangleCount, "DrawNode::drawPolygon"))
+        return;
+    const int n = static_cast<int>(count);
 
     const Color4B fill = truncatedBytes(fillColor);
     for (int i = 0; i < n - 2; ++i) {
@@ -342,7 +357,7 @@ void DrawNode::drawSolidPoly(const Vec2* vertices, unsigned int count, const Col
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                                float scaleX, float scaleY, const Color4F& color) {
-    if (segments < 1)
+    if (!DrawPrimitives::drawableSegments("DrawNode::drawSolidCircle", segments))
         return;
     const std::vector<Vec2> points =
         DrawPrimitives::circlePoints(center, radius, angle, segments, scaleX, scaleY);
@@ -355,7 +370,8 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
-    _triangles.ensureCapacity(18);
+    if (!_triangles.ensureCapacity(18, "DrawNode::drawSegment"))
+        return;
     const Color4B bytes = truncatedBytes(color);
     const Vec2 n = normalised((to - from).getPerp());
     const Vec2 t = n.getPerp();
@@ -383,7 +399,8 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
 }
 
 void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color) {
-    _triangles.ensureCapacity(3);
+    if (!_triangles.ensureCapacity(3, "DrawNode::drawTriangle"))
+        return;
     const Color4B bytes = truncatedBytes(color);
     _triangles.append(p1, bytes, Tex2F());
     _triangles.append(p2, bytes, Tex2F());

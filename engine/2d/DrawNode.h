@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/VertexTypes.h"
@@ -36,17 +38,23 @@ public:
     // Closed, a single point gives one segment of length 0.
     void drawPoly(const Vec2* points, unsigned int count, bool closed, const Color4F& color);
     // Closed over the rim points, the first repeated at a full turn.
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                    bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                    bool drawLineToCenter, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle,
+                    GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments, bool drawLineToCenter,
+                    float scaleX, float scaleY, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle,
+                    GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments, bool drawLineToCenter,
+                    const Color4F& color);
     void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
-                        unsigned int segments, const Color4F& color);
+                        GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments, const Color4F& color);
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
-                         const Vec2& destination, unsigned int segments, const Color4F& color);
-    void drawCardinalSpline(const std::vector<Vec2>& controlPoints, float tension, unsigned int segments,
+                         const Vec2& destination,
+                         GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments,
+                         const Color4F& color);
+    void drawCardinalSpline(const std::vector<Vec2>& controlPoints, float tension,
+                            GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments,
                             const Color4F& color);
-    void drawCatmullRom(const std::vector<Vec2>& controlPoints, unsigned int segments, const Color4F& color);
+    void drawCatmullRom(const std::vector<Vec2>& controlPoints,
+                        GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments, const Color4F& color);
 
     // A square whose fragments outside the inscribed circle are cut away.
     void drawDot(const Vec2& position, float radius, const Color4F& color);
@@ -55,9 +63,11 @@ public:
     void drawPolygon(const Vec2* vertices, unsigned int count, const Color4F& fillColor, float borderWidth,
                      const Color4F& borderColor);
     void drawSolidPoly(const Vec2* vertices, unsigned int count, const Color4F& color);
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
+    void drawSolidCircle(const Vec2& center, float radius, float angle,
+                         GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments, float scaleX,
                          float scaleY, const Color4F& color);
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+    void drawSolidCircle(const Vec2& center, float radius, float angle,
+                         GX_AT_MOST(gx::SizeCaps::kCurveSegments) unsigned int segments,
                          const Color4F& color);
     // A band of the given half-width with round caps.
     void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
@@ -85,8 +95,9 @@ protected:
         unsigned int vbo = 0;
         bool dirty = false;
 
-        // Room for n more vertices: the capacity grows by the larger of itself and n.
-        void ensureCapacity(int n);
+        // Room for n more vertices: the capacity grows by the larger of itself and n. False,
+        // with a log line naming the call, past SizeCaps::kDrawNodeVertices.
+        bool ensureCapacity(std::uint64_t n, const char* call);
         void append(const Vec2& position, const Color4B& color, const Tex2F& texCoords);
     };
 

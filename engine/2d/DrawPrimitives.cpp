@@ -111,7 +111,7 @@ void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color)
 
 void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                 float scaleX, float scaleY) {
-    if (segments < 1)
+    if (!drawableSegments("DrawPrimitives::drawCircle", segments))
         return;
     std::vector<Vec2> points = circlePoints(center, radius, angle, segments, scaleX, scaleY);
     if (drawLineToCenter)
@@ -125,7 +125,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
 
 void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                      float scaleY) {
-    if (segments < 1)
+    if (!drawableSegments("DrawPrimitives::drawSolidCircle", segments))
         return;
     const std::vector<Vec2> points = circlePoints(center, radius, angle, segments, scaleX, scaleY);
     draw(GL_TRIANGLE_FAN, points.data(), static_cast<int>(points.size()), state().color);
@@ -136,7 +136,7 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 }
 
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments) {
-    if (segments < 1)
+    if (!drawableSegments("DrawPrimitives::drawQuadBezier", segments))
         return;
     const std::vector<Vec2> points = quadBezierPoints(origin, control, destination, segments);
     draw(GL_LINE_STRIP, points.data(), static_cast<int>(points.size()), state().color);
@@ -144,14 +144,14 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments) {
-    if (segments < 1)
+    if (!drawableSegments("DrawPrimitives::drawCubicBezier", segments))
         return;
     const std::vector<Vec2> points = cubicBezierPoints(origin, control1, control2, destination, segments);
     draw(GL_LINE_STRIP, points.data(), static_cast<int>(points.size()), state().color);
 }
 
 void drawCardinalSpline(const std::vector<Vec2>& controlPoints, float tension, unsigned int segments) {
-    if (segments < 1 || controlPoints.empty())
+    if (controlPoints.empty() || !drawableSegments("DrawPrimitives::drawCardinalSpline", segments))
         return;
     const std::vector<Vec2> points = cardinalSplinePoints(controlPoints, tension, segments);
     draw(GL_LINE_STRIP, points.data(), static_cast<int>(points.size()), state().color);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SizeCaps.h"
 #include "math/CardinalSpline.h"
 
 namespace gx {
@@ -14,6 +15,10 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
+
+bool drawableSegments(const char* call, unsigned int segments) {
+    return segments >= 1 && withinCap(call, "segments", segments, SizeCaps::kCurveSegments);
+}
 
 std::vector<Vec2> circlePoints(const Vec2& center, float radius, float angle, unsigned int segments,
                                float scaleX, float scaleY) {

@@ -8,7 +8,11 @@ namespace gx {
 namespace DrawPrimitives {
 
 // The points that the draw node and the immediate drawing functions share. Each gives
-// segments + 1 points; callers reject segment counts below 1 first.
+// segments + 1 points; callers check the count with drawableSegments first.
+
+// False for no segment (nothing to draw), and past SizeCaps::kCurveSegments with a log line
+// naming the call.
+bool drawableSegments(const char* call, unsigned int segments);
 
 // Rim points 0 .. segments: the last repeats the first at a full turn.
 std::vector<Vec2> circlePoints(const Vec2& center, float radius, float angle, unsigned int segments,

@@ -28,7 +28,7 @@ namespace {
 constexpr int kPageBytes = FontAtlas::PAGE_SIZE * FontAtlas::PAGE_SIZE;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-float contentScaleFactor() {
+float atlasContentScaleFactor() {
     return Director::currentContentScaleFactor();
 }
 
@@ -184,7 +184,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text) {
 
     const int halfPadding = _letterPadding / 2;
     const int halfExtend = _letterEdgeExtend / 2;
-    const float scale = contentScaleFactor();
+    const float scale = atlasContentScaleFactor();
     int startY = int(_currentPageOrigY);
 
     for (const auto& entry : fresh) {

@@ -20,7 +20,7 @@ using ConfigurationCache = std::unordered_map<std::string, RefPtr<BMFontConfigur
 // Made on first use, deleted by purgeCachedData.
 std::unique_ptr<ConfigurationCache> s_configurations;
 
-float contentScaleFactor() {
+float fntContentScaleFactor() {
     return Director::currentContentScaleFactor();
 }
 
@@ -59,7 +59,7 @@ void FontFNT::purgeCachedData() {
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
-    : _configuration(configuration), _imageOffset(imageOffset * (1.0f / contentScaleFactor())),
+    : _configuration(configuration), _imageOffset(imageOffset * (1.0f / fntContentScaleFactor())),
       _fontSize(float(configuration->_fontSize)) {}
 
 int FontFNT::getOriginalFontSize() const {
@@ -86,7 +86,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     const float factor = std::fabs(_fontSize - declared) < FLT_EPSILON ? 1.0f : _fontSize / declared;
     atlas->setLineHeight(float(configuration._commonHeight) * factor);
 
-    const float scale = contentScaleFactor();
+    const float scale = fntContentScaleFactor();
     for (const auto& entry : configuration._fontDefDictionary) {
         const BMFontDef& def = entry.second;
         if (def.charID >= 65536)

@@ -1,6 +1,8 @@
 #include "2d/FontFreeType.h"
 
 #include "2d/FontAtlas.h"
+#include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -170,7 +172,15 @@ bool FontFreeType::loadFontFace(const std::string& fontName, float fontSize) {
         _encoding = encoding;
     }
 
-    const auto size = FT_F26Dot6(fontSize * 64.0f * currentContentScale());
+    // A glyph taller than the largest texture fits no atlas, and a size past a long (or NaN)
+    // does not convert to FreeType's fixed point.
+    const float pixels = fontSize * currentContentScale();
+    if (!(pixels >= 0.0f && pixels <= float(SizeCaps::kTextureSide))) {
+        log("FontFreeType: %s at size %g is past the largest glyph of %u pixels", fontName.c_str(),
+            double(fontSize), SizeCaps::kTextureSide);
+        return false;
+    }
+    const auto size = FT_F26Dot6(pixels * 64.0f);
     if (FT_Set_Char_Size(face, size, size, 72, 72) != 0)
         return false;
     _lineHeight = int((face->size->metrics.ascender - face->size->metrics.descender) >> 6);

@@ -7,6 +7,7 @@
 
 #include "3d/Camera.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Grabber.h"
@@ -44,7 +45,14 @@ bool GridBase::initWithSize(const Size& gridSize) {
     return initWithSize(gridSize, Rect());
 }
 
+bool GridBase::sidesWithinCap(const char* call, const Size& gridSize) {
+    return withinCap(call, "a grid's width", gridSize.width, SizeCaps::kGridSide) &&
+           withinCap(call, "a grid's height", gridSize.height, SizeCaps::kGridSide);
+}
+
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
+    if (!sidesWithinCap("GridBase::initWithSize", gridSize))
+        return false;
     Director* director = Director::getInstance();
     const Size size = director->getWinSizeInPixels();
     const unsigned width = nextPowerOfTwo(static_cast<unsigned>(size.width));
@@ -78,6 +86,8 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
 }
 
 bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
+    if (!sidesWithinCap("GridBase::initWithSize", gridSize))
+        return false;
     _active = false;
     _reuseGrid = 0;
     _gridSize = gridSize;

@@ -30,10 +30,15 @@ public:
     ~GridBase() override;
 
     // A zero rect covers the whole texture. Without a texture one the window's size is made.
+    // False for a side past SizeCaps::kGridSide (see sidesWithinCap).
     bool initWithSize(const Size& gridSize);
     bool initWithSize(const Size& gridSize, const Rect& rect);
     bool initWithSize(const Size& gridSize, Texture2D* texture, bool flipped);
     bool initWithSize(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
+
+    // Sides past SizeCaps::kGridSide, or NaN, are refused with a log line naming the call: the
+    // mesh is drawn with 16-bit indices, which a bigger grid's points would pass.
+    static bool sidesWithinCap(const char* call, const Size& gridSize);
 
     bool isActive() const { return _active; }
     // Deactivating puts the Director's projection back.

@@ -1,5 +1,6 @@
 #include "2d/Label.h"
 
+#include "2d/CalloutHold.h"
 #include "2d/DrawNode.h"
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasRegistry.h"
@@ -7,6 +8,8 @@
 #include "2d/LabelLetter.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
+#include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
@@ -273,6 +276,8 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 }
 
 bool Label::applyTTFConfig(const TTFConfig& config) {
+    if (!withinCap("Label::setTTFConfig", "outlineSize", config.outlineSize, SizeCaps::kOutlineSize))
+        return false;
     FontAtlas* atlas = FontAtlasRegistry::getFontAtlasTTF(config);
     if (!atlas) {
         resetLabel();
@@ -637,14 +642,22 @@ Sprite* Label::getLetter(int letterIndex) {
 }
 
 void Label::refreshLetterSprites() {
-    for (auto it = _letters.begin(); it != _letters.end();) {
+    // Letters past the end are gathered first: their removal's hook takes them out of _letters
+    // (a loop over the map would go on from an erased entry), and their handlers may take any
+    // letter, or this label, away meanwhile.
+    const CalloutHold keep(this);
+    Vector<Node*> pastTheEnd;
+    for (const auto& entry : _letters)
+        if (entry.first >= _lengthOfString)
+            pastTheEnd.pushBack(entry.second);
+    for (Node* sprite : pastTheEnd)
+        Node::removeChild(sprite, true);
+    for (auto it = _letters.begin(); it != _letters.end(); ++it) {
         const int index = it->first;
         Sprite* sprite = it->second;
-        if (index >= _lengthOfString) {
-            Node::removeChild(sprite, true);
-            it = _letters.erase(it);
+        // Shortened again by a handler above: its own refresh took those.
+        if (index >= _lengthOfString)
             continue;
-        }
         const LetterRecord& record = _lettersInfo[size_t(index)];
         LetterDefinition definition;
         _fontAtlas->getLetterDefinitionForChar(record.character, definition);
@@ -665,7 +678,6 @@ void Label::refreshLetterSprites() {
         if (size_t(record.lineIndex) < _linesOffsetX.size())
             placeLetter(sprite, record, definition);
         applyLetterScale(sprite);
-        ++it;
     }
 }
 

@@ -9,7 +9,9 @@
 #include "2d/LabelProtocol.h"
 #include "2d/Node.h"
 #include "2d/TTFConfig.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Vector.h"
 #include "event/EventListenerCustom.h"
 #include "math/Rect.h"
@@ -91,6 +93,7 @@ public:
     ~Label() override;
 
     // False, with the label unchanged, when the font file does not exist.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                      const Size& dimensions = Size(), TextHAlignment hAlignment = TextHAlignment::LEFT,
                      TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -119,7 +122,8 @@ public:
     const Color4B& getTextColor() const { return _textColor; }
     virtual void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 255),
                               const Size& offset = Size(2, -2), int blurRadius = 0);
-    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    virtual void enableOutline(const Color4B& outlineColor,
+                               GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1);
     virtual void enableGlow(const Color4B& glowColor);
     void enableItalics();
     void enableBold();
@@ -129,7 +133,7 @@ public:
     virtual void disableEffect();
     virtual void disableEffect(LabelEffectType effect);
 
-    virtual void updateContent();
+    GX_SCRIPT_SAFE("lays the text out again from the label's own state") virtual void updateContent();
     // The sprite of one letter, to move or animate; null for system fonts, indices past the
     // text and letters that are not drawn.
     virtual Sprite* getLetter(int letterIndex);

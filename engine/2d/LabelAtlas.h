@@ -4,6 +4,7 @@
 
 #include "2d/AtlasNode.h"
 #include "2d/LabelProtocol.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -21,6 +22,7 @@ public:
     // null as above.
     static LabelAtlas* create(const std::string& text, const std::string& plistFile);
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                         int itemHeight, int startCharMap);
     bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,

@@ -6,6 +6,8 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
+#include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "3d/Camera.h"
 #include "director/Director.h"
 #include "renderer/EffectType.h"
@@ -120,6 +122,9 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int) {
 }
 
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
+    // The stroked glyphs grow by the outline on each side.
+    if (!withinCap("Label::enableOutline", "outlineSize", outlineSize, SizeCaps::kOutlineSize))
+        return;
     if (outlineSize <= 0 && _currLabelEffect != LabelEffectType::OUTLINE)
         return;
     if (_currentLabelType == LabelKind::TRUE_TYPE) {
@@ -467,16 +472,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
     if (!_children.empty()) {
         sortAllChildren();
-        size_t i = 0;
-        for (; i < size_t(_children.size()); ++i) {
-            Node* child = _children.at(ssize_t(i));
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        drawContent(visibleByCamera, renderer, flags);
-        for (; i < size_t(_children.size()); ++i)
-            _children.at(ssize_t(i))->visit(renderer, _modelViewTransform, flags);
+        visitChildrenAround(renderer, flags, [&] { drawContent(visibleByCamera, renderer, flags); });
     } else {
         drawContent(visibleByCamera, renderer, flags);
     }

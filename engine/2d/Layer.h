@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 #include "event/EventKeyboard.h"
 
@@ -39,9 +40,13 @@ public:
     virtual bool isSwallowsTouches() const { return _swallowsTouches; }
 
     // Without a script engine of the Lua kind the layer claims every touch that reaches it.
+    GX_SCRIPT_SAFE("runs the layer's own script touch handler with the touch given")
     virtual bool onTouchBegan(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the layer's own script touch handler with the touch given")
     virtual void onTouchMoved(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the layer's own script touch handler with the touch given")
     virtual void onTouchEnded(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the layer's own script touch handler with the touch given")
     virtual void onTouchCancelled(Touch* touch, Event* event);
     virtual void onTouchesBegan(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);

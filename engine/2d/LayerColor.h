@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 
@@ -19,6 +20,7 @@ public:
     ~LayerColor() override;
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithColor(const Color4B& color);
     bool initWithColor(const Color4B& color, float width, float height);
     std::string getDescription() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/LayerColor.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -13,6 +14,7 @@ public:
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithColor(const Color4B& start, const Color4B& end);
     bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
     std::string getDescription() const override;

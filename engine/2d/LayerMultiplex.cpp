@@ -51,6 +51,8 @@ bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers) {
     for (Layer* layer : layers)
         addLayer(layer);
     _enabledLayer = 0;
+    if (_layers.empty())
+        return false;
     addChild(_layers[0]);
     return true;
 }
@@ -62,11 +64,25 @@ std::string LayerMultiplex::getDescription() const {
     return text;
 }
 
-void LayerMultiplex::addLayer(Layer* layer) {
-    if (!layer)
-        return;
+bool LayerMultiplex::addLayer(Layer* layer) {
+    if (!layer) {
+        log("LayerMultiplex::addLayer: the layer is null");
+        return false;
+    }
+    if (holdWouldCloseLoop(this, layer)) {
+        log("LayerMultiplex::addLayer: the layer is this node or holds it; neither would be freed");
+        return false;
+    }
     layer->retain();
     _layers.push_back(layer);
+    return true;
+}
+
+void LayerMultiplex::listHolds(std::vector<const Ref*>& holds) const {
+    Layer::listHolds(holds);
+    for (Layer* layer : _layers)
+        if (layer)
+            holds.push_back(layer);
 }
 
 bool LayerMultiplex::canShow(int n, const char* operation) const {

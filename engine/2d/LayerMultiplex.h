@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -16,11 +17,13 @@ public:
     ~LayerMultiplex() override;
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithArray(const Vector<Layer*>& layers);
     std::string getDescription() const override;
 
-    // Kept, not shown.
-    void addLayer(Layer* layer);
+    // Kept, not shown. Null, or a layer that is this node or holds it (one above it, say),
+    // which would never be freed, is refused with a log line, and false.
+    bool addLayer(Layer* layer);
     // Removes the shown layer (with cleanup) and shows layer n. An index past the end or an
     // emptied place logs and changes nothing.
     void switchTo(int n);
@@ -30,6 +33,9 @@ public:
     int getEnabledLayer() const { return static_cast<int>(_enabledLayer); }
 
 protected:
+    // Also the layers kept.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     bool canShow(int n, const char* operation) const;
 
     unsigned int _enabledLayer = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 
@@ -18,6 +19,7 @@ public:
     LayerRadialGradient();
     ~LayerRadialGradient() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithColor(const Color4B& startColor, const Color4B& endColor, float radius, const Vec2& center,
                        float expand);
     std::string getDescription() const override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 #include "base/Value.h"
 
@@ -29,6 +30,7 @@ public:
     static Menu* createWithItem(MenuItem* item);
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithArray(const Vector<MenuItem*>& items);
     std::string getDescription() const override;
 

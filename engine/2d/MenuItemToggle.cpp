@@ -21,6 +21,8 @@ MenuItemToggle* MenuItemToggle::create(MenuItem* item) {
 }
 
 bool MenuItemToggle::initWithItem(MenuItem* item) {
+    if (item && !mayHoldSubItem(item, "MenuItemToggle::initWithItem"))
+        return false;
     initItem(Callback());
     if (item)
         _subItems.pushBack(item);
@@ -32,9 +34,37 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
     return true;
 }
 
-void MenuItemToggle::addSubItem(MenuItem* item) {
-    if (item)
-        _subItems.pushBack(item);
+bool MenuItemToggle::mayHoldSubItem(const MenuItem* item, const char* operation) const {
+    if (!item) {
+        log("%s: the item is null", operation);
+        return false;
+    }
+    // The toggle would clean itself up, and never be freed.
+    if (holdWouldCloseLoop(this, item)) {
+        log("%s: the item is the toggle or holds it, a cycle", operation);
+        return false;
+    }
+    return true;
+}
+
+bool MenuItemToggle::addSubItem(MenuItem* item) {
+    if (!mayHoldSubItem(item, "MenuItemToggle::addSubItem"))
+        return false;
+    _subItems.pushBack(item);
+    return true;
+}
+
+bool MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
+    for (const MenuItem* item : items)
+        if (!mayHoldSubItem(item, "MenuItemToggle::setSubItems"))
+            return false;
+    _subItems = items;
+    return true;
+}
+
+void MenuItemToggle::listHolds(std::vector<const Ref*>& holds) const {
+    MenuItem::listHolds(holds);
+    holds.insert(holds.end(), _subItems.begin(), _subItems.end());
 }
 
 void MenuItemToggle::setSelectedIndex(unsigned int index) {
@@ -48,8 +78,12 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
     _selectedIndex = index;
     if (_selectedItem)
         _selectedItem->removeFromParentAndCleanup(false);
-    _selectedItem = _subItems.at(index);
-    addChild(_selectedItem);
+    MenuItem* item = _subItems.at(index);
+    addChild(item);
+    // Kept only once the add took it: an item of another parent stays where it is.
+    if (item->getParent() != this)
+        return;
+    _selectedItem = item;
     const Size& size = _selectedItem->getContentSize();
     setContentSize(size);
     _selectedItem->setPosition(Vec2(size.width / 2, size.height / 2));
@@ -97,8 +131,11 @@ void MenuItemToggle::setEnabled(bool enabled) {
 }
 
 void MenuItemToggle::cleanup() {
-    for (MenuItem* item : _subItems)
-        item->cleanup();
+    // A copy that holds them: a cleanup handler may change the items.
+    const Vector<MenuItem*> items = _subItems;
+    for (MenuItem* item : items)
+        if (_subItems.contains(item))
+            item->cleanup();
     Node::cleanup();
 }
 

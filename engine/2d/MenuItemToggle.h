@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/MenuItem.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -13,10 +14,13 @@ public:
     // Autoreleased, showing the one item.
     static MenuItemToggle* create(MenuItem* item);
 
-    bool initWithItem(MenuItem* item);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithItem(MenuItem* item);
 
-    void addSubItem(MenuItem* item);
-    void setSubItems(const Vector<MenuItem*>& items) { _subItems = items; }
+    // Null, or an item that is this toggle or holds it (one above it, say), which would never
+    // be freed, is refused with a log line, and false.
+    bool addSubItem(MenuItem* item);
+    // As addSubItem for each item; one refused leaves the list as it was.
+    bool setSubItems(const Vector<MenuItem*>& items);
     const Vector<MenuItem*>& getSubItems() const { return _subItems; }
 
     // Shows sub item index at the toggle's centre; the toggle takes its size. An index
@@ -36,7 +40,11 @@ public:
     static constexpr unsigned int kNoSelection = 4294967295u;
 
 protected:
+    // Also the sub items.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void onChildDetached(Node* child) override;
+    bool mayHoldSubItem(const MenuItem* item, const char* operation) const;
 
     unsigned int _selectedIndex = kNoSelection;
     MenuItem* _selectedItem = nullptr; // a child

@@ -6,6 +6,7 @@
 
 #include "2d/StreakPoints.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "math/StrokePolygon.h"
 #include "renderer/GLProgram.h"
@@ -69,6 +70,11 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
         log("MotionStreak: the fade time must be above 0, not %g", static_cast<double>(fade));
         return false;
     }
+    // A point a frame for the fade time, at the frame rate a script may have set.
+    const double perSecond = 1.0 / static_cast<double>(Director::getInstance()->getAnimationInterval());
+    const double points = static_cast<double>(fade) * perSecond;
+    if (!withinCap("MotionStreak", "the fade time x the frame rate", points, SizeCaps::kStreakPoints - 2))
+        return false;
     Node::setPosition(Vec2(0.0f, 0.0f));
     setAnchorPoint(Vec2(0.0f, 0.0f));
     setIgnoreAnchorPointForPosition(true);
@@ -79,10 +85,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
     _minSeg *= _minSeg;
     _stroke = stroke;
     _fadeDelta = 1.0f / fade;
-
-    const float interval = Director::getInstance()->getAnimationInterval();
-    const float perSecond = 1.0f / interval;
-    _maxPoints = static_cast<unsigned int>(static_cast<double>(fade) * static_cast<double>(perSecond)) + 2;
+    _maxPoints = static_cast<unsigned int>(points) + 2;
     _nuPoints = 0;
     _pointState.reset(new float[_maxPoints]);
     _pointVertexes.reset(new Vec2[_maxPoints]);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/TextureProtocol.h"
@@ -23,17 +25,21 @@ class MotionStreak : public Node, public TextureProtocol {
 public:
     // fade: seconds a point lives (must be above 0); minSeg: the distance a point must move
     // to add a point (-1: a fifth of the stroke); stroke: the ribbon's width. Null, with a
-    // log line, for a fade not above 0.
-    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
-                                const std::string& path);
-    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
-                                Texture2D* texture);
+    // log line, for a fade not above 0, or one whose points at the frame rate would pass
+    // SizeCaps::kStreakPoints.
+    static MotionStreak* create(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg,
+                                float stroke, const Color3B& color, const std::string& path);
+    static MotionStreak* create(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg,
+                                float stroke, const Color3B& color, Texture2D* texture);
 
     MotionStreak();
     ~MotionStreak() override;
 
-    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
-    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,
+                      const Color3B& color, const std::string& path);
+    bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,
+                      const Color3B& color, Texture2D* texture);
 
     // Sets the colour and recolours every current point, keeping its fade.
     void tintWithColor(const Color3B& colors);

@@ -5,8 +5,10 @@
 #include <regex>
 #include <vector>
 
+#include "2d/CalloutHold.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
+#include "2d/DrawPhase.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
 #include "base/Log.h"
@@ -21,12 +23,6 @@
 namespace gx {
 
 namespace {
-
-// A hold on a node across a callout; none while the node is being destroyed (its count is 0
-// then, and a hold would delete it a second time).
-RefPtr<Node> holdAlive(Node* node) {
-    return RefPtr<Node>(node->getReferenceCount() > 0 ? node : nullptr);
-}
 
 std::uint32_t s_globalOrderOfArrival = 0;
 int s_attachedNodeCount = 0;
@@ -125,8 +121,10 @@ Node::~Node() {
         _scheduler->release();
         _scheduler = nullptr;
     }
+    // Every dispatcher forgets the node, not only its own: a listener for it may have been
+    // added through another.
+    EventDispatcher::forgetNode(this);
     if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this);
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }
@@ -216,14 +214,15 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
         log("%s: the child already has a parent", call);
         return false;
     }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            log("%s: a node cannot become a child of its own subtree", call);
-            return false;
-        }
-    }
     if (!child->canBeChild()) {
         log("%s: a transition runs as the Director's scene, not as a child", call);
+        return false;
+    }
+    // A walk over what the child holds: its subtree, and what its nodes keep beside children.
+    if (holdWouldCloseLoop(this, child)) {
+        log("%s: the child is this node or holds it (an ancestor, or through what it keeps); it would "
+            "hold itself",
+            call);
         return false;
     }
     return true;
@@ -246,11 +245,12 @@ void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::st
     child->updateOrderOfArrival();
 
     // Held: an enter handler may remove this node or the child, dropping the last reference.
-    const RefPtr<Node> keep = holdAlive(this);
-    RefPtr<Node> hold(child);
-    if (_running) {
+    const CalloutHold keep(this);
+    const CalloutHold hold(child);
+    // A parent still entering enters the child at once: its pass to enter has its list already.
+    if (hasEntered(this)) {
         child->onEnter();
-        if (_isTransitionFinished && child->getParent() == this)
+        if (_isTransitionFinished && child->_parent == this && child->_running)
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -312,16 +312,10 @@ void Node::setName(const std::string& name) {
 }
 
 bool Node::setUserObject(Ref* userObject) {
-    // A node that held itself, one of its ancestors (which hold it) or a node holding it back
-    // would never be freed.
-    if (auto* node = dynamic_cast<Node*>(userObject)) {
-        bool holdsThis = node->_userObject == this;
-        for (const Node* up = this; up != nullptr && !holdsThis; up = up->_parent)
-            holdsThis = up == node;
-        if (holdsThis) {
-            log("Node::setUserObject: a node that holds this node, or this node itself, is refused");
-            return false;
-        }
+    if (holdWouldCloseLoop(this, userObject)) {
+        log("Node::setUserObject: an object that is this node or holds it is refused; neither would "
+            "be freed");
+        return false;
     }
     // Retained first, so setting the same object again is safe.
     if (userObject)
@@ -332,13 +326,19 @@ bool Node::setUserObject(Ref* userObject) {
     return true;
 }
 
+void Node::listHolds(std::vector<const Ref*>& holds) const {
+    holds.insert(holds.end(), _children.begin(), _children.end());
+    if (_userObject)
+        holds.push_back(_userObject);
+}
+
 void Node::removeFromParent() {
     removeFromParentAndCleanup(true);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent)
-        _parent->removeChild(this, cleanup);
+        _parent->removeOwnChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -364,61 +364,74 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Held: exit callbacks may change the list while we walk it, or remove this node.
-    const RefPtr<Node> keep = holdAlive(this);
+    // Held: exit and cleanup handlers may change the list while we walk it, or remove this node.
+    const CalloutHold keep(this);
     const Vector<Node*> children = _children;
     std::vector<Node*> detached;
-    detached.reserve(children.size());
+    detached.reserve(static_cast<std::size_t>(children.size()));
     for (Node* child : children) {
-        // Skips a child that an earlier callback already took away (and told of).
-        if (child->getParent() != this)
+        // Skips a child that an earlier handler took away already (and told of), and one whose
+        // removal is under way (a handler of its own asking for all of them).
+        if (child->_parent != this || !sendChildOff(child, cleanup))
             continue;
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup)
-            child->cleanup();
         child->setParent(nullptr);
+        ++_childRemovals;
         detached.push_back(child);
     }
     if (detached.size() == static_cast<std::size_t>(_children.size())) {
         _children.clear();
     } else {
-        // A callback added a child meanwhile: it stays.
+        // A handler added a child meanwhile, or one is on its way out elsewhere: it stays.
         Vector<Node*> kept;
         for (Node* child : _children)
-            if (child->getParent() == this)
+            if (child->_parent == this)
                 kept.pushBack(child);
         _children = std::move(kept);
     }
+    // The copy above still holds each of them.
     for (Node* child : detached)
-        onChildDetached(child);
+        forgetChild(child);
 }
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
     (void)childIndex;
-    // Asked again from the child's own exit calls (a handler that removes its node on every
-    // event): the removal under way finishes it, where each new one called the handler again.
-    if (child->_detaching)
+    // Held: an exit handler may remove the child from this node meanwhile, or this node from
+    // its parent. The child goes at the end as ever when the list held it alone.
+    const CalloutHold keep(this);
+    const RefPtr<Node> hold(child);
+    if (!sendChildOff(child, doCleanup))
         return;
-    // Held: an exit callback may remove the child from this node meanwhile, or this node
-    // from its parent.
-    const RefPtr<Node> keep = holdAlive(this);
-    RefPtr<Node> hold(child);
-    child->_detaching = true;
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (doCleanup)
-        child->cleanup();
-    child->_detaching = false;
     const ssize_t index = _children.getIndex(child);
     if (index < 0)
-        return; // an exit callback took it away already, and told of it
+        return; // a handler took it away already, and told of it
     child->setParent(nullptr);
+    ++_childRemovals;
     _children.erase(index);
+    forgetChild(child);
+}
+
+bool Node::sendChildOff(Node* child, bool cleanup) {
+    // Asked again from the child's own exit or cleanup calls (a handler that removes its node
+    // on every event): the removal under way finishes it, where each new one called the
+    // handler again.
+    if (child->_detaching)
+        return false;
+    child->_detaching = true;
+    // Whether the child itself has entered, not this node: one taken away while this node
+    // still enters has entered already, and leaves as it came.
+    if (hasEntered(child)) {
+        child->onExitTransitionDidStart();
+        if (hasEntered(child))
+            child->onExit();
+    }
+    if (cleanup)
+        child->cleanup();
+    child->_detaching = false;
+    return true;
+}
+
+void Node::forgetChild(Node* child) {
+    DrawPhase::keep(child);
     onChildDetached(child);
 }
 
@@ -436,88 +449,178 @@ void Node::sendScriptEventAfter(int eventCode) {
         ScriptEngineHolder::sendNodeEventToScript(this, eventCode);
 }
 
+bool Node::beginPass(LifeCyclePass pass) {
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(pass));
+    if (_passesUnderWay & bit)
+        return false;
+    _passesUnderWay |= bit;
+    return true;
+}
+
+void Node::endPass(LifeCyclePass pass) {
+    _passesUnderWay &= static_cast<std::uint8_t>(~(1u << static_cast<unsigned>(pass)));
+}
+
 void Node::onEnter() {
     // Held through the callouts below: a script may drop the last other reference.
-    const RefPtr<Node> keep = holdAlive(this);
-    if (!_running)
-        ++s_attachedNodeCount;
+    const CalloutHold keep(this);
     if (sendScriptEventBefore(kNodeOnEnter))
         return;
+    const std::uint32_t call = ++_lifeCycleCall;
+    _entering = true;
+    // A new enter ends an exit under way (a handler that took the node away and added it back).
+    endPass(LifeCyclePass::Exit);
     if (_onEnterCallback) {
         const std::function<void()> callback = _onEnterCallback; // a copy: it may set another
         callback();
     }
-    if (_componentContainer && !_componentContainer->isEmpty())
+    if (isCurrentLifeCycleCall(call) && _componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
+    // Taken away meanwhile: its exit (or a new enter) finished the node.
+    if (!isCurrentLifeCycleCall(call))
+        return;
     _isTransitionFinished = false;
-    // By index: an enter may change the children.
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onEnter();
+    passToList(_children, LifeCyclePass::Enter, call);
+    if (!isCurrentLifeCycleCall(call))
+        return;
     resume();
+    if (!_running)
+        ++s_attachedNodeCount;
     _running = true;
+    _entering = false;
     sendScriptEventAfter(kNodeOnEnter);
+    if (isCurrentLifeCycleCall(call))
+        passToParts(LifeCyclePass::Enter, call);
 }
 
 void Node::onEnterTransitionDidFinish() {
-    const RefPtr<Node> keep = holdAlive(this);
-    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
+    const CalloutHold keep(this);
+    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish) ||
+        !beginPass(LifeCyclePass::EnterTransitionDidFinish))
         return;
+    const std::uint32_t call = _lifeCycleCall;
     if (_onEnterTransitionDidFinishCallback) {
         const std::function<void()> callback = _onEnterTransitionDidFinishCallback;
         callback();
     }
-    _isTransitionFinished = true;
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onEnterTransitionDidFinish();
-    sendScriptEventAfter(kNodeOnEnterTransitionDidFinish);
+    if (isCurrentLifeCycleCall(call)) {
+        _isTransitionFinished = true;
+        passToList(_children, LifeCyclePass::EnterTransitionDidFinish, call);
+    }
+    endPass(LifeCyclePass::EnterTransitionDidFinish);
+    if (isCurrentLifeCycleCall(call))
+        sendScriptEventAfter(kNodeOnEnterTransitionDidFinish);
+    if (isCurrentLifeCycleCall(call))
+        passToParts(LifeCyclePass::EnterTransitionDidFinish, call);
 }
 
 void Node::onExitTransitionDidStart() {
-    const RefPtr<Node> keep = holdAlive(this);
-    if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
+    const CalloutHold keep(this);
+    if (sendScriptEventBefore(kNodeOnExitTransitionDidStart) ||
+        !beginPass(LifeCyclePass::ExitTransitionDidStart))
         return;
+    const std::uint32_t call = _lifeCycleCall;
     if (_onExitTransitionDidStartCallback) {
         const std::function<void()> callback = _onExitTransitionDidStartCallback;
         callback();
     }
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onExitTransitionDidStart();
-    sendScriptEventAfter(kNodeOnExitTransitionDidStart);
+    if (isCurrentLifeCycleCall(call))
+        passToList(_children, LifeCyclePass::ExitTransitionDidStart, call);
+    endPass(LifeCyclePass::ExitTransitionDidStart);
+    if (isCurrentLifeCycleCall(call))
+        sendScriptEventAfter(kNodeOnExitTransitionDidStart);
+    if (isCurrentLifeCycleCall(call))
+        passToParts(LifeCyclePass::ExitTransitionDidStart, call);
 }
 
 void Node::onExit() {
-    const RefPtr<Node> keep = holdAlive(this);
-    if (_running)
-        --s_attachedNodeCount;
-    if (sendScriptEventBefore(kNodeOnExit))
+    const CalloutHold keep(this);
+    // Asked again from its own exit handlers (its removal from there): the exit under way
+    // finishes it.
+    if (sendScriptEventBefore(kNodeOnExit) || !beginPass(LifeCyclePass::Exit))
         return;
+    const std::uint32_t call = ++_lifeCycleCall;
+    _entering = false;
     if (_onExitCallback) {
         const std::function<void()> callback = _onExitCallback;
         callback();
     }
-    if (_componentContainer && !_componentContainer->isEmpty())
+    if (isCurrentLifeCycleCall(call) && _componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
+    // Entered again meanwhile (taken away and added back): that enter finished the node.
+    if (!isCurrentLifeCycleCall(call))
+        return;
     pause();
+    if (_running)
+        --s_attachedNodeCount;
     _running = false;
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onExit();
+    passToList(_children, LifeCyclePass::Exit, call);
+    if (!isCurrentLifeCycleCall(call))
+        return;
     sendScriptEventAfter(kNodeOnExit);
+    if (isCurrentLifeCycleCall(call))
+        passToParts(LifeCyclePass::Exit, call);
+    if (isCurrentLifeCycleCall(call))
+        endPass(LifeCyclePass::Exit);
 }
 
 void Node::cleanup() {
-    const RefPtr<Node> keep = holdAlive(this);
+    const CalloutHold keep(this);
+    if (!beginPass(LifeCyclePass::Cleanup))
+        return;
+    const std::uint32_t call = _lifeCycleCall;
     stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
 
-    if (_scriptType == kScriptTypeLua) {
+    bool takenOver = false;
+    if (_scriptType == kScriptTypeLua)
         ScriptEngineHolder::sendNodeEventToScript(this, kNodeOnCleanup);
-    } else if (_scriptType == kScriptTypeManaged) {
-        if (ScriptEngineHolder::sendNodeEventToScriptChecked(this, kNodeOnCleanup))
-            return;
+    else if (_scriptType == kScriptTypeManaged)
+        takenOver = ScriptEngineHolder::sendNodeEventToScriptChecked(this, kNodeOnCleanup);
+    if (!takenOver) {
+        passToList(_children, LifeCyclePass::Cleanup, call);
+        passToParts(LifeCyclePass::Cleanup, call);
     }
-    for (ssize_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->cleanup();
+    endPass(LifeCyclePass::Cleanup);
+}
+
+void Node::passToParts(LifeCyclePass /*pass*/, std::uint32_t /*call*/) {}
+
+void Node::passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call) {
+    if (list.empty())
+        return;
+    // A copy that holds each child: a handler may take any of them away, and free it.
+    const Vector<Node*> children = list;
+    for (Node* child : children) {
+        if (!isCurrentLifeCycleCall(call))
+            return;
+        if (child->_parent == this)
+            passTo(child, pass);
+    }
+}
+
+void Node::passTo(Node* node, LifeCyclePass pass) {
+    const CalloutHold hold(node);
+    switch (pass) {
+    case LifeCyclePass::Enter:
+        if (!hasEntered(node))
+            node->onEnter();
+        break;
+    case LifeCyclePass::EnterTransitionDidFinish:
+        node->onEnterTransitionDidFinish();
+        break;
+    case LifeCyclePass::ExitTransitionDidStart:
+        node->onExitTransitionDidStart();
+        break;
+    case LifeCyclePass::Exit:
+        if (hasEntered(node))
+            node->onExit();
+        break;
+    case LifeCyclePass::Cleanup:
+        node->cleanup();
+        break;
+    }
 }
 
 Scene* Node::getScene() const {
@@ -664,7 +767,7 @@ void Node::pause() {
 
 void Node::update(float delta) {
     // The script may remove this node, dropping its last reference.
-    const RefPtr<Node> keep = holdAlive(this);
+    const CalloutHold keep(this);
     if (_updateScriptHandler != 0) {
         if (ScriptEngineProtocol* engine = scriptEngine()) {
             SchedulerScriptData data(_updateScriptHandler, delta, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/BindingAnnotations.h"
@@ -70,7 +71,7 @@ public:
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
     // Stamps the node with the next arrival number.
-    void updateOrderOfArrival();
+    GX_SCRIPT_SAFE("stamps the node with the next arrival number; ordering only") void updateOrderOfArrival();
     std::uint32_t getOrderOfArrival() const { return _orderOfArrival; }
 
     // Geometry (NodeTransform.cpp). Setters do nothing for an equal value.
@@ -150,6 +151,7 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; use parent:addChild(node) or node:removeFromParent()")
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
@@ -174,8 +176,8 @@ public:
     virtual void setUserData(void* userData) { _userData = userData; }
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
-    // Retained. This node, one above it or a node holding it would never be freed: refused with
-    // a log line, and false.
+    // Retained. An object that is this node or holds it (one above it, a node or action holding
+    // it, at any depth) would never be freed: refused with a log line, and false.
     virtual bool setUserObject(Ref* userObject);
 
     // Program state: shared per program unless a private one was given.
@@ -184,13 +186,27 @@ public:
     virtual void setGLProgramState(GLProgramState* state);
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
-    // Life cycle
+    // Life cycle. Each pass reaches the children (and what a subclass adds: protected
+    // children, a stencil) through a held copy of the list taken as it starts, skipping a child
+    // that left meanwhile; a child added while its parent enters is entered at once. A handler
+    // that takes the node away in its enter or exit ends that pass there: the exit (or the new
+    // enter) it caused finishes the node.
     virtual bool isRunning() const { return _running; }
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onEnter();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onEnterTransitionDidFinish();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onExit();
+    GX_SCRIPT_REFUSED("the scene graph's own wiring; a node enters and exits as it is added to and removed "
+                      "from the running scene: use parent:addChild(node) or node:removeFromParent()")
     virtual void onExitTransitionDidStart();
     // Stops everything the node scheduled, then cleans the children.
+    GX_SCRIPT_SAFE(
+        "stops the node's actions and timers and tells its handlers, as a removal with cleanup does")
     virtual void cleanup();
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
@@ -205,9 +221,13 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
     // With the Director's renderer, the model-view transform and flags 1. Not virtual: it
     // reaches a subclass through the draw above, which subclasses override under this name.
+    GX_SCRIPT_SAFE("queues the node's own commands into the frame being drawn, as between a render texture's "
+                   "begin and end")
     void draw();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     // With the Director's renderer, its model-view matrix and flags 1; not virtual, as draw().
+    GX_SCRIPT_SAFE("queues the node and its children into the frame being drawn, as between a render "
+                   "texture's begin and end")
     void visit();
 
     // The topmost ancestor when it is a scene; null for a node without parent.
@@ -218,8 +238,11 @@ public:
 
     // Services: the Director's when one exists at construction. Each is retained;
     // replacing one first removes what the node had there.
+    GX_SCRIPT_REFUSED("the node's own wiring; a node's listeners go through director:getEventDispatcher()")
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    GX_SCRIPT_REFUSED(
+        "the node's own wiring; a node runs on the Director's scheduler: pause it with node:pause()")
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getScheduler() const { return _scheduler; }
@@ -227,6 +250,8 @@ public:
     // Actions, through the action manager with this node as target. The manager is the
     // Director's when one exists at construction; replacing it drops the node's actions
     // from the old one.
+    GX_SCRIPT_REFUSED("the node's own wiring; a node's actions run on the Director's action manager: pause "
+                      "them with node:pause()")
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() const { return _actionManager; }
     // Added paused while the node is not running; returns the action.
@@ -244,6 +269,8 @@ public:
     virtual void resume();
     virtual void pause();
     // The per-frame update: the script update handler, then the components.
+    GX_SCRIPT_SAFE("the node's own per-frame step (its update handler and components, or its particles, "
+                   "scrolling or trail), once more")
     virtual void update(float delta);
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
@@ -260,7 +287,7 @@ public:
     void unschedule(SEL_SCHEDULE selector);
 
     // Transforms (NodeTransform.cpp)
-    virtual void updateTransform();
+    GX_SCRIPT_SAFE("writes the node's batched quads again from its own state") virtual void updateTransform();
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
     // Up to (not including) ancestor; null goes to the root.
@@ -300,12 +327,14 @@ public:
     virtual std::uint8_t getOpacity() const { return _realOpacity; }
     virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     virtual void setOpacity(std::uint8_t opacity);
+    GX_SCRIPT_SAFE("pushes an opacity into the node and, cascading, its children")
     virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
     virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
     virtual void setCascadeOpacityEnabled(bool enabled);
     virtual const Color3B& getColor() const { return _realColor; }
     virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
     virtual void setColor(const Color3B& color);
+    GX_SCRIPT_SAFE("pushes a colour into the node and, cascading, its children")
     virtual void updateDisplayedColor(const Color3B& parentColor);
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
     virtual void setCascadeColorEnabled(bool enabled);
@@ -317,9 +346,12 @@ public:
     // True when no camera visits or the visiting camera's flag is in the mask.
     bool isVisitableByVisitingCamera() const;
 
-    virtual bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") virtual bool init() { return true; }
 
 protected:
+    // The children and the user object.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();
@@ -327,14 +359,93 @@ protected:
     // Subclasses push the displayed colour and opacity into their vertices here.
     virtual void updateColor() {}
 
+    // From the start of its enter to its exit: what decides whether a node leaving its parent
+    // gets exit calls, and whether a pass to enter reaches it.
+    static bool hasEntered(const Node* node) { return node->_running || node->_entering; }
+
+    // A visit's copy of a child list, on the stack for a short list: a child's visit may change
+    // the list. Not retained: a node taken out while the frame draws lives to the frame's end.
+    // at() answers null for a child that has left the owner since.
+    class VisitList {
+    public:
+        VisitList(const Node* owner, const Vector<Node*>& list);
+        VisitList(const VisitList&) = delete;
+        VisitList& operator=(const VisitList&) = delete;
+        ssize_t size() const { return _size; }
+        Node* at(ssize_t index) const {
+            Node* child = _items[index];
+            // The child's own field is read only once a child has left: a frame's visit reads
+            // no more of each child than before.
+            if (_owner->_childRemovals == _removals)
+                return child;
+            return child->_parent == _owner ? child : nullptr;
+        }
+        // Without the check, for a prefetch.
+        const Node* raw(ssize_t index) const { return _items[index]; }
+
+    private:
+        static constexpr ssize_t kInline = 32;
+        const Node* _owner;
+        std::uint32_t _removals;
+        ssize_t _size;
+        Node** _items;
+        std::unique_ptr<Node*[]> _heap;
+        Node* _inline[kInline];
+    };
+    // The visit's walk over a copy of the children: those of negative z, then drawSelf(), then
+    // the rest, each still a child when its turn comes.
+    template <class DrawSelf>
+    void visitChildrenAround(Renderer* renderer, std::uint32_t flags, DrawSelf drawSelf) {
+        const VisitList children(this, _children);
+        ssize_t i = 0;
+        for (; i < children.size(); ++i) {
+            Node* child = children.at(i);
+            if (child == nullptr)
+                continue;
+            if (child->_localZOrder >= 0)
+                break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        drawSelf();
+        for (; i < children.size(); ++i) {
+            if (i + kVisitPrefetchDistance < children.size())
+                prefetchForVisit(children.raw(i + kVisitPrefetchDistance));
+            if (Node* child = children.at(i))
+                child->visit(renderer, _modelViewTransform, flags);
+        }
+    }
+
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Whether the child may join this node's children (or a protected node's own list):
     // refused with a log line naming the call when it is null, has a parent, would close a
-    // cycle, or cannot be a child.
+    // loop (it is this node or holds it: holdWouldCloseLoop), or cannot be a child.
     bool mayTakeChild(const Node* child, const char* call) const;
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Takes the child out of whichever of this node's lists holds it: removeFromParent asks
+    // the parent so, and a protected child leaves its protected list.
+    virtual void removeOwnChild(Node* child, bool cleanup) { removeChild(child, cleanup); }
+    // A child on its way out of one of this node's lists, held by the caller: its exit calls
+    // when it has entered and its cleanup when asked. False when its removal is under way
+    // already (asked again from those calls); the removal under way finishes it.
+    bool sendChildOff(Node* child, bool cleanup);
+    // A child just taken out of one of this node's lists (its parent cleared), still held by
+    // the caller: kept while the frame draws, then onChildDetached.
+    void forgetChild(Node* child);
+    // What a life-cycle pass hands down.
+    enum class LifeCyclePass { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
+    // What a subclass holds besides its children (protected children, a stencil) takes each
+    // pass here, after the node's own part of it, script event included. call is the
+    // life-cycle call of this node the pass belongs to.
+    virtual void passToParts(LifeCyclePass pass, std::uint32_t call);
+    // The pass over a held copy of the list, to each child still this node's when its turn
+    // comes; it stops when another enter or exit of this node began meanwhile.
+    void passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call);
+    // The pass to one node, held: an enter only to a node that has not entered, an exit only to
+    // one that has.
+    static void passTo(Node* node, LifeCyclePass pass);
+    bool isCurrentLifeCycleCall(std::uint32_t call) const { return _lifeCycleCall == call; }
     // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
     // for its own list) calls it once the child has left the list, while it still lives. A
     // class that keeps a pointer to one of its children forgets or replaces it here, so no
@@ -396,6 +507,9 @@ protected:
     // [0] the extra transform, [1] the local transform without it; null when unused.
     mutable Mat4* _additionalTransform = nullptr;
     Vector<Node*> _children;
+    // Counts the children that left any of this node's lists (a visit under way then checks
+    // each child's parent).
+    std::uint32_t _childRemovals = 0;
     Mat4 _modelViewTransform;
     // Caches, recomputed on demand by const getters.
     mutable Mat4 _transform;
@@ -420,8 +534,15 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
+    bool _entering = false;  // from the start of onEnter until it runs, or an exit came first
     bool _detaching = false; // between its parent's exit and cleanup calls on the way out
     bool _isTransitionFinished = false;
+    // The passes of this node under way (bits by LifeCyclePass): one asked again from its own
+    // handlers is left to the one under way. An enter is never refused: it follows an exit.
+    std::uint8_t _passesUnderWay = 0;
+    // Counts this node's enter and exit calls: a pass that finds it changed after a callout
+    // leaves the rest to the call that changed it.
+    std::uint32_t _lifeCycleCall = 0;
     int _updateScriptHandler = 0;
     int _scriptType = 0;
 
@@ -440,6 +561,9 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    bool beginPass(LifeCyclePass pass);
+    void endPass(LifeCyclePass pass);
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 
+#include "2d/DrawPhase.h"
 #include "2d/GridBase.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
@@ -35,19 +36,26 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 bool NodeGrid::setTarget(Node* target) {
-    // The target is visited from here: this node or one above it would be visited without end.
-    for (const Node* node = this; target && node; node = node->getParent()) {
-        if (node == target) {
-            log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
-            return false;
-        }
+    // The target is visited from here: one that holds this node would be visited without end.
+    if (holdWouldCloseLoop(this, target)) {
+        log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
+        return false;
     }
     if (target)
         target->retain();
-    if (_gridTarget)
+    if (_gridTarget) {
+        // A frame drawing now may be visiting the old target, or have queued its commands.
+        DrawPhase::keep(_gridTarget);
         _gridTarget->release();
+    }
     _gridTarget = target;
     return true;
+}
+
+void NodeGrid::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_gridTarget)
+        holds.push_back(_gridTarget);
 }
 
 bool NodeGrid::gridActive() const {
@@ -94,17 +102,10 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
         _gridTarget->visit(renderer, _modelViewTransform, flags);
 
     sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera())
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitChildrenAround(renderer, flags, [&] {
+        if (isVisitableByVisitingCamera())
+            draw(renderer, _modelViewTransform, flags);
+    });
 
     if (gridActive())
         director->setProjection(beforeProjection);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -22,8 +23,10 @@ public:
     GridBase* getGrid() const { return _nodeGrid; }
     // Retained.
     void setGrid(GridBase* grid);
-    // Visited before the children; retained. This node or one above it is refused with a log
-    // line, and false.
+    // Visited before the children; retained. A target that is this node or holds it (one above
+    // it, a clipping node whose stencil holds it, another grid targeting it) would be visited
+    // without end, or never freed: refused with a log line, and false.
+    GX_SCRIPT_SAFE("the node the grid draws, held; one that would close a loop is refused")
     bool setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     const Rect& getGridRect() const { return _gridRect; }
@@ -33,6 +36,10 @@ public:
 
     NodeGrid() = default;
     ~NodeGrid() override;
+
+protected:
+    // Also the target.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     void onGridBeginDraw();

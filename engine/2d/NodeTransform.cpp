@@ -1,8 +1,10 @@
 // Node: the local transform and its caches, space conversions and the visit.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
+#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "3d/Camera.h"
 #include "base/Log.h"
@@ -438,6 +440,9 @@ void Node::draw() {
 void Node::visit() {
     if (!Director::exists())
         return;
+    // Called by a script or a transition outside the Director's own visit: what a handler takes
+    // away meanwhile lives to the frame's end all the same.
+    const DrawPhase phase;
     Director* director = Director::getInstance();
     visit(director->getRenderer(), director->getMatrix(Director::MatrixStackType::MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
@@ -497,27 +502,26 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
 
     if (!_children.empty()) {
         sortAllChildren();
-        // By index: a visit may change the children.
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child == nullptr || child->_localZOrder >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera)
-            draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            if (i + kVisitPrefetchDistance < _children.size())
-                prefetchForVisit(_children.at(i + kVisitPrefetchDistance));
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        visitChildrenAround(renderer, flags, [&] {
+            if (visibleByCamera)
+                draw(renderer, _modelViewTransform, flags);
+        });
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
 
     if (director)
         director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+Node::VisitList::VisitList(const Node* owner, const Vector<Node*>& list)
+    : _owner(owner), _removals(owner->_childRemovals), _size(list.size()) {
+    _items = _inline;
+    if (_size > kInline) {
+        _heap.reset(new Node*[static_cast<std::size_t>(_size)]);
+        _items = _heap.get();
+    }
+    std::copy(list.begin(), list.end(), _items);
 }
 
 bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,

@@ -59,17 +59,20 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
     _reverseDirection = false;
     setMidpoint(Vec2(0.5f, 0.5f));
     setBarChangeRate(Vec2(1.0f, 1.0f));
-    setSprite(sprite);
-    return true;
+    return setSprite(sprite);
 }
 
-void ProgressTimer::setSprite(Sprite* sprite) {
+bool ProgressTimer::setSprite(Sprite* sprite) {
     if (!sprite) {
         log("ProgressTimer: setSprite without a sprite is ignored");
-        return;
+        return false;
     }
     if (_sprite.get() == sprite)
-        return;
+        return true;
+    if (holdWouldCloseLoop(this, sprite)) {
+        log("ProgressTimer::setSprite: the sprite holds the progress timer, a cycle");
+        return false;
+    }
     _sprite.reset(sprite);
     setContentSize(sprite->getContentSize());
     if (_vertexData) {
@@ -78,6 +81,13 @@ void ProgressTimer::setSprite(Sprite* sprite) {
     }
     setGLProgramState(
         GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor", sprite->getTexture()));
+    return true;
+}
+
+void ProgressTimer::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_sprite)
+        holds.push_back(_sprite.get());
 }
 
 void ProgressTimer::setPercentage(float percentage) {

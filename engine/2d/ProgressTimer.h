@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 #include "renderer/CustomCommand.h"
@@ -27,10 +28,11 @@ public:
     ProgressTimer();
     ~ProgressTimer() override;
 
-    bool initWithSprite(Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithSprite(Sprite* sprite);
 
-    // A null sprite is refused with a log line; the old one stays.
-    void setSprite(Sprite* sprite);
+    // Retained. A null sprite, or one that is this node or holds it (one above it, say), which
+    // would never be freed, is refused with a log line, and false; the old one stays.
+    bool setSprite(Sprite* sprite);
     Sprite* getSprite() const { return _sprite.get(); }
     // Clamped to 0..100; a change rebuilds the vertices.
     void setPercentage(float percentage);
@@ -56,6 +58,9 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
 protected:
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void updateColor() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "2d/CalloutHold.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineProtocol.h"
@@ -21,18 +22,6 @@ std::uint8_t scaled(std::uint8_t value, std::uint8_t by) {
     return static_cast<std::uint8_t>(value * by / 255.0);
 }
 
-// Walks a held copy: a callback may change the list or free a child meanwhile. A child
-// that an earlier callback took away is skipped, except by the exit pass while it still
-// runs: taken away from a parent that had already stopped, it was not exited then.
-void forEachStillOwned(const Node* owner, const Vector<Node*>& list, void (Node::*pass)()) {
-    const Vector<Node*> children = list;
-    for (Node* child : children) {
-        const bool leftRunning = pass == &Node::onExit && child->getParent() == nullptr && child->isRunning();
-        if (child->getParent() == owner || leftRunning)
-            (child->*pass)();
-    }
-}
-
 } // namespace
 
 ProtectedNode* ProtectedNode::create() {
@@ -43,6 +32,11 @@ ProtectedNode::~ProtectedNode() {
     for (Node* child : _protectedChildren)
         child->setParent(nullptr);
     _protectedChildren.clear();
+}
+
+void ProtectedNode::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    holds.insert(holds.end(), _protectedChildren.begin(), _protectedChildren.end());
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {
@@ -66,9 +60,12 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setParent(this);
     child->updateOrderOfArrival();
 
-    if (_running) {
+    // Held: an enter handler may remove this node or the child, dropping the last reference.
+    const CalloutHold keep(this);
+    const CalloutHold hold(child);
+    if (hasEntered(this)) {
         child->onEnter();
-        if (_isTransitionFinished)
+        if (_isTransitionFinished && child->getParent() == this && child->isRunning())
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -88,25 +85,30 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    // Held: an exit callback may remove the child from this node meanwhile.
-    RefPtr<Node> hold(child);
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup)
-        child->cleanup();
+    // Held: an exit handler may remove the child from this node meanwhile, or this node.
+    const CalloutHold keep(this);
+    const RefPtr<Node> hold(child);
+    if (!sendChildOff(child, cleanup))
+        return;
     const ssize_t index = _protectedChildren.getIndex(child);
     if (index < 0)
-        return; // an exit callback took it away already, and told of it
+        return; // a handler took it away already, and told of it
     child->setParent(nullptr);
+    ++_childRemovals;
     _protectedChildren.erase(index);
-    onChildDetached(child);
+    forgetChild(child);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.getIndex(child) >= 0)
         detachProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeOwnChild(Node* child, bool cleanup) {
+    if (_protectedChildren.getIndex(child) >= 0)
+        removeProtectedChild(child, cleanup);
+    else
+        removeChild(child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -119,10 +121,11 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // Held: exit callbacks may change the list while we walk it.
+    const CalloutHold keep(this);
+    // A copy that holds each: handlers may change the list while we walk it.
     const Vector<Node*> children = _protectedChildren;
     for (Node* child : children) {
-        // Skips a child that an earlier callback already took away.
+        // Skips a child that an earlier handler took away already.
         if (child->getParent() == this)
             detachProtectedChild(child, cleanup);
     }
@@ -148,39 +151,9 @@ void ProtectedNode::setGlobalZOrder(float globalZOrder) {
         child->setGlobalZOrder(globalZOrder);
 }
 
-void ProtectedNode::onEnter() {
-    if (sendScriptEventBefore(kNodeOnEnter))
-        return;
-    Node::onEnter();
-    forEachStillOwned(this, _protectedChildren, &Node::onEnter);
-}
-
-void ProtectedNode::onEnterTransitionDidFinish() {
-    if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish))
-        return;
-    Node::onEnterTransitionDidFinish();
-    forEachStillOwned(this, _protectedChildren, &Node::onEnterTransitionDidFinish);
-}
-
-void ProtectedNode::onExitTransitionDidStart() {
-    if (sendScriptEventBefore(kNodeOnExitTransitionDidStart))
-        return;
-    Node::onExitTransitionDidStart();
-    forEachStillOwned(this, _protectedChildren, &Node::onExitTransitionDidStart);
-}
-
-void ProtectedNode::onExit() {
-    if (sendScriptEventBefore(kNodeOnExit))
-        return;
-    Node::onExit();
-    forEachStillOwned(this, _protectedChildren, &Node::onExit);
-}
-
-void ProtectedNode::cleanup() {
-    if (sendScriptEventBefore(kNodeOnCleanup))
-        return;
-    Node::cleanup();
-    forEachStillOwned(this, _protectedChildren, &Node::cleanup);
+void ProtectedNode::passToParts(LifeCyclePass pass, std::uint32_t call) {
+    Node::passToParts(pass, call);
+    passToList(_protectedChildren, pass, call);
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
@@ -198,29 +171,8 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     sortAllChildren();
     sortAllProtectedChildren();
 
-    // By index: a visit may change either list.
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
-    if (visibleByCamera)
-        draw(renderer, _modelViewTransform, flags);
-
-    for (; j < _protectedChildren.size(); ++j)
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitBothLists(renderer, flags, visibleByCamera, flags,
+                   [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); });
 
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }

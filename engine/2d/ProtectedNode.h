@@ -34,11 +34,6 @@ public:
     const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
 
     void setGlobalZOrder(float globalZOrder) override;
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
@@ -48,6 +43,49 @@ public:
     ~ProtectedNode() override;
 
 protected:
+    // Also the protected children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
+    // The visit's walk over copies of both lists (a visit may change either): ordinary then
+    // protected children of negative z, the node's own draw when drawSelf, then the other
+    // protected children and the other ordinary ones. visitOrdinary visits an ordinary child
+    // (a layout may skip one); protected children are visited with childFlags.
+    template <class VisitOrdinary>
+    void visitBothLists(Renderer* renderer, std::uint32_t childFlags, bool drawSelf, std::uint32_t drawFlags,
+                        VisitOrdinary visitOrdinary) {
+        const VisitList children(this, _children);
+        const VisitList parts(this, _protectedChildren);
+        ssize_t i = 0;
+        for (; i < children.size(); ++i) {
+            Node* child = children.at(i);
+            if (child == nullptr)
+                continue;
+            if (child->getLocalZOrder() >= 0)
+                break;
+            visitOrdinary(child);
+        }
+        ssize_t j = 0;
+        for (; j < parts.size(); ++j) {
+            Node* child = parts.at(j);
+            if (child == nullptr)
+                continue;
+            if (child->getLocalZOrder() >= 0)
+                break;
+            child->visit(renderer, _modelViewTransform, childFlags);
+        }
+        if (drawSelf)
+            draw(renderer, _modelViewTransform, drawFlags);
+        for (; j < parts.size(); ++j)
+            if (Node* child = parts.at(j))
+                child->visit(renderer, _modelViewTransform, childFlags);
+        for (; i < children.size(); ++i)
+            if (Node* child = children.at(i))
+                visitOrdinary(child);
+    }
+    // A protected child taken away by removeFromParent leaves the protected list.
+    void removeOwnChild(Node* child, bool cleanup) override;
+    // Each life-cycle pass reaches the protected children after the node's own part of it.
+    void passToParts(LifeCyclePass pass, std::uint32_t call) override;
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "3d/Camera.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "base/Utils.h"
 #include "director/Director.h"
 #include "renderer/BlendFunc.h"
@@ -77,9 +78,15 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         return false;
     }
     Director* director = Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    // The sides in pixels, at a content scale a script may have set.
+    if (!withinCap("RenderTexture", "a width in pixels", static_cast<double>(w) * scale,
+                   SizeCaps::kTextureSide) ||
+        !withinCap("RenderTexture", "a height in pixels", static_cast<double>(h) * scale,
+                   SizeCaps::kTextureSide))
+        return false;
     _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     _fullRect = _rtTextureRect;
-    const float scale = director->getContentScaleFactor();
     _pixelsWide = static_cast<int>(static_cast<float>(w) * scale);
     _pixelsHigh = static_cast<int>(static_cast<float>(h) * scale);
     _fullviewPort = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
@@ -180,8 +187,19 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     return true;
 }
 
-void RenderTexture::setSprite(Sprite* sprite) {
+bool RenderTexture::setSprite(Sprite* sprite) {
+    if (holdWouldCloseLoop(this, sprite)) {
+        log("RenderTexture::setSprite: the sprite holds the render texture, a cycle");
+        return false;
+    }
     _sprite.reset(sprite);
+    return true;
+}
+
+void RenderTexture::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (_sprite)
+        holds.push_back(_sprite.get());
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {
@@ -388,9 +406,11 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     };
     renderer->addCommand(&_clearCommand);
     sortAllChildren();
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child != _sprite.get())
+    // A copy: a visit may change the children.
+    const VisitList children(this, _children);
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (child && child != _sprite.get())
             child->visit(renderer, transform, flags);
     }
     end();

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
@@ -32,13 +34,21 @@ public:
 
     // Sizes in points; RGBA8888 and no depth buffer unless given. Null when the frame
     // buffer cannot be made.
-    static RenderTexture* create(int w, int h);
-    static RenderTexture* create(int w, int h, Texture2D::PixelFormat format);
-    static RenderTexture* create(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format);
+    static RenderTexture* create(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                 GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format,
+                                 unsigned depthStencilFormat);
 
-    bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithWidthAndHeight(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format);
     // depthStencilFormat: 0 for none, a depth format, or GL_DEPTH24_STENCIL8_OES for both.
-    bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, unsigned depthStencilFormat);
+    bool initWithWidthAndHeight(GX_AT_MOST(gx::SizeCaps::kTextureSide) int w,
+                                GX_AT_MOST(gx::SizeCaps::kTextureSide) int h, Texture2D::PixelFormat format,
+                                unsigned depthStencilFormat);
 
     // Drawing queued after begin goes to the texture until end; the two must pair. An end
     // without its begin is refused with a log line.
@@ -68,8 +78,10 @@ public:
     Image* newImage(bool flipImage = true);
 
     Sprite* getSprite() const { return _sprite.get(); }
-    // Retained; the old one is released. The child list is left as it is.
-    void setSprite(Sprite* sprite);
+    // Retained and visited; the old one is released. The child list is left as it is. A sprite
+    // that is this node or holds it (one above it, say) would be visited without end: refused
+    // with a log line, and false.
+    bool setSprite(Sprite* sprite);
     // Keeps the current projection at begin instead of fitting it to the texture.
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
@@ -103,6 +115,10 @@ public:
 
     RenderTexture();
     ~RenderTexture() override;
+
+protected:
+    // Also the sprite.
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     struct SaveRequest {

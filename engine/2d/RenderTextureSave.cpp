@@ -8,10 +8,12 @@
 #include <new>
 #include <vector>
 
+#include "2d/CalloutHold.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "io/PathNames.h"
+#include "io/WritableFolders.h"
 #include "renderer/Renderer.h"
 
 namespace gx {
@@ -60,18 +62,30 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     _saveRequests.remove_if([](const SaveRequest& request) { return request.done; });
     _saveRequests.emplace_back();
     SaveRequest& request = _saveRequests.back();
-    request.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    const std::string writablePath = FileUtils::getInstance()->getWritablePath();
+    request.fullPath = writablePath + fileName;
+    // The writable path may have been moved, or a link planted along the name.
+    if (!WritableFolders::mayChange(request.fullPath, "save the render texture as", writablePath)) {
+        _saveRequests.pop_back();
+        return false;
+    }
     request.isRGBA = isRGBA;
     request.callback = callback;
     request.command.init(_globalZOrder);
     request.command.func = [this, &request] { onSaveToFile(request); };
     Director::getInstance()->getRenderer()->addCommand(&request.command);
+    // The queued command holds the texture until the frame that draws it ends: a script may
+    // drop it meanwhile.
+    retain();
+    autorelease();
     return true;
 }
 
 void RenderTexture::onSaveToFile(SaveRequest& request) {
     if (request.done)
         return;
+    // The callback may remove the texture, or drop it.
+    const CalloutHold keep(this);
     Image* image = newImage(true);
     const bool saved = image && image->saveToFile(request.fullPath, !request.isRGBA);
     if (image)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -24,7 +25,7 @@ public:
     ~Scene() override;
 
     bool init() override;
-    bool initWithSize(const Size& size);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initWithSize(const Size& size);
     std::string getDescription() const override;
     // Keeps the default camera: removing every child leaves the scene able to render.
     void removeAllChildrenWithCleanup(bool cleanup) override;

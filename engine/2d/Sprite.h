@@ -6,6 +6,7 @@
 
 #include "2d/Node.h"
 #include "2d/PolygonInfo.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/TrackedRef.h"
 #include "math/Rect.h"
@@ -46,11 +47,15 @@ public:
     ~Sprite() override;
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithTexture(Texture2D* texture);
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithSpriteFrameName(const std::string& name);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithFile(const std::string& filename, const Rect& rect);
     // The texture comes from the info's file; the mesh is drawn instead of a quad.
@@ -128,8 +133,10 @@ public:
     // Batch mode: the batch node draws this sprite as quad `atlas index` of its atlas.
     // Null once the batch node is gone.
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode.peek(); }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(sprite)")
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     std::int64_t getAtlasIndex() const { return _atlasIndex; }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(sprite)")
     void setAtlasIndex(std::int64_t index) { _atlasIndex = index; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* atlas);

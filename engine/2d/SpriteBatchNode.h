@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/TextureProtocol.h"
@@ -24,16 +26,24 @@ class SpriteBatchNode : public Node, public TextureProtocol {
 public:
     static constexpr std::int64_t DEFAULT_CAPACITY = 29;
 
-    static SpriteBatchNode* createWithTexture(Texture2D* texture, std::int64_t capacity = DEFAULT_CAPACITY);
-    static SpriteBatchNode* create(const std::string& fileImage, std::int64_t capacity = DEFAULT_CAPACITY);
+    static SpriteBatchNode* createWithTexture(Texture2D* texture,
+                                              GX_AT_MOST(gx::SizeCaps::kAtlasQuads)
+                                                  std::int64_t capacity = DEFAULT_CAPACITY);
+    static SpriteBatchNode* create(const std::string& fileImage,
+                                   GX_AT_MOST(gx::SizeCaps::kAtlasQuads)
+                                       std::int64_t capacity = DEFAULT_CAPACITY);
 
     SpriteBatchNode();
     ~SpriteBatchNode() override;
 
     bool init() override;
     // False for a null texture.
-    bool initWithTexture(Texture2D* texture, std::int64_t capacity = DEFAULT_CAPACITY);
-    bool initWithFile(const std::string& fileImage, std::int64_t capacity = DEFAULT_CAPACITY);
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
+    bool initWithTexture(Texture2D* texture,
+                         GX_AT_MOST(gx::SizeCaps::kAtlasQuads) std::int64_t capacity = DEFAULT_CAPACITY);
+    GX_SCRIPT_SAFE("a new atlas for the batch, sized for the sprites it already has")
+    bool initWithFile(const std::string& fileImage,
+                      GX_AT_MOST(gx::SizeCaps::kAtlasQuads) std::int64_t capacity = DEFAULT_CAPACITY);
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* atlas);
@@ -64,7 +74,7 @@ public:
     void removeSpriteFromAtlas(Sprite* sprite);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
     void increaseAtlasCapacity();
-    void reserveCapacity(std::int64_t newCapacity);
+    void reserveCapacity(GX_AT_MOST(gx::SizeCaps::kAtlasQuads) std::int64_t newCapacity);
     // For callers that write quads themselves (the sprite may be a stamp outside the tree);
     // an index past the quad count is refused with a log line.
     void insertQuadFromSprite(Sprite* sprite, std::int64_t index);

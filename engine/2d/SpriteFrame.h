@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/PolygonInfo.h"
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
@@ -29,8 +30,12 @@ public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                           const Vec2& offset, const Size& originalSize);
 
+    GX_SCRIPT_SAFE(
+        "replaces the frame's texture (held) and rectangle; sprites copied them when they took the frame")
     bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                          const Size& originalSize);
+    GX_SCRIPT_SAFE(
+        "replaces the frame's texture (held) and rectangle; sprites copied them when they took the frame")
     bool initWithTextureFilename(const std::string& filename, const Rect& rect, bool rotated,
                                  const Vec2& offset, const Size& originalSize);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Value.h"
@@ -20,7 +21,7 @@ public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
-    bool init();
+    GX_SCRIPT_SAFE("forgets which sheets were read; the frames stay") bool init();
 
     // The texture is the metadata's "textureFileName" beside the plist, else the plist
     // name with ".png".

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/Label.h"
+#include "base/BindingAnnotations.h"
 #include "event/IMEDelegate.h"
 
 namespace gx {
@@ -41,6 +42,7 @@ public:
     TextFieldTTF();
     ~TextFieldTTF() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize);
 
     // The dispatcher's answer; the keyboard shows (hides) when it agreed.
@@ -86,7 +88,7 @@ public:
     bool canDetachWithIME() override;
     void didAttachWithIME() override;
     void didDetachWithIME() override;
-    void insertText(const char* text, std::size_t length) override;
+    void insertText(const char* text, GX_AT_MOST(text) std::size_t length) override;
     void deleteBackward() override;
     void controlKey(EventKeyboard::KeyCode keyCode) override;
     const std::string& getContentText() override { return _inputText; }

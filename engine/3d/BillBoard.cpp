@@ -84,17 +84,10 @@ void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, std::uint
 
     if (!_children.empty()) {
         sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child == nullptr || child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (drawSelf)
-            draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        visitChildrenAround(renderer, flags, [&] {
+            if (drawSelf)
+                draw(renderer, _modelViewTransform, flags);
+        });
     } else {
         draw(renderer, _modelViewTransform, flags);
     }

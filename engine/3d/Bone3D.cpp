@@ -26,13 +26,9 @@ bool Bone3D::setParent(Bone3D* parent) {
     return true;
 }
 
-bool Bone3D::reachesDown(const Bone3D* bone) const {
-    if (bone == this)
-        return true;
-    for (const Bone3D* child : _children)
-        if (child->reachesDown(bone))
-            return true;
-    return false;
+void Bone3D::listHolds(std::vector<const Ref*>& holds) const {
+    Ref::listHolds(holds);
+    holds.insert(holds.end(), _children.begin(), _children.end());
 }
 
 bool Bone3D::addChildBone(Bone3D* bone) {
@@ -40,7 +36,7 @@ bool Bone3D::addChildBone(Bone3D* bone) {
         log("Bone3D::addChildBone: the bone is null");
         return false;
     }
-    if (bone->reachesDown(this)) {
+    if (holdWouldCloseLoop(this, bone)) {
         log("Bone3D::addChildBone: bone \"%s\" cannot take \"%s\" as a child: that is the bone itself or "
             "one above it",
             _name.c_str(), bone->_name.c_str());

@@ -84,6 +84,9 @@ public:
     Skeleton3D* getSkeleton() const { return _skeleton; }
 
 protected:
+    // The children.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     friend class Skeleton3D;
 
     const Mat4& updateWorldMat();
@@ -98,8 +101,6 @@ protected:
     }
     void markTreeDirty(bool dirty);
     void restoreTreeRestPose();
-    // Whether the bone is this one or one below it in the children.
-    bool reachesDown(const Bone3D* bone) const;
 
     std::string _name;
     Mat4 _invBindPose;

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "3d/Frustum.h"
+#include "base/BindingAnnotations.h"
 #include "renderer/Viewport.h"
 
 namespace gx {
@@ -38,8 +39,10 @@ public:
     ~Camera() override;
 
     // An orthographic camera over the Director's window, at the origin, unrotated.
-    bool initDefault();
+    GX_SCRIPT_SAFE("sets the projection values only") bool initDefault();
+    GX_SCRIPT_SAFE("sets the projection values only")
     bool initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
+    GX_SCRIPT_SAFE("sets the projection values only")
     bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
     Type getType() const { return _type; }
@@ -79,6 +82,8 @@ public:
     bool isVisibleInFrustum(const AABB& aabb) const;
 
     // Moves the camera into the scene's camera list (and out of its old scene's).
+    GX_SCRIPT_REFUSED(
+        "the scene's own wiring; a camera joins a scene as its child: use scene:addChild(camera)")
     void setScene(Scene* scene);
 
     // Retained; the scene re-sorts its cameras.

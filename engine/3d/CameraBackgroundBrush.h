@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 
@@ -36,7 +37,7 @@ public:
     virtual BrushType getBrushType() const { return BrushType::NONE; }
     virtual void drawBackground(Camera* /*camera*/) {}
     virtual bool isValid() { return true; }
-    virtual bool init() { return true; }
+    GX_SCRIPT_SAFE("the brush's own set-up, with nothing to undo") virtual bool init() { return true; }
 
 protected:
     GLProgramState* _glProgramState = nullptr; // retained

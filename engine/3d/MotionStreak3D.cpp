@@ -6,6 +6,7 @@
 
 #include "2d/StreakPoints.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -64,6 +65,10 @@ bool MotionStreak3D::initWithFade(float fade, float minSeg, float stroke, const 
         log("MotionStreak3D: the fade time must be above 0, not %g", static_cast<double>(fade));
         return false;
     }
+    const double points = static_cast<double>(fade * 60.0f);
+    if (!withinCap("MotionStreak3D", "the fade time x 60 frames a second", points,
+                   SizeCaps::kStreakPoints - 2))
+        return false;
     Node::setPosition(Vec2(0.0f, 0.0f));
     setAnchorPoint(Vec2(0.0f, 0.0f));
     setIgnoreAnchorPointForPosition(true);
@@ -73,7 +78,7 @@ bool MotionStreak3D::initWithFade(float fade, float minSeg, float stroke, const 
     _minSegmentSquared = segment * segment;
     _stroke = stroke;
     _fadeDelta = 1.0f / fade;
-    _maxPoints = static_cast<unsigned int>(fade * 60.0f) + 2;
+    _maxPoints = static_cast<unsigned int>(points) + 2;
     _pointCount = 0;
     _previousPointCount = 0;
     _points.reset(new Vec3[_maxPoints]);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/TextureProtocol.h"
@@ -21,17 +23,21 @@ class Texture2D;
 class MotionStreak3D : public Node, public TextureProtocol {
 public:
     // fade: seconds a point lives (must be above 0); minSeg: how far the head must move to
-    // drop a point (-1: a fifth of the stroke). Null, with a log line, for a fade not above 0.
-    static MotionStreak3D* create(float fade, float minSeg, float stroke, const Color3B& color,
-                                  const std::string& path);
-    static MotionStreak3D* create(float fade, float minSeg, float stroke, const Color3B& color,
-                                  Texture2D* texture);
+    // drop a point (-1: a fifth of the stroke). Null, with a log line, for a fade not above 0,
+    // or one whose points at 60 a second would pass SizeCaps::kStreakPoints.
+    static MotionStreak3D* create(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg,
+                                  float stroke, const Color3B& color, const std::string& path);
+    static MotionStreak3D* create(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg,
+                                  float stroke, const Color3B& color, Texture2D* texture);
 
     MotionStreak3D();
     ~MotionStreak3D() override;
 
-    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
-    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,
+                      const Color3B& color, const std::string& path);
+    bool initWithFade(GX_AT_MOST(gx::SizeCaps::kStreakFadeSeconds) float fade, float minSeg, float stroke,
+                      const Color3B& color, Texture2D* texture);
 
     // Sets the colour and recolours every live point, keeping its fade.
     void tintWithColor(const Color3B& color);

@@ -47,7 +47,7 @@ public:
 
     // Blends every bone's samples into its local matrix and recomputes every world
     // matrix once.
-    void updateBoneMatrix();
+    GX_SCRIPT_SAFE("computes the bones' matrices again from the bones it has") void updateBoneMatrix();
 
     // Sets the world matrices of the first count bones, one per bone in order, as one pose
     // write: a clip playing baked frames poses every bone each frame.

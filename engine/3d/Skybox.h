@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "renderer/CustomCommand.h"
 
 namespace gx {
@@ -27,7 +28,7 @@ public:
     ~Skybox() override;
 
     // Program state and buffers.
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     // init, then the cube texture of the six faces; false when the texture cannot be made.
     bool init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
               const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ);

@@ -2,6 +2,7 @@
 
 #include "3d/MaterialData.h"
 #include "3d/NodeData.h"
+#include "base/ScriptEngineHolder.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/MeshVertexData.h"
 
@@ -38,6 +39,9 @@ Sprite3DCache* Sprite3DCache::getInstance() {
 }
 
 void Sprite3DCache::destroyInstance() {
+    // A script that kept it gets an error from it from now on, not freed memory.
+    if (s_sprite3DCache != nullptr)
+        ScriptEngineHolder::removeScriptValue(s_sprite3DCache, "gx.Sprite3DCache");
     delete s_sprite3DCache;
     s_sprite3DCache = nullptr;
 }

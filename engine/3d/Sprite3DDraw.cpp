@@ -101,17 +101,10 @@ void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child == nullptr || child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera)
-            draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        visitChildrenAround(renderer, flags, [&] {
+            if (visibleByCamera)
+                draw(renderer, _modelViewTransform, flags);
+        });
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }

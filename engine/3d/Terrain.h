@@ -6,6 +6,7 @@
 
 #include "2d/Node.h"
 #include "3d/TerrainBuilder.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/AABB.h"
 #include "math/Mat4.h"
@@ -91,9 +92,10 @@ public:
     ~Terrain() override;
 
     bool initWithTerrainData(const TerrainData& data, CrackFixMode mode);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initHeightMap(const std::string& path);
-    bool initTextures();
-    bool initProperties();
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initTextures();
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool initProperties();
 
     // Ground height under a world point, 0 outside; the normal, when asked, is zero outside.
     float getHeight(float x, float z, Vec3* normal = nullptr) const;

@@ -36,18 +36,22 @@ void Action::startWithTarget(Node* target) {
 }
 
 Node* Action::getTarget() const {
-    // Live, and still the node the step code reads (code that clears _target leaves the ref).
-    Node* live = _targetRef.peek();
-    return live && live == _target ? _target : nullptr;
+    return _target != nullptr && _target == _originalTarget.peek() ? _target : nullptr;
 }
 
 void Action::setTarget(Node* target) {
     _target = target;
-    _targetRef.reset(target);
+    if (target != nullptr && !_originalTarget.isSetTo(target))
+        _originalTarget.reset(target);
 }
 
 void Action::setOriginalTarget(Node* originalTarget) {
     _originalTarget.reset(originalTarget);
+}
+
+void Action::startInner(Action* inner, Node* target) {
+    inner->startWithTarget(target);
+    inner->_outer.reset(this);
 }
 
 void Action::stop() {

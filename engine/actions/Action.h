@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "base/TrackedRef.h"
@@ -24,18 +25,24 @@ public:
     // A new, autoreleased action that undoes this one, or null when it cannot.
     virtual Action* reverse() const;
     virtual bool isDone() const;
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     virtual void startWithTarget(Node* target);
     // Clears the target; the original target stays.
     virtual void stop();
     // Once per frame with the frame's delta time in seconds.
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void step(float dt);
     // Applies the state at a progress from 0 (start) to 1 (end).
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void update(float time);
 
     Node* getTarget() const;
-    // The manager's own wiring: scripts get an error (runAction sets both targets).
+    // The manager's own wiring: scripts get an error (runAction sets both targets). A node
+    // given becomes the original target too, through which the getters know it lives.
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     void setTarget(Node* target);
     Node* getOriginalTarget() const { return _originalTarget.peek(); }
+    GX_SCRIPT_REFUSED("the action manager's own wiring; run the action with node:runAction(action)")
     void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
@@ -49,15 +56,19 @@ protected:
     Action();
     // Offers an update to a script engine that takes action events; true when it took it.
     bool updateTakenByScript(float time);
+    // Starts an action this one holds and steps (an inner action) on the node, recording this
+    // one as its outer action: while both run, the manager runs it on no other node.
+    void startInner(Action* inner, Node* target);
 
     TrackedRef<Node> _originalTarget;
-    // Read by every step, so a plain pointer: the manager holds the node while it steps the
-    // action. _targetRef tells the getter whether it still lives; code that sets _target
-    // itself sets it to null only.
-    Node* _target = nullptr;
-    TrackedRef<Node> _targetRef;
+    // The action that last started this one inside it; null for one the manager started.
+    TrackedRef<Action> _outer;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+    // Last, beside the fields of the subclasses that each step reads too. Read by every step,
+    // so a plain pointer: the manager holds the node while it steps the action. It is null or
+    // the original target (code that sets it itself sets it to null only).
+    Node* _target = nullptr;
     // The installed script engine's type when the action was made.
     int _scriptType = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec3.h"
 
 namespace gx {
@@ -38,8 +39,10 @@ class OrbitCamera : public ActionCamera {
 public:
     static OrbitCamera* create(float duration, float radius, float deltaRadius, float angleZ,
                                float deltaAngleZ, float angleX, float deltaAngleX);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                           float angleX, float deltaAngleX);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
               float deltaAngleX) {
         return initWithDuration(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);

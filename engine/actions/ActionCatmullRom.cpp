@@ -1,6 +1,7 @@
 #include "actions/ActionCatmullRom.h"
 
 #include "2d/Node.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -14,8 +15,18 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
     if (!points || points->count() == 0)
         return false;
     ActionInterval::initWithDuration(duration);
-    setPoints(points);
+    _points.reset(points);
     _tension = tension;
+    return true;
+}
+
+bool CardinalSplineTo::setPoints(PointArray* points) {
+    // A spline runs through at least one point: an empty array has no position to give.
+    if (!points || points->count() == 0) {
+        log("CardinalSplineTo::setPoints: a spline needs at least one point; the points stay");
+        return false;
+    }
+    _points.reset(points);
     return true;
 }
 
@@ -81,6 +92,8 @@ CardinalSplineBy* CardinalSplineBy::reverse() const {
 
 PointArray* CardinalSplineBy::reversedPath(const PointArray* points) {
     std::vector<Vec2> steps = points->getControlPoints();
+    if (steps.empty())
+        return PointArray::create(0);
     for (size_t i = steps.size() - 1; i >= 1; --i)
         steps[i] = steps[i] - steps[i - 1];
     std::vector<Vec2> reversed(steps.rbegin(), steps.rend());

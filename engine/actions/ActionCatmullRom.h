@@ -2,6 +2,7 @@
 
 #include "actions/ActionInterval.h"
 #include "actions/PointArray.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 
@@ -13,18 +14,22 @@ class CardinalSplineTo : public ActionInterval {
 public:
     static CardinalSplineTo* create(float duration, PointArray* points, float tension);
     // False for a null or empty array.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points, float tension);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, PointArray* points, float tension) {
         return initWithDuration(duration, points, tension);
     }
 
     PointArray* getPoints() const { return _points.get(); }
-    void setPoints(PointArray* points) { _points.reset(points); }
+    // False, with a log line, for an empty array, which create refuses too; the points stay.
+    bool setPoints(GX_NOT_NULL PointArray* points);
 
     CardinalSplineTo* clone() const override;
     CardinalSplineTo* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    GX_SCRIPT_REFUSED("the action manager's own step; run the action with node:runAction(action)")
     virtual void updatePosition(const Vec2& newPos);
 
 protected:
@@ -56,9 +61,11 @@ protected:
 class CatmullRomTo : public CardinalSplineTo {
 public:
     static CatmullRomTo* create(float duration, PointArray* points);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
 
     CatmullRomTo* clone() const override;
@@ -69,9 +76,11 @@ public:
 class CatmullRomBy : public CardinalSplineBy {
 public:
     static CatmullRomBy* create(float duration, PointArray* points);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, PointArray* points) {
         return CardinalSplineTo::initWithDuration(duration, points, 0.5f);
     }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, PointArray* points) { return initWithDuration(duration, points); }
 
     CatmullRomBy* clone() const override;

@@ -19,11 +19,20 @@ ActionInterval* clonedInner(const ActionInterval* inner) {
 } // namespace
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action)
+    if (!action || holdWouldCloseLoop(this, action)) {
+        log("ActionEase::initWithAction: %s",
+            action ? "the action holds this one, a cycle" : "the action is null");
         return false;
+    }
     ActionInterval::initWithDuration(action->getDuration());
     _inner.reset(action);
     return true;
+}
+
+void ActionEase::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_inner)
+        holds.push_back(_inner.get());
 }
 
 void ActionEase::startWithTarget(Node* target) {
@@ -32,7 +41,7 @@ void ActionEase::startWithTarget(Node* target) {
         return;
     }
     ActionInterval::startWithTarget(target);
-    _inner->startWithTarget(_target);
+    startInner(_inner.get(), _target);
 }
 
 void ActionEase::stop() {

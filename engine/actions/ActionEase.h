@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -9,8 +10,11 @@ namespace gx {
 // eased progress. The inner action is driven only through update, never stepped.
 class ActionEase : public ActionInterval {
 public:
-    // False for a null action; the duration is the action's, read once here.
+    // False, with a log line, for a null action or one that is this ease or holds it; the
+    // duration is the action's, read once here.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(ActionInterval* action) { return initWithAction(action); }
 
     virtual ActionInterval* getInnerAction() const { return _inner.get(); }
@@ -22,6 +26,8 @@ public:
     void update(float t) override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<ActionInterval> _inner;
 };
 
@@ -29,7 +35,9 @@ protected:
 class EaseRateAction : public ActionEase {
 public:
     static EaseRateAction* create(ActionInterval* action, float rate);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float rate);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(ActionInterval* action, float rate) { return initWithAction(action, rate); }
 
     void setRate(float rate) { _rate = rate; }
@@ -42,7 +50,9 @@ protected:
 // The base of the elastic eases: a period in place of a rate.
 class EaseElastic : public ActionEase {
 public:
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float period = 0.3f);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(ActionInterval* action, float period) { return initWithAction(action, period); }
 
     float getPeriod() const { return _period; }

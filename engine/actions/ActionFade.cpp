@@ -99,6 +99,32 @@ FadeTo* FadeIn::reverse() const {
     return action;
 }
 
+namespace {
+
+// The pair's other fade, unless it holds this one.
+bool mayBeReverse(const FadeTo* fade, const FadeTo* reverse, const char* operation) {
+    if (holdWouldCloseLoop(fade, reverse)) {
+        log("%s: the fade holds this one, a cycle", operation);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FadeIn::setReverseAction(FadeTo* action) {
+    if (!mayBeReverse(this, action, "FadeIn::setReverseAction"))
+        return false;
+    _reverseAction.reset(action);
+    return true;
+}
+
+void FadeIn::listHolds(std::vector<const Ref*>& holds) const {
+    FadeTo::listHolds(holds);
+    if (_reverseAction)
+        holds.push_back(_reverseAction.get());
+}
+
 void FadeIn::startWithTarget(Node* target) {
     _toOpacity = _reverseAction ? _reverseAction->getFromOpacity() : 255;
     FadeTo::startWithTarget(target);
@@ -116,6 +142,19 @@ FadeTo* FadeOut::reverse() const {
     FadeIn* action = FadeIn::create(_duration);
     action->setReverseAction(const_cast<FadeOut*>(this));
     return action;
+}
+
+bool FadeOut::setReverseAction(FadeTo* action) {
+    if (!mayBeReverse(this, action, "FadeOut::setReverseAction"))
+        return false;
+    _reverseAction.reset(action);
+    return true;
+}
+
+void FadeOut::listHolds(std::vector<const Ref*>& holds) const {
+    FadeTo::listHolds(holds);
+    if (_reverseAction)
+        holds.push_back(_reverseAction.get());
 }
 
 void FadeOut::startWithTarget(Node* target) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
 
@@ -13,7 +14,9 @@ class Blink : public ActionInterval {
 public:
     static Blink* create(float duration, int blinks);
     // False, with a log line, when blinks is below 0.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, int blinks);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, int blinks) { return initWithDuration(duration, blinks); }
 
     Blink* clone() const override;
@@ -31,7 +34,9 @@ private:
 class FadeTo : public ActionInterval {
 public:
     static FadeTo* create(float duration, std::uint8_t opacity);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::uint8_t opacity);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, std::uint8_t opacity) { return initWithDuration(duration, opacity); }
 
     FadeTo* clone() const override;
@@ -51,14 +56,20 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
-    bool init(float duration) { return initWithDuration(duration, 255); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(float duration) {
+        return initWithDuration(duration, 255);
+    }
 
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
     // Held so that the fade made by reversing can still read where its pair started,
-    // even when that pair is gone from every other list by then.
-    void setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
+    // even when that pair is gone from every other list by then. A fade that is this one or
+    // holds it (its own reverse) would never be freed: refused with a log line, and false.
+    bool setReverseAction(FadeTo* action);
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FadeTo> _reverseAction;
@@ -68,12 +79,18 @@ private:
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
-    bool init(float duration) { return initWithDuration(duration, 0); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(float duration) {
+        return initWithDuration(duration, 0);
+    }
 
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
-    void setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
+    // As FadeIn::setReverseAction.
+    bool setReverseAction(FadeTo* action);
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FadeTo> _reverseAction;
@@ -84,7 +101,9 @@ class TintTo : public ActionInterval {
 public:
     static TintTo* create(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     static TintTo* create(float duration, const Color3B& color);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
         return initWithDuration(duration, red, green, blue);
     }
@@ -104,8 +123,10 @@ class TintBy : public ActionInterval {
 public:
     static TintBy* create(float duration, std::int16_t deltaRed, std::int16_t deltaGreen,
                           std::int16_t deltaBlue);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, std::int16_t deltaRed, std::int16_t deltaGreen,
                           std::int16_t deltaBlue);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue) {
         return initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
     }

@@ -15,7 +15,8 @@ namespace {
 float offsetDraw(int range) {
     if (range < 1)
         return 0.0f;
-    return static_cast<float>(std::rand() % (range * 2) - range);
+    // In 64 bits: twice a range past half an int would overflow.
+    return static_cast<float>(std::rand() % (2 * static_cast<long long>(range)) - range);
 }
 
 // The flip of a 1 x 1 grid along one axis (x or y of the vertices): the two corners at the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -10,8 +11,11 @@ namespace gx {
 // Waves running diagonally through the picture, in depth.
 class Waves3D : public Grid3DAction {
 public:
-    static Waves3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
+    static Waves3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                           unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -31,9 +35,11 @@ protected:
 class FlipX3D : public Grid3DAction {
 public:
     static FlipX3D* create(float duration);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration);
     // Refuses every grid size but 1 x 1.
-    virtual bool initWithSize(const Size& gridSize, float duration);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    virtual bool initWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, float duration);
 
     FlipX3D* clone() const override;
     void update(float time) override;
@@ -51,8 +57,11 @@ public:
 // A lens over the picture at a position; the shape changes only when the position does.
 class Lens3D : public Grid3DAction {
 public:
-    static Lens3D* create(float duration, const Size& gridSize, const Vec2& position, float radius);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius);
+    static Lens3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          const Vec2& position, float radius);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          const Vec2& position, float radius);
 
     float getLensEffect() const { return _lensEffect; }
     void setLensEffect(float lensEffect) { _lensEffect = lensEffect; }
@@ -75,10 +84,11 @@ protected:
 // Circular waves about a position, fading toward the radius.
 class Ripple3D : public Grid3DAction {
 public:
-    static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
-                            unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
-                          unsigned int waves, float amplitude);
+    static Ripple3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                            const Vec2& position, float radius, unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          const Vec2& position, float radius, unsigned int waves, float amplitude);
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }
@@ -102,8 +112,11 @@ protected:
 // range below 1 moves nothing.
 class Shaky3D : public Grid3DAction {
 public:
-    static Shaky3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
+    static Shaky3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                           int range, bool shakeZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
+                          bool shakeZ);
 
     Shaky3D* clone() const override;
     void update(float time) override;
@@ -116,8 +129,11 @@ protected:
 // Sways the inner points; the border stays in place.
 class Liquid : public Grid3DAction {
 public:
-    static Liquid* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
+    static Liquid* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -136,10 +152,11 @@ protected:
 // Waves across the picture: vertical ones move x, horizontal ones move y.
 class Waves : public Grid3DAction {
 public:
-    static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude,
-                         bool horizontal, bool vertical);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
-                          bool horizontal, bool vertical);
+    static Waves* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                         unsigned int waves, float amplitude, bool horizontal, bool vertical);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int waves, float amplitude, bool horizontal, bool vertical);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -160,10 +177,11 @@ protected:
 // Twists the picture about a position, more the farther a point is from the grid's middle.
 class Twirl : public Grid3DAction {
 public:
-    static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
-                         float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
-                          float amplitude);
+    static Twirl* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                         const Vec2& position, unsigned int twirls, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          const Vec2& position, unsigned int twirls, float amplitude);
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }

@@ -2,6 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Sprite.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -114,10 +115,16 @@ bool FlipX::initWithFlipX(bool x) {
     return true;
 }
 
+void FlipX::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    if (target && !dynamic_cast<Sprite*>(target))
+        log("FlipX::startWithTarget: the target is not a sprite; it is left alone");
+}
+
 void FlipX::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        static_cast<Sprite*>(_target)->setFlippedX(_flipX);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setFlippedX(_flipX);
 }
 
 FlipX* FlipX::clone() const {
@@ -137,10 +144,16 @@ bool FlipY::initWithFlipY(bool y) {
     return true;
 }
 
+void FlipY::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    if (target && !dynamic_cast<Sprite*>(target))
+        log("FlipY::startWithTarget: the target is not a sprite; it is left alone");
+}
+
 void FlipY::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        static_cast<Sprite*>(_target)->setFlippedY(_flipY);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setFlippedY(_flipY);
 }
 
 FlipY* FlipY::clone() const {
@@ -185,6 +198,21 @@ CallFunc* CallFunc::create(const std::function<void()>& function) {
 bool CallFunc::initWithFunction(const std::function<void()>& function) {
     _function = function;
     return true;
+}
+
+bool CallFunc::setTargetCallback(Ref* selectorTarget) {
+    if (holdWouldCloseLoop(this, selectorTarget)) {
+        log("CallFunc::setTargetCallback: the object holds this action, a cycle");
+        return false;
+    }
+    _selectorTarget.reset(selectorTarget);
+    return true;
+}
+
+void CallFunc::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInstant::listHolds(holds);
+    if (_selectorTarget)
+        holds.push_back(_selectorTarget.get());
 }
 
 void CallFunc::execute() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "actions/Action.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Vec2.h"
 
@@ -30,7 +31,7 @@ protected:
 class Show : public ActionInstant {
 public:
     static Show* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     Show* clone() const override;
     ActionInstant* reverse() const override;
@@ -39,7 +40,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static Hide* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     Hide* clone() const override;
     ActionInstant* reverse() const override;
@@ -48,7 +49,7 @@ public:
 class ToggleVisibility : public ActionInstant {
 public:
     static ToggleVisibility* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
     void update(float t) override;
     ToggleVisibility* clone() const override;
     ToggleVisibility* reverse() const override;
@@ -58,7 +59,7 @@ public:
 class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
-    bool init(bool cleanup);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(bool cleanup);
     void update(float t) override;
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;
@@ -67,12 +68,16 @@ private:
     bool _isNeedCleanUp = true;
 };
 
-// Flips the target, which must be a sprite, horizontally or back.
+// Flips the target, which must be a sprite, horizontally or back. Another node is left
+// alone, with a log line at the start.
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool x);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithFlipX(bool x);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(bool x) { return initWithFlipX(x); }
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     FlipX* clone() const override;
     FlipX* reverse() const override;
@@ -81,12 +86,16 @@ private:
     bool _flipX = false;
 };
 
-// Flips the target, which must be a sprite, vertically or back.
+// Flips the target, which must be a sprite, vertically or back. Another node is left alone,
+// with a log line at the start.
 class FlipY : public ActionInstant {
 public:
     static FlipY* create(bool y);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithFlipY(bool y);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(bool y) { return initWithFlipY(y); }
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     FlipY* clone() const override;
     FlipY* reverse() const override;
@@ -99,7 +108,9 @@ private:
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithPosition(const Vec2& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(const Vec2& position) { return initWithPosition(position); }
     void update(float t) override;
     Place* clone() const override;
@@ -121,13 +132,18 @@ public:
     virtual void execute();
 
     Ref* getTargetCallback() const { return _selectorTarget.get(); }
-    void setTargetCallback(Ref* selectorTarget) { _selectorTarget.reset(selectorTarget); }
+    // An object that is this action or holds it would never be freed: refused with a log
+    // line, and false.
+    GX_SCRIPT_SAFE("the object handed to the function, held; one that holds the action is refused")
+    bool setTargetCallback(Ref* selectorTarget);
 
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
 
 protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     RefPtr<Ref> _selectorTarget;
     std::function<void()> _function;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/Action.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -10,6 +11,7 @@ namespace gx {
 class ActionInterval : public FiniteTimeAction {
 public:
     // Any duration is taken as given; 0 finishes at the first step.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration);
     float getElapsed() const { return _elapsed; }
     // The grid and tile effects with an amplitude answer their own; for the rest it
@@ -49,7 +51,9 @@ public:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
-    bool init(float duration) { return initWithDuration(duration); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(float duration) {
+        return initWithDuration(duration);
+    }
 
     DelayTime* clone() const override;
     DelayTime* reverse() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 
 namespace gx {
@@ -11,7 +12,9 @@ class JumpBy : public ActionInterval {
 public:
     static JumpBy* create(float duration, const Vec2& position, float height, int jumps);
     // False, with a log line, when jumps is below 0.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, const Vec2& position, float height, int jumps) {
         return initWithDuration(duration, position, height, jumps);
     }
@@ -33,7 +36,9 @@ protected:
 class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, const Vec2& position, float height, int jumps) {
         return initWithDuration(duration, position, height, jumps);
     }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "actions/Action.h"
+#include "base/FrameStep.h"
 #include "base/Log.h"
 #include "base/RefArray.h"
 
@@ -48,16 +49,15 @@ ActionTargetEntry* ActionManager::findEntry(const Node* target) const {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target)
         return;
-    // An action steps one node at a time: one still listed, under this node or another, is not
-    // started again (the other node would be left with an action that writes into this one,
-    // and that goes on after this node is gone). One stopped from outside has no target but
-    // stays listed under its original one until the next update.
-    for (Node* listedUnder : {action->getTarget(), action->getOriginalTarget()}) {
-        ActionTargetEntry* listed = listedUnder ? findEntry(listedUnder) : nullptr;
-        if (listed && listed->actions && refArrayContains(listed->actions, action)) {
-            log("ActionManager: the action runs on a node already; run a clone on another");
-            return;
-        }
+    // An action steps one node at a time: one still listed, under this node or another, or
+    // stepped inside another action that runs, is not started again (the other node would be
+    // left with an action that writes into this one, and that goes on after this node is
+    // gone). One stopped from outside has no target but stays listed under its original one
+    // until the next update.
+    if (isListed(action, action->getTarget()) || isListed(action, action->getOriginalTarget()) ||
+        runsInsideAnother(action)) {
+        log("ActionManager: the action runs on a node already; run a clone on another");
+        return;
     }
     ActionTargetEntry* entry = findEntry(target);
     if (!entry) {
@@ -75,6 +75,34 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         refArrayDoubleCapacity(entry->actions);
     refArrayAppend(entry->actions, action);
     action->startWithTarget(target);
+    action->_outer.reset();
+}
+
+bool ActionManager::isListed(const Action* action, const Node* target) const {
+    const ActionTargetEntry* entry = target ? findEntry(target) : nullptr;
+    return entry && entry->actions && refArrayContains(entry->actions, action);
+}
+
+bool ActionManager::runsInsideAnother(const Action* action) const {
+    // Up the chain of outer actions, each still started on a live node: the outermost runs
+    // while a manager (this one, or its node's) lists it. An outer action left long ago may
+    // record one it holds now, so the chain is followed a bounded number of steps.
+    constexpr int kDeepest = 1000;
+    const Action* outermost = action;
+    int depth = 0;
+    for (const Action* outer = action; outer; outer = outer->_outer.peek()) {
+        if (!outer->getTarget())
+            return false;
+        if (++depth > kDeepest)
+            return true;
+        outermost = outer;
+    }
+    if (outermost == action)
+        return false;
+    Node* node = outermost->getOriginalTarget();
+    const ActionManager* nodeManager = node ? node->getActionManager() : nullptr;
+    return isListed(outermost, node) ||
+           (nodeManager && nodeManager != this && nodeManager->isListed(outermost, node));
 }
 
 void ActionManager::removeActionAtIndex(ssize_t index, ActionTargetEntry* entry) {
@@ -253,6 +281,7 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume) {
 }
 
 void ActionManager::update(float dt) {
+    FrameStep::Scope step;
     for (ActionTargetEntry* entry = _targets; entry;) {
         _currentTarget = entry;
         _currentTargetSalvaged = false;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 
@@ -44,10 +45,13 @@ public:
     virtual Vector<Node*> pauseAllRunningActions();
     virtual void resumeTargets(const Vector<Node*>& targetsToResume);
     // Steps every action of every target that is not paused.
-    virtual void update(float dt);
+    GX_FRAME_STEP virtual void update(float dt);
 
 protected:
     ActionTargetEntry* findEntry(const Node* target) const;
+    bool isListed(const Action* action, const Node* target) const;
+    // Whether an outer action that runs steps the action (a sequence's, a repeat's...).
+    bool runsInsideAnother(const Action* action) const;
     void removeActionAtIndex(ssize_t index, ActionTargetEntry* entry);
     void deleteEntry(ActionTargetEntry* entry);
     // Removes the actions of the entry that match, walking once over the count at the start.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
@@ -12,8 +13,10 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& deltaPosition);
     static MoveBy* create(float duration, const Vec3& deltaPosition);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& deltaPosition);
     bool initWithDuration(float duration, const Vec3& deltaPosition);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, const Vec3& deltaPosition) { return initWithDuration(duration, deltaPosition); }
 
     MoveBy* clone() const override;
@@ -32,8 +35,10 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     static MoveTo* create(float duration, const Vec3& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const Vec2& position);
     bool initWithDuration(float duration, const Vec3& position);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, const Vec3& position) { return initWithDuration(duration, position); }
 
     MoveTo* clone() const override;

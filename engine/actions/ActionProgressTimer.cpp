@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/ProgressTimer.h"
+#include "base/Log.h"
 
 namespace gx {
 
@@ -11,6 +12,14 @@ namespace {
 void showPercentage(Node* target, float percentage) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target))
         timer->setPercentage(percentage);
+}
+
+// The target as a progress timer; null, with a log line, for another node.
+ProgressTimer* timerOf(Node* target, const char* call) {
+    auto* timer = dynamic_cast<ProgressTimer*>(target);
+    if (timer == nullptr && target != nullptr)
+        log("%s: the target is not a progress timer; it is left alone", call);
+    return timer;
 }
 
 } // namespace
@@ -38,7 +47,7 @@ ProgressTo* ProgressTo::clone() const {
 
 void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (auto* timer = dynamic_cast<ProgressTimer*>(target))
+    if (auto* timer = timerOf(target, "ProgressTo::startWithTarget"))
         _from = timer->getPercentage();
 }
 
@@ -70,6 +79,11 @@ ProgressFromTo* ProgressFromTo::clone() const {
 
 ProgressFromTo* ProgressFromTo::reverse() const {
     return create(_duration, _to, _from);
+}
+
+void ProgressFromTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    timerOf(target, "ProgressFromTo::startWithTarget");
 }
 
 void ProgressFromTo::update(float t) {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
 // Moves a progress timer's percentage to a value, from wherever it stands at the start.
-// A target that is not a progress timer is left alone.
+// A target that is not a progress timer is left alone, with a log line at the start.
 class ProgressTo : public ActionInterval {
 public:
     static ProgressTo* create(float duration, float percentage);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float percentage);
 
     ProgressTo* clone() const override;
@@ -26,11 +28,13 @@ protected:
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float fromPercentage, float toPercentage);
 
     ProgressFromTo* clone() const override;
     // From the end value back to the start value.
     ProgressFromTo* reverse() const override;
+    void startWithTarget(Node* target) override;
     void update(float t) override;
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "math/Vec3.h"
 
 namespace gx {
@@ -12,8 +13,10 @@ public:
     static RotateTo* create(float duration, float dstAngle);
     static RotateTo* create(float duration, float dstAngleX, float dstAngleY);
     static RotateTo* create(float duration, const Vec3& dstAngle3D);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float dstAngleX, float dstAngleY);
     bool initWithDuration(float duration, const Vec3& dstAngle3D);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float dstAngleX, float dstAngleY) {
         return initWithDuration(duration, dstAngleX, dstAngleY);
     }
@@ -37,8 +40,10 @@ public:
     static RotateBy* create(float duration, float deltaAngle);
     static RotateBy* create(float duration, float deltaAngleX, float deltaAngleY);
     static RotateBy* create(float duration, const Vec3& deltaAngle3D);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float deltaAngleX, float deltaAngleY);
     bool initWithDuration(float duration, const Vec3& deltaAngle3D);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float deltaAngleX, float deltaAngleY) {
         return initWithDuration(duration, deltaAngleX, deltaAngleY);
     }

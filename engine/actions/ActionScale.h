@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -10,7 +11,9 @@ public:
     static ScaleTo* create(float duration, float s);
     static ScaleTo* create(float duration, float sx, float sy);
     static ScaleTo* create(float duration, float sx, float sy, float sz);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float sx, float sy, float sz);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float sx, float sy, float sz) { return initWithDuration(duration, sx, sy, sz); }
 
     ScaleTo* clone() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -8,7 +9,9 @@ namespace gx {
 class SkewTo : public ActionInterval {
 public:
     static SkewTo* create(float duration, float skewX, float skewY);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float skewX, float skewY);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float skewX, float skewY) { return initWithDuration(duration, skewX, skewY); }
 
     SkewTo* clone() const override;
@@ -32,7 +35,9 @@ protected:
 class SkewBy : public SkewTo {
 public:
     static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, float deltaSkewX, float deltaSkewY);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(float duration, float deltaSkewX, float deltaSkewY) {
         return initWithDuration(duration, deltaSkewX, deltaSkewY);
     }

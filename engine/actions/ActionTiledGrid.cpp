@@ -21,7 +21,8 @@ constexpr unsigned int kUnseeded = static_cast<unsigned int>(-1);
 float offsetDraw(int range) {
     if (range < 1)
         return 0.0f;
-    return static_cast<float>(std::rand() % (range * 2) - range);
+    // In 64 bits: twice a range past half an int would overflow.
+    return static_cast<float>(std::rand() % (2 * static_cast<long long>(range)) - range);
 }
 
 // The tiles shaken in place: x of the four corners, then y, then (when asked) z, each

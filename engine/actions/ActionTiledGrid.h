@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -12,8 +13,11 @@ namespace gx {
 // a range below 1 moves nothing.
 class ShakyTiles3D : public TiledGrid3DAction {
 public:
-    static ShakyTiles3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
+    static ShakyTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                                int range, bool shakeZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
+                          bool shakeZ);
 
     ShakyTiles3D* clone() const override;
     void update(float time) override;
@@ -26,8 +30,11 @@ protected:
 // Scatters the tiles once, at its first update, and leaves them there.
 class ShatteredTiles3D : public TiledGrid3DAction {
 public:
-    static ShatteredTiles3D* create(float duration, const Size& gridSize, int range, bool shatterZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shatterZ);
+    static ShatteredTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                                    int range, bool shatterZ);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize, int range,
+                          bool shatterZ);
 
     ShatteredTiles3D* clone() const override;
     void update(float time) override;
@@ -48,8 +55,11 @@ public:
         Size delta;
     };
 
-    static ShuffleTiles* create(float duration, const Size& gridSize, unsigned int seed);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
+    static ShuffleTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                                unsigned int seed);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int seed);
 
     // How many cells the tile at the position moves, in whole columns and rows.
     Size getDelta(const Size& pos) const;
@@ -70,8 +80,9 @@ protected:
 // Shrinks the tiles away from the bottom-left corner toward the top-right one.
 class FadeOutTRTiles : public TiledGrid3DAction {
 public:
-    static FadeOutTRTiles* create(float duration, const Size& gridSize);
-    bool initWithDuration(float duration, const Size& gridSize) {
+    static FadeOutTRTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }
 
@@ -88,7 +99,7 @@ public:
 // Shrinks the tiles away from the top-right corner toward the bottom-left one.
 class FadeOutBLTiles : public FadeOutTRTiles {
 public:
-    static FadeOutBLTiles* create(float duration, const Size& gridSize);
+    static FadeOutBLTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     float testFunc(const Size& pos, float time) override;
     FadeOutBLTiles* clone() const override;
@@ -97,7 +108,7 @@ public:
 // Flattens the rows from the bottom upward.
 class FadeOutUpTiles : public FadeOutTRTiles {
 public:
-    static FadeOutUpTiles* create(float duration, const Size& gridSize);
+    static FadeOutUpTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     float testFunc(const Size& pos, float time) override;
     // Only the height shrinks.
@@ -108,7 +119,7 @@ public:
 // Flattens the rows from the top downward.
 class FadeOutDownTiles : public FadeOutUpTiles {
 public:
-    static FadeOutDownTiles* create(float duration, const Size& gridSize);
+    static FadeOutDownTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     float testFunc(const Size& pos, float time) override;
     FadeOutDownTiles* clone() const override;
@@ -118,9 +129,12 @@ public:
 // form without one uses seed 0.
 class TurnOffTiles : public TiledGrid3DAction {
 public:
-    static TurnOffTiles* create(float duration, const Size& gridSize);
-    static TurnOffTiles* create(float duration, const Size& gridSize, unsigned int seed);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
+    static TurnOffTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
+    static TurnOffTiles* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                                unsigned int seed);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int seed);
 
     void turnOnTile(const Vec2& pos);
     void turnOffTile(const Vec2& pos);
@@ -138,8 +152,11 @@ protected:
 // Waves through the tiles in depth; each tile stays flat.
 class WavesTiles3D : public TiledGrid3DAction {
 public:
-    static WavesTiles3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
+    static WavesTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                                unsigned int waves, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int waves, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -158,9 +175,11 @@ protected:
 // Makes the tiles jump in depth, neighbours in opposite phases (a checkerboard).
 class JumpTiles3D : public TiledGrid3DAction {
 public:
-    static JumpTiles3D* create(float duration, const Size& gridSize, unsigned int numberOfJumps,
-                               float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
+    static JumpTiles3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                               unsigned int numberOfJumps, float amplitude);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize,
+                          unsigned int numberOfJumps, float amplitude);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -179,8 +198,9 @@ protected:
 // Slides alternate rows out of the window to the left and to the right.
 class SplitRows : public TiledGrid3DAction {
 public:
-    static SplitRows* create(float duration, unsigned int rows);
-    bool initWithDuration(float duration, unsigned int rows);
+    static SplitRows* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int rows);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int rows);
 
     SplitRows* clone() const override;
     void startWithTarget(Node* target) override;
@@ -194,8 +214,9 @@ protected:
 // Slides alternate columns out of the window downward and upward.
 class SplitCols : public TiledGrid3DAction {
 public:
-    static SplitCols* create(float duration, unsigned int cols);
-    bool initWithDuration(float duration, unsigned int cols);
+    static SplitCols* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int cols);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) unsigned int cols);
 
     SplitCols* clone() const override;
     void startWithTarget(Node* target) override;

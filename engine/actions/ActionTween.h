@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -19,6 +20,7 @@ public:
 class ActionTween : public ActionInterval {
 public:
     static ActionTween* create(float duration, const std::string& key, float from, float to);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithDuration(float duration, const std::string& key, float from, float to);
 
     ActionTween* clone() const override;

@@ -24,7 +24,9 @@ class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
     // False, with a log line, for a null animation.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAnimation(Animation* animation);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(Animation* animation) { return initWithAnimation(animation); }
 
     Animation* getAnimation() const { return _animation.get(); }

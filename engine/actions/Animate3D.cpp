@@ -9,6 +9,7 @@
 #include "3d/Bone3D.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -192,6 +193,9 @@ void Animate3D::bindBones(Skeleton3D* skeleton) {
 }
 
 void Animate3D::startWithTarget(Node* target) {
+    // Bones are a model's: another node has none to move.
+    if (target && !dynamic_cast<Sprite3D*>(target))
+        log("Animate3D::startWithTarget: the target is not a Sprite3D; it is left alone");
     const std::uint64_t key = target ? target->_ID : 0;
     // Listed under another target still: that one's next action must not fade this one out.
     if (_listedTarget != key)

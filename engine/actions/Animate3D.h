@@ -8,6 +8,7 @@
 
 #include "3d/Animation3D.h"
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/TrackedRef.h"
 #include "base/Value.h"
@@ -42,8 +43,10 @@ public:
     Animate3D();
     ~Animate3D() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(Animation3D* animation);
     bool init(Animation3D* animation, float fromTime, float duration);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate);
 
     void setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo);

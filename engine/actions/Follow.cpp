@@ -35,6 +35,12 @@ Follow* Follow::createWithOffset(Node* followedNode, float xOffset, float yOffse
 
 Follow::~Follow() = default;
 
+void Follow::listHolds(std::vector<const Ref*>& holds) const {
+    Action::listHolds(holds);
+    if (_followedNode)
+        holds.push_back(_followedNode.get());
+}
+
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
     return initWithTargetAndOffset(followedNode, 0.0f, 0.0f, rect);
 }
@@ -42,6 +48,10 @@ bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
 bool Follow::initWithTargetAndOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect) {
     if (!followedNode) {
         log("Follow::initWithTarget error: followedNode is nullptr!");
+        return false;
+    }
+    if (holdWouldCloseLoop(this, followedNode)) {
+        log("Follow::initWithTarget: the followed node holds this action, a cycle");
         return false;
     }
     _followedNode.reset(followedNode);

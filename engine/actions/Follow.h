@@ -17,6 +17,7 @@ public:
     static Follow* create(Node* followedNode, const Rect& rect = Rect());
     static Follow* createWithOffset(Node* followedNode, float xOffset, float yOffset,
                                     const Rect& rect = Rect());
+    // Null, or a followed node that holds this action, is refused with a log line, and false.
     bool initWithTarget(Node* followedNode, const Rect& rect = Rect());
     bool initWithTargetAndOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect = Rect());
     ~Follow() override;
@@ -29,6 +30,9 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void stop() override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<Node> _followedNode;

@@ -4,6 +4,7 @@
 #include "2d/NodeGrid.h"
 #include "2d/TiledGrid3D.h"
 #include "actions/ReverseTime.h"
+#include "2d/GridBase.h"
 #include "base/Log.h"
 
 namespace gx {
@@ -28,6 +29,8 @@ bool GridAction::initWithDuration(float duration, const Size& gridSize) {
             static_cast<double>(gridSize.height));
         return false;
     }
+    if (!GridBase::sidesWithinCap("GridAction", gridSize))
+        return false;
     ActionInterval::initWithDuration(duration);
     _gridSize = gridSize;
     return true;

@@ -5,6 +5,8 @@
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/TrackedRef.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -24,8 +26,10 @@ struct Quad3;
 // points on every update. It leaves the grid active with its last shape when it ends.
 class GridAction : public ActionInterval {
 public:
-    // Grid sides below 1 are refused: the grid could not be built.
-    bool initWithDuration(float duration, const Size& gridSize);
+    // Grid sides below 1 are refused, as the grid could not be built, and so are sides past
+    // SizeCaps::kGridSide, as its indices could not reach every point.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
 
     const Size& getGridSize() const { return _gridSize; }
     // A new grid of the action's kind over the node's grid rectangle; null here.
@@ -96,7 +100,7 @@ protected:
 class StopGrid : public ActionInstant {
 public:
     static StopGrid* create();
-    bool init() { return true; }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init() { return true; }
 
     void startWithTarget(Node* target) override;
     StopGrid* clone() const override;
@@ -108,8 +112,10 @@ public:
 class ReuseGrid : public ActionInstant {
 public:
     static ReuseGrid* create(int times);
-    bool initWithTimes(int times);
-    bool init(int times) { return initWithTimes(times); }
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool initWithTimes(int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run") bool init(int times) {
+        return initWithTimes(times);
+    }
 
     void startWithTarget(Node* target) override;
     ReuseGrid* clone() const override;

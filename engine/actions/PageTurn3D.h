@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/GridAction.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -8,8 +9,9 @@ namespace gx {
 // scene transition plays it. Its grid is drawn with depth testing.
 class PageTurn3D : public Grid3DAction {
 public:
-    static PageTurn3D* create(float duration, const Size& gridSize);
-    bool initWithDuration(float duration, const Size& gridSize) {
+    static PageTurn3D* create(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
+    bool initWithDuration(float duration, GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& gridSize) {
         return GridAction::initWithDuration(duration, gridSize);
     }
 

@@ -23,6 +23,9 @@ void PointArray::addControlPoint(const Vec2& point) {
 }
 
 Vec2 PointArray::getControlPointAtIndex(ssize_t index) const {
+    // A script may read an empty array: it holds no point to clamp to.
+    if (_points.empty())
+        return Vec2();
     const ssize_t last = count() - 1;
     return _points.at(static_cast<size_t>(std::min(last, std::max<ssize_t>(index, 0))));
 }

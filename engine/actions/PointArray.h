@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
 #include "base/Ref.h"
 #include "math/CardinalSpline.h"
@@ -15,12 +16,14 @@ namespace gx {
 class PointArray : public Ref, public Clonable {
 public:
     static PointArray* create(ssize_t capacity);
+    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
     bool initWithCapacity(ssize_t capacity);
+    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
     bool init(ssize_t capacity) { return initWithCapacity(capacity); }
 
     void addControlPoint(const Vec2& point);
     // The index is clamped into the array: below 0 gives the first point, past the end the
-    // last. The array must not be empty.
+    // last. An empty array gives (0, 0).
     Vec2 getControlPointAtIndex(ssize_t index) const;
     ssize_t count() const { return static_cast<ssize_t>(_points.size()); }
     const std::vector<Vec2>& getControlPoints() const { return _points; }

@@ -1,46 +1,35 @@
 #include "actions/Repeat.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
-#include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
-#include "actions/Sequence.h"
-#include "actions/Speed.h"
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 
 namespace gx {
 
-bool actionHolds(const Action* action, const Action* other) {
-    if (!action)
-        return false;
-    if (action == other)
-        return true;
-    if (const auto* sequence = dynamic_cast<const Sequence*>(action))
-        return actionHolds(sequence->getAction(0), other) || actionHolds(sequence->getAction(1), other);
-    if (const auto* repeat = dynamic_cast<const Repeat*>(action))
-        return actionHolds(repeat->getInnerAction(), other);
-    if (const auto* forever = dynamic_cast<const RepeatForever*>(action))
-        return actionHolds(forever->getInnerAction(), other);
-    if (const auto* speed = dynamic_cast<const Speed*>(action))
-        return actionHolds(speed->getInnerAction(), other);
-    if (const auto* ease = dynamic_cast<const ActionEase*>(action))
-        return actionHolds(ease->getInnerAction(), other);
-    return false;
-}
-
 namespace {
 
-// Null and cycles are refused; a running outer action starts the new one on its target.
-template <class Inner>
-bool takeInner(Action* outer, Node* target, RefPtr<Inner>* slot, Inner* action, const char* operation) {
-    if (!action || actionHolds(action, outer)) {
+// Null, and an action that holds the outer one (it would step itself without end and never be
+// freed), are refused with a log line.
+bool mayBeInner(const Action* outer, const Action* action, const char* operation) {
+    if (!action || holdWouldCloseLoop(outer, action)) {
         log("%s: %s", operation, action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
+    return true;
+}
+
+// A running outer action starts the new one on its target (the caller, through
+// Action::startInner).
+template <class Inner>
+bool takeInner(Action* outer, RefPtr<Inner>* slot, Inner* action, const char* operation) {
+    if (!mayBeInner(outer, action, operation))
+        return false;
     slot->reset(action);
-    if (target)
-        action->startWithTarget(target);
     return true;
 }
 
@@ -51,7 +40,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!action)
+    if (!mayBeInner(this, action, "Repeat::initWithAction"))
         return false;
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
@@ -64,10 +53,18 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 bool Repeat::setInnerAction(FiniteTimeAction* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, _target, &_innerAction, action, "Repeat::setInnerAction"))
+    if (!takeInner(this, &_innerAction, action, "Repeat::setInnerAction"))
         return false;
+    if (_target)
+        startInner(action, _target);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     return true;
+}
+
+void Repeat::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_innerAction)
+        holds.push_back(_innerAction.get());
 }
 
 Repeat* Repeat::clone() const {
@@ -88,7 +85,7 @@ void Repeat::startWithTarget(Node* target) {
     _total = 0;
     _nextDelta = executionShare();
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void Repeat::stop() {
@@ -106,13 +103,21 @@ void Repeat::update(float t) {
         return;
     }
     const float share = executionShare();
-    while (t >= _nextDelta && _total < _times) {
+    for (std::uint32_t ran = 0; t >= _nextDelta && _total < _times; ++ran) {
+        if (ran == SizeCaps::kStepsPerFrame) {
+            // A speed or a time scale of any size, or a count of billions, runs a bounded
+            // number of executions an update: those due past it are dropped, as a timer's are.
+            const double due = std::min<double>(_times, std::floor(static_cast<double>(t) / share));
+            _total = std::max(_total, static_cast<unsigned int>(due));
+            _nextDelta = share * static_cast<float>(_total + 1);
+            break;
+        }
         _innerAction->update(1.0f);
         ++_total;
         _innerAction->stop();
         if (!_target)
             return;
-        _innerAction->startWithTarget(_target);
+        startInner(_innerAction.get(), _target);
         _nextDelta = share * static_cast<float>(_total + 1);
     }
     // Rounding may put the last end just past 1: the final update still counts it.
@@ -135,17 +140,26 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!action) {
-        log("RepeatForever::initWithAction error:action is nullptr!");
+    if (!mayBeInner(this, action, "RepeatForever::initWithAction"))
         return false;
-    }
     _innerAction.reset(action);
     return true;
 }
 
 bool RepeatForever::setInnerAction(ActionInterval* action) {
-    return action == _innerAction.get() ||
-           takeInner(this, _target, &_innerAction, action, "RepeatForever::setInnerAction");
+    if (action == _innerAction.get())
+        return true;
+    if (!takeInner(this, &_innerAction, action, "RepeatForever::setInnerAction"))
+        return false;
+    if (_target)
+        startInner(action, _target);
+    return true;
+}
+
+void RepeatForever::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_innerAction)
+        holds.push_back(_innerAction.get());
 }
 
 RepeatForever* RepeatForever::clone() const {
@@ -158,7 +172,7 @@ RepeatForever* RepeatForever::reverse() const {
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void RepeatForever::step(float dt) {
@@ -175,7 +189,7 @@ void RepeatForever::step(float dt) {
     float overshoot = _innerAction->getElapsed() - length;
     if (overshoot > length)
         overshoot = std::fmod(overshoot, length);
-    _innerAction->startWithTarget(_target);
+    startInner(_innerAction.get(), _target);
     // The restart's first step drops its time, so the overshoot goes in a second one.
     _innerAction->step(0.0f);
     _innerAction->step(overshoot);

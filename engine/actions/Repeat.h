@@ -6,16 +6,15 @@
 
 namespace gx {
 
-// Whether the action is the other one or holds it inside (sequences, repeats, speeds and
-// eases are looked into): an action set inside one it already holds would step itself.
-bool actionHolds(const Action* action, const Action* other);
-
 // An action run a given number of times in a row. An inner action of no length is
 // counted once per time at the first step, so such a repeat ends at once.
 class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(FiniteTimeAction* action, unsigned int times) { return initWithAction(action, times); }
 
     FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
@@ -29,6 +28,9 @@ public:
     void stop() override;
     bool isDone() const override { return _total == _times; }
     void update(float t) override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     // Share of the whole duration that one execution takes.
@@ -47,7 +49,10 @@ private:
 class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
+    // As Repeat::initWithAction.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(ActionInterval* action) { return initWithAction(action); }
 
     ActionInterval* getInnerAction() const { return _innerAction.get(); }
@@ -60,6 +65,9 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     void update(float) override {}
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<ActionInterval> _innerAction;

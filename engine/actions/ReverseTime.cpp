@@ -19,9 +19,19 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action) {
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
+    if (holdWouldCloseLoop(this, action)) {
+        log("ReverseTime::initWithAction: the action holds this one, a cycle");
+        return false;
+    }
     initWithDuration(action->getDuration());
     _other.reset(action);
     return true;
+}
+
+void ReverseTime::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_other)
+        holds.push_back(_other.get());
 }
 
 ReverseTime* ReverseTime::clone() const {
@@ -34,7 +44,7 @@ FiniteTimeAction* ReverseTime::reverse() const {
 
 void ReverseTime::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _other->startWithTarget(target);
+    startInner(_other.get(), target);
 }
 
 void ReverseTime::stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -10,6 +11,9 @@ class ReverseTime : public ActionInterval {
 public:
     // Holds a clone of the action.
     static ReverseTime* create(FiniteTimeAction* action);
+    // Null, the action held already, or one that is this action or holds it, is refused with
+    // a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
@@ -17,6 +21,9 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FiniteTimeAction> _other;

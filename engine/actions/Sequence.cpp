@@ -11,7 +11,8 @@ namespace gx {
 
 Sequence* Sequence::create(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* sequence = new (std::nothrow) Sequence();
-    if (sequence && sequence->initWithTwoActions(one, two)) {
+    // Held by nothing yet, it cannot close a loop: a long list folds without a walk per pair.
+    if (sequence && sequence->takeTwoActions(one, two)) {
         sequence->autorelease();
         return sequence;
     }
@@ -50,6 +51,14 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (holdWouldCloseLoop(this, one) || holdWouldCloseLoop(this, two)) {
+        log("Sequence::initWithTwoActions: the action holds this one, a cycle");
+        return false;
+    }
+    return takeTwoActions(one, two);
+}
+
+bool Sequence::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) {
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
@@ -58,6 +67,13 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) 
     _actions[0].reset(one);
     _actions[1].reset(two);
     return true;
+}
+
+void Sequence::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    for (const RefPtr<FiniteTimeAction>& action : _actions)
+        if (action)
+            holds.push_back(action.get());
 }
 
 Sequence* Sequence::clone() const {
@@ -120,7 +136,7 @@ void Sequence::update(float t) {
         // The first action is always finished before the second starts, also when one
         // frame jumps past the split.
         if (_last == -1) {
-            _actions[0]->startWithTarget(_target);
+            startInner(_actions[0].get(), _target);
             _actions[0]->update(1.0f);
             _actions[0]->stop();
         } else if (_last == 0) {
@@ -138,7 +154,7 @@ void Sequence::update(float t) {
     if (found == _last && _actions[found]->isDone())
         return;
     if (found != _last)
-        _actions[found]->startWithTarget(_target);
+        startInner(_actions[found].get(), _target);
     _last = found;
     _actions[found]->update(localProgress);
 }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 
@@ -17,7 +18,10 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Sequence* clone() const override;
@@ -33,7 +37,13 @@ public:
         return index == 0 || index == 1 ? _actions[index].get() : nullptr;
     }
 
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 private:
+    // initWithTwoActions without the loop check, for a new sequence.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;
     // The action updated last in this run; -1 before the first update.

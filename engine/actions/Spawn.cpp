@@ -10,7 +10,8 @@ namespace gx {
 
 Spawn* Spawn::create(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* spawn = new (std::nothrow) Spawn();
-    if (spawn && spawn->initWithTwoActions(one, two)) {
+    // Held by nothing yet, it cannot close a loop: a long list folds without a walk per pair.
+    if (spawn && spawn->takeTwoActions(one, two)) {
         spawn->autorelease();
         return spawn;
     }
@@ -48,6 +49,14 @@ bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (holdWouldCloseLoop(this, one) || holdWouldCloseLoop(this, two)) {
+        log("Spawn::initWithTwoActions: the action holds this one, a cycle");
+        return false;
+    }
+    return takeTwoActions(one, two);
+}
+
+bool Spawn::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) {
         log("Spawn::initWithTwoActions error: action is nullptr!");
         return false;
@@ -62,6 +71,14 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     _one.reset(one);
     _two.reset(two);
     return true;
+}
+
+void Spawn::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_one)
+        holds.push_back(_one.get());
+    if (_two)
+        holds.push_back(_two.get());
 }
 
 Spawn* Spawn::clone() const {
@@ -86,8 +103,8 @@ void Spawn::startWithTarget(Node* target) {
         return;
     }
     ActionInterval::startWithTarget(target);
-    _one->startWithTarget(target);
-    _two->startWithTarget(target);
+    startInner(_one.get(), target);
+    startInner(_two.get(), target);
 }
 
 void Spawn::stop() {

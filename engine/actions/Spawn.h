@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "actions/ActionInterval.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 
@@ -17,7 +18,10 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
 
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Spawn* clone() const override;
@@ -26,7 +30,13 @@ public:
     void stop() override;
     void update(float t) override;
 
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 private:
+    // initWithTwoActions without the loop check, for a new spawn.
+    bool takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
     RefPtr<FiniteTimeAction> _one;
     RefPtr<FiniteTimeAction> _two;
 };

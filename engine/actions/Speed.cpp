@@ -1,7 +1,6 @@
 #include "actions/Speed.h"
 
 #include "actions/ActionInterval.h"
-#include "actions/Repeat.h"
 #include "base/Log.h"
 
 namespace gx {
@@ -19,8 +18,9 @@ Speed* Speed::create(ActionInterval* action, float speed) {
 Speed::~Speed() = default;
 
 bool Speed::initWithAction(ActionInterval* action, float speed) {
-    if (!action) {
-        log("Speed::initWithAction error: action is nullptr!");
+    if (!action || holdWouldCloseLoop(this, action)) {
+        log("Speed::initWithAction: %s",
+            action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
     _innerAction.reset(action);
@@ -35,15 +35,21 @@ ActionInterval* Speed::getInnerAction() const {
 bool Speed::setInnerAction(ActionInterval* action) {
     if (_innerAction.get() == action)
         return true;
-    if (!action || actionHolds(action, this)) {
+    if (!action || holdWouldCloseLoop(this, action)) {
         log("Speed::setInnerAction: %s",
             action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
     _innerAction.reset(action);
     if (_target)
-        action->startWithTarget(_target);
+        startInner(action, _target);
     return true;
+}
+
+void Speed::listHolds(std::vector<const Ref*>& holds) const {
+    Action::listHolds(holds);
+    if (_innerAction)
+        holds.push_back(_innerAction.get());
 }
 
 Speed* Speed::clone() const {
@@ -61,7 +67,7 @@ void Speed::startWithTarget(Node* target) {
         return;
     }
     Action::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    startInner(_innerAction.get(), target);
 }
 
 void Speed::stop() {

@@ -13,6 +13,8 @@ class ActionInterval;
 class Speed : public Action {
 public:
     static Speed* create(ActionInterval* action, float speed);
+    // Null, or an action that is this one or holds it, is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises an action a script made and has not run")
     bool initWithAction(ActionInterval* action, float speed);
     ~Speed() override;
 
@@ -29,6 +31,9 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     float _speed = 0.0f;

@@ -22,6 +22,10 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
+    if (holdWouldCloseLoop(this, target) || holdWouldCloseLoop(this, action)) {
+        log("TargetedAction::initWithTarget: the target or the action holds this action, a cycle");
+        return false;
+    }
     initWithDuration(action->getDuration());
     if (target)
         _forcedTarget.reset(target);
@@ -33,8 +37,21 @@ Node* TargetedAction::getForcedTarget() const {
     return _forcedTarget.get();
 }
 
-void TargetedAction::setForcedTarget(Node* forcedTarget) {
+bool TargetedAction::setForcedTarget(Node* forcedTarget) {
+    if (holdWouldCloseLoop(this, forcedTarget)) {
+        log("TargetedAction::setForcedTarget: the target holds this action, a cycle");
+        return false;
+    }
     _forcedTarget.reset(forcedTarget);
+    return true;
+}
+
+void TargetedAction::listHolds(std::vector<const Ref*>& holds) const {
+    ActionInterval::listHolds(holds);
+    if (_action)
+        holds.push_back(_action.get());
+    if (_forcedTarget)
+        holds.push_back(_forcedTarget.get());
 }
 
 TargetedAction* TargetedAction::clone() const {
@@ -48,7 +65,7 @@ TargetedAction* TargetedAction::reverse() const {
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _action->startWithTarget(_forcedTarget.get());
+    startInner(_action.get(), _forcedTarget.get());
 }
 
 void TargetedAction::stop() {

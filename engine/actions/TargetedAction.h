@@ -10,11 +10,14 @@ class TargetedAction : public ActionInterval {
 public:
     // Null when the action is null.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    // Null, or a target or action that is this action or holds it, is refused with a log
+    // line, and false.
     bool initWithTarget(Node* target, FiniteTimeAction* action);
     ~TargetedAction() override;
 
     Node* getForcedTarget() const;
-    void setForcedTarget(Node* forcedTarget);
+    // As initWithTarget for the target.
+    bool setForcedTarget(Node* forcedTarget);
 
     TargetedAction* clone() const override;
     // Null when the held action cannot reverse.
@@ -23,6 +26,9 @@ public:
     // Stops the held action only.
     void stop() override;
     void update(float t) override;
+
+protected:
+    void listHolds(std::vector<const Ref*>& holds) const override;
 
 private:
     RefPtr<FiniteTimeAction> _action;

@@ -292,6 +292,9 @@ void AudioEngine::uncache(const std::string& filePath) {
         // The back end's stop may forget records while this runs: walk a copy.
         const std::vector<int> ids(it->second.begin(), it->second.end());
         for (int audioID : ids) {
+            // A stop reports other instances that ended meanwhile; a report may end the engine.
+            if (e.impl == nullptr)
+                return;
             e.impl->stop(audioID);
             auto record = e.idTable.find(audioID);
             if (record != e.idTable.end()) {

@@ -2,6 +2,7 @@
 
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "audio/AudioEngineSessionHandler.h"
 #include "audio/AudioLog.h"
 #include "audio/OpenALContext.h"
+#include "base/RefPtr.h"
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -62,21 +64,25 @@ AudioEngineImpl::~AudioEngineImpl() {
         delete entry.second;
     _audioPlayers.clear();
 
-    if (s_ALContext) {
+    AudioEngineImpl* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
+    if (_contextAcquired) {
         if (_sourcesGenerated)
             alDeleteSources(kMaxAudioSources, _alSources);
         _audioCaches.clear();
         // The simple audio engine may still use the shared context.
         OpenALContext::release();
-        s_ALContext = nullptr;
-        s_ALDevice = nullptr;
+        // A back end made while this one was held (from a finish callback that ended the
+        // engine) keeps the device it uses.
+        if (s_instance.load() == nullptr) {
+            s_ALContext = nullptr;
+            s_ALDevice = nullptr;
+        }
     }
     _audioCaches.clear();
     _sessionHandler.reset();
     if (_scheduler)
         _scheduler->release();
-    AudioEngineImpl* self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
 }
 
 bool AudioEngineImpl::init() {
@@ -92,6 +98,7 @@ bool AudioEngineImpl::init() {
     s_ALContext = OpenALContext::acquire();
     if (s_ALContext == nullptr)
         return false;
+    _contextAcquired = true;
     s_ALDevice = alcGetContextsDevice(s_ALContext);
 
     alGetError();
@@ -334,9 +341,12 @@ void AudioEngineImpl::uncacheAll() {
 }
 
 void AudioEngineImpl::update(float /*dt*/) {
+    // A finish callback may uncache a file or end the engine, which releases this back end:
+    // the ended players go before any callback runs, while their caches live, and the
+    // back end holds itself to the end of the step.
+    RefPtr<AudioEngineImpl> hold(this);
     struct Ended {
         int audioID;
-        AudioPlayer* player;
         std::function<void(int, const std::string&)> callback;
         std::string filePath;
     };
@@ -348,9 +358,8 @@ void AudioEngineImpl::update(float /*dt*/) {
         alGetSourcei(player->_alSource, AL_SOURCE_STATE, &sourceState);
         if (player->_removeByAudioEngine) {
             AudioEngine::remove(audioID);
-            ended.push_back({audioID, player, nullptr, std::string()});
         } else if (player->_ready && sourceState == AL_STOPPED) {
-            Ended end{audioID, player, player->_finishCallback, std::string()};
+            Ended end{audioID, player->_finishCallback, std::string()};
             if (end.callback)
                 end.filePath = AudioEngine::recordedPath(audioID);
             AudioEngine::remove(audioID);
@@ -359,16 +368,21 @@ void AudioEngineImpl::update(float /*dt*/) {
             ++it;
             continue;
         }
-        std::lock_guard<std::mutex> lock(_threadMutex);
-        it = _audioPlayers.erase(it);
+        {
+            std::lock_guard<std::mutex> lock(_threadMutex);
+            it = _audioPlayers.erase(it);
+        }
+        const ALuint source = player->_alSource;
+        delete player;
+        _unusedSourcesPool.push_back(source);
     }
-    // After the walk: a callback may start or stop instances, which changes the table.
+    // After the walk, in the order the instances started: a callback may start or stop
+    // instances, which changes the table.
+    std::sort(ended.begin(), ended.end(),
+              [](const Ended& a, const Ended& b) { return a.audioID < b.audioID; });
     for (Ended& end : ended) {
         if (end.callback)
             end.callback(end.audioID, end.filePath);
-        const ALuint source = end.player->_alSource;
-        delete end.player;
-        _unusedSourcesPool.push_back(source);
     }
     if (_audioPlayers.empty() && !_lazyInitLoop) {
         _lazyInitLoop = true;

@@ -71,6 +71,7 @@ private:
 
     ALuint _alSources[kMaxAudioSources] = {};
     bool _sourcesGenerated = false;
+    bool _contextAcquired = false;
     std::list<ALuint> _unusedSourcesPool;
     std::unordered_map<std::string, AudioCache> _audioCaches;
     std::unordered_map<int, AudioPlayer*> _audioPlayers;

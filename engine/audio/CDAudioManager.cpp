@@ -195,8 +195,9 @@ void CDAudioManager::setBackgroundMusicCompletionListener(std::function<void()> 
 }
 
 void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource*) {
-    if (_completionListener)
-        _completionListener();
+    // A copy: the listener may replace itself or end the manager.
+    if (const std::function<void()> listener = _completionListener)
+        listener();
 }
 
 void CDAudioManager::setMute(bool mute) {

@@ -104,7 +104,13 @@ bool MusicPlayer::start() {
     _audioID = AudioEngine::play2d(_filePath, _numberOfLoops < 0, _volume);
     if (_audioID == AudioEngine::INVALID_AUDIO_ID)
         return false;
-    AudioEngine::setFinishCallback(_audioID, [this](int, const std::string&) { finished(); });
+    // The engine may report an instance that ended in the same step as one whose callback
+    // destroyed this player: the report then finds it gone.
+    AudioEngine::setFinishCallback(_audioID,
+                                   [this, alive = std::weak_ptr<char>(_alive)](int, const std::string&) {
+                                       if (!alive.expired())
+                                           finished();
+                                   });
     if (_pendingTime > 0.0) {
         if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
             scheduler->schedule([this](float dt) { seekWhenReady(dt); }, this, 0.0f, false, kSeekKey);

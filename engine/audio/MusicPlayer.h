@@ -59,6 +59,8 @@ private:
     int _loopsLeft = 0;
     // Paused by the interruption under way.
     bool _interrupted = false;
+    // Expires with the player; the finish callbacks it gave the engine check it.
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 
 } // namespace gxsound

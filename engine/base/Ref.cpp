@@ -21,8 +21,8 @@ ScriptEngineProtocol* installedEngine() {
 } // namespace
 
 Ref::Ref()
-    : _referenceCount(1), _tracked(false), _ID(++s_objectCount), _luaID(0), _scriptObject(nullptr),
-      _rooted(false) {
+    : _referenceCount(1), _tracked(false), _rooted(false), _life(nullptr), _ID(++s_objectCount), _luaID(0),
+      _scriptObject(nullptr) {
     if (RefTracker::isTrackingAll())
         RefTracker::track(this);
 }
@@ -61,6 +61,42 @@ void Ref::release() {
 Ref* Ref::autorelease() {
     ReleasePoolManager::getInstance()->getCurrentPool()->addObject(this);
     return this;
+}
+
+void Ref::listHolds(std::vector<const Ref*>& /*holds*/) const {}
+
+bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
+    if (holder == nullptr || held == nullptr)
+        return false;
+    if (holder == held)
+        return true;
+    // Kept between checks, so a check allocates nothing once the list has grown; listHolds
+    // never calls out, so no check runs inside another.
+    static std::vector<const Ref*> pending;
+    static std::uint64_t walk = 0;
+    const std::uint64_t mark = ++walk;
+    pending.clear();
+    pending.push_back(held);
+    held->_holdWalk = mark;
+    while (!pending.empty()) {
+        const Ref* object = pending.back();
+        pending.pop_back();
+        const std::size_t first = pending.size();
+        object->listHolds(pending);
+        // Keeps only the objects this check has not reached yet.
+        std::size_t kept = first;
+        for (std::size_t i = first; i < pending.size(); ++i) {
+            const Ref* next = pending[i];
+            if (next == nullptr || next->_holdWalk == mark)
+                continue;
+            if (next == holder)
+                return true;
+            next->_holdWalk = mark;
+            pending[kept++] = next;
+        }
+        pending.resize(kept);
+    }
+    return false;
 }
 
 } // namespace gx

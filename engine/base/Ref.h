@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace gx {
+
+class RefLife;
 
 // Base of every engine object: an intrusive reference count (1 after construction)
 // with a process-unique id. Not thread-safe: main thread only.
@@ -20,6 +23,11 @@ public:
     virtual ~Ref();
 
 protected:
+    // Adds each engine object this one keeps alive (holds a reference to) that may hold others
+    // in turn: children, a stencil, a user object, inner actions. A class adds its own holds to
+    // its base's. The loop check (holdWouldCloseLoop) walks them; it never calls out.
+    virtual void listHolds(std::vector<const Ref*>& holds) const;
+
     Ref();
     // A copy is a new object: it gets its own count and id, never the source's.
     Ref(const Ref&);
@@ -27,8 +35,19 @@ protected:
 
 private:
     friend class RefTracker;
+    friend bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
     unsigned int _referenceCount;
     bool _tracked;
+    // The last loop check that reached this object, so that what several objects hold is
+    // walked once per check.
+    mutable std::uint64_t _holdWalk = 0;
+
+public:
+    bool _rooted; // declared here, it takes the padding after the count
+
+private:
+    // What weak pointers ask (RefTracker::takeLife); null until the first is made.
+    RefLife* _life;
 
 public:
     // Key of the object in the script layer's reference maps; ids start at 1 and are never
@@ -37,7 +56,12 @@ public:
     // 0 until the script layer hands the object to a script, then its id.
     std::int64_t _luaID;
     void* _scriptObject;
-    bool _rooted;
 };
+
+// Whether `holder` taking a hold on `held` would close a loop: `held` is `holder`, or holds it
+// through what it holds at any depth (Ref::listHolds). Such a loop is never freed, and a walk
+// over it (a visit, a clone, a cleanup) never ends. The cost is the walk from `held`: its
+// subtree, not the holder's. Main thread.
+bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
 
 } // namespace gx

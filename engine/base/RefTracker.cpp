@@ -1,14 +1,17 @@
 #include "base/RefTracker.h"
 
+#include "base/Ref.h"
+
+#include "host/app/SanitizerBuild.h"
+
 #include <cxxabi.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 #include <unordered_set>
-
-#include "base/Ref.h"
 
 namespace gx {
 
@@ -28,6 +31,53 @@ std::mutex& trackedMutex() {
 }
 
 std::atomic<bool> s_trackingAll{false};
+
+// Life records come from blocks of their own: one made beside each object a weak pointer first
+// points to would lie between that object's heap neighbours and spread what the frame's walks
+// read. Any thread makes and frees records, so the pool locks, once per record made or freed,
+// never to ask one. Blocks stay for the next records. The address sanitizer's builds take
+// each record from the heap, where it sees a record used after it was freed.
+class LifePool {
+public:
+    void* take() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_free == nullptr)
+            grow();
+        Slot* slot = _free;
+        _free = slot->next;
+        return slot;
+    }
+    void give(void* record) {
+        auto* slot = static_cast<Slot*>(record);
+        std::lock_guard<std::mutex> lock(_mutex);
+        slot->next = _free;
+        _free = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(RefLife) unsigned char record[sizeof(RefLife)];
+    };
+    static constexpr std::size_t kSlotsPerBlock = 256;
+
+    void grow() {
+        auto* block = new Slot[kSlotsPerBlock];
+        for (std::size_t i = kSlotsPerBlock; i-- > 0;) {
+            block[i].next = _free;
+            _free = &block[i];
+        }
+    }
+
+    std::mutex _mutex;
+    Slot* _free = nullptr;
+};
+
+// Never destroyed, as the set: records may be dropped during static destruction.
+LifePool& lifePool() {
+    static auto* pool = new LifePool();
+    return *pool;
+}
 
 // Under the lock: an object found in the set cannot finish its destructor meanwhile.
 Ref* lockedFind(const Ref* ref) {
@@ -64,6 +114,33 @@ Ref* RefTracker::find(const Ref* ref, std::uint64_t id) {
     return found != nullptr && found->_ID == id ? found : nullptr;
 }
 
+void* RefLife::operator new(std::size_t size) {
+    if (VOSTEL_ASAN_BUILD)
+        return ::operator new(size);
+    return lifePool().take();
+}
+
+void RefLife::operator delete(void* record) noexcept {
+    if (VOSTEL_ASAN_BUILD)
+        ::operator delete(record);
+    else
+        lifePool().give(record);
+}
+
+RefLife* RefTracker::takeLife(const Ref* ref) {
+    if (ref == nullptr)
+        return nullptr;
+    auto* owner = const_cast<Ref*>(ref);
+    if (owner->_life == nullptr)
+        owner->_life = new RefLife();
+    owner->_life->take();
+    return owner->_life;
+}
+
+const RefLife* RefTracker::lifeOf(const Ref* ref) {
+    return ref != nullptr ? ref->_life : nullptr;
+}
+
 Ref* RefTracker::find(const Ref* ref) {
     if (ref == nullptr) {
         return nullptr;
@@ -73,7 +150,14 @@ Ref* RefTracker::find(const Ref* ref) {
 }
 
 void RefTracker::untrack(Ref* ref) {
-    if (ref == nullptr || !ref->_tracked) {
+    if (ref == nullptr)
+        return;
+    if (RefLife* life = ref->_life) {
+        ref->_life = nullptr;
+        life->_alive.store(false, std::memory_order_release);
+        life->drop();
+    }
+    if (!ref->_tracked) {
         return;
     }
     ref->_tracked = false;

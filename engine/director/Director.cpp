@@ -330,8 +330,16 @@ void Director::setActionManager(ActionManager* actionManager) {
         log("Director::setActionManager: a null action manager is refused");
         return;
     }
-    if (_actionManager.get() != actionManager)
-        _actionManager.reset(actionManager);
+    if (_actionManager.get() == actionManager)
+        return;
+    // The scheduler steps the Director's action manager: the old one leaves the schedule before
+    // it may be freed, and the new one takes its place, before every other update.
+    if (_scheduler) {
+        if (_actionManager)
+            _scheduler->unscheduleUpdate(_actionManager.get());
+        _scheduler->scheduleUpdate(actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    }
+    _actionManager.reset(actionManager);
 }
 
 void Director::setScheduler(Scheduler* scheduler) {
@@ -341,6 +349,12 @@ void Director::setScheduler(Scheduler* scheduler) {
     }
     if (_scheduler.get() == scheduler)
         return;
+    // The Director's action manager moves to the scheduler that runs the frames.
+    if (_actionManager) {
+        if (_scheduler)
+            _scheduler->unscheduleUpdate(_actionManager.get());
+        scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
+    }
     _scheduler.reset(scheduler);
     // Worker results go to the scheduler that runs the frames.
     AsyncTaskPool::setCompletionScheduler(_scheduler.get());

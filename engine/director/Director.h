@@ -14,6 +14,7 @@
 #include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/TrackedRef.h"
 #include "base/Types.h"
 #include "base/Vector.h"
@@ -75,10 +76,10 @@ public:
 
     // One pass: stores the main-loop time, then serves a purge or restart request, or
     // draws a frame and clears the current autorelease pool unless the animation is stopped.
-    void mainLoop();
+    GX_FRAME_STEP void mainLoop();
     // The same with the caller's delta time; from then on the Director never measures time itself.
     void mainLoop(float dt);
-    void drawScene();
+    GX_FRAME_STEP void drawScene();
     // Wall-clock milliseconds of the last pass, wrapped into a signed 32-bit int.
     int getMainLoopTime() const;
     // What getMainLoopTime answers until the next pass, for code that steps the scheduler
@@ -112,10 +113,10 @@ public:
     int getTargetPlatform() const { return 1; }
 
     // One touch each, handed to the GL view, so that scripts can feed touches in.
-    virtual void handleTouchesBegin(intptr_t id, float x, float y);
-    virtual void handleTouchesMove(intptr_t id, float x, float y);
-    virtual void handleTouchesEnd(intptr_t id, float x, float y);
-    virtual void handleTouchesCancel(intptr_t id, float x, float y);
+    GX_FRAME_STEP virtual void handleTouchesBegin(intptr_t id, float x, float y);
+    GX_FRAME_STEP virtual void handleTouchesMove(intptr_t id, float x, float y);
+    GX_FRAME_STEP virtual void handleTouchesEnd(intptr_t id, float x, float y);
+    GX_FRAME_STEP virtual void handleTouchesCancel(intptr_t id, float x, float y);
 
     // Teardown requests (DirectorReset.cpp)
 
@@ -131,6 +132,7 @@ public:
 
     // A view is remembered for later Directors; null stands for the remembered view.
     // A new view gets the GPU information gathered, the GL defaults and the projection.
+    GX_SCRIPT_REFUSED("the application's own wiring; the Director keeps the view the application gave it")
     void setOpenGLView(GLView* openGLView);
     GLView* getOpenGLView() const { return _openGLView; }
 
@@ -201,7 +203,8 @@ public:
     void resetMatrixStack();
     // Projection stacks by view index; index 0 is the one the projection and the nodes use.
     // An index at or beyond the size is refused (getProjectionMatrix answers identity).
-    void initProjectionMatrixStack(size_t stackCount);
+    GX_SCRIPT_SAFE("at most 64 stacks; every stack operation checks its index")
+    void initProjectionMatrixStack(GX_AT_MOST(gx::SizeCaps::kProjectionStacks) size_t stackCount);
     size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
     void pushProjectionMatrix(size_t index);
     void popProjectionMatrix(size_t index);
@@ -214,10 +217,16 @@ public:
 
     // Every frame needs the three services: null is refused with a log line.
     Scheduler* getScheduler() const { return _scheduler.get(); }
+    GX_SCRIPT_REFUSED("the Director's own wiring: what runs on its scheduler would stop; pause the game with "
+                      "director:pause()")
     void setScheduler(GX_NOT_NULL Scheduler* scheduler);
     ActionManager* getActionManager() const { return _actionManager.get(); }
+    GX_SCRIPT_REFUSED("the Director's own wiring: the actions on its action manager would stop; pause a "
+                      "node's actions with node:pause()")
     void setActionManager(GX_NOT_NULL ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    GX_SCRIPT_REFUSED("the Director's own wiring: the listeners on its dispatcher would go quiet; turn input "
+                      "off with dispatcher:setInputEnabled(false)")
     void setEventDispatcher(GX_NOT_NULL EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "network/Console.h"
+#include "network/DebugAccess.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 
@@ -11,10 +12,10 @@ namespace gx {
 
 namespace {
 
-// The settings that make the console listen; it stays silent without a port.
+// The settings that make the console listen; it stays silent without a port. The address
+// there may only be a loopback one (DebugAccess).
 const char kPortSetting[] = "DebugConsolePort";
 const char kBindAddressSetting[] = "DebugConsoleBindAddress";
-const char kDefaultBindAddress[] = "127.0.0.1";
 
 } // namespace
 
@@ -29,7 +30,16 @@ void Director::createConsole() {
         log("Director: debug console port %lld is out of range", static_cast<long long>(port));
         return;
     }
-    _console->setBindAddress(settings.getString(kBindAddressSetting, kDefaultBindAddress));
+    using network::DebugAccess;
+    std::string address =
+        DebugAccess::bindAddress(DebugAccess::Door::Console, settings.getString(kBindAddressSetting, ""));
+    if (!DebugAccess::isLoopback(address) && DebugAccess::consoleToken().empty()) {
+        log("Director: the debug console on %s needs a token given at start (--debug-console-token or "
+            "VOSTEL_DEBUG_CONSOLE_TOKEN); it listens on %s",
+            address.c_str(), DebugAccess::kLoopback);
+        address = DebugAccess::kLoopback;
+    }
+    _console->setBindAddress(address);
     _console->listenOnTCP(static_cast<int>(port));
 #endif
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "base/FrameStep.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -31,6 +33,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::mainLoop() {
+    FrameStep::Scope step;
     timeval now;
     gettimeofday(&now, nullptr);
     // Wraps about every 49.7 days, by design; computed unsigned so the wrap is defined.
@@ -75,6 +78,7 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    FrameStep::Scope step;
     calculateDeltaTime();
 
     if (_openGLView)
@@ -96,22 +100,27 @@ void Director::drawScene() {
         setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
+    {
+        // What a handler takes out of the tree from here on lives until the pool is cleared
+        // after the render: visits under way and queued commands still read it.
+        const DrawPhase phase;
 
-    if (_runningScene) {
-        _renderer->clearDrawStats();
-        if (_openGLView)
-            _openGLView->renderScene(_runningScene.get(), _renderer.get());
-        _eventDispatcher->dispatchEvent(_eventAfterVisit.get());
+        if (_runningScene) {
+            _renderer->clearDrawStats();
+            if (_openGLView)
+                _openGLView->renderScene(_runningScene.get(), _renderer.get());
+            _eventDispatcher->dispatchEvent(_eventAfterVisit.get());
+        }
+
+        if (_notificationNode)
+            _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
+        if (_displayStats)
+            showStats(true);
+
+        _frameRate = 1.0f / _deltaTime;
+
+        _renderer->render();
     }
-
-    if (_notificationNode)
-        _notificationNode->visit(_renderer.get(), Mat4::IDENTITY, 0);
-    if (_displayStats)
-        showStats(true);
-
-    _frameRate = 1.0f / _deltaTime;
-
-    _renderer->render();
     if (_stats)
         _stats->recordDrawStats(*_renderer);
     _eventDispatcher->dispatchEvent(_eventAfterDraw.get());

@@ -1,6 +1,7 @@
 #include "director/Director.h"
 
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "math/Vec3.h"
@@ -190,12 +191,9 @@ void Director::resetMatrixStack() {
 void Director::initProjectionMatrixStack(size_t stackCount) {
     // One stack a view drawn at once (two for a headset); a count from a script past any such
     // number would be allocated as asked.
-    constexpr size_t kMaxProjectionStacks = 64;
-    if (stackCount > kMaxProjectionStacks) {
-        log("Director::initProjectionMatrixStack: %zu stacks asked, at most %zu; the stacks stay as they are",
-            stackCount, kMaxProjectionStacks);
+    if (!withinCap("Director::initProjectionMatrixStack", "stacks", static_cast<double>(stackCount),
+                   SizeCaps::kProjectionStacks))
         return;
-    }
     _projectionMatrixStackList.assign(stackCount, std::vector<Mat4>(1, Mat4::IDENTITY));
 }
 

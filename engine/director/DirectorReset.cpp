@@ -80,10 +80,11 @@ void Director::restartDirector() {
 }
 
 void Director::reset() {
-    if (_runningScene) {
-        const auto* transition = dynamic_cast<TransitionScene*>(_runningScene.get());
-        _runningScene->onExit();
-        _runningScene->cleanup();
+    // Held: the scene's handlers may run scene calls of their own.
+    if (const RefPtr<Scene> running = _runningScene) {
+        const auto* transition = dynamic_cast<TransitionScene*>(running.get());
+        running->onExit();
+        running->cleanup();
         // A transition cut short leaves its in scene entered: a particle system there would
         // stay in the list of systems on stage, holding this Director's scheduler, action
         // manager and dispatcher past a soft restart.
@@ -102,9 +103,9 @@ void Director::reset() {
     // Keeps the listeners of the dispatcher's reserved custom ids.
     _eventDispatcher->removeAllEventListeners();
 
-    if (_notificationNode) {
-        _notificationNode->onExit();
-        _notificationNode->cleanup();
+    if (const RefPtr<Node> notification = _notificationNode) {
+        notification->onExit();
+        notification->cleanup();
     }
     _notificationNode.reset();
 

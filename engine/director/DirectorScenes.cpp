@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "2d/DrawPhase.h"
 #include "2d/FontAtlasRegistry.h"
 #include "2d/FontFNT.h"
 #include "2d/Scene.h"
@@ -117,11 +118,14 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == _nextScene)
         return;
+    // Held: the pending scene's handlers may replace or pop scenes, dropping the stack's hold.
+    const RefPtr<Scene> hold(scene);
     if (_nextScene) {
-        if (_nextScene->isRunning())
-            _nextScene->onExit();
-        _nextScene->cleanup();
+        const RefPtr<Scene> pending(_nextScene);
         _nextScene = nullptr;
+        if (pending->isRunning())
+            pending->onExit();
+        pending->cleanup();
     }
     _sendCleanupToScene = true;
     // The stack is empty only after the last scene was popped (the Director ends next pass).
@@ -162,11 +166,16 @@ void Director::popToSceneStackLevel(int level) {
     if (_scenesStack.back() == _runningScene.get())
         _scenesStack.popBack();
     while (_scenesStack.size() > level) {
-        Scene* current = _scenesStack.back();
+        // Off the stack before its handlers run, which may change the stack.
+        const RefPtr<Scene> current(_scenesStack.back());
+        _scenesStack.popBack();
         if (current->isRunning())
             current->onExit();
         current->cleanup();
-        _scenesStack.popBack();
+    }
+    if (_scenesStack.empty()) {
+        end();
+        return;
     }
     _nextScene = _scenesStack.back();
     _sendCleanupToScene = true;
@@ -178,30 +187,41 @@ void Director::popToSceneStackLevel(int level) {
 // here, and the scene the transition was bringing in leaves with it.
 void Director::setNextScene() {
     _eventDispatcher->dispatchEvent(_beforeSetNextScene.get());
+    // Held: the leaving scene's handlers may pop or replace scenes, dropping the stack's hold on
+    // the next one.
+    RefPtr<Scene> next(_nextScene);
+    if (!next)
+        return;
 
     const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene.get());
-    const bool enteredByTransition = runningTransition && runningTransition->getInScene() == _nextScene;
-    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    bool enteredByTransition = runningTransition && runningTransition->getInScene() == next.get();
 
-    if (_runningScene) {
+    if (const RefPtr<Scene> leaving = _runningScene) {
         if (!nextIsTransition) {
-            _runningScene->onExitTransitionDidStart();
-            _runningScene->onExit();
+            leaving->onExitTransitionDidStart();
+            leaving->onExit();
             if (_sendCleanupToScene)
-                _runningScene->cleanup();
+                leaving->cleanup();
             if (runningTransition && !enteredByTransition)
                 leaveInSceneOf(runningTransition, _sendCleanupToScene);
+            // A handler asked for another scene meanwhile (a second pop, a replace): that one
+            // comes in instead.
+            if (_nextScene && _nextScene != next.get()) {
+                next.reset(_nextScene);
+                enteredByTransition = runningTransition && runningTransition->getInScene() == next.get();
+            }
         }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.
-        _runningScene->retain();
-        _runningScene->autorelease();
+        leaving->retain();
+        leaving->autorelease();
     }
-    _runningScene.reset(_nextScene);
+    _runningScene = next;
     _nextScene = nullptr;
     if (!enteredByTransition) {
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
     }
 
     _eventDispatcher->dispatchEvent(_afterSetNextScene.get());
@@ -218,13 +238,18 @@ void Director::leaveInSceneOf(const TransitionScene* transition, bool cleanup) {
 }
 
 void Director::setNotificationNode(Node* node) {
-    if (_notificationNode) {
-        _notificationNode->onExitTransitionDidStart();
-        _notificationNode->onExit();
-        _notificationNode->cleanup();
-    }
+    // Held: the old node's handlers may set another one, or free either.
+    const RefPtr<Node> hold(node);
+    const RefPtr<Node> old = _notificationNode;
     _notificationNode.reset(node);
-    if (node) {
+    if (old) {
+        // The frame may be visiting it now.
+        DrawPhase::keep(old.get());
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+    }
+    if (node && _notificationNode.get() == node && !node->isRunning()) {
         node->onEnter();
         node->onEnterTransitionDidFinish();
     }

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "base/FrameStep.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "event/EventCustom.h"
@@ -41,8 +42,11 @@ EventListener::ListenerID listenerIdOf(Event* event) {
     }
 }
 
-bool isEligible(EventListener* listener) {
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+// Every live dispatcher, for the nodes that go (main thread, as the dispatchers). Never
+// destroyed: nodes destroyed at exit still ask it.
+std::vector<EventDispatcher*>& liveDispatchers() {
+    static auto* live = new std::vector<EventDispatcher*>();
+    return *live;
 }
 
 void releaseAll(std::vector<EventListener*>& listeners) {
@@ -65,36 +69,117 @@ std::size_t EventDispatcher::getListenerCount() const {
 size_t EventDispatcher::EventListenerVector::size() const {
     size_t count = 0;
     if (_fixedListeners)
-        count += _fixedListeners->size();
+        count += _fixedListeners->size() - _fixedEmpty;
     if (_sceneGraphListeners)
-        count += _sceneGraphListeners->size();
+        count += _sceneGraphListeners->size() - _sceneGraphEmpty;
     return count;
 }
 
 bool EventDispatcher::EventListenerVector::empty() const {
-    return (!_sceneGraphListeners || _sceneGraphListeners->empty()) &&
-           (!_fixedListeners || _fixedListeners->empty());
+    return size() == 0;
 }
 
 void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
-    if (listener->getFixedPriority() == 0) {
-        if (!_sceneGraphListeners) {
-            _sceneGraphListeners.reset(new std::vector<EventListener*>());
-            _sceneGraphListeners->reserve(100);
-        }
-        _sceneGraphListeners->push_back(listener);
-    } else {
-        if (!_fixedListeners) {
-            _fixedListeners.reset(new std::vector<EventListener*>());
-            _fixedListeners->reserve(100);
-        }
-        _fixedListeners->push_back(listener);
+    std::unique_ptr<std::vector<EventListener*>>& list =
+        listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
+    if (!list) {
+        list.reset(new std::vector<EventListener*>());
+        list->reserve(100);
     }
+    listener->_slot = static_cast<std::uint32_t>(list->size());
+    listener->_filed = true;
+    list->push_back(listener);
+}
+
+std::vector<EventListener*>*
+EventDispatcher::EventListenerVector::listHolding(const EventListener* listener) const {
+    if (!listener->_filed)
+        return nullptr;
+    for (std::vector<EventListener*>* list : {_sceneGraphListeners.get(), _fixedListeners.get()}) {
+        if (list && listener->_slot < list->size() && (*list)[listener->_slot] == listener)
+            return list;
+    }
+    return nullptr;
+}
+
+void EventDispatcher::EventListenerVector::takeOut(EventListener* listener) {
+    std::vector<EventListener*>* list = listHolding(listener);
+    if (!list)
+        return;
+    (*list)[listener->_slot] = nullptr;
+    listener->_filed = false;
+    if (listener->_leaving != EventListener::Leaving::NO) {
+        listener->_leaving = EventListener::Leaving::NO;
+        --_leaving;
+    }
+    size_t& emptySlots = list == _fixedListeners.get() ? _fixedEmpty : _sceneGraphEmpty;
+    // Closing up only once half the list is empty keeps many removals in a row linear.
+    if (++emptySlots * 2 > list->size())
+        compact();
+}
+
+void EventDispatcher::EventListenerVector::markLeaving(EventListener* listener, EventListener::Leaving when) {
+    if (listener->_leaving == EventListener::Leaving::NO)
+        ++_leaving;
+    listener->_leaving = when;
+}
+
+void EventDispatcher::EventListenerVector::takeOutLeaving(std::vector<EventListener*>* released) {
+    if (_leaving == 0)
+        return;
+    for (auto* list : {_sceneGraphListeners.get(), _fixedListeners.get()}) {
+        if (!list)
+            continue;
+        size_t& emptySlots = list == _fixedListeners.get() ? _fixedEmpty : _sceneGraphEmpty;
+        for (EventListener*& listener : *list) {
+            if (!listener || listener->_leaving == EventListener::Leaving::NO)
+                continue;
+            listener->_filed = false;
+            listener->_leaving = EventListener::Leaving::NO;
+            released->push_back(listener);
+            listener = nullptr;
+            ++emptySlots;
+        }
+    }
+    _leaving = 0;
+    compact();
+}
+
+void EventDispatcher::EventListenerVector::compact() {
+    if (_fixedEmpty != 0) {
+        std::vector<EventListener*>& list = *_fixedListeners;
+        // The leading negative priorities keep their place, less the empty slots among them.
+        ssize_t negatives = 0;
+        size_t kept = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i])
+                continue;
+            if (static_cast<ssize_t>(i) < _gt0Index)
+                ++negatives;
+            list[i]->_slot = static_cast<std::uint32_t>(kept);
+            list[kept++] = list[i];
+        }
+        list.resize(kept);
+        _gt0Index = negatives;
+        _fixedEmpty = 0;
+    }
+    if (_sceneGraphEmpty != 0) {
+        std::vector<EventListener*>& list = *_sceneGraphListeners;
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        renumber(list);
+        _sceneGraphEmpty = 0;
+    }
+}
+
+void EventDispatcher::EventListenerVector::renumber(std::vector<EventListener*>& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->_slot = static_cast<std::uint32_t>(i);
 }
 
 // Construction
 
 EventDispatcher::EventDispatcher() {
+    liveDispatchers().push_back(this);
     _toAddedListeners.reserve(50);
     _toRemovedListeners.reserve(50);
     _internalCustomListenerIDs.insert("event_come_to_foreground");
@@ -103,7 +188,9 @@ EventDispatcher::EventDispatcher() {
 }
 
 EventDispatcher::~EventDispatcher() {
-    // Every listener goes, the reserved ones too.
+    std::vector<EventDispatcher*>& live = liveDispatchers();
+    live.erase(std::find(live.begin(), live.end(), this));
+    // Every listener goes, the reserved ones too. (No dispatch runs: each holds the dispatcher.)
     _internalCustomListenerIDs.clear();
     removeAllEventListeners();
     for (auto& entry : _listenerMap)
@@ -112,7 +199,31 @@ EventDispatcher::~EventDispatcher() {
     for (auto& entry : _nodeListenersMap)
         delete entry.second;
     _nodeListenersMap.clear();
+    for (EventListener* listener : _toAddedListeners)
+        listener->setRegistered(false);
     releaseAll(_toAddedListeners);
+}
+
+void EventDispatcher::forgetNode(Node* node) {
+    // Letting a listener go may end a dispatcher (one a script made): those asked are held.
+    std::vector<RefPtr<EventDispatcher>> knowing;
+    for (EventDispatcher* dispatcher : liveDispatchers()) {
+        if (dispatcher->knowsNode(node))
+            knowing.emplace_back(dispatcher);
+    }
+    for (const RefPtr<EventDispatcher>& dispatcher : knowing)
+        dispatcher->removeEventListenersForTarget(node);
+}
+
+bool EventDispatcher::knowsNode(Node* node) const {
+    if (_nodeListenersMap.count(node) != 0 || _nodePriorityMap.count(node) != 0 ||
+        _dirtyNodes.count(node) != 0)
+        return true;
+    for (const EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == node)
+            return true;
+    }
+    return false;
 }
 
 void EventDispatcher::setRunningSceneProvider(std::function<Scene*()> provider) {
@@ -161,6 +272,12 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
     EventListenerVector*& listeners = _listenerMap[listenerID];
     if (!listeners)
         listeners = new EventListenerVector();
+    // Removed and added again while it still stood in its list: it leaves its old slot now
+    // (the add took a reference of its own, so this release does not end it).
+    if (listeners->listHolding(listener)) {
+        listeners->takeOut(listener);
+        listener->release();
+    }
     listeners->push_back(listener);
 
     if (listener->getFixedPriority() == 0) {
@@ -174,16 +291,39 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
     }
 }
 
+bool EventDispatcher::mayRegister(EventListener* listener) {
+    if (listener->isRegistered()) {
+        log("EventDispatcher: the listener is registered already");
+        return false;
+    }
+    // Removed during a dispatch, it may still stand in its list: here it leaves its old slot
+    // when it is filed again; another dispatcher lets it go now, unless it dispatches.
+    const EventListener::ListenerID& listenerID = listener->getListenerID();
+    EventListenerVector* here = getListeners(listenerID);
+    if (listener->_filed && !(here && here->listHolding(listener))) {
+        for (EventDispatcher* other : liveDispatchers()) {
+            EventListenerVector* there = other != this ? other->getListeners(listenerID) : nullptr;
+            if (!there || !there->listHolding(listener))
+                continue;
+            if (other->_inDispatch != 0) {
+                log("EventDispatcher: the listener still leaves a dispatcher that dispatches");
+                return false;
+            }
+            there->takeOut(listener);
+            listener->release(); // the caller holds it
+            break;
+        }
+    }
+    return listener->checkAvailable();
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
         log("EventDispatcher: a scene-graph listener needs a listener and a node");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: the listener is registered already");
-        return;
-    }
-    if (!listener->checkAvailable())
+    RefPtr<EventListener> hold(listener);
+    if (!mayRegister(listener))
         return;
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
@@ -198,11 +338,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         log("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: the listener is registered already");
-        return;
-    }
-    if (!listener->checkAvailable())
+    RefPtr<EventListener> hold(listener);
+    if (!mayRegister(listener))
         return;
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
@@ -249,6 +386,9 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 }
 
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
+    // Before the sorts and the walk after them: neither meets an empty slot.
+    if (EventListenerVector* listeners = getListeners(listenerID))
+        listeners->compact();
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == NONE)
         return;
@@ -276,6 +416,7 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const EventListener::Lis
     std::stable_sort(fixed->begin(), fixed->end(), [](const EventListener* l1, const EventListener* l2) {
         return l1->getFixedPriority() < l2->getFixedPriority();
     });
+    EventListenerVector::renumber(*fixed);
     ssize_t index = 0;
     for (EventListener* listener : *fixed) {
         if (listener->getFixedPriority() >= 0)
@@ -305,6 +446,7 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     std::stable_sort(
         sceneGraph->begin(), sceneGraph->end(),
         [&orderOf](const EventListener* l1, const EventListener* l2) { return orderOf(l1) > orderOf(l2); });
+    EventListenerVector::renumber(*sceneGraph);
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
@@ -391,9 +533,14 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_isEnabled || !event)
         return;
+    FrameStep::Scope step;
     if (!_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
 
+    // Held for the dispatch: a callback may let the dispatcher go (the Director given
+    // another). The listeners need no hold of their own: one removed meanwhile stays in its
+    // list, held, until the outermost dispatch ends.
+    RefPtr<EventDispatcher> hold(this);
     updateDirtyFlagForSceneGraph();
     ++_inDispatch;
 
@@ -409,12 +556,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
     EventListenerVector* listeners = getListeners(listenerID);
     if (listeners) {
         auto onEvent = [event](EventListener* listener) -> bool {
-            // Held, and its callback copied: the callback may remove the listener or set
-            // another callback on it.
-            RefPtr<EventListener> hold(listener);
             event->setCurrentTarget(listener->getAssociatedNode());
+            // The kind's own call, set once when the listener was made and never replaced, so
+            // it is called in place; the callbacks a script replaces are the kind's members
+            // that this call reads.
             if (listener->_onEvent)
-                std::function<void(Event*)>(listener->_onEvent)(event);
+                listener->_onEvent(event);
             return event->isStopped();
         };
         if (event->getType() == Event::Type::MOUSE)
@@ -429,12 +576,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
 
 void EventDispatcher::endDispatch() {
     --_inDispatch;
-    if (_inDispatch != 0 || _toRemovedListeners.empty())
-        return;
-    std::vector<EventListener*> leftovers;
-    leftovers.swap(_toRemovedListeners);
-    for (EventListener* listener : leftovers)
-        removeEventListener(listener);
+    // Removed after the outermost dispatch took out the others (from a listener's destructor).
+    if (_inDispatch == 0 && !_toRemovedListeners.empty()) {
+        std::vector<EventListener*> released;
+        cleanToRemovedListeners(&released);
+        releaseAll(released);
+    }
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
@@ -455,40 +602,15 @@ void EventDispatcher::updateListeners(Event* event) {
 
     // Released only once the lists are consistent again: a destructor may call back.
     std::vector<EventListener*> released;
-
-    auto dropUnregistered = [this, &released](const EventListener::ListenerID& listenerID) {
-        EventListenerVector* listeners = getListeners(listenerID);
-        if (!listeners)
-            return;
-        auto drop = [this, &released](std::vector<EventListener*>* list) {
-            if (!list)
-                return false;
-            for (auto it = list->begin(); it != list->end();) {
-                EventListener* listener = *it;
-                if (!listener->isRegistered()) {
-                    it = list->erase(it);
-                    auto pending =
-                        std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener);
-                    if (pending != _toRemovedListeners.end())
-                        _toRemovedListeners.erase(pending);
-                    released.push_back(listener);
-                } else {
-                    ++it;
-                }
-            }
-            return list->empty();
-        };
-        if (drop(listeners->getSceneGraphPriorityListeners()))
-            listeners->clearSceneGraphListeners();
-        if (drop(listeners->getFixedPriorityListeners()))
-            listeners->clearFixedPriorityListeners();
+    auto takeOutLeaving = [this, &released](const EventListener::ListenerID& listenerID) {
+        if (EventListenerVector* listeners = getListeners(listenerID))
+            listeners->takeOutLeaving(&released);
     };
-
     if (event->getType() == Event::Type::TOUCH) {
-        dropUnregistered(EventListenerTouchOneByOne::LISTENER_ID);
-        dropUnregistered(EventListenerTouchAllAtOnce::LISTENER_ID);
+        takeOutLeaving(EventListenerTouchOneByOne::LISTENER_ID);
+        takeOutLeaving(EventListenerTouchAllAtOnce::LISTENER_ID);
     } else {
-        dropUnregistered(listenerIdOf(event));
+        takeOutLeaving(listenerIdOf(event));
     }
 
     for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
@@ -509,37 +631,24 @@ void EventDispatcher::updateListeners(Event* event) {
     }
 
     if (!_toRemovedListeners.empty())
-        cleanToRemovedListeners();
-
+        cleanToRemovedListeners(&released);
     releaseAll(released);
 }
 
-void EventDispatcher::cleanToRemovedListeners() {
+void EventDispatcher::cleanToRemovedListeners(std::vector<EventListener*>* released) {
     std::vector<EventListener*> pending;
     pending.swap(_toRemovedListeners);
-    std::vector<EventListener*> released;
-
+    // Each still lives: what took one out already (with its id, or filed again) released it
+    // into `released` or kept a reference of its own.
     for (EventListener* listener : pending) {
-        auto found = _listenerMap.find(listener->getListenerID());
-        if (found == _listenerMap.end())
+        if (listener->_leaving != EventListener::Leaving::AT_DISPATCH_END)
             continue;
-        EventListenerVector* listeners = found->second;
-        auto takeOut = [listener, &released](std::vector<EventListener*>* list) {
-            if (!list)
-                return false;
-            auto it = std::find(list->begin(), list->end(), listener);
-            if (it != list->end()) {
-                list->erase(it);
-                released.push_back(listener);
-            }
-            return list->empty();
-        };
-        if (takeOut(listeners->getSceneGraphPriorityListeners()))
-            listeners->clearSceneGraphListeners();
-        if (takeOut(listeners->getFixedPriorityListeners()))
-            listeners->clearFixedPriorityListeners();
+        EventListenerVector* listeners = getListeners(listener->getListenerID());
+        if (listeners && listeners->listHolding(listener)) {
+            listeners->takeOut(listener);
+            released->push_back(listener);
+        }
     }
-    releaseAll(released);
 }
 
 // Removing
@@ -547,63 +656,41 @@ void EventDispatcher::cleanToRemovedListeners() {
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener)
         return;
-    if (std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener) !=
-        _toRemovedListeners.end())
-        return;
-
-    bool isFound = false;
-    bool release = false;
-
-    auto removeFrom = [&](std::vector<EventListener*>* list) {
-        if (!list)
-            return;
-        auto it = std::find(list->begin(), list->end(), listener);
-        if (it == list->end())
-            return;
-        isFound = true;
-        listener->setRegistered(false);
-        if (Node* node = listener->getAssociatedNode()) {
-            dissociateNodeAndEventListener(node, listener);
-            listener->setAssociatedNode(nullptr);
+    using Leaving = EventListener::Leaving;
+    const EventListener::ListenerID& listenerID = listener->getListenerID();
+    auto found = _listenerMap.find(listenerID);
+    EventListenerVector* listeners = found != _listenerMap.end() ? found->second : nullptr;
+    std::vector<EventListener*>* list = listeners ? listeners->listHolding(listener) : nullptr;
+    // Found in its list, unless it leaves it when the dispatch ends already, or was added
+    // again while it leaves (then the waiting add is what goes).
+    const Leaving leaving = listener->_leaving;
+    if (list && leaving != Leaving::AT_DISPATCH_END &&
+        !(leaving != Leaving::NO && listener->isRegistered())) {
+        if (leaving == Leaving::NO) {
+            listener->setRegistered(false);
+            if (Node* node = listener->getAssociatedNode()) {
+                dissociateNodeAndEventListener(node, listener);
+                listener->setAssociatedNode(nullptr);
+            }
+            setDirty(listenerID, list == listeners->getSceneGraphPriorityListeners() ? SCENE_GRAPH_PRIORITY
+                                                                                     : FIXED_PRIORITY);
         }
         if (_inDispatch == 0) {
-            list->erase(it);
-            release = true;
+            listeners->takeOut(listener);
+            if (listeners->empty()) {
+                _priorityDirtyFlagMap.erase(found->first);
+                delete listeners;
+                _listenerMap.erase(found);
+            }
+            listener->release();
         } else {
+            listeners->markLeaving(listener, Leaving::AT_DISPATCH_END);
             _toRemovedListeners.push_back(listener);
         }
-    };
-
-    for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
-        const EventListener::ListenerID listenerID = it->first;
-        EventListenerVector* listeners = it->second;
-
-        removeFrom(listeners->getSceneGraphPriorityListeners());
-        if (isFound) {
-            setDirty(listenerID, SCENE_GRAPH_PRIORITY);
-        } else {
-            removeFrom(listeners->getFixedPriorityListeners());
-            if (isFound)
-                setDirty(listenerID, FIXED_PRIORITY);
-        }
-
-        if (listeners->empty()) {
-            _priorityDirtyFlagMap.erase(listenerID);
-            delete listeners;
-            it = _listenerMap.erase(it);
-        } else {
-            ++it;
-        }
-        if (isFound)
-            break;
-    }
-
-    if (isFound) {
-        if (release)
-            listener->release();
         return;
     }
 
+    // Added during a dispatch and waiting to be filed.
     auto pending = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
     if (pending != _toAddedListeners.end()) {
         listener->setRegistered(false);
@@ -613,27 +700,32 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForListenerID(const EventListener::ListenerID& listenerID) {
+    using Leaving = EventListener::Leaving;
     std::vector<EventListener*> released;
 
     auto found = _listenerMap.find(listenerID);
     if (found != _listenerMap.end()) {
         EventListenerVector* listeners = found->second;
-        auto removeAll = [this, &released](std::vector<EventListener*>* list) {
+        auto removeAll = [this, listeners, &released](std::vector<EventListener*>* list) {
             if (!list)
                 return;
-            for (auto it = list->begin(); it != list->end();) {
-                EventListener* listener = *it;
-                listener->setRegistered(false);
-                if (Node* node = listener->getAssociatedNode()) {
-                    dissociateNodeAndEventListener(node, listener);
-                    listener->setAssociatedNode(nullptr);
+            for (EventListener* listener : *list) {
+                if (!listener)
+                    continue;
+                if (listener->_leaving == Leaving::NO) {
+                    listener->setRegistered(false);
+                    if (Node* node = listener->getAssociatedNode()) {
+                        dissociateNodeAndEventListener(node, listener);
+                        listener->setAssociatedNode(nullptr);
+                    }
                 }
-                // During a dispatch they stay, unregistered, until the id is dispatched again.
+                // During a dispatch they stay, unregistered, until their id is dispatched again.
                 if (_inDispatch == 0) {
-                    it = list->erase(it);
+                    listener->_filed = false;
+                    listener->_leaving = Leaving::NO;
                     released.push_back(listener);
-                } else {
-                    ++it;
+                } else if (listener->_leaving == Leaving::NO) {
+                    listeners->markLeaving(listener, Leaving::WITH_ITS_ID);
                 }
             }
         };
@@ -693,9 +785,10 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
-        const std::vector<EventListener*> listeners = *found->second;
-        for (EventListener* listener : listeners)
-            removeEventListener(listener);
+        // Held: letting one go may run a destructor that removes another.
+        const std::vector<RefPtr<EventListener>> listeners(found->second->begin(), found->second->end());
+        for (const RefPtr<EventListener>& listener : listeners)
+            removeEventListener(listener.get());
     }
 
     std::vector<EventListener*> released;
@@ -766,17 +859,13 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursi
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
     if (!listener)
         return;
-    for (auto& entry : _listenerMap) {
-        std::vector<EventListener*>* fixed = entry.second->getFixedPriorityListeners();
-        if (!fixed)
-            continue;
-        if (std::find(fixed->begin(), fixed->end(), listener) == fixed->end())
-            continue;
-        if (listener->getFixedPriority() != fixedPriority) {
-            listener->setFixedPriority(fixedPriority);
-            setDirty(listener->getListenerID(), FIXED_PRIORITY);
-        }
+    EventListenerVector* listeners = getListeners(listener->getListenerID());
+    if (!listeners || !listeners->getFixedPriorityListeners() ||
+        listeners->listHolding(listener) != listeners->getFixedPriorityListeners())
         return;
+    if (listener->getFixedPriority() != fixedPriority) {
+        listener->setFixedPriority(fixedPriority);
+        setDirty(listener->getListenerID(), FIXED_PRIORITY);
     }
 }
 

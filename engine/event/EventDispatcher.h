@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "event/EventListener.h"
 
@@ -67,7 +68,8 @@ public:
     void setInputEnabled(bool isInputEnabled) { _isInputEnabled = isInputEnabled; }
     bool isInputEnabled() const { return _isInputEnabled; }
 
-    void dispatchEvent(Event* event);
+    // A script inside a frame may send custom events only (see GX_FRAME_STEP).
+    void dispatchEvent(GX_FRAME_STEP Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
 
     // A bucket exists for the id (its listeners may all be waiting to leave).
@@ -77,16 +79,42 @@ public:
     void setDirtyForNode(Node* node);
 
 private:
+    friend class Node;
+    // Every live dispatcher drops the node's listeners: called by the node's destructor, as
+    // a listener may have been added for it through any dispatcher, not only its own.
+    static void forgetNode(Node* node);
+    bool knowsNode(Node* node) const;
+
     // Pauses or resumes the target's listeners (and its subtree's when recursive).
     void setPausedForTarget(Node* target, bool paused, bool recursive);
-    // The listeners of one id.
+    // The listeners of one id. Each knows its slot, so a removal takes it out without a
+    // search; a removal outside a dispatch empties the slot, and the lists close up once half
+    // of one is empty slots, or before a walk or a sort (the walks never see an empty slot).
     class EventListenerVector {
     public:
+        // Listeners in the lists, empty slots not counted.
         size_t size() const;
         bool empty() const;
         void push_back(EventListener* listener);
-        void clearSceneGraphListeners() { _sceneGraphListeners.reset(); }
-        void clearFixedPriorityListeners() { _fixedListeners.reset(); }
+        // The list whose slot holds the listener, else null.
+        std::vector<EventListener*>* listHolding(const EventListener* listener) const;
+        // Empties the slot of a listener the bucket holds.
+        void takeOut(EventListener* listener);
+        // Marks a listener the bucket holds as leaving its slot later.
+        void markLeaving(EventListener* listener, EventListener::Leaving when);
+        // Takes out every listener leaving its slot, into `released`.
+        void takeOutLeaving(std::vector<EventListener*>* released);
+        void compact();
+        // Slots follow a list's order again after a sort.
+        static void renumber(std::vector<EventListener*>& list);
+        void clearSceneGraphListeners() {
+            _sceneGraphListeners.reset();
+            _sceneGraphEmpty = 0;
+        }
+        void clearFixedPriorityListeners() {
+            _fixedListeners.reset();
+            _fixedEmpty = 0;
+        }
         std::vector<EventListener*>* getFixedPriorityListeners() const { return _fixedListeners.get(); }
         std::vector<EventListener*>* getSceneGraphPriorityListeners() const {
             return _sceneGraphListeners.get();
@@ -99,6 +127,9 @@ private:
         std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
         // Leading fixed listeners with a negative priority after the last fixed sort.
         ssize_t _gt0Index = 0;
+        size_t _fixedEmpty = 0;
+        size_t _sceneGraphEmpty = 0;
+        size_t _leaving = 0;
     };
 
     enum DirtyFlag {
@@ -108,9 +139,18 @@ private:
         ALL = FIXED_PRIORITY | SCENE_GRAPH_PRIORITY,
     };
 
+    // Enabled, not paused, registered and not leaving its slot.
+    static bool isEligible(const EventListener* listener) {
+        return listener->_isEnabled && !listener->_paused && listener->_isRegistered &&
+               listener->_leaving == EventListener::Leaving::NO;
+    }
+
     // A per-listener step; true ends the walk.
     typedef std::function<bool(EventListener*)> ListenerStep;
 
+    // Not registered, and not leaving the list of another dispatcher that dispatches (one
+    // that does not lets it go at once); complete.
+    bool mayRegister(EventListener* listener);
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
@@ -131,7 +171,9 @@ private:
     void dispatchTouchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     void updateListeners(Event* event);
-    void cleanToRemovedListeners();
+    // Takes out the listeners removed alone during a dispatch, once no walk runs, into
+    // `released`.
+    void cleanToRemovedListeners(std::vector<EventListener*>* released);
     void endDispatch();
 
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
@@ -142,7 +184,7 @@ private:
     // Working list of a scene-graph sort: nodes with listeners in visiting order.
     std::vector<Node*> _visitedNodes;
     std::vector<EventListener*> _toAddedListeners;
-    // Listeners removed during a dispatch; they still stand in their lists.
+    // Listeners removed alone during a dispatch; they still stand in their lists.
     std::vector<EventListener*> _toRemovedListeners;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;

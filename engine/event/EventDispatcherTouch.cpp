@@ -3,21 +3,12 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
-#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerTouch.h"
 #include "event/EventTouch.h"
 
 namespace gx {
-
-namespace {
-
-bool isTouchEligible(EventListener* listener) {
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
-}
-
-} // namespace
 
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
                                                     const ListenerStep& onEvent) {
@@ -28,7 +19,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     if (fixed) {
         for (; i < listeners->getGt0Index() && i < static_cast<ssize_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isTouchEligible(listener) && onEvent(listener))
+            if (isEligible(listener) && onEvent(listener))
                 return;
         }
     }
@@ -39,7 +30,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         std::vector<EventListener*> snapshot;
         snapshot.reserve(sceneGraph->size());
         for (EventListener* listener : *sceneGraph) {
-            if (isTouchEligible(listener))
+            if (isEligible(listener))
                 snapshot.push_back(listener);
         }
         // Held for the walk: a callback may remove a camera from the scene.
@@ -72,7 +63,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         const ssize_t size = static_cast<ssize_t>(fixed->size());
         for (; i < size && i < static_cast<ssize_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isTouchEligible(listener) && onEvent(listener))
+            if (isEligible(listener) && onEvent(listener))
                 return;
         }
     }
@@ -100,11 +91,11 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
 
             auto onTouchEvent = [&](EventListener* l) -> bool {
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-                if (!listener->isRegistered())
+                // A callback before may have removed it. The list holds it until the
+                // dispatch ends; each callback is copied before its call, as a script may
+                // replace it from inside.
+                if (!listener->isRegistered() || listener->_leaving != EventListener::Leaving::NO)
                     return false;
-                // Held, and each callback copied before its call: a callback may remove
-                // the listener or set other callbacks on it.
-                RefPtr<EventListenerTouchOneByOne> hold(listener);
 
                 event->setCurrentTarget(listener->getAssociatedNode());
 
@@ -177,9 +168,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     if (allAtOnceListeners && !mutableTouches.empty()) {
         auto onTouchesEvent = [&](EventListener* l) -> bool {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
-            if (!listener->isRegistered())
+            if (!listener->isRegistered() || listener->_leaving != EventListener::Leaving::NO)
                 return false;
-            RefPtr<EventListenerTouchAllAtOnce> hold(listener);
 
             event->setCurrentTarget(listener->getAssociatedNode());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -70,6 +71,14 @@ protected:
     Node* _node = nullptr; // not owned
     bool _paused = false;
     bool _isEnabled = true;
+    // Where a dispatcher's list holds the listener (one list of one dispatcher at a time), so
+    // that a removal finds it without a search.
+    bool _filed = false;
+    // Removed during a dispatch, it still stands in its list: until its id is dispatched
+    // again (all of its id removed), or until the outermost dispatch ends (removed alone).
+    enum class Leaving : std::uint8_t { NO, WITH_ITS_ID, AT_DISPATCH_END };
+    Leaving _leaving = Leaving::NO;
+    std::uint32_t _slot = 0;
 };
 
 } // namespace gx

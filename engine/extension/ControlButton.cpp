@@ -3,6 +3,7 @@
 #include "2d/Label.h"
 #include "2d/LabelProtocol.h"
 #include "actions/ActionScale.h"
+#include "base/Log.h"
 #include "math/Rect.h"
 #include "ui/Scale9Sprite.h"
 
@@ -77,6 +78,9 @@ bool ControlButton::init() {
 }
 
 bool ControlButton::initWithLabelAndBackgroundSprite(Node* label, ui::Scale9Sprite* backgroundSprite) {
+    if (!mayHold(label, "ControlButton::initWithLabelAndBackgroundSprite") ||
+        !mayHold(backgroundSprite, "ControlButton::initWithLabelAndBackgroundSprite"))
+        return false;
     if (!Control::init())
         return false;
     _initialised = true;
@@ -203,24 +207,48 @@ void ControlButton::setLabelAnchorPoint(const Vec2& labelAnchorPoint) {
         _titleLabel->setAnchorPoint(labelAnchorPoint);
 }
 
-void ControlButton::setTitleLabel(Node* label) {
+bool ControlButton::mayHold(const Node* node, const char* operation) const {
+    if (holdWouldCloseLoop(this, node)) {
+        log("%s: the node is the button or holds it, a cycle", operation);
+        return false;
+    }
+    return true;
+}
+
+void ControlButton::listHolds(std::vector<const Ref*>& holds) const {
+    Control::listHolds(holds);
+    holds.push_back(_titleLabel);
+    holds.push_back(_backgroundSprite);
+    for (const auto& entry : _titleLabels)
+        holds.push_back(entry.second);
+    for (const auto& entry : _backgroundSprites)
+        holds.push_back(entry.second);
+}
+
+bool ControlButton::setTitleLabel(Node* label) {
     if (label == _titleLabel)
-        return;
+        return true;
+    if (!mayHold(label, "ControlButton::setTitleLabel"))
+        return false;
     if (label)
         label->retain();
     if (_titleLabel)
         _titleLabel->release();
     _titleLabel = label;
+    return true;
 }
 
-void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
+bool ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
     if (sprite == _backgroundSprite)
-        return;
+        return true;
+    if (!mayHold(sprite, "ControlButton::setBackgroundSprite"))
+        return false;
     if (sprite)
         sprite->retain();
     if (_backgroundSprite)
         _backgroundSprite->release();
     _backgroundSprite = sprite;
+    return true;
 }
 
 std::string ControlButton::getTitleForState(ControlStateFlag state) {
@@ -262,6 +290,8 @@ Node* ControlButton::getTitleLabelForState(ControlStateFlag state) {
 }
 
 void ControlButton::setTitleLabelForState(Node* label, ControlStateFlag state) {
+    if (!mayHold(label, "ControlButton::setTitleLabelForState"))
+        return;
     // Held across the removal: the node given may be the one it replaces.
     RefPtr<Node> keep(label);
     auto found = _titleLabels.find(state);
@@ -323,6 +353,8 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(ControlStateFlag st
 }
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, ControlStateFlag state) {
+    if (!mayHold(sprite, "ControlButton::setBackgroundSpriteForState"))
+        return;
     RefPtr<ui::Scale9Sprite> keep(sprite);
     auto found = _backgroundSprites.find(state);
     if (found != _backgroundSprites.end()) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "extension/Control.h"
 #include "math/Size.h"
@@ -65,7 +66,9 @@ public:
     virtual Color3B getTitleColorForState(ControlStateFlag state) const;
     virtual void setTitleColorForState(const Color3B& color, ControlStateFlag state);
     virtual Node* getTitleLabelForState(ControlStateFlag state);
-    // The node becomes a hidden child; the state's previous node leaves.
+    // The node becomes a hidden child; the state's previous node leaves. A node that is this
+    // button or holds it (one above it, say), which would never be freed, is refused with a
+    // log line, as by the other setters of titles and backgrounds.
     virtual void setTitleLabelForState(Node* label, ControlStateFlag state);
     // A system-font label of the state's title at size 12.
     virtual void setTitleTTFForState(const std::string& fontName, ControlStateFlag state);
@@ -80,18 +83,22 @@ public:
     virtual void setBackgroundSpriteFrameForState(SpriteFrame* spriteFrame, ControlStateFlag state);
     virtual void setMargins(int marginH, int marginV);
 
-    // A title node without a text (null, or no label) starts with an empty title.
+    // A title node without a text (null, or no label) starts with an empty title. A node that
+    // holds this button is refused with a log line, and false.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithLabelAndBackgroundSprite(Node* label, ui::Scale9Sprite* backgroundSprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithBackgroundSprite(ui::Scale9Sprite* sprite);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithTitleAndFontNameAndFontSize(const std::string& title, const std::string& fontName,
                                                      float fontSize);
 
     virtual const Color3B& getCurrentTitleColor() const { return _currentTitleColor; }
     virtual Node* getTitleLabel() const { return _titleLabel; }
-    // Replaces the shown node without a relayout.
-    virtual void setTitleLabel(Node* label);
+    // Replaces the shown node without a relayout; false when refused.
+    virtual bool setTitleLabel(Node* label);
     virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite; }
-    virtual void setBackgroundSprite(ui::Scale9Sprite* sprite);
+    virtual bool setBackgroundSprite(ui::Scale9Sprite* sprite);
     virtual const Size& getPreferredSize() const { return _preferredSize; }
     // (0, 0) sizes the background to the title; any other size turns that off and gives
     // every background this size.
@@ -112,6 +119,12 @@ public:
     const std::string& getCurrentTitle() const { return _currentTitle; }
 
 protected:
+    // Also the titles and backgrounds kept.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
+    // A node that is this button or holds it is refused with a log line.
+    bool mayHold(const Node* node, const char* operation) const;
+
     bool _isPushed = false;
     bool _initialised = false;
     bool _adjustBackgroundImage = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/Log.h"
+#include "base/ScriptEngineHolder.h"
 #include "io/PathNames.h"
 #include "io/ResourceManager.h"
 
@@ -64,6 +65,10 @@ void FileUtils::destroyInstance() {
         s_current.store(nullptr, std::memory_order_release);
         old = std::move(s_instance);
     }
+    // A script that kept the old layer gets an error from it from now on, even while a
+    // running asynchronous operation keeps the object itself.
+    if (old)
+        ScriptEngineHolder::removeScriptValue(old.get(), "gx.FileUtils");
     // Dropped outside the lock: a running asynchronous operation may hold the last reference.
 }
 

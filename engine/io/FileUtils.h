@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "base/BindingAnnotations.h"
 #include "base/Data.h"
 #include "base/ResizableBuffer.h"
 #include "base/Value.h"
@@ -31,7 +32,8 @@ public:
 
     static FileUtils* getInstance();
     // Deletes the object (at every Director reset); an asynchronous operation still
-    // running keeps it alive until it ends. The next getInstance builds a fresh one.
+    // running keeps it alive until it ends. The next getInstance builds a fresh one; a script
+    // value of the old one answers an error.
     static void destroyInstance();
 
     virtual ~FileUtils();
@@ -78,7 +80,9 @@ public:
     virtual bool writeToFile(ValueMap& dict, const std::string& fullPath);
 
     // Writing: through a temporary file in the same folder renamed over the target, so a
-    // failed write leaves the old file intact.
+    // failed write leaves the old file intact. Writes, renames, removals and new folders are
+    // refused (false, with a log line) outside the writable, caches and temporary folders,
+    // links and ".." resolved.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
     virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
                                    std::function<void(bool)> callback);
@@ -128,7 +132,7 @@ public:
 
     // The lookup dictionary's entry for the name, or the name itself.
     virtual std::string getNewFilename(const std::string& filename) const;
-    virtual bool init();
+    GX_SCRIPT_SAFE("puts the default search path and resolution order back") virtual bool init();
     virtual bool isFileExistInternal(const std::string& filename) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     virtual std::string getPathForFilename(const std::string& filename,
@@ -161,6 +165,7 @@ public:
 
     // The stored-name transform, process-wide: keyed by a text (getResExInfo), it maps a
     // 32-character stored name to its second name; empty when there is none.
+    GX_SCRIPT_SAFE("replaces the stored-name transform, which readers take a shared copy of")
     static void initStoredNameTransform(const std::string& text);
     static std::string transformStoredName(const std::string& storedName);
 
@@ -180,8 +185,12 @@ protected:
     // What setWritablePath stored; the platform falls back to its own default.
     std::string storedWritablePath() const;
 
-    // Writes through a temporary file renamed over the target.
-    static bool writeFileAtomically(const unsigned char* bytes, size_t size, const std::string& fullPath);
+    // Writes through a temporary file renamed over the target, inside the folders the file
+    // layer may change (mayChange).
+    bool writeFileAtomically(const unsigned char* bytes, size_t size, const std::string& fullPath) const;
+    // Writes, renames, removals and new folders stay inside the writable, caches and
+    // temporary folders (WritableFolders); false, logged, elsewhere. Reads are not limited.
+    bool mayChange(const std::string& path, const char* operation, bool rootItself = false) const;
 
 private:
     void replacePathState(const std::function<void(PathState&)>& change, bool clearCache);

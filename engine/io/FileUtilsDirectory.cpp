@@ -1,5 +1,7 @@
 #include "io/FileUtils.h"
 
+#include "io/WritableFolders.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +77,16 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     return false;
 }
 
+bool FileUtils::mayChange(const std::string& path, const char* operation, bool rootItself) const {
+    // The stored path, not getWritablePath: the platform's default is among the roots, and
+    // asking for it would make its folder.
+    return WritableFolders::mayChange(path, operation, storedWritablePath(), rootItself);
+}
+
 bool FileUtils::createDirectory(const std::string& path) {
+    if (!mayChange(path, "create the folder", true)) {
+        return false;
+    }
     if (isDirectoryExist(path)) {
         return true;
     }
@@ -109,14 +120,14 @@ bool FileUtils::createDirectory(const std::string& path) {
 }
 
 bool FileUtils::removeDirectory(const std::string& path) {
-    if (path.empty()) {
+    if (path.empty() || !mayChange(path, "remove the folder")) {
         return false;
     }
     return nftw(path.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool FileUtils::removeFile(const std::string& filepath) {
-    return std::remove(filepath.c_str()) == 0;
+    return mayChange(filepath, "remove") && std::remove(filepath.c_str()) == 0;
 }
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
@@ -124,7 +135,8 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldname, 
 }
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
-    return std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    return mayChange(oldfullpath, "rename") && mayChange(newfullpath, "rename to") &&
+           std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
 }
 
 long FileUtils::getFileSize(const std::string& filepath) {

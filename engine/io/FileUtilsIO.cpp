@@ -132,8 +132,9 @@ std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
     return filenameUtf8;
 }
 
-bool FileUtils::writeFileAtomically(const unsigned char* bytes, size_t size, const std::string& fullPath) {
-    if (fullPath.empty() || fullPath.back() == '/') {
+bool FileUtils::writeFileAtomically(const unsigned char* bytes, size_t size,
+                                    const std::string& fullPath) const {
+    if (fullPath.empty() || fullPath.back() == '/' || !mayChange(fullPath, "write")) {
         return false;
     }
     static std::atomic<unsigned> s_counter{0};

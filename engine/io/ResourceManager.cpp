@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/Log.h"
+#include "base/ScriptEngineHolder.h"
 #include "base/Value.h"
 #include "io/FileUtils.h"
 #include "io/Keys.h"
@@ -164,7 +165,11 @@ ResourceManager* ResourceManager::getInstance() {
 
 void ResourceManager::destroyInstance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);
-    delete s_instance.exchange(nullptr);
+    ResourceManager* old = s_instance.exchange(nullptr);
+    // A script that kept it gets an error from it from now on, not freed memory.
+    if (old != nullptr)
+        ScriptEngineHolder::removeScriptValue(old, "gx.ResourceManager");
+    delete old;
 }
 
 void ResourceManager::setMissingResourceHook(MissingResourceHook hook) {

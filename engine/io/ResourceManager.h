@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "math/Size.h"
 
 namespace gx {
@@ -41,9 +42,10 @@ public:
     void readListFile(const std::string& filename, std::string& out, const std::string& key);
 
     // Reads "remap.list" and installs its name=value lines as the lookup dictionary.
-    void updateFilenameLookupDictionary();
+    GX_SCRIPT_SAFE("reads the remap list again, under the lists' lock") void updateFilenameLookupDictionary();
     // Reads the game file list: installs logical name -> stored name as the lookup
     // dictionary and fills the image size table.
+    GX_SCRIPT_SAFE("reads the game file list again, under the lists' lock")
     void updateGameFileList(const std::string& filename);
     bool isLoadedGameFileList();
     bool isFileExistGame(const std::string& name);
@@ -53,6 +55,7 @@ public:
     bool getImageSizeCheck(const std::string& name, Size& out);
 
     // Reads the pack list once per process; later calls keep the first list.
+    GX_SCRIPT_SAFE("reads the pack list once; later calls do nothing")
     void updatePack1List(const std::string& filename);
     const std::vector<std::string>& getPack1List();
     bool isFileExistPack1(const std::string& name);

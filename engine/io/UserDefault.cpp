@@ -10,6 +10,7 @@
 
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "base/ScriptEngineHolder.h"
 #include "base/Utils.h"
 #include "host/storage/Paths.h"
 #include "host/storage/Settings.h"
@@ -114,8 +115,15 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
-    delete s_userDefault;
-    s_userDefault = nullptr;
+    if (s_userDefault != nullptr) {
+        // A script that kept the object gets an error from it from now on, not freed memory.
+        ScriptEngineHolder::removeScriptValue(s_userDefault, "gx.UserDefault");
+        delete s_userDefault;
+        s_userDefault = nullptr;
+    }
+    // The store goes with its data root: written now, while the root is there, and read
+    // again from the root in force when that changed.
+    store().reopen(host::Paths::settingsFile());
 }
 
 bool UserDefault::isXMLFileExist() {

@@ -39,7 +39,9 @@ public:
 
     // The first call computes the legacy file path, once per process.
     static UserDefault* getInstance();
-    // At every Director reset; the next getInstance makes a new object.
+    // At every Director reset; the next getInstance makes a new object. A script value of
+    // the old one answers an error. Flushes the store and reopens it at the data root in
+    // force.
     static void destroyInstance();
     static bool isXMLFileExist();
     static const std::string& getXMLFilePath();

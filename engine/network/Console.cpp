@@ -2,7 +2,9 @@
 
 #include "director/Director.h"
 #include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "base/Log.h"
+#include "network/DebugAccess.h"
 #include "scheduler/Scheduler.h"
 
 #include <arpa/inet.h>
@@ -35,6 +37,8 @@ constexpr size_t kFormatBufferSize = 16386;
 constexpr int kPeerSilenceSeconds = 2;
 
 const char kUnknownCommand[] = "Unknown command. Type 'help' for options\n";
+const char kTokenPrompt[] = "token: ";
+const char kWrongToken[] = "Wrong token\n";
 const char kUnknownError[] = "Unknown error!\n";
 
 // The log sink is a plain function, so it reaches the console through this pointer.
@@ -95,6 +99,11 @@ bool Console::listenOnTCP(int port) {
         ::freeaddrinfo(addresses);
         return false;
     }
+    // Checked before anything binds, and again on the bound socket.
+    if (!admits(_bindAddress.empty() ? "0.0.0.0" : _bindAddress)) {
+        ::freeaddrinfo(addresses);
+        return false;
+    }
 
     int listenSocket = -1;
     const addrinfo* bound = nullptr;
@@ -130,12 +139,7 @@ bool Console::listenOnTCP(int port) {
         return false;
     }
 
-    char addressText[INET_ADDRSTRLEN];
-    const auto* boundAddress = reinterpret_cast<const sockaddr_in*>(bound->ai_addr);
-    if (::inet_ntop(AF_INET, &boundAddress->sin_addr, addressText, sizeof(addressText)) != nullptr)
-        gx::log("Console: listening on  %s : %d", addressText, port);
-    else
-        std::fprintf(stderr, "inet_ntop: %s\n", std::strerror(errno));
+    (void)bound;
     ::freeaddrinfo(addresses);
 
     if (!listenOnFileDescriptor(listenSocket)) {
@@ -145,10 +149,53 @@ bool Console::listenOnTCP(int port) {
     return true;
 }
 
+bool Console::admits(const std::string& address) {
+    _token.clear();
+    if (network::DebugAccess::isLoopback(address))
+        return true;
+    if (address != network::DebugAccess::allowedAddress(network::DebugAccess::Door::Console)) {
+        gx::log("Console: refused to listen on %s: the console listens on a loopback address unless the "
+                "program is started with --debug-console-address %s",
+                address.c_str(), address.c_str());
+        return false;
+    }
+    if (network::DebugAccess::consoleToken().empty()) {
+        gx::log("Console: refused to listen on %s: a console off the loopback address needs the token "
+                "given at start (--debug-console-token or VOSTEL_DEBUG_CONSOLE_TOKEN)",
+                address.c_str());
+        return false;
+    }
+    _token = network::DebugAccess::consoleToken();
+    return true;
+}
+
 bool Console::listenOnFileDescriptor(int socket) {
     if (_thread.joinable()) {
         gx::log("Console already started. 'stop' it before calling 'listen' again");
         return false;
+    }
+    sockaddr_storage bound = {};
+    socklen_t length = sizeof(bound);
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        gx::log("Console: refused a socket that is not bound");
+        return false;
+    }
+    if (bound.ss_family == AF_UNIX) {
+        // Reachable from this machine only, as a loopback address is.
+        _token.clear();
+        gx::log("Console: listening on a local socket");
+    } else {
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(&bound);
+        char addressText[INET_ADDRSTRLEN] = {};
+        if (bound.ss_family != AF_INET ||
+            ::inet_ntop(AF_INET, &inet->sin_addr, addressText, sizeof(addressText)) == nullptr) {
+            gx::log("Console: refused a socket that is neither IPv4 nor local");
+            return false;
+        }
+        if (!admits(addressText))
+            return false;
+        gx::log("Console: listening on  %s : %d%s", addressText, ntohs(inet->sin_port),
+                _token.empty() ? "" : " (each client gives the start token first)");
     }
     _listenSocket = socket;
     _endRequested = false;
@@ -156,7 +203,13 @@ bool Console::listenOnFileDescriptor(int socket) {
     // the file layer for them while a reset may be replacing either.
     _mainThreadQueue =
         Director::exists() ? Director::getInstance()->getScheduler()->getFunctionQueue() : nullptr;
-    _uploadFolder = FileUtils::getInstance()->getWritablePath() + "upload/";
+    // Uploads land below the writable folder only where that folder is one the file layer may
+    // change: a writable path a script moved elsewhere takes none.
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    _uploadFolder =
+        WritableFolders::contains(writable, WritableFolders::Roots::DataAndTemporary, writable, true)
+            ? writable + "upload/"
+            : std::string();
     _running = true;
     _thread = std::thread(&Console::loop, this);
     return true;
@@ -251,7 +304,25 @@ void Console::addClient() {
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &silence, sizeof(silence));
     _clients.push_back(client);
     _clientSockets[client] = std::make_shared<ClientSocket>(client);
-    sendPrompt(client);
+    if (_token.empty())
+        sendPrompt(client);
+    else
+        sendBytes(client, kTokenPrompt, sizeof(kTokenPrompt) - 1);
+}
+
+bool Console::checkToken(int socket) {
+    char line[256] = {};
+    int count = readline(socket, line, static_cast<int>(sizeof(line)));
+    if (count > 0 && line[count - 1] == '\r')
+        --count;
+    if (count < 0 ||
+        !network::DebugAccess::tokenMatches(std::string(line, static_cast<size_t>(count)), _token)) {
+        sendBytes(socket, kWrongToken, sizeof(kWrongToken) - 1);
+        return false;
+    }
+    _trusted.insert(socket);
+    sendPrompt(socket);
+    return true;
 }
 
 Console::ClientSocket::~ClientSocket() {
@@ -263,6 +334,7 @@ void Console::dropClient(int client) {
     if (found == _clients.end())
         return;
     _clients.erase(found);
+    _trusted.erase(client);
     // Main-thread work may still hold the socket: its sends fail from now on, and the
     // number is not handed to a new client before that work is done.
     ::shutdown(client, SHUT_RDWR);
@@ -276,6 +348,8 @@ void Console::closeClients() {
 }
 
 bool Console::parseCommand(int socket) {
+    if (!_token.empty() && _trusted.count(socket) == 0)
+        return checkToken(socket);
     char buffer[512] = {};
     bool more = false;
     int count = readBytes(socket, buffer, 6, &more);
@@ -406,7 +480,8 @@ void Console::relayDebugStrings() {
     }
     for (const std::string& line : lines) {
         for (int client : _clients)
-            sendBytes(client, line.data(), line.size());
+            if (_token.empty() || _trusted.count(client) != 0)
+                sendBytes(client, line.data(), line.size());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,9 +43,12 @@ public:
     ~Console() override;
 
     // Listens on the bind address ("127.0.0.1" unless set; empty means every interface).
+    // An address off the loopback one is refused unless the program was started with it and
+    // with a token (DebugAccess); each client there gives the token before its first command.
     // Main thread.
     bool listenOnTCP(int port);
-    // Serves clients of an already listening socket, which the console then owns. Main thread.
+    // Serves clients of an already listening IPv4 socket, which the console then owns, under
+    // the same rule for its address; logs the address. Main thread.
     bool listenOnFileDescriptor(int socket);
     // Waits for the serving thread to end: one readiness wait plus the command in progress.
     void stop();
@@ -74,7 +78,11 @@ private:
     Console& operator=(const Console&) = delete;
 
     void loop();
+    // Whether the console may listen on the address; sets the token its clients must give.
+    bool admits(const std::string& address);
     void addClient();
+    // A client's first line when a token is asked for: false drops the client.
+    bool checkToken(int socket);
     // False drops the client.
     bool parseCommand(int socket);
     // Up to n bytes, one at a time, stopping after a line feed (stored). Returns the count
@@ -125,6 +133,10 @@ private:
 
     int _listenSocket = -1;
     std::vector<int> _clients;
+    // Asked of every client when not empty: the token given at start. Serving thread after
+    // the listen, like the clients that gave it.
+    std::string _token;
+    std::set<int> _trusted;
     // The serving thread's holders of the client sockets; main-thread work takes another.
     std::map<int, std::shared_ptr<ClientSocket>> _clientSockets;
     // The client whose command runs now; serving thread only.
@@ -146,7 +158,8 @@ private:
     // Taken on the main thread at listen time; the built-in commands post their engine work here.
     std::shared_ptr<SchedulerFunctionQueue> _mainThreadQueue;
     std::string _bindAddress = "127.0.0.1";
-    // Where uploads land: a folder of their own under the writable path, read at listen time.
+    // Where uploads land: a folder of their own under the writable path, read at listen time;
+    // empty (uploads refused) when that path is outside the folders the file layer may change.
     std::string _uploadFolder;
     std::atomic<size_t> _uploadLimit{DEFAULT_UPLOAD_LIMIT};
 

@@ -179,7 +179,8 @@ void Console::commandExit(int socket, const std::string&) {
 
 void Console::commandFileUtils(int socket, const std::string& args) {
     if (args == "flush") {
-        FileUtils::getInstance()->purgeCachedEntries();
+        // The file layer is the main thread's: it may be gone by the time this thread looks.
+        runOnMainThread([] { FileUtils::getInstance()->purgeCachedEntries(); });
     } else if (args.empty()) {
         runOnMainThread([socket] {
             printFileUtils(socket);
@@ -463,9 +464,12 @@ void Console::commandUpload(int socket) {
 
     // Uploads live in a folder of their own, so no name reaches the engine's files; a
     // link planted there is not followed either.
-    ::mkdir(_uploadFolder.c_str(), 0755);
     std::string path = _uploadFolder + std::string(name, static_cast<size_t>(length));
-    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int file = -1;
+    if (!_uploadFolder.empty()) {
+        ::mkdir(_uploadFolder.c_str(), 0755);
+        file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (file < 0) {
         sendZeroTerminated(socket, kCannotCreateFile);
         skipLine(socket);

@@ -18,8 +18,8 @@ namespace {
 
 const float kTickInterval = 0.1f;
 
-// Temporary paths that tasks are writing; one writer per file. Never destroyed: a
-// detached worker may still end its tasks while the process exits.
+// Temporary paths that tasks are writing; one writer per file. Never destroyed: a task may
+// end (and give its path back) while the process exits.
 std::mutex& s_inUseMutex = *new std::mutex;
 std::set<std::string>& s_inUseTempPaths = *new std::set<std::string>;
 
@@ -149,15 +149,22 @@ void DownloaderCURL::Impl::setTimeouts(uint32_t connect, uint32_t whole) {
 }
 
 void DownloaderCURL::Impl::startWorkerIfIdle(const std::shared_ptr<Impl>& self) {
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    if (_workerId != std::thread::id()) {
-        if (_multi)
-            curl_multi_wakeup(_multi);
-        return;
+    std::thread ended;
+    {
+        std::lock_guard<std::mutex> lock(_threadMutex);
+        if (_workerId != std::thread::id()) {
+            if (_multi)
+                curl_multi_wakeup(_multi);
+            return;
+        }
+        ended = std::move(_worker);
     }
-    std::thread worker([self] { self->run(); });
-    _workerId = worker.get_id();
-    worker.detach();
+    // A worker that chose to end may still be cleaning up: it is joined before the next starts.
+    if (ended.joinable())
+        ended.join();
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    _worker = std::thread([self] { self->run(); });
+    _workerId = _worker.get_id();
 }
 
 bool DownloaderCURL::Impl::workerRunning() {
@@ -166,10 +173,18 @@ bool DownloaderCURL::Impl::workerRunning() {
 }
 
 void DownloaderCURL::Impl::stopWorker() {
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    _workerId = std::thread::id();
-    if (_multi)
-        curl_multi_wakeup(_multi);
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(_threadMutex);
+        _workerId = std::thread::id();
+        if (_multi)
+            curl_multi_wakeup(_multi);
+        worker = std::move(_worker);
+    }
+    // Joined: nothing of the worker (its transfers, the file layer it writes through) is in
+    // use once the back end has gone.
+    if (worker.joinable())
+        worker.join();
 }
 
 // ---- the back end ----
@@ -231,7 +246,10 @@ IDownloadTask* DownloaderCURL::createBackendTask(const std::shared_ptr<const Dow
 }
 
 int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
-    if (!_currentTask || length < int64_t(_currentTask->_buf.size()))
+    if (!_currentTask)
+        return 0;
+    std::lock_guard<std::mutex> lock(_currentTask->_mutex);
+    if (length < int64_t(_currentTask->_buf.size()))
         return 0;
     const int64_t count = int64_t(_currentTask->_buf.size());
     if (count > 0)
@@ -242,16 +260,24 @@ int64_t DownloaderCURL::transferDataToBuffer(void* buffer, int64_t length) {
 
 bool DownloaderCURL::reportProgress(const DownloadTask& task, DownloadTaskCURL& backend) {
     const std::weak_ptr<char> alive = _alive;
-    // The task's lock holds the worker's writes while the handler may drain the buffer.
-    std::lock_guard<std::mutex> lock(backend._mutex);
-    if (backend._bytesReceived == 0)
+    int64_t received = 0;
+    int64_t totalReceived = 0;
+    int64_t totalExpected = 0;
+    {
+        // Taken and cleared under the task's lock; the handler runs outside it, so it may
+        // cancel the task, whose cancel takes the same lock.
+        std::lock_guard<std::mutex> lock(backend._mutex);
+        received = backend._bytesReceived;
+        totalReceived = backend._totalBytesReceived;
+        totalExpected = backend._totalBytesExpected;
+        backend._bytesReceived = 0;
+    }
+    if (received == 0)
         return true;
     _currentTask = &backend;
     const auto progress = onProgress;
     if (progress)
-        progress(task, backend._bytesReceived, backend._totalBytesReceived, backend._totalBytesExpected,
-                 _transferDataToBuffer);
-    backend._bytesReceived = 0;
+        progress(task, received, totalReceived, totalExpected, _transferDataToBuffer);
     if (alive.expired())
         return false;
     _currentTask = nullptr;

@@ -22,7 +22,7 @@ class DownloadTaskCURL;
 class DownloaderCURL : public IDownloaderImpl {
 public:
     explicit DownloaderCURL(const DownloaderHints& hints);
-    // Stops the tick: no report follows. A running worker ends on its own.
+    // Stops the tick: no report follows. A running worker ends its transfers and is joined.
     ~DownloaderCURL() override;
 
     IDownloadTask* createBackendTask(const std::shared_ptr<const DownloadTask>& task) override;

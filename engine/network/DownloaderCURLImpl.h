@@ -65,7 +65,7 @@ public:
     // Main thread: starts a worker when none runs.
     void startWorkerIfIdle(const std::shared_ptr<Impl>& self);
     bool workerRunning();
-    // Main thread: the worker notices and ends.
+    // Main thread: the worker notices, ends its transfers and is joined.
     void stopWorker();
 
     const std::string& tempFileNameSuffix() const { return _hints.tempFileNameSuffix; }
@@ -101,6 +101,8 @@ private:
     DownloaderHints _hints;
     std::mutex _hintsMutex;
     std::mutex _threadMutex;
+    // The last worker started; it may have ended on its own, not yet joined.
+    std::thread _worker;
     std::thread::id _workerId;
     CURLM* _multi = nullptr;
     std::mutex _requestMutex;

@@ -22,6 +22,7 @@ bool HttpAsynConnection::startRequest(const Options& options) {
     request.readTimeout = options.readTimeout;
     request.caFile = options.sslCaFilename;
     request.useCookies = options.useCookies;
+    request.cancelled = options.cancelled;
     for (const CookieRecord& cookie : options.cookies)
         request.cookieLines.push_back(cookie.toLine());
 

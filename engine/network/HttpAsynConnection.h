@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         // Whether the transfer keeps cookies; the ones it starts with.
         bool useCookies = false;
         std::vector<CookieRecord> cookies;
+        // Set by another thread, ends the transfer unanswered within about a second.
+        const std::atomic<bool>* cancelled = nullptr;
     };
 
     // False when no HTTP answer came (connection, TLS or time-out failure): see getError.

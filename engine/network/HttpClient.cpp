@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "network/CookieFile.h"
@@ -30,12 +31,30 @@ void HttpClient::destroyInstance() {
     if (client == nullptr)
         return;
     s_httpClient = nullptr;
-    client->_destroyed = true;
+    // Transfers under way end within about a second, unanswered; the workers are joined, so
+    // none of them runs once the client has gone (at a soft restart, at the program's end).
     {
         std::lock_guard<std::mutex> lock(client->_requestQueueMutex);
+        client->_destroyed = true;
         client->_requestQueue.push_back(Job());
     }
     client->_sleepCondition.notify_one();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(client->_threadCountMutex);
+        workers.swap(client->_workers);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<Job> abandoned;
+    {
+        std::lock_guard<std::mutex> lock(client->_requestQueueMutex);
+        abandoned.swap(client->_abandonedJobs);
+    }
+    for (const Job& job : abandoned) {
+        job.response->release();
+        job.request->release();
+    }
     client->decreaseThreadCount();
 }
 
@@ -53,6 +72,8 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest* request) {
+    if (refusedAfterDestroy(request))
+        return;
     startNetworkThreadOnce();
     if (request == nullptr)
         return;
@@ -71,7 +92,7 @@ void HttpClient::send(HttpRequest* request) {
 }
 
 void HttpClient::sendImmediate(HttpRequest* request) {
-    if (request == nullptr)
+    if (request == nullptr || refusedAfterDestroy(request))
         return;
     request->retain();
     Job job{request, new (std::nothrow) HttpResponse(request)};
@@ -83,7 +104,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     // Counted before the thread exists, so destroyInstance cannot free the client under it.
     increaseThreadCount();
     try {
-        std::thread(&HttpClient::networkThreadAlone, this, job).detach();
+        startWorker([this, job] { networkThreadAlone(job); });
     } catch (const std::system_error& error) {
         log("HttpClient: cannot start a thread for %s: %s", request->getUrl(), error.what());
         decreaseThreadCount();
@@ -92,18 +113,48 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     }
 }
 
+bool HttpClient::refusedAfterDestroy(const HttpRequest* request) {
+    // A callback still holds the client it was called with: it starts nothing more.
+    if (!_destroyed)
+        return false;
+    log("HttpClient: %s not sent, the client was destroyed", request ? request->getUrl() : "a request");
+    return true;
+}
+
 bool HttpClient::startNetworkThreadOnce() {
     if (_isInited)
         return true;
     increaseThreadCount();
     try {
-        std::thread(&HttpClient::networkThread, this).detach();
+        startWorker([this] { networkThread(); });
         _isInited = true;
     } catch (const std::system_error& error) {
         log("HttpClient: cannot start the network thread: %s", error.what());
         decreaseThreadCount();
     }
     return true;
+}
+
+void HttpClient::startWorker(std::function<void()> work) {
+    // Workers that have ended are joined here, so the list holds only the running ones; the
+    // joins wait outside the lock, which an ending worker takes for its count.
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> lock(_threadCountMutex);
+        for (auto it = _workers.begin(); it != _workers.end();) {
+            if (_endedWorkers.erase(it->get_id()) != 0) {
+                ended.push_back(std::move(*it));
+                it = _workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (std::thread& worker : ended)
+        worker.join();
+    std::thread started(std::move(work));
+    std::lock_guard<std::mutex> lock(_threadCountMutex);
+    _workers.push_back(std::move(started));
 }
 
 void HttpClient::networkThread() {
@@ -133,6 +184,7 @@ void HttpClient::networkThread() {
         if (job.request != nullptr)
             handBack(job);
     }
+    workerEnds();
     decreaseThreadCount();
 }
 
@@ -140,10 +192,20 @@ void HttpClient::networkThreadAlone(Job job) {
     char responseMessage[256] = {0};
     processResponse(this, job.response, responseMessage);
     handBack(job);
+    workerEnds();
     decreaseThreadCount();
 }
 
 void HttpClient::handBack(Job job) {
+    // A destroyed client calls nothing back: the main thread releases the job once it has
+    // joined this worker, whatever becomes of its queue (the program may be ending).
+    {
+        std::lock_guard<std::mutex> lock(_requestQueueMutex);
+        if (_destroyed) {
+            _abandonedJobs.push_back(job);
+            return;
+        }
+    }
     // The pending dispatch keeps the client alive, wherever its function ends: run on
     // the main thread, or dropped unrun by a closed queue. Refs are counted on the main
     // thread only, so a dropped dispatch leaves its request and response unreleased.
@@ -159,10 +221,13 @@ void HttpClient::handBack(Job job) {
 void HttpClient::dispatchResponseCallbacks(Job job) {
     HttpRequest* request = job.request;
     if (!_destroyed) {
-        if (request->getCallback())
-            request->getCallback()(this, job.response);
-        else if (request->getTarget() && request->getSelector())
-            (request->getTarget()->*request->getSelector())(this, job.response);
+        // Through a copy: the callback may replace itself, or let its request go.
+        if (const HttpRequest::ResponseCallback callback = request->getCallback()) {
+            callback(this, job.response);
+        } else if (request->getTarget() && request->getSelector()) {
+            const RefPtr<Ref> target(request->getTarget());
+            (target.get()->*request->getSelector())(this, job.response);
+        }
     }
     job.response->release();
     request->release();
@@ -181,6 +246,11 @@ void HttpClient::decreaseThreadCount() {
     }
     if (last)
         delete this;
+}
+
+void HttpClient::workerEnds() {
+    std::lock_guard<std::mutex> lock(_threadCountMutex);
+    _endedWorkers.insert(std::this_thread::get_id());
 }
 
 void HttpClient::setTimeoutForConnect(int value) {

@@ -4,7 +4,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "network/HttpRequest.h"
@@ -23,10 +26,10 @@ class CookieFile;
 // the Director's main-thread function queue. `send` queues a request for the one queue
 // thread (in order); `sendImmediate` gives it a thread of its own.
 //
-// Lifetime: destroyInstance drops the process's hold; the client goes when its last
-// worker and its last pending main-thread dispatch are done. Answers that arrive after
-// destroyInstance reach no callback; their request and response are still released on
-// the main thread.
+// Lifetime: destroyInstance ends the transfers under way (within about a second), joins
+// the workers and drops the process's hold; the client goes when its last pending
+// main-thread dispatch is done. Answers that arrive after destroyInstance reach no
+// callback; their request and response are still released on the main thread.
 class HttpClient {
 public:
     static HttpClient* getInstance();
@@ -69,6 +72,12 @@ private:
     HttpClient& operator=(const HttpClient&) = delete;
 
     bool startNetworkThreadOnce();
+    // True, with a log line, once the client was destroyed.
+    bool refusedAfterDestroy(const HttpRequest* request);
+    // Main thread: starts a worker, joining the ones that have ended.
+    void startWorker(std::function<void()> work);
+    // The worker's last step before it gives up its count.
+    void workerEnds();
     void networkThread();
     void networkThreadAlone(Job job);
     // Hands a finished job to the main thread, which calls back (unless the client was
@@ -84,8 +93,11 @@ private:
     std::atomic<int> _timeoutForConnect{30};
     std::atomic<int> _timeoutForRead{60};
 
+    // Guards the count and the two lists of workers.
     std::mutex _threadCountMutex;
     int _threadCount = 1;
+    std::vector<std::thread> _workers;
+    std::unordered_set<std::thread::id> _endedWorkers;
 
     // The Director's main-thread queue, taken at construction; a function pushed after
     // the Director is gone is dropped unrun.
@@ -95,6 +107,8 @@ private:
     std::mutex _requestQueueMutex;
     std::condition_variable _sleepCondition;
     std::vector<Job> _requestQueue;
+    // Jobs that ended after the client was destroyed; released by destroyInstance.
+    std::vector<Job> _abandonedJobs;
 
     std::mutex _cookieFileMutex;
     std::string _cookieFilename;

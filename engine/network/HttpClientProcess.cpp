@@ -56,6 +56,7 @@ void HttpClient::processResponse(HttpClient* client, HttpResponse* response, cha
     options.connectTimeout = client->getTimeoutForConnect();
     options.readTimeout = client->getTimeoutForRead();
     options.sslCaFilename = client->getSSLVerification();
+    options.cancelled = &client->_destroyed;
     {
         std::lock_guard<std::mutex> lock(client->_cookieFileMutex);
         if (!client->_cookieFilename.empty() && client->_cookie) {

@@ -64,10 +64,11 @@ bool WebSocket::start(Delegate& delegate, const std::string& url, const std::vec
             std::lock_guard<std::mutex> lock(_stateMutex);
             _readyState = State::CLOSED;
         }
+        // Two calls, each checking the socket: the error's handler may destroy it.
         post([](WebSocket* socket, Delegate* delegate) {
             delegate->onSocketError(socket, ErrorCode::CONNECTION_FAILURE);
-            delegate->onSocketClose(socket);
         });
+        post([](WebSocket* socket, Delegate* delegate) { delegate->onSocketClose(socket); });
         return false;
     }
     if (protocols != nullptr && !protocols->empty()) {

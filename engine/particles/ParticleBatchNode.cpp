@@ -144,41 +144,39 @@ void ParticleBatchNode::resizeChildQuads(ParticleSystem* child, int oldTotal) {
     atlas->getQuads(); // every quad moved: all of them go up with the next draw
 }
 
-void ParticleBatchNode::removeChild(Node* child, bool cleanup) {
-    if (!child || _children.getIndex(child) < 0)
-        return;
-    auto* system = static_cast<ParticleSystem*>(child);
-    TextureAtlas* atlas = _textureAtlas.get();
-    const int total = system->getTotalParticles();
-    if (system->getAtlasIndex() + total <= atlas->getTotalQuads()) {
-        atlas->removeQuadsAtIndex(system->getAtlasIndex(), total);
-        atlas->fillWithEmptyQuadsFromIndex(atlas->getTotalQuads(), total);
-    }
-    system->setBatchNode(nullptr);
-    Node::removeChild(child, cleanup);
-    updateAllAtlasIndexes();
-}
-
 void ParticleBatchNode::removeChildAtIndex(int index, bool cleanup) {
     if (index < 0 || index >= _children.size())
         return;
     removeChild(_children.at(index), cleanup);
 }
 
-void ParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
-    for (Node* child : _children)
-        static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
-    Node::removeAllChildrenWithCleanup(cleanup);
-    _textureAtlas->removeAllQuads();
-}
-
-// Every other route that takes a system away (removeChild and removeAllChildrenWithCleanup
-// have let go of its quads already).
 void ParticleBatchNode::onChildDetached(Node* child) {
     Node::onChildDetached(child);
     auto* system = dynamic_cast<ParticleSystem*>(child);
-    if (system && system->getBatchNode() == this)
-        system->setBatchNode(nullptr);
+    if (!system || system->getBatchNode() != this)
+        return;
+    system->setBatchNode(nullptr);
+    packQuads();
+}
+
+void ParticleBatchNode::packQuads() {
+    TextureAtlas* atlas = _textureAtlas.get();
+    int index = 0;
+    for (Node* child : _children) {
+        auto* system = static_cast<ParticleSystem*>(child);
+        const int total = system->getTotalParticles();
+        const int from = system->getAtlasIndex();
+        // Only forward: every run behind this one is still where it was.
+        if (from > index && from + total <= atlas->getTotalQuads())
+            atlas->moveQuadsFromIndex(from, total, index);
+        system->setAtlasIndex(index);
+        index += total;
+    }
+    const std::int64_t unused = atlas->getTotalQuads() - index;
+    if (unused > 0) {
+        atlas->removeQuadsAtIndex(index, unused);
+        atlas->fillWithEmptyQuadsFromIndex(index, unused);
+    }
 }
 
 void ParticleBatchNode::reorderChild(Node* child, int zOrder) {

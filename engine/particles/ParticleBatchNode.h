@@ -4,7 +4,9 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/TextureProtocol.h"
@@ -24,23 +26,26 @@ class ParticleBatchNode : public Node, public TextureProtocol {
 public:
     static constexpr int DEFAULT_CAPACITY = 500;
 
-    static ParticleBatchNode* createWithTexture(Texture2D* texture, int capacity = DEFAULT_CAPACITY);
-    static ParticleBatchNode* create(const std::string& imageFile, int capacity = DEFAULT_CAPACITY);
+    static ParticleBatchNode*
+    createWithTexture(Texture2D* texture,
+                      GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity = DEFAULT_CAPACITY);
+    static ParticleBatchNode* create(const std::string& imageFile,
+                                     GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity = DEFAULT_CAPACITY);
 
     ParticleBatchNode();
     ~ParticleBatchNode() override;
 
-    bool initWithTexture(Texture2D* texture, int capacity);
-    bool initWithFile(const std::string& imageFile, int capacity);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithTexture(Texture2D* texture, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    bool initWithFile(const std::string& imageFile, GX_AT_MOST(gx::SizeCaps::kAtlasQuads) int capacity);
 
     using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     // Places the system's quads at atlas position index, moving the later ones up.
     void insertChild(ParticleSystem* system, int index);
-    void removeChild(Node* child, bool cleanup) override;
     void removeChildAtIndex(int index, bool cleanup);
-    void removeAllChildrenWithCleanup(bool cleanup) override;
     void reorderChild(Node* child, int zOrder) override;
     // The children keep the order of their atlas runs.
     void sortAllChildren() override {}
@@ -64,7 +69,12 @@ public:
     void setTextureAtlas(TextureAtlas* atlas);
 
 private:
+    // Every removal route ends here: the system draws alone again, and its quads go.
     void onChildDetached(Node* child) override;
+    // Moves the quads of the systems still children together, in their order, and drops the
+    // rest: a system taken away leaves a gap, and several taken away at once (a removal of
+    // all) each keep the index they had.
+    void packQuads();
     void addChildByTagOrName(ParticleSystem* child, int zOrder, int tag, const std::string& name,
                              bool setTag);
     void updateAllAtlasIndexes();

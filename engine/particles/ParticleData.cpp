@@ -1,5 +1,8 @@
 #include "particles/ParticleData.h"
 
+#include "base/Log.h"
+#include "base/SizeCaps.h"
+
 #include <cstdlib>
 #include <utility>
 
@@ -22,6 +25,8 @@ template <class T> void freeArray(T*& array) {
 
 bool ParticleData::init(std::uint32_t count) {
     release();
+    if (!withinCap("ParticleData::init", "particles", count, SizeCaps::kParticles))
+        return false;
     maxCount = count;
     bool ok = true;
     for (float** array :

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
+
 #include <cstdint>
+
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 
 namespace gx {
 
@@ -13,7 +18,8 @@ public:
 
     // Room for count particles in every array (not cleared). False, with every array freed,
     // when any allocation fails.
-    bool init(std::uint32_t count);
+    GX_SCRIPT_SAFE("the arrays of a script's own particle data; no system shares them")
+    bool init(GX_AT_MOST(gx::SizeCaps::kParticles) std::uint32_t count);
     // Frees every array; safe to call any number of times.
     void release();
     std::uint32_t getMaxCount() const { return maxCount; }

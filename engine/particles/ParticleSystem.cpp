@@ -343,16 +343,19 @@ void ParticleSystem::update(float dt) {
         postStep();
 }
 
+// Listed before the enter's handlers run and unlisted before the exit's: a handler that takes
+// the system away (or adds it back) then leaves the list as the node stands.
 void ParticleSystem::onEnter() {
-    Node::onEnter();
     scheduleUpdateWithPriority(1);
-    getAllParticleSystems().pushBack(this);
+    if (!getAllParticleSystems().contains(this))
+        getAllParticleSystems().pushBack(this);
+    Node::onEnter();
 }
 
 void ParticleSystem::onExit() {
     unscheduleUpdate();
-    Node::onExit();
     getAllParticleSystems().eraseObject(this);
+    Node::onExit();
 }
 
 void ParticleSystem::setTotalParticles(int totalParticles) {

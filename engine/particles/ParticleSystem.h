@@ -3,8 +3,10 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/PlayableProtocol.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -36,11 +38,12 @@ public:
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
     // A total above this is refused with a log line, from a file's "maxParticles", a create
     // or setTotalParticles: that many particles cannot be meant (each takes about 200 bytes).
-    static constexpr int MAX_TOTAL_PARTICLES = 1000000;
+    static constexpr int MAX_TOTAL_PARTICLES = static_cast<int>(SizeCaps::kParticles);
     static constexpr int MAX_PROPERTY_LIST_PARTICLES = MAX_TOTAL_PARTICLES;
 
     static ParticleSystem* create(const std::string& plistFile);
-    static ParticleSystem* createWithTotalParticles(int numberOfParticles);
+    static ParticleSystem*
+    createWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles);
     // The systems on stage, each retained while listed.
     static Vector<ParticleSystem*>& getAllParticleSystems();
 
@@ -55,9 +58,10 @@ public:
     void resetSystem();
     bool isFull() const;
 
+    GX_SCRIPT_SAFE("writes the quads of the particles it has, within its arrays")
     virtual void updateParticleQuads() {}
     virtual void postStep() {}
-    virtual void updateWithNoTime();
+    GX_SCRIPT_SAFE("one step of the system with no time passing") virtual void updateWithNoTime();
     virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
     virtual void setAutoRemoveOnFinish(bool value) { _isAutoRemoveOnFinish = value; }
 
@@ -96,10 +100,11 @@ public:
     virtual bool isBlendAdditive() const;
     virtual void setBlendAdditive(bool value);
     virtual ParticleBatchNode* getBatchNode() const { return _batchNode; }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
     virtual void setBatchNode(ParticleBatchNode* batchNode);
     virtual int getTotalParticles() const { return _totalParticles; }
     // Not above the particles allocated at init (a quad system grows them).
-    virtual void setTotalParticles(int totalParticles);
+    virtual void setTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int totalParticles);
 
     Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
@@ -108,11 +113,12 @@ public:
     void start() override { resetSystem(); }
     void stop() override { stopSystem(); }
 
-    virtual bool initWithTotalParticles(int numberOfParticles);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
+    virtual bool initWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles);
     virtual bool isPaused() const { return _paused; }
     virtual void pauseEmissions() { _paused = true; }
     virtual void resumeEmissions() { _paused = false; }
-    virtual void updateBlendFunc();
+    GX_SCRIPT_SAFE("takes the blend function for the system's texture again") virtual void updateBlendFunc();
 
     // Plain accessors.
     float getDuration() const { return _duration; }
@@ -160,6 +166,7 @@ public:
     PositionType getPositionType() const { return _positionType; }
     void setPositionType(PositionType type) { _positionType = type; }
     int getAtlasIndex() const { return _atlasIndex; }
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
     void setAtlasIndex(int index) { _atlasIndex = index; }
     int getParticleCount() const { return _particleCount; }
     const std::string& getResourceFile() const { return _plistFile; }
@@ -179,7 +186,9 @@ public:
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
     // Property lists (ParticleSystemPropertyList.cpp)
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithFile(const std::string& plistFile);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithDictionary(ValueMap& dictionary);
     // dirname: the folder of the property list, with its trailing "/", or empty.
     bool initWithDictionary(ValueMap& dictionary, const std::string& dirname);

@@ -20,7 +20,8 @@ class ParticleSystemQuad : public ParticleSystem {
 public:
     static ParticleSystemQuad* create();
     static ParticleSystemQuad* create(const std::string& plistFile);
-    static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
+    static ParticleSystemQuad*
+    createWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles);
     static ParticleSystemQuad* create(ValueMap& dictionary);
 
     ParticleSystemQuad();
@@ -31,9 +32,9 @@ public:
     void updateParticleQuads() override;
     void postStep() override;
     void setBatchNode(ParticleBatchNode* batchNode) override;
-    void setTotalParticles(int totalParticles) override;
+    void setTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int totalParticles) override;
     void setTexture(Texture2D* texture) override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    bool initWithTotalParticles(GX_AT_MOST(gx::SizeCaps::kParticles) int numberOfParticles) override;
 
     // Takes the texture (when its GL name differs from the current one's) and points every
     // quad at rect, in points.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "platform/ApplicationProtocol.h"
 
 namespace gx {
@@ -17,7 +18,7 @@ public:
 
     // Runs applicationDidFinishLaunching and, when it answers true, starts the frame
     // caller. Answers 0 either way: the host's run loop drives everything from here.
-    int run();
+    GX_FRAME_STEP int run();
 
     void setAnimationInterval(float interval) override;
     void setAnimationInterval(float interval, SetIntervalReason reason) override;

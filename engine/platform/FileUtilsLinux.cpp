@@ -224,6 +224,9 @@ void FileUtilsLinux::compactValueVector(ValueVector& valueVector) const {
 }
 
 bool FileUtilsLinux::createDirectory(const std::string& dirPath) {
+    if (!mayChange(dirPath, "create the folder", true)) {
+        return false;
+    }
     if (isDirectoryExist(dirPath)) {
         return true;
     }
@@ -233,7 +236,7 @@ bool FileUtilsLinux::createDirectory(const std::string& dirPath) {
 }
 
 bool FileUtilsLinux::removeDirectory(const std::string& dirPath) {
-    if (dirPath.empty()) {
+    if (dirPath.empty() || !mayChange(dirPath, "remove the folder")) {
         return false;
     }
     return nftw(dirPath.c_str(), removeOrReport, 64, FTW_DEPTH | FTW_PHYS) == 0;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
+#include "base/FrameStep.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/Touch.h"
@@ -38,7 +40,14 @@ int takeUnusedIndex() {
 
 void dispatchTouches(EventTouch& touchEvent, EventTouch::EventCode eventCode) {
     touchEvent.setEventCode(eventCode);
+    // The event holds its touches while it is dispatched: a handler that ends or cancels one
+    // (handleTouchesCancel) drops the table's reference under the dispatch.
+    const std::vector<Touch*> touches = touchEvent.getTouches();
+    for (Touch* touch : touches)
+        touch->retain();
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&touchEvent);
+    for (Touch* touch : touches)
+        touch->release();
 }
 
 } // namespace
@@ -151,6 +160,7 @@ void GLView::renderScene(Scene* scene, Renderer* renderer) {
 }
 
 void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
+    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         if (s_touchIdReorderMap.count(ids[i]))
@@ -173,6 +183,7 @@ void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) 
 }
 
 void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[], float fs[], float ms[]) {
+    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);
@@ -198,6 +209,7 @@ void GLView::handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]
 
 void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[],
                                         float ys[]) {
+    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "event/EventTouch.h"
 #include "math/Rect.h"
@@ -53,6 +54,7 @@ public:
     static GLContextAttrs getGLContextAttrs();
 
     // Stops drawing for good: the frame loop stops, the surface goes, the view releases itself.
+    GX_SCRIPT_REFUSED("the application's own teardown; end the game through the Director")
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     // Presents the finished frame.
@@ -60,9 +62,9 @@ public:
     // Raises (open) or hides the on-screen keyboard for the attached IME delegate.
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
-    virtual void pollInputEvents() { pollEvents(); }
+    GX_FRAME_STEP virtual void pollInputEvents() { pollEvents(); }
     // The host's run loop delivers window events before each frame: nothing to poll here.
-    virtual void pollEvents() {}
+    GX_FRAME_STEP virtual void pollEvents() {}
 
     virtual const Size& getFrameSize() const { return _screenSize; }
     // Also the design size while that is still zero; nothing else is recomputed.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 namespace gx {
@@ -102,11 +103,13 @@ public:
 
     // A null source skips that shader. False, with the compiler's log in one log line, when a
     // given shader does not compile.
+    GX_SCRIPT_SAFE("builds the program again in place; program states keep pointing at it")
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray);
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                             const std::string& compileTimeDefines);
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                             const std::string& compileTimeHeaders, const std::string& compileTimeDefines);
+    GX_SCRIPT_SAFE("builds the program again in place; program states keep pointing at it")
     bool initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename);
     bool initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                            const std::string& compileTimeDefines);
@@ -117,7 +120,7 @@ public:
     // shaders are kept for their logs.
     bool link();
     // Finds the built-in uniforms and points the samplers at texture units 0 to 3.
-    void updateUniforms();
+    GX_SCRIPT_SAFE("reads the built-in uniform locations of the linked program") void updateUniforms();
     void use();
     // Forgets the GL objects without deleting them: the context that owned them is gone.
     void reset();

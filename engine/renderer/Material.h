@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 #include "renderer/RenderState.h"
 
@@ -54,6 +55,7 @@ public:
     void setTechnique(const std::string& name);
 
     // Weak: the node whose program state passes without their own use; null once it is gone.
+    GX_SCRIPT_REFUSED("the sprite's own wiring; give a sprite its material with sprite:setMaterial(material)")
     void setTarget(Node* target);
     Node* getTarget() const { return _target.peek(); }
 

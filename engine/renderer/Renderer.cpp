@@ -30,7 +30,8 @@ Renderer::Renderer()
       _triBatchesToDraw(DEFAULT_BATCHES_TO_DRAW) {
     _groupCommandManager = new GroupCommandManager(this);
     _commandGroupStack.push_back(0);
-    _renderGroups.emplace_back();
+    _renderGroups.emplace_back(new RenderQueue());
+    _currentQueue = _renderGroups.front().get();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
 }
 
@@ -50,7 +51,12 @@ void Renderer::initGLView() {
 }
 
 void Renderer::pushGroup(int renderQueueID) {
+    if (renderQueueID < 0 || renderQueueID >= static_cast<int>(_renderGroups.size())) {
+        log("Renderer::pushGroup: there is no render queue %d; commands go to the main queue", renderQueueID);
+        renderQueueID = 0;
+    }
     _commandGroupStack.push_back(renderQueueID);
+    _currentQueue = _renderGroups[static_cast<std::size_t>(renderQueueID)].get();
 }
 
 void Renderer::popGroup() {
@@ -60,26 +66,27 @@ void Renderer::popGroup() {
         return;
     }
     _commandGroupStack.pop_back();
+    _currentQueue = _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].get();
 }
 
 int Renderer::createRenderQueue() {
-    _renderGroups.emplace_back();
+    _renderGroups.emplace_back(new RenderQueue());
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
 void Renderer::render() {
     if (_glViewAssigned) {
-        for (RenderQueue& queue : _renderGroups)
-            queue.sort();
-        visitRenderQueue(_renderGroups[0]);
+        for (const auto& queue : _renderGroups)
+            queue->sort();
+        visitRenderQueue(*_renderGroups[0]);
     }
     clean();
     s_force2DQueueCount = 0;
 }
 
 void Renderer::clean() {
-    for (RenderQueue& queue : _renderGroups)
-        queue.clear();
+    for (const auto& queue : _renderGroups)
+        queue->clear();
     resetTriangleStore();
     _lastBatchedMeshCommand = nullptr;
 }
@@ -262,7 +269,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
         // Queue 0 is the one being drawn; a group without a queue draws nothing.
         if (id > 0 && id < static_cast<int>(_renderGroups.size()))
-            visitRenderQueue(_renderGroups[static_cast<std::size_t>(id)]);
+            visitRenderQueue(*_renderGroups[static_cast<std::size_t>(id)]);
         break;
     }
     case RenderCommand::Type::CUSTOM_COMMAND:

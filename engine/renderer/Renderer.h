@@ -42,13 +42,13 @@ public:
     void initGLView();
 
     // Files the command in the queue on top of the group stack.
-    void addCommand(RenderCommand* command) {
-        _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
-    }
+    void addCommand(RenderCommand* command) { _currentQueue->push_back(command); }
     // Later commands go to that queue until popGroup.
     void pushGroup(int renderQueueID);
     void popGroup();
-    // A new empty queue; its id is its index. Queues live as long as the renderer.
+    // A new empty queue; its id is its index. Queues live as long as the renderer and stay
+    // where they are: one made while render draws (a clipping node made in a draw handler)
+    // leaves the queue being drawn in place.
     int createRenderQueue();
     // Draws everything queued, then empties the queues and zeroes the force-2D counter.
     void render();
@@ -86,7 +86,7 @@ public:
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
-    const RenderQueue& getRenderQueue(int id) const { return _renderGroups[static_cast<std::size_t>(id)]; }
+    const RenderQueue& getRenderQueue(int id) const { return *_renderGroups[static_cast<std::size_t>(id)]; }
     // How many entries the batch list holds now; it grows by 1.4 when a flush needs more.
     int getBatchCapacity() const { return static_cast<int>(_triBatchesToDraw.size()); }
 
@@ -121,7 +121,9 @@ protected:
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    std::vector<std::unique_ptr<RenderQueue>> _renderGroups;
+    // The queue of the group on top of the stack.
+    RenderQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     std::unique_ptr<V3F_C4B_T2F[]> _verts;

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include "base/BindingAnnotations.h"
 #include "base/Data.h"
 #include "base/Ref.h"
 #include "math/Rect.h"
@@ -78,6 +79,7 @@ public:
     // argument form requests the class-wide default.
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
+    GX_SCRIPT_SAFE("draws the text into the texture again; its users show the new image")
     bool initWithString(const char* text, const FontDefinition& textDefinition);
     bool initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
                         TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow);

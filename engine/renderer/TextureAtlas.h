@@ -6,6 +6,7 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "renderer/VertexTypes.h"
 
 namespace gx {
@@ -19,7 +20,7 @@ class Texture2D;
 class TextureAtlas : public Ref {
 public:
     // 16-bit indices reach four vertices of this many quads and no more.
-    static constexpr std::int64_t MAX_CAPACITY = 65536 / 4;
+    static constexpr std::int64_t MAX_CAPACITY = SizeCaps::kAtlasQuads;
 
     TextureAtlas() = default;
     ~TextureAtlas() override;

@@ -1,6 +1,7 @@
 // The loader thread of the texture cache and the per-frame hand-back of its results.
 #include "renderer/TextureCache.h"
 
+#include "base/RefPtr.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
@@ -131,6 +132,8 @@ void TextureCache::runImageLoader() {
 }
 
 void TextureCache::dispatchLoadedImages() {
+    // Held: a callback may drop the cache's last other reference (a Director reset).
+    const RefPtr<TextureCache> keep(this);
     for (;;) {
         AsyncImageRequest* request = nullptr;
         {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/FrameStep.h"
 #include "base/Vector.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
@@ -432,6 +433,7 @@ void Scheduler::removeAllFunctionsToBePerformedInMainThread() {
 // One frame
 
 void Scheduler::update(float dt) {
+    FrameStep::Scope step;
     _updateHashLocked = true;
     if (_timeScale != 1.0f)
         dt *= _timeScale;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "scheduler/Timer.h"
 
@@ -34,7 +35,7 @@ public:
     void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
     // One frame of scheduling.
-    void update(float dt);
+    GX_FRAME_STEP void update(float dt);
 
     // Adds a keyed callback timer, or re-arms the live one with the same key.
     void schedule(const gxSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
@@ -86,6 +87,8 @@ public:
     // Main thread: the running Director's scheduler, which the Director installs, so the
     // layers below it reach the main thread without including it. Null without a Director.
     static Scheduler* getMain();
+    GX_SCRIPT_REFUSED(
+        "the Director's own wiring; the main scheduler is the Director's: director:getScheduler()")
     static void setMain(Scheduler* scheduler);
 
     struct UpdateEntry;

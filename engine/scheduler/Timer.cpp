@@ -1,7 +1,11 @@
 #include "scheduler/Timer.h"
 
 #include "base/ScriptEngineHolder.h"
+#include "base/SizeCaps.h"
 #include "scheduler/Scheduler.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace gx {
 
@@ -57,7 +61,14 @@ void Timer::updateGeneral(float dt) {
 }
 
 void Timer::runSteps(float step) {
-    while (_elapsed >= step && !_aborted) {
+    for (std::uint32_t steps = 0; _elapsed >= step && !_aborted; ++steps) {
+        if (steps == SizeCaps::kStepsPerFrame) {
+            // Whatever the interval or the time scale, a frame runs a bounded number of steps:
+            // those due past it are dropped, as frames a busy device cannot show are, and the
+            // part of a step already elapsed is kept.
+            _elapsed = std::isfinite(_elapsed) && step > 0.0f ? std::fmod(_elapsed, step) : 0.0f;
+            return;
+        }
         const unsigned int setupCount = _setupCount;
         ++_timesExecuted;
         trigger(step);

@@ -17,7 +17,8 @@ typedef void (Ref::*SEL_SCHEDULE)(float);
 typedef std::function<void(float)> gxSchedulerFunc;
 
 // One scheduled trigger source: interval, repeat count and initial delay. A repeat
-// count of n gives n + 1 triggers; Scheduler::REPEAT_FOREVER never ends.
+// count of n gives n + 1 triggers; Scheduler::REPEAT_FOREVER never ends. One update runs
+// at most SizeCaps::kStepsPerFrame steps; those due past it are dropped.
 class Timer : public Ref {
 public:
     virtual ~Timer() = default;

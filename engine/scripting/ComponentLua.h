@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Component.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 
@@ -19,7 +20,11 @@ public:
     ~ComponentLua() override;
 
     void update(float delta) override;
+    GX_SCRIPT_REFUSED("the owner's own wiring; a component enters and exits with its node: use "
+                      "node:addComponent(component)")
     void onEnter() override;
+    GX_SCRIPT_REFUSED("the owner's own wiring; a component enters and exits with its node: use "
+                      "node:addComponent(component)")
     void onExit() override;
 
     const std::string& getScriptFile() const { return _scriptFile; }

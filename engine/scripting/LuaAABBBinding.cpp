@@ -203,9 +203,7 @@ void LuaAABBBinding::registerClass(lua_State* L) {
     LuaBinding::registerInTable(L, -1, kAABBFunctions);
     pushAABBFields(L, ".get", getAABBMin, getAABBMax);
     pushAABBFields(L, ".set", setAABBMin, setAABBMax);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, collectAABB, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, collectAABB);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_pop(L, 1);

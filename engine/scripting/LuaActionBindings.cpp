@@ -257,26 +257,7 @@ int gridActionReverse(lua_State* L) {
     return 1;
 }
 
-// The action manager's own wiring: a target set by a script is a node the manager does not
-// hold, which it would go on stepping after the node is freed. runAction sets both targets.
-template <const char* Name> int refuseWiring(lua_State* L) {
-    return luaL_error(L, "%s is the action manager's own wiring; run the action with node:runAction(action)",
-                      Name);
-}
-
-constexpr char kSetTarget[] = "gx.Action:setTarget";
-constexpr char kSetOriginalTarget[] = "gx.Action:setOriginalTarget";
-constexpr char kStartWithTarget[] = "gx.Action:startWithTarget";
-
 constexpr std::uint32_t kOneOrTwo = (1u << 1) | (1u << 2);
-const LuaFunction kActionFunctions[] = {
-    LuaFunction("setTarget", refuseWiring<kSetTarget>).object("cobj", "lua_gx_Action_setTarget"),
-    LuaFunction("setOriginalTarget", refuseWiring<kSetOriginalTarget>)
-        .object("cobj", "lua_gx_Action_setOriginalTarget"),
-    LuaFunction("startWithTarget", refuseWiring<kStartWithTarget>)
-        .object("cobj", "lua_gx_Action_startWithTarget"),
-};
-
 constexpr const char* kHoldsThisOne = "holds this action; it would step itself without end";
 constexpr CycleSetter kRepeatInner{"gx.Repeat",  "lua_gx_Repeat_setInnerAction", "gx.Repeat:setInnerAction",
                                    "action",     "gx.FiniteTimeAction",          false,
@@ -339,7 +320,6 @@ void LuaActionBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Spawn", kSpawnFunctions);
     LuaBinding::registerInClass(L, "gx.CardinalSplineBy", kCardinalSplineByFunctions);
     LuaBinding::registerInClass(L, "gx.CardinalSplineTo", kCardinalSplineToFunctions);
-    LuaBinding::registerInClass(L, "gx.Action", kActionFunctions);
     LuaBinding::registerInClass(L, "gx.Repeat", kRepeatFunctions);
     LuaBinding::registerInClass(L, "gx.RepeatForever", kRepeatForeverFunctions);
     LuaBinding::registerInClass(L, "gx.Speed", kSpeedFunctions);

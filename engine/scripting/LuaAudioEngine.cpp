@@ -139,7 +139,7 @@ void registerFields(lua_State* L, const char* tableName, const LuaFunction* func
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
     }
-    LuaBinding::registerInTable(L, -1, functions, count);
+    LuaBinding::registerInTable(L, -1, functions, count, kProfileType);
     lua_pop(L, 1);
 }
 

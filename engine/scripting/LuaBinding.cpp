@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <vector>
+
+#include "base/Ref.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -34,11 +37,104 @@ struct AcceptedClasses {
     }
 };
 
-// What a guarded function's closure holds: its description and what it has learnt.
+// The class tables a method has accepted as its own class, apart from the ones its body
+// checks, so the entry's check never pushes those out.
+struct SelfClasses {
+    static constexpr unsigned kSlots = 4;
+    const void* tables[kSlots] = {};
+    unsigned next = 0;
+
+    bool holds(const void* table) const {
+        for (unsigned i = 0; i < kSlots; ++i)
+            if (tables[i] == table)
+                return true;
+        return false;
+    }
+    void add(const void* table) { tables[next++ % kSlots] = table; }
+};
+
+// Whether each class table seen at the function's positions holds an engine object (derives
+// from "gx.Ref"), so a call's holds cost a pointer comparison, not a walk of the class tables.
+struct RefClasses {
+    static constexpr unsigned kSlots = 4;
+    const void* tables[kSlots] = {};
+    bool isRef[kSlots] = {};
+    unsigned next = 0;
+};
+
+// What a guarded function's closure holds: its description and what it has learnt. A
+// method registered in a class table knows that class (the name is kept alive as the
+// closure's second upvalue).
 struct Entry {
     LuaFunction function;
     AcceptedClasses accepted;
+    const char* selfType;
+    SelfClasses selfAccepted;
+    RefClasses refClasses;
 };
+
+// The engine objects a call was given (its receiver and its object arguments), held until it
+// returns, so that a script the call runs (a handler, a listener, a callback) cannot free
+// them under it. A script error unwinding through the call hands the holds to the release
+// pool instead: no engine object's destructor runs while the error unwinds.
+class CallHolds {
+public:
+    CallHolds() = default;
+    ~CallHolds() {
+        for (unsigned i = 0; i < _count; ++i)
+            _held[i]->release();
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->release();
+            delete _more;
+        }
+    }
+    CallHolds(const CallHolds&) = delete;
+    CallHolds& operator=(const CallHolds&) = delete;
+
+    void hold(Ref* ref) {
+        ref->retain();
+        if (_count < kInline) {
+            _held[_count++] = ref;
+            return;
+        }
+        if (_more == nullptr)
+            _more = new std::vector<Ref*>();
+        _more->push_back(ref);
+    }
+    void handToPool() {
+        for (unsigned i = 0; i < _count; ++i)
+            _held[i]->autorelease();
+        _count = 0;
+        if (_more != nullptr) {
+            for (Ref* ref : *_more)
+                ref->autorelease();
+            _more->clear();
+        }
+    }
+
+private:
+    static constexpr unsigned kInline = 8;
+    Ref* _held[kInline]; // the first _count are held
+    unsigned _count = 0;
+    std::vector<Ref*>* _more = nullptr; // past kInline objects only: no allocation on the usual call
+};
+
+constexpr const char* kRefType = "gx.Ref";
+
+// Whether the class table of the value at the index derives from "gx.Ref".
+bool holdsRef(lua_State* L, Entry* entry, int index, const void* table) {
+    RefClasses& seen = entry->refClasses;
+    for (unsigned i = 0; i < RefClasses::kSlots; ++i)
+        if (seen.tables[i] == table)
+            return seen.isRef[i];
+    tolua_Error error;
+    const bool isRef = tolua_isusertype(L, index, kRefType, 0, &error) != 0;
+    const unsigned slot = seen.next++ % RefClasses::kSlots;
+    seen.tables[slot] = table;
+    seen.isRef[slot] = isRef;
+    return isRef;
+}
 
 // The guarded function running on this thread, with the script thread it was called on,
 // so the type checks of its body can use what it has learnt; for a method, the box of the
@@ -63,6 +159,38 @@ public:
 private:
     Calling _saved;
 };
+
+// Holds every live engine object among the call's values: script objects whose box holds a
+// gx::Ref (that is how the reference maps push them). Position 1 of a method was read by the
+// entry already.
+void holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& holds) {
+    const std::uint32_t positions = entry->function.heldPositions;
+    if (positions == 0)
+        return;
+    int first = 1;
+    if (calling.selfBox != nullptr && calling.selfTable != nullptr) {
+        void* self = *static_cast<void**>(calling.selfBox);
+        if ((positions & 2u) != 0 && self != nullptr && holdsRef(L, entry, 1, calling.selfTable))
+            holds.hold(static_cast<Ref*>(self));
+        first = 2;
+    }
+    if ((positions >> first) == 0)
+        return;
+    const int top = lua_gettop(L);
+    for (int i = first; i <= top; ++i) {
+        if ((positions >> (i < 31 ? i : 31) & 1u) == 0)
+            continue;
+        if (lua_type(L, i) != LUA_TUSERDATA || lua_objlen(L, i) < sizeof(void*))
+            continue;
+        void* object = *static_cast<void**>(lua_touserdata(L, i));
+        if (object == nullptr || !lua_getmetatable(L, i))
+            continue;
+        const void* table = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (holdsRef(L, entry, i, table))
+            holds.hold(static_cast<Ref*>(object));
+    }
+}
 
 const char* countFormat(LuaCountText text) {
     switch (text) {
@@ -102,6 +230,29 @@ int runBody(lua_State* L, const LuaFunction& function) {
     }
     lua_pushlstring(L, message.data(), message.size());
     return -1;
+}
+
+// Whether the object at position 1 is of the method's class or derived from it, as the
+// generated methods check their `self`: a hand-written body casts it without a look.
+bool selfIsOfClass(lua_State* L, Entry& entry, const void* selfTable) {
+    if (selfTable != nullptr && entry.selfAccepted.holds(selfTable))
+        return true;
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, entry.selfType, 0, &error))
+        return false;
+    if (selfTable != nullptr)
+        entry.selfAccepted.add(selfTable);
+    return true;
+}
+
+// The script type name of the class table at the index, pushed; nil when it is no class.
+void pushClassName(lua_State* L, int table) {
+    lua_pushvalue(L, table);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) != LUA_TSTRING) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
 }
 
 } // namespace
@@ -168,7 +319,8 @@ int LuaBinding::enter(lua_State* L) {
         }
     }
     if (function.receiver == LuaReceiver::Object &&
-        (calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr) {
+        ((calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr ||
+         (entry->selfType != nullptr && !selfIsOfClass(L, *entry, calling.selfTable)))) {
         lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
                         function.objectTextBreak ? "\n" : "");
         return lua_error(L);
@@ -185,25 +337,104 @@ int LuaBinding::enter(lua_State* L) {
                               function.expectedCount);
         }
     }
+    CallHolds holds;
+    if (!function.guardOnly)
+        holdObjects(L, entry, calling, holds);
     int results = 0;
-    {
+    try {
         CallingScope scope(calling);
         results = runBody(L, function);
+    } catch (...) {
+        holds.handToPool();
+        throw;
     }
-    if (results < 0)
+    if (results < 0) {
+        holds.handToPool();
         return lua_error(L);
+    }
     return results;
 }
 
-void LuaBinding::push(lua_State* L, const LuaFunction& function) {
+void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* selfType) {
     // The description travels with the closure, so no table of them has to outlive the state.
     auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));
-    new (entry) Entry{function, AcceptedClasses{}};
-    lua_pushcclosure(L, enter, 1);
+    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}, RefClasses{}};
+    if (selfType == nullptr || function.receiver != LuaReceiver::Object) {
+        lua_pushcclosure(L, enter, 1);
+        return;
+    }
+    lua_pushstring(L, selfType);
+    entry->selfType = lua_tostring(L, -1);
+    lua_pushcclosure(L, enter, 2);
+}
+
+namespace {
+
+// Whether the value at the index is still the script value of its object: the object
+// library's box of values keeps its values weakly, and the collector drops a value from it
+// before the value's collector runs, so while the state runs only a script's own call finds
+// it there.
+bool isLiveValue(lua_State* L, int index, void* object) {
+    const int top = lua_gettop(L);
+    bool live = false;
+    if (lua_getmetatable(L, index)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_rawget(L, -2);
+            live = lua_rawequal(L, -1, index) != 0;
+        }
+    }
+    lua_settop(L, top);
+    return live;
+}
+
+// Whether the state is closing: it collects every value, live or not, on its main thread,
+// calling the collector from the object library's "__gc" and from no script.
+bool isClosing(lua_State* L) {
+    const bool mainThread = lua_pushthread(L) != 0;
+    lua_pop(L, 1);
+    lua_Debug caller;
+    lua_Debug below;
+    return mainThread && lua_getstack(L, 1, &caller) != 0 && lua_getinfo(L, "S", &caller) != 0 &&
+           caller.what != nullptr && caller.what[0] == 'C' && lua_getstack(L, 2, &below) == 0;
+}
+
+int collectUnreachable(lua_State* L) {
+    const lua_CFunction body = lua_tocfunction(L, lua_upvalueindex(1));
+    if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1) || lua_objlen(L, 1) < sizeof(void*))
+        return luaL_error(L,
+                          ".collector deletes an object when its script value is collected; it takes no %s",
+                          luaL_typename(L, 1));
+    void* object = *static_cast<void**>(lua_touserdata(L, 1));
+    if (object == nullptr)
+        return 0;
+    if (isLiveValue(L, 1, object) && !isClosing(L))
+        return luaL_error(L,
+                          ".collector deletes an object when its script value is collected; a script cannot "
+                          "call it on a value it still has");
+    return body(L);
+}
+
+} // namespace
+
+void LuaBinding::setCollector(lua_State* L, lua_CFunction body) {
+    lua_pushstring(L, ".collector");
+    lua_pushcfunction(L, body);
+    lua_pushcclosure(L, collectUnreachable, 1);
+    lua_rawset(L, -3);
 }
 
 void LuaBinding::push(lua_State* L, lua_CFunction body, const char* name) {
-    push(L, LuaFunction(name, body));
+    LuaFunction function(name, body);
+    function.guardOnly = true;
+    push(L, function);
 }
 
 void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count) {
@@ -214,14 +445,21 @@ void LuaBinding::registerGlobals(lua_State* L, const LuaFunction* functions, std
 }
 
 void LuaBinding::registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
-                                 std::size_t count) {
+                                 std::size_t count, const char* selfType) {
     const int table =
         tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
+    // The methods of a class table are methods of that class.
+    if (selfType == nullptr)
+        pushClassName(L, table);
+    else
+        lua_pushstring(L, selfType);
+    const char* className = lua_tostring(L, -1);
     for (std::size_t i = 0; i < count; ++i) {
         lua_pushstring(L, functions[i].name);
-        push(L, functions[i]);
+        push(L, functions[i], className);
         lua_rawset(L, table);
     }
+    lua_pop(L, 1);
 }
 
 bool LuaBinding::registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,

@@ -46,6 +46,12 @@ struct LuaFunction {
     int expectedCount = 0;
     const char* scriptName = nullptr;
     LuaCountText countText = LuaCountText::N1;
+    // Bit n set: an engine object at stack position n (bit 31: 31 and above) is held for the
+    // call. Every position by default; a generated function names those of its receiver and
+    // object parameters.
+    std::uint32_t heldPositions = ~std::uint32_t{0};
+    // Only the exception guard: no holds on the values (a module loader, a collector).
+    bool guardOnly = false;
 
     constexpr LuaFunction() = default;
     constexpr LuaFunction(const char* inName, lua_CFunction inBody) : name(inName), body(inBody) {}
@@ -63,6 +69,12 @@ struct LuaFunction {
     constexpr LuaFunction onTable() const {
         LuaFunction copy = *this;
         copy.receiver = LuaReceiver::Table;
+        return copy;
+    }
+    // Holds engine objects at the positions whose bit is set, none elsewhere.
+    constexpr LuaFunction holding(std::uint32_t positions) const {
+        LuaFunction copy = *this;
+        copy.heldPositions = positions;
         return copy;
     }
     // Accepts exactly `expected` arguments.
@@ -84,7 +96,8 @@ struct LuaFunction {
 
 // The one boundary between scripts and native code: every native function reaches the
 // script state through here. The entry checks the object and the argument count in the
-// binding layer's own texts and turns C++ exceptions into script errors, because an
+// binding layer's own texts, holds the engine objects it was given (its receiver and object
+// arguments) until the call returns, and turns C++ exceptions into script errors, because an
 // exception must never unwind through LuaJIT's frames.
 class LuaBinding {
 public:
@@ -94,15 +107,22 @@ public:
     // A higher layer installs it for its own exception types; null removes it.
     static void setExceptionTranslator(ExceptionTranslator translator);
 
-    // Pushes the function as a guarded script function.
-    static void push(lua_State* L, const LuaFunction& function);
+    // Pushes the function as a guarded script function. A method given its class's script
+    // type refuses an object of another class at position 1 with its invalid-object text,
+    // before the body runs.
+    static void push(lua_State* L, const LuaFunction& function, const char* selfType = nullptr);
     // Pushes a plain native function (a module loader, say) with only the exception guard.
     static void push(lua_State* L, lua_CFunction body, const char* name);
+    // Sets ".collector" of the class table on top: the object library calls it when a value a
+    // script owns is collected, to delete the object. Scripts reach it too, as a field of the
+    // class table (and through "__gc"); their call, on a value still alive, gets a script error.
+    static void setCollector(lua_State* L, lua_CFunction body);
 
     static void registerGlobals(lua_State* L, const LuaFunction* functions, std::size_t count);
-    // Raw sets into the table at the index.
-    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions,
-                                std::size_t count);
+    // Raw sets into the table at the index. The methods of a class table, or of the class
+    // named (for its ".get" and ".set" tables), check that their object is of that class.
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction* functions, std::size_t count,
+                                const char* selfType = nullptr);
     // Raw sets into the class table registered under the script type name, replacing
     // functions of the same name; false, changing nothing, when there is no such class.
     static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction* functions,
@@ -112,8 +132,9 @@ public:
         registerGlobals(L, functions, N);
     }
     template <std::size_t N>
-    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction (&functions)[N]) {
-        registerInTable(L, tableIndex, functions, N);
+    static void registerInTable(lua_State* L, int tableIndex, const LuaFunction (&functions)[N],
+                                const char* selfType = nullptr) {
+        registerInTable(L, tableIndex, functions, N, selfType);
     }
     template <std::size_t N>
     static bool registerInClass(lua_State* L, const char* scriptType, const LuaFunction (&functions)[N]) {

@@ -12,7 +12,9 @@
 #include "2d/DrawPrimitives.h"
 #include "actions/PointArray.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "math/Vec2.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptValueConversions.h"
 
@@ -36,6 +38,12 @@ unsigned unsignedAt(lua_State* L, int index) {
     if (value >= static_cast<double>(std::numeric_limits<unsigned>::max()))
         return std::numeric_limits<unsigned>::max();
     return static_cast<unsigned>(value);
+}
+
+// The segments of a circle or curve at `index`, checked against their cap.
+unsigned segmentsAt(lua_State* L, int index, const char* scriptName) {
+    checkArgumentCap(L, scriptName, index, "segments", lua_tonumber(L, index), SizeCaps::kCurveSegments);
+    return unsignedAt(L, index);
 }
 
 float floatAt(lua_State* L, int index) {
@@ -181,7 +189,8 @@ int drawCircle(lua_State* L) {
         !tolua_isboolean(L, 5, 0, &error) || !tolua_isnumber(L, 6, 1, &error) ||
         !tolua_isnumber(L, 7, 1, &error) || !tolua_isnoobj(L, 8, &error))
         return kindError(L, "drawCircle", &error);
-    dp::drawCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), unsignedAt(L, 4), lua_toboolean(L, 5) != 0,
+    const unsigned segments = segmentsAt(L, 4, "gx.DrawPrimitives.drawCircle");
+    dp::drawCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), segments, lua_toboolean(L, 5) != 0,
                    scaleAt(L, 6), scaleAt(L, 7));
     return 0;
 }
@@ -192,8 +201,8 @@ int drawSolidCircle(lua_State* L) {
         !tolua_isnumber(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
         !tolua_isnumber(L, 5, 1, &error) || !tolua_isnumber(L, 6, 1, &error) || !tolua_isnoobj(L, 7, &error))
         return kindError(L, "drawSolidCircle", &error);
-    dp::drawSolidCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), unsignedAt(L, 4), scaleAt(L, 5),
-                        scaleAt(L, 6));
+    const unsigned segments = segmentsAt(L, 4, "gx.DrawPrimitives.drawSolidCircle");
+    dp::drawSolidCircle(pointAt(L, 1), floatAt(L, 2), floatAt(L, 3), segments, scaleAt(L, 5), scaleAt(L, 6));
     return 0;
 }
 
@@ -202,7 +211,8 @@ int drawQuadBezier(lua_State* L) {
     if (!tolua_istable(L, 1, 0, &error) || !tolua_istable(L, 2, 0, &error) ||
         !tolua_istable(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) || !tolua_isnoobj(L, 5, &error))
         return kindError(L, "drawQuadBezier", &error);
-    dp::drawQuadBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), unsignedAt(L, 4));
+    dp::drawQuadBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3),
+                       segmentsAt(L, 4, "gx.DrawPrimitives.drawQuadBezier"));
     return 0;
 }
 
@@ -212,7 +222,8 @@ int drawCubicBezier(lua_State* L) {
         !tolua_istable(L, 3, 0, &error) || !tolua_istable(L, 4, 0, &error) ||
         !tolua_isnumber(L, 5, 0, &error) || !tolua_isnoobj(L, 6, &error))
         return kindError(L, "drawCubicBezier", &error);
-    dp::drawCubicBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), pointAt(L, 4), unsignedAt(L, 5));
+    const unsigned segments = segmentsAt(L, 5, "gx.DrawPrimitives.drawCubicBezier");
+    dp::drawCubicBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), pointAt(L, 4), segments);
     return 0;
 }
 
@@ -220,10 +231,11 @@ int drawCatmullRom(lua_State* L) {
     tolua_Error error;
     if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnoobj(L, 3, &error))
         return kindError(L, "drawCatmullRom", &error);
+    const unsigned segments = segmentsAt(L, 2, "gx.DrawPrimitives.drawCatmullRom");
     std::vector<Vec2> points;
     // An empty list has no control point to read: nothing is drawn.
     if (readControlPoints(L, &points))
-        dp::drawCatmullRom(points, unsignedAt(L, 2));
+        dp::drawCatmullRom(points, segments);
     return 0;
 }
 
@@ -232,9 +244,10 @@ int drawCardinalSpline(lua_State* L) {
     if (!tolua_istable(L, 1, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
         !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return kindError(L, "drawCardinalSpline", &error);
+    const unsigned segments = segmentsAt(L, 3, "gx.DrawPrimitives.drawCardinalSpline");
     std::vector<Vec2> points;
     if (readControlPoints(L, &points))
-        dp::drawCardinalSpline(points, floatAt(L, 2), unsignedAt(L, 3));
+        dp::drawCardinalSpline(points, floatAt(L, 2), segments);
     return 0;
 }
 

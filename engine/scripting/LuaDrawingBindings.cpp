@@ -7,6 +7,8 @@
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
+#include "base/SizeCaps.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaBlendFuncBinding.h"
 #include "scripting/ScriptObjectConversions.h"
@@ -160,6 +162,8 @@ int nodeDrawCardinalSpline(lua_State* L) {
     if (!luaval_to_number(L, 3, &tension) || !luaval_to_uint32(L, 4, &segments) ||
         !luaval_to_color4f(L, 5, &color))
         return 0;
+    checkArgumentCap(L, "gx.DrawNode:drawCardinalSpline", 3, "segments", lua_tonumber(L, 4),
+                     SizeCaps::kCurveSegments);
     self->drawCardinalSpline(points, static_cast<float>(tension), segments, color);
     return 0;
 }
@@ -173,6 +177,8 @@ int nodeDrawCatmullRom(lua_State* L) {
     Color4F color;
     if (!luaval_to_uint32(L, 3, &segments) || !luaval_to_color4f(L, 4, &color))
         return 0;
+    checkArgumentCap(L, "gx.DrawNode:drawCatmullRom", 2, "segments", lua_tonumber(L, 3),
+                     SizeCaps::kCurveSegments);
     self->drawCatmullRom(points, segments, color);
     return 0;
 }

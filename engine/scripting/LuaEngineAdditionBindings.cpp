@@ -93,7 +93,6 @@ const LuaFunction kPropertiesFunctions[] = {
     LuaFunction("createNonRefCounted", createNonRefCounted)
         .onTable()
         .count(1, "gx.Properties:createNonRefCounted", LuaCountText::N3),
-    LuaFunction(".collector", collectProperties),
 };
 
 } // namespace
@@ -102,6 +101,10 @@ void LuaEngineAdditionBindings::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Application", kApplicationFunctions);
     LuaBinding::registerInClass(L, "gx.GLView", kGLViewFunctions);
     LuaBinding::registerInClass(L, kProperties, kPropertiesFunctions);
+    luaL_getmetatable(L, kProperties);
+    if (lua_istable(L, -1))
+        LuaBinding::setCollector(L, collectProperties);
+    lua_pop(L, 1);
 }
 
 } // namespace gx

@@ -13,7 +13,9 @@
 #include <tolua++.h>
 
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "renderer/GLStateCache.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaGLArray.h"
 
 namespace gx {
@@ -120,7 +122,8 @@ GLint integerState(GLenum name) {
 }
 
 // The bytes GL reads (unpacking) or writes (packing) for a width x height image, with the
-// pixel-store alignment, row length and skips in force.
+// pixel-store alignment, row length and skips in force; -1, with a log line, past
+// SizeCaps::kGLImageBytes (a row length or skips from the pixel store may make any size).
 long long imageBytes(int width, int height, GLenum format, GLenum type, bool unpack) {
     if (width <= 0 || height <= 0)
         return 0;
@@ -138,7 +141,19 @@ long long imageBytes(int width, int height, GLenum format, GLenum type, bool unp
         skipPixels = std::max<GLint>(integerState(unpack ? kUnpackSkipPixels : kPackSkipPixels), 0);
     }
     const long long stride = (rowPixels * pixel + alignment - 1) / alignment * alignment;
-    return (skipRows + height) * stride + (skipPixels + width) * pixel;
+    // In floating point: the product of a row length and skips past an int would overflow.
+    const double bytes = static_cast<double>(skipRows + height) * static_cast<double>(stride) +
+                         static_cast<double>(skipPixels + width) * static_cast<double>(pixel);
+    if (!withinCap("gl", "the bytes of an image", bytes, SizeCaps::kGLImageBytes))
+        return -1;
+    return static_cast<long long>(bytes);
+}
+
+// The sides of an image a function takes at `widthIndex` and the next, against their cap.
+void checkImageSides(lua_State* L, const char* scriptName, int widthIndex) {
+    checkArgumentCap(L, scriptName, widthIndex, "width", lua_tonumber(L, widthIndex), SizeCaps::kTextureSide);
+    checkArgumentCap(L, scriptName, widthIndex + 1, "height", lua_tonumber(L, widthIndex + 1),
+                     SizeCaps::kTextureSide);
 }
 
 void pushString(lua_State* L, const std::vector<char>& buffer, GLsizei written) {
@@ -312,10 +327,10 @@ bool uniformTypeAt(GLuint program, GLint location, GLenum* type) {
 }
 
 // What a texture upload hands GL: the script's bytes, zero-filled up to what GL reads.
-// Null on a negative size or when the memory cannot be had.
+// Null on a negative size or what GL reads, or when the memory cannot be had.
 std::unique_ptr<LuaGLArray<unsigned char>> uploadBytes(lua_State* L, int tableIndex, int size,
                                                        long long glReads) {
-    if (size < 0)
+    if (size < 0 || glReads < 0)
         return nullptr;
     auto bytes = std::make_unique<LuaGLArray<unsigned char>>(
         L, tableIndex, lua_istable(L, tableIndex) ? size : 0, std::max<long long>(size, glReads));
@@ -604,6 +619,7 @@ int LuaGLBindings::drawElements(lua_State* L) {
 }
 
 int LuaGLBindings::readPixels(lua_State* L) {
+    checkImageSides(L, "gl.readPixels", 3);
     const GLint x = toInt(L, 1);
     const GLint y = toInt(L, 2);
     const GLsizei width = toInt(L, 3);
@@ -611,11 +627,11 @@ int LuaGLBindings::readPixels(lua_State* L) {
     const GLenum format = toUnsigned(L, 5);
     const GLenum type = toUnsigned(L, 6);
     const int length = toInt(L, 7);
-    if (length < 0)
+    const long long written = imageBytes(width, height, format, type, false);
+    if (length < 0 || written < 0)
         return 0;
     // GL writes the whole image whatever length the script asked for.
-    const LuaGLArray<unsigned char> pixels(
-        L, 0, 0, std::max<long long>(length, imageBytes(width, height, format, type, false)));
+    const LuaGLArray<unsigned char> pixels(L, 0, 0, std::max<long long>(length, written));
     if (!pixels.valid())
         return 0;
     auto* target = const_cast<unsigned char*>(pixels.data());
@@ -626,6 +642,7 @@ int LuaGLBindings::readPixels(lua_State* L) {
 }
 
 int LuaGLBindings::texImage2D(lua_State* L) {
+    checkImageSides(L, "gl._texImage2D", 4);
     const GLenum target = toUnsigned(L, 1);
     const GLint level = toInt(L, 2);
     const GLint internalFormat = toInt(L, 3);
@@ -642,6 +659,7 @@ int LuaGLBindings::texImage2D(lua_State* L) {
 }
 
 int LuaGLBindings::texSubImage2D(lua_State* L) {
+    checkImageSides(L, "gl._texSubImage2D", 5);
     const GLenum target = toUnsigned(L, 1);
     const GLint level = toInt(L, 2);
     const GLint xOffset = toInt(L, 3);
@@ -661,6 +679,9 @@ int LuaGLBindings::texSubImage2D(lua_State* L) {
 }
 
 int LuaGLBindings::compressedTexImage2D(lua_State* L) {
+    checkImageSides(L, "gl.compressedTexImage2D", 4);
+    checkArgumentCap(L, "gl.compressedTexImage2D", 7, "imageSize", lua_tonumber(L, 7),
+                     SizeCaps::kGLImageBytes);
     const GLenum target = toUnsigned(L, 1);
     const GLint level = toInt(L, 2);
     const GLenum internalFormat = toUnsigned(L, 3);
@@ -676,6 +697,9 @@ int LuaGLBindings::compressedTexImage2D(lua_State* L) {
 }
 
 int LuaGLBindings::compressedTexSubImage2D(lua_State* L) {
+    checkImageSides(L, "gl.compressedTexSubImage2D", 5);
+    checkArgumentCap(L, "gl.compressedTexSubImage2D", 8, "imageSize", lua_tonumber(L, 8),
+                     SizeCaps::kGLImageBytes);
     const GLenum target = toUnsigned(L, 1);
     const GLint level = toInt(L, 2);
     const GLint xOffset = toInt(L, 3);

@@ -212,7 +212,7 @@ void addAccessor(lua_State* L, const char* table, const char* name, const LuaFun
         lua_rawset(L, -4);
     }
     lua_pushstring(L, name);
-    LuaBinding::push(L, function);
+    LuaBinding::push(L, function, kRequestType);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
@@ -282,9 +282,7 @@ int LuaMinXmlHttpRequest::registerXMLHttpRequest(lua_State* L) {
     }
     LuaBinding::registerInTable(L, -1, methods);
     // Collection gives back the script object's reference.
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, script_collect, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, script_collect);
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

@@ -155,21 +155,6 @@ int setRotationQuat(lua_State* L) {
     return returnSelf(L);
 }
 
-// The tree's own wiring: a parent set by a script does not hold the node, and may be freed
-// while the node still points at it.
-int refuseSetParent(lua_State* L) {
-    return luaL_error(L, "gx.Node:setParent is the scene graph's own wiring; use parent:addChild(node) or "
-                         "node:removeFromParent()");
-}
-
-// The component container's own wiring: an owner set by a script does not hold the component,
-// and the node may be freed while the component still points at it.
-int refuseSetOwner(lua_State* L) {
-    return luaL_error(L,
-                      "gx.Component:setOwner is the node's own wiring; use node:addComponent(component) or "
-                      "node:removeComponent(component)");
-}
-
 constexpr CycleSetter kSetUserObject{"gx.Node",
                                      "lua_gx_Node_setUserObject",
                                      "gx.Node:setUserObject",
@@ -204,12 +189,7 @@ const LuaFunction kNodeGridFunctions[] = {
         .count(1, "gx.NodeGrid:setTarget", LuaCountText::N2),
 };
 
-const LuaFunction kComponentFunctions[] = {
-    LuaFunction("setOwner", refuseSetOwner).object("cobj", "lua_gx_Component_setOwner"),
-};
-
 const LuaFunction kNodeFunctions[] = {
-    LuaFunction("setParent", refuseSetParent).object("cobj", "lua_gx_Node_setParent"),
     LuaFunction("setUserObject", setRefusingCycle<kSetUserObject, Node, Ref, &Node::setUserObject>)
         .object("cobj", "lua_gx_Node_setUserObject")
         .count(1, "gx.Node:setUserObject", LuaCountText::N2),
@@ -247,7 +227,6 @@ const LuaFunction kNodeFunctions[] = {
 
 void LuaNodeHandlers::registerFunctions(lua_State* L) {
     LuaBinding::registerInClass(L, "gx.Node", kNodeFunctions);
-    LuaBinding::registerInClass(L, "gx.Component", kComponentFunctions);
     LuaBinding::registerInClass(L, "gx.ClippingNode", kClippingNodeFunctions);
     LuaBinding::registerInClass(L, "gx.NodeGrid", kNodeGridFunctions);
 }

@@ -204,9 +204,7 @@ void LuaOBBBinding::registerClass(lua_State* L) {
     LuaBinding::registerInTable(L, -1, kOBBFunctions);
     pushFieldTable(L, ".get", kGetters);
     pushFieldTable(L, ".set", kSetters);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, collectBox, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, collectBox);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_pop(L, 1);

@@ -5,7 +5,7 @@ struct lua_State;
 namespace gx {
 
 // The hand-written script functions of particles: the shared two-number setBlendFunc of
-// "gx.ParticleSystem" and "gx.ParticleBatchNode", and the refusal of setBatchNode.
+// "gx.ParticleSystem" and "gx.ParticleBatchNode".
 class LuaParticleBindings {
 public:
     // After the generated classes: any other argument count goes on to the function the

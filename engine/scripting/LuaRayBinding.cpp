@@ -136,9 +136,7 @@ void LuaRayBinding::registerClass(lua_State* L) {
     LuaBinding::registerInTable(L, -1, kRayFunctions);
     pushRayFields(L, ".get", getRayOrigin, getRayDirection);
     pushRayFields(L, ".set", setRayOrigin, setRayDirection);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, collectRay, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, collectRay);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_pop(L, 1);

@@ -228,9 +228,7 @@ void beginOwnedClass(lua_State* L, const char* name, const char* type, lua_CFunc
     tolua_beginmodule(L, "gx");
     tolua_cclass(L, name, type, "", nullptr);
     tolua_beginmodule(L, name);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, collector, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, collector);
 }
 
 void endOwnedClass(lua_State* L) {
@@ -240,7 +238,8 @@ void endOwnedClass(lua_State* L) {
 }
 
 // Fills the variable table under key (".get" or ".set") of the class table on top.
-void addVariables(lua_State* L, const char* key, std::initializer_list<LuaFunction> functions) {
+void addVariables(lua_State* L, const char* key, const char* type,
+                  std::initializer_list<LuaFunction> functions) {
     lua_pushstring(L, key);
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
@@ -252,7 +251,7 @@ void addVariables(lua_State* L, const char* key, std::initializer_list<LuaFuncti
     }
     for (const LuaFunction& function : functions) {
         lua_pushstring(L, function.name);
-        LuaBinding::push(L, function);
+        LuaBinding::push(L, function, type);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
@@ -299,11 +298,11 @@ const LuaFunction kSpriteFunctions[] = {
 void LuaSpriteBindings::registerFunctions(lua_State* L) {
     beginOwnedClass(L, "PolygonInfo", kPolygonInfo, collectPolygonInfo);
     addVariables(
-        L, ".get",
+        L, ".get", kPolygonInfo,
         {LuaFunction("rect", getRect).object("self", "lua_gx_get_PolygonInfo_rect", true),
          LuaFunction("filename", getFilename).object("self", "lua_gx_get_PolygonInfo_filename", true)});
     addVariables(
-        L, ".set",
+        L, ".set", kPolygonInfo,
         {LuaFunction("rect", setRect).object("self", "lua_gx_set_PolygonInfo_rect", true),
          LuaFunction("filename", setFilename).object("self", "lua_gx_set_PolygonInfo_filename", true)});
     endOwnedClass(L);

@@ -30,13 +30,16 @@
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/Lua3DBindings.h"
+#include "scripting/LuaCycleSetterBindings.h"
 #include "scripting/LuaMenuBindings.h"
+#include "scripting/LuaRefBindings.h"
 #include "scripting/LuaRenderTextureBindings.h"
 #include "scripting/LuaParticleBindings.h"
 #include "scripting/LuaShaderBindings.h"
 #include "scripting/LuaSpriteBindings.h"
 #include "scripting/LuaSchedulerBindings.h"
 #include "scripting/LuaTextureCacheBindings.h"
+#include "scripting/LuaToluaBindings.h"
 #include "scripting/LuaUtilityBindings.h"
 #include "scripting/LuaNodeHandlers.h"
 #include "scripting/LuaLoader.h"
@@ -49,6 +52,19 @@
 namespace {
 
 const char* const kTraceback = "__G__TRACKBACK__";
+
+// Script -> engine -> script calls nest no deeper: every level takes native stack, and a
+// handler that sets off its own event would recurse until the stack overflows.
+constexpr int kMaxCallDepth = 200;
+
+// Runs in place of a script function called past the deepest nesting, so that the refusal
+// takes the way of any script error: the message handler, then a failed call.
+int refuseDeepCall(lua_State* L) {
+    return luaL_error(L,
+                      "script calls nested deeper than %d (a handler that sets off its own event?): the call "
+                      "is refused",
+                      kMaxCallDepth);
+}
 
 // The text of each argument joined by one space: strings and numbers as they are,
 // anything else by its type name.
@@ -184,7 +200,10 @@ bool LuaStack::init() {
     Lua3DBindings::registerFunctions(_luaState);
     LuaUtilityBindings::registerUtilsBindings(_luaState);
     LuaUtilityBindings::registerMat4Bindings(_luaState);
+    LuaRefBindings::registerFunctions(_luaState);
+    LuaToluaBindings::registerFunctions(_luaState);
     LuaGLNodeBindings::registerGLNodeDrawHandlerBindings(_luaState);
+    LuaCycleSetterBindings::registerFunctions(_luaState);
     ScriptHandlerMgr::registerScriptTable(_luaState);
     LuaMethodLookup::install(_luaState);
 
@@ -401,9 +420,7 @@ int LuaStack::executeFunction(int numArgs) {
     const int absoluteIndex = top + functionIndex + 1;
     const int traceback = insertTraceback(absoluteIndex);
 
-    ++_callDepth;
-    const int error = lua_pcall(_luaState, numArgs, 1, traceback);
-    --_callDepth;
+    const int error = callProtected(numArgs, 1, traceback);
 
     if (error != 0) {
         lua_pop(_luaState, traceback != 0 ? 2 : 1);
@@ -438,9 +455,7 @@ int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResult
     lua_insert(_luaState, base + 1);
     const int traceback = insertTraceback(base + 1);
 
-    ++_callDepth;
-    const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
-    --_callDepth;
+    const int error = callProtected(numArgs, numResults, traceback);
 
     if (error != 0 || numResults <= 0) {
         lua_settop(_luaState, base);
@@ -494,9 +509,7 @@ bool LuaStack::executeFunction(int handler, int numArgs, int numResults,
     const int absoluteIndex = lua_gettop(_luaState) + functionIndex + 1;
     const int traceback = insertTraceback(absoluteIndex);
 
-    ++_callDepth;
-    const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
-    --_callDepth;
+    const int error = callProtected(numArgs, numResults, traceback);
 
     if (error != 0) {
         lua_pop(_luaState, traceback != 0 ? 2 : 1);
@@ -509,6 +522,17 @@ bool LuaStack::executeFunction(int handler, int numArgs, int numResults,
     if (traceback != 0)
         lua_pop(_luaState, 1);
     return true;
+}
+
+int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
+    if (_callDepth >= kMaxCallDepth) {
+        LuaBinding::push(_luaState, refuseDeepCall, "nesting");
+        lua_replace(_luaState, -(numArgs + 2));
+    }
+    ++_callDepth;
+    const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
+    --_callDepth;
+    return error;
 }
 
 bool LuaStack::handleAssert(const char* msg) {

@@ -14,6 +14,8 @@ class __Array;
 
 // Owns the one script state of a game run; the only way native code reaches the scripts.
 // Every call is protected, with the script global "__G__TRACKBACK__" as message handler.
+// Calls nest (script -> engine -> script) at most 200 deep: a call past that fails with a
+// script error, as if the function had raised it.
 class LuaStack : public Ref {
 public:
     // Initialised and autoreleased; null when allocation fails.
@@ -88,6 +90,9 @@ private:
     // Pushes "__G__TRACKBACK__" below the function at funcIndex when it is a function;
     // answers the handler's index, or 0 without one.
     int insertTraceback(int funcIndex);
+    // lua_pcall of the function below the numArgs arguments on top, counted in the nesting
+    // depth; past the deepest nesting a function that raises the refusal runs instead.
+    int callProtected(int numArgs, int numResults, int traceback);
 
     lua_State* _luaState = nullptr;
     int _callDepth = 0;

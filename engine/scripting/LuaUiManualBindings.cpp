@@ -8,6 +8,7 @@
 
 #include "base/ScriptEngineHolder.h"
 #include "scripting/LuaBinding.h"
+#include "scripting/LuaCycleSetterBindings.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaStack.h"
@@ -541,6 +542,7 @@ int registerUiManualBindings(lua_State* L) {
             LuaFunction("getPadding", getEditBoxPadding).object("cobj", "lua_gx_ui_EditBox_getPadding"),
         };
         LuaBinding::registerInClass(L, kEditBoxType, editBoxFunctions);
+        LuaCycleSetterBindings::registerUiFunctions(L);
     }
     lua_pop(L, 1);
     // The video player is a widget: its module follows the widgets'.

@@ -8,6 +8,8 @@
 #include "2d/Node.h"
 #include "2d/NodeSearch.h"
 #include "2d/ScreenCapture.h"
+#include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
@@ -35,8 +37,19 @@ std::string optionalText(lua_State* L, int index) {
 int captureScreenFunction(lua_State* L) {
     if (lua_gettop(L) < 2 || !lua_isfunction(L, 2))
         return 0;
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
     const std::string fileName = optionalText(L, 3);
+    // A script's name stays inside the folders the file layer may change, as its writes do.
+    FileUtils* files = FileUtils::getInstance();
+    const std::string writablePath = files->getWritablePath();
+    if (!fileName.empty() &&
+        !WritableFolders::mayChange(files->isAbsolutePath(fileName) ? fileName : writablePath + fileName,
+                                    "save a screen capture as", writablePath))
+        return luaL_error(
+            L,
+            "utils:captureScreen: argument 2 ('fileName') '%s' lies outside the writable, caches "
+            "and temporary folders",
+            fileName.c_str());
+    const int handler = ScriptRefMaps::referenceFunction(L, 2);
     utils::captureScreen(
         [handler](bool succeeded, const std::string& outputFile) {
             // A capture that ends after the script engine went calls no one.

@@ -276,15 +276,13 @@ void LuaWebSocket::registerClass(lua_State* L) {
          {LuaFunction("url", script_getUrl).object("self", "lua_get_WebSocket_url"),
           LuaFunction("protocol", script_getProtocol).object("self", "lua_get_WebSocket_protocol")}) {
         lua_pushstring(L, getter.name);
-        LuaBinding::push(L, getter);
+        LuaBinding::push(L, getter, kWebSocketType);
         lua_rawset(L, -3);
     }
     lua_pushstring(L, ".get");
     lua_insert(L, -2);
     lua_rawset(L, -3);
-    lua_pushstring(L, ".collector");
-    LuaBinding::push(L, script_collect, "collect");
-    lua_rawset(L, -3);
+    LuaBinding::setCollector(L, script_collect);
     tolua_endmodule(L);
     tolua_endmodule(L);
     LuaBinding::registerInClass(L, kWebSocketType, handlerFunctions);

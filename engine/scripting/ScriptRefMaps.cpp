@@ -24,6 +24,8 @@ const char* const kFunctionMapping = "toluafix_refid_function_mapping";
 const char* const kValueRoot = "tolua_value_root";
 // Views over an object's storage, by the owner's Lua id: an array of their script values.
 const char* const kViews = "gx_refid_view_mapping";
+// The retains scripts made, by Lua id; an entry goes with its object.
+const char* const kRetains = "gx_refid_script_retains";
 
 // Process-wide and never reset, so a handler id is never handed out twice in a process.
 int s_functionRefIdCounter = 0;
@@ -120,6 +122,7 @@ void open(lua_State* L) {
     newRegistryTable(L, kFunctionMapping);
     newRegistryTable(L, kValueRoot);
     newRegistryTable(L, kViews);
+    newRegistryTable(L, kRetains);
 }
 
 int pushObject(lua_State* L, std::int64_t refid, std::int64_t* luaId, Ref* object, const char* type) {
@@ -215,10 +218,37 @@ void pushView(lua_State* L, std::int64_t ownerRefid, void* storage, const char* 
     lua_pop(L, 2);
 }
 
+int scriptRetains(lua_State* L, std::int64_t refid) {
+    pushRegistryTable(L, kRetains);
+    int count = 0;
+    if (lua_istable(L, -1)) {
+        lua_pushinteger(L, refid);
+        lua_rawget(L, -2);
+        count = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return count;
+}
+
+void setScriptRetains(lua_State* L, std::int64_t refid, int count) {
+    pushRegistryTable(L, kRetains);
+    if (lua_istable(L, -1)) {
+        lua_pushinteger(L, refid);
+        if (count > 0)
+            lua_pushinteger(L, count);
+        else
+            lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
 int removeObject(lua_State* L, std::int64_t refid) {
     if (refid == 0)
         return -1;
     cutViews(L, refid);
+    setScriptRetains(L, refid, 0);
     const int top = lua_gettop(L);
     pushRegistryTable(L, kPtrMapping);
     lua_pushinteger(L, refid);

@@ -30,6 +30,11 @@ void cutValue(lua_State* L, void* object, const char* type);
 // object; -2 nothing kept under the id; -3 the script object was already collected.
 int removeObject(lua_State* L, std::int64_t refid);
 
+// The retains scripts made on the object kept under the Lua id and have not undone yet: a
+// script's release or autorelease may undo only these. 0 for an object never retained.
+int scriptRetains(lua_State* L, std::int64_t refid);
+void setScriptRetains(lua_State* L, std::int64_t refid, int count);
+
 // Pushes a script value of the type over storage inside the object kept under the Lua id
 // (a member the object owns): not script-owned, and cut loose with the object, so that a
 // later use reads as a dead object instead of freed memory. Nil for Lua id 0.

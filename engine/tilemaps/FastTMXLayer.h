@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Value.h"
 #include "math/Mat4.h"
@@ -51,6 +52,7 @@ public:
 
     // False only without a tileset, layer or map record; a tileset image that cannot be
     // loaded leaves the layer without a texture, and it draws nothing.
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
     // Reads the tileset image size and the layer's internal properties; run once after creation.
     void setupTiles();

@@ -41,17 +41,19 @@ void ParallaxNode::addChild(Node* /*child*/, int /*zOrder*/, const std::string& 
 }
 
 void ParallaxNode::addChild(Node* child, int zOrder, const Vec2& ratio, const Vec2& offset) {
-    // A child that cannot be added keeps no record, so nothing moves a node of another parent.
-    if (!child || child->getParent()) {
-        log("ParallaxNode::addChild: the child is null or has a parent");
+    // A child that cannot be added keeps no record, so nothing moves a node of another parent
+    // or one the add refused (a transition, a node holding this one).
+    if (!mayTakeChild(child, "ParallaxNode::addChild"))
         return;
-    }
-    PointObject* point = PointObject::create(ratio, offset);
-    point->setChild(child);
-    refArrayAppendWithResize(_parallaxArray, point);
     const Vec2 p = absolutePosition();
     child->setPosition(Vec2(offset.x + p.x * ratio.x - p.x, offset.y + p.y * ratio.y - p.y));
     Node::addChild(child, zOrder, child->getName());
+    // Recorded once the add took it, unless its enter handler took it away again.
+    if (child->getParent() != this)
+        return;
+    PointObject* point = PointObject::create(ratio, offset);
+    point->setChild(child);
+    refArrayAppendWithResize(_parallaxArray, point);
 }
 
 void ParallaxNode::onChildDetached(Node* child) {

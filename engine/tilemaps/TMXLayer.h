@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/SpriteBatchNode.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/Value.h"
 #include "math/Size.h"
@@ -29,6 +30,7 @@ public:
     TMXLayer();
     ~TMXLayer() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
     // Writes the quads of every non-empty cell; run once after creation.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -53,7 +54,9 @@ public:
     TMXMapInfo();
     ~TMXMapInfo() override;
 
+    GX_SCRIPT_SAFE("reads a map description into this one; maps made from it keep their own layers")
     bool initWithTMXFile(const std::string& tmxFile);
+    GX_SCRIPT_SAFE("reads a map description into this one; maps made from it keep their own layers")
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
     bool parseXMLFile(const std::string& xmlFilename);
     bool parseXMLString(const std::string& xmlString);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Size.h"
@@ -28,7 +29,9 @@ public:
     TMXTiledMap();
     ~TMXTiledMap() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTMXFile(const std::string& tmxFile);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
 
     // The first layer node of that name, or null.

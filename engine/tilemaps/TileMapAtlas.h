@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2d/AtlasNode.h"
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "math/Size.h"
@@ -37,6 +38,7 @@ public:
     TileMapAtlas();
     ~TileMapAtlas() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithTileFile(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight);
 
     // The colour of the cell's pixel; black outside the image and after releaseMap.

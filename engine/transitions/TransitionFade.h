@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/Types.h"
 #include "transitions/TransitionScene.h"
 
@@ -16,6 +17,7 @@ public:
     static TransitionFade* create(float t, Scene* scene);
     static TransitionFade* create(float t, Scene* scene, const Color3B& color);
 
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     bool initWithDuration(float t, Scene* scene) override;
     virtual bool initWithDuration(float t, Scene* scene, const Color3B& color);
 

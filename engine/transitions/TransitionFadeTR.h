@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "math/Size.h"
 #include "transitions/TransitionScene.h"
 
@@ -14,7 +16,7 @@ class TransitionFadeTR : public TransitionScene, public TransitionEaseScene {
 public:
     static TransitionFadeTR* create(float t, Scene* scene);
 
-    virtual ActionInterval* actionWithSize(const Size& size);
+    virtual ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& size);
     // The action unchanged.
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
 
@@ -35,21 +37,21 @@ protected:
 class TransitionFadeBL : public TransitionFadeTR {
 public:
     static TransitionFadeBL* create(float t, Scene* scene);
-    ActionInterval* actionWithSize(const Size& size) override;
+    ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& size) override;
 };
 
 // From the bottom up.
 class TransitionFadeUp : public TransitionFadeTR {
 public:
     static TransitionFadeUp* create(float t, Scene* scene);
-    ActionInterval* actionWithSize(const Size& size) override;
+    ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& size) override;
 };
 
 // From the top down.
 class TransitionFadeDown : public TransitionFadeTR {
 public:
     static TransitionFadeDown* create(float t, Scene* scene);
-    ActionInterval* actionWithSize(const Size& size) override;
+    ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& size) override;
 };
 
 } // namespace gx

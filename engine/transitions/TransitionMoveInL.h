@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "transitions/TransitionScene.h"
 
 namespace gx {
@@ -15,6 +16,7 @@ public:
     virtual ActionInterval* action();
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
     // Puts the in scene where it starts.
+    GX_SCRIPT_REFUSED("the transition's own step; a transition places its scenes when it enters")
     virtual void initScenes();
 
     void onEnter() override;

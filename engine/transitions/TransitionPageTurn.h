@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "math/Size.h"
 #include "transitions/TransitionScene.h"
 
@@ -17,11 +19,12 @@ public:
     // Forwards.
     static TransitionPageTurn* create(float t, Scene* scene);
 
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     virtual bool initWithDuration(float t, Scene* scene, bool backwards);
     using TransitionScene::initWithDuration;
 
     // The page curl over the grid, played backwards when the turn is.
-    ActionInterval* actionWithSize(const Size& vector);
+    ActionInterval* actionWithSize(GX_AT_MOST(gx::SizeCaps::kGridSide) const Size& vector);
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void onEnter() override;

@@ -40,6 +40,14 @@ TransitionScene::TransitionScene() = default;
 
 TransitionScene::~TransitionScene() = default;
 
+void TransitionScene::listHolds(std::vector<const Ref*>& holds) const {
+    Scene::listHolds(holds);
+    if (_inScene)
+        holds.push_back(_inScene.get());
+    if (_outScene)
+        holds.push_back(_outScene.get());
+}
+
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
     if (!scene) {
         log("TransitionScene: no incoming scene");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "2d/Scene.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 
 namespace gx {
@@ -36,6 +37,7 @@ public:
 
     // The out scene is the Director's running scene; without one, an empty scene that is
     // entered at once so that it can run actions.
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     virtual bool initWithDuration(float t, Scene* scene);
     // Refused: a transition without its scenes could not be entered or drawn (a script's new).
     bool init() override;
@@ -58,6 +60,9 @@ public:
     ~TransitionScene() override;
 
 protected:
+    // Also the in and out scenes.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // It enters, leaves and draws the scenes it joins: inside one of them it would do so
     // through itself without end.
     bool canBeChild() const override { return false; }
@@ -84,6 +89,7 @@ class TransitionSceneOriented : public TransitionScene {
 public:
     static TransitionSceneOriented* create(float t, Scene* scene, Orientation orientation);
 
+    GX_SCRIPT_SAFE("a transition is made once: a second init logs and answers false")
     virtual bool initWithDuration(float t, Scene* scene, Orientation orientation);
     using TransitionScene::initWithDuration;
 

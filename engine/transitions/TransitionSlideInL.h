@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "transitions/TransitionScene.h"
 
 namespace gx {
@@ -16,6 +17,7 @@ public:
     // The move both scenes make.
     virtual ActionInterval* action();
     // Puts the in scene where it starts, one window (less half a point) away.
+    GX_SCRIPT_REFUSED("the transition's own step; a transition places its scenes when it enters")
     virtual void initScenes();
 
     void onEnter() override;

@@ -237,5 +237,11 @@ void AbstractCheckButton::copyTypeSpecificProperties(Widget* widget) {
     _frontCrossDisabledLoaded = model->_frontCrossDisabledLoaded;
 }
 
+void AbstractCheckButton::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    for (const Image& image : _images)
+        holds.push_back(image.renderer.get());
+}
+
 } // namespace ui
 } // namespace gx

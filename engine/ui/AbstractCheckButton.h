@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "ui/TextureSource.h"
@@ -22,7 +23,7 @@ class AbstractCheckButton : public Widget {
 public:
     ~AbstractCheckButton() override;
 
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(const std::string& backGround, const std::string& backGroundSelected,
                       const std::string& cross, const std::string& backGroundDisabled,
                       const std::string& frontCrossDisabled,
@@ -64,6 +65,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its images.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     AbstractCheckButton();
 
     // The concrete button reports a change of selection its own way.

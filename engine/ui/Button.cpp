@@ -454,10 +454,16 @@ void Button::setTitleLabel(Label* label) {
     if (label == _titleRenderer.get())
         return;
     // The previous label stays a protected child; only the button's own reference goes.
-    _titleRenderer.reset(label);
-    if (!label)
+    if (!label) {
+        _titleRenderer.reset();
         return;
+    }
+    // Kept once the add took it: a label of another parent, or one holding the button, is
+    // refused, and an enter handler may have taken it away again.
     addProtectedChild(label, kButtonTitleZOrder, kButtonRendererTag);
+    if (label->getParent() != this)
+        return;
+    _titleRenderer.reset(label);
     centreTitle();
 }
 
@@ -510,6 +516,13 @@ void Button::copyTypeSpecificProperties(Widget* widget) {
     }
     setPressedActionEnabled(model->_pressedActionEnabled);
     setZoomScale(model->_zoomScale);
+}
+
+void Button::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    for (const StateImage& image : _images)
+        holds.push_back(image.renderer.get());
+    holds.push_back(_titleRenderer.get());
 }
 
 } // namespace ui

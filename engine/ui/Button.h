@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "base/Types.h"
@@ -41,7 +42,7 @@ public:
     ~Button() override;
 
     std::string getDescription() const override;
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(const std::string& normalImage, const std::string& selectedImage,
                       const std::string& disableImage, TextureSource textureSource = TextureSource::LOCAL);
 
@@ -106,6 +107,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its images and title.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // One state's image and what the button knows of it.
     struct StateImage {
         RefPtr<Scale9Sprite> renderer; // a protected child, kept alive

@@ -63,6 +63,11 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::strin
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite) {
+    // The background becomes a protected child: one of another parent, or one holding this
+    // box, is refused before anything changes.
+    if (normalSprite && normalSprite->getParent() != this &&
+        !mayTakeChild(normalSprite, "EditBox::initWithSizeAndBackgroundSprite"))
+        return false;
     if (!Widget::init())
         return false;
     _editBoxImpl = std::make_unique<EditBoxImplIOS>(this);
@@ -77,6 +82,9 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
         _backgroundSprite->setPosition(Vec2(size.width / 2, size.height / 2));
         _backgroundSprite->setContentSize(size);
         addProtectedChild(_backgroundSprite.get());
+        // Kept only while a child: an enter handler may have taken it away again.
+        if (_backgroundSprite->getParent() != this)
+            _backgroundSprite.reset();
     }
     setTouchEnabled(true);
     addTouchEventListener([this](Ref* sender, TouchEventType type) { touchDownAction(sender, type); });
@@ -338,6 +346,11 @@ void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo& info) {
 
 void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo& info) {
     (void)info;
+}
+
+void EditBox::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_backgroundSprite.get());
 }
 
 } // namespace ui

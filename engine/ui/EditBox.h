@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "event/IMEDelegate.h"
 #include "ui/Margin.h"
@@ -57,8 +58,11 @@ public:
     EditBox();
     ~EditBox() override;
 
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                          TextureSource textureSource = TextureSource::LOCAL);
+    // A sprite the protected list would refuse (one of another parent, one holding this box)
+    // is refused with a log line, and false.
     bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite);
 
     // Each forwards to the implementation; without one, setters do nothing and getters
@@ -128,6 +132,9 @@ public:
     void keyboardDidHide(IMEKeyboardNotificationInfo& info) override;
 
 protected:
+    // Also its background.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void adaptRenderers() override;
     void updatePosition(float dt);
 

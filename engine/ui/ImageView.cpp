@@ -186,5 +186,10 @@ void ImageView::copyTypeSpecificProperties(Widget* widget) {
     setCapInsets(model->_capInsets);
 }
 
+void ImageView::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_imageRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/ResourceFileInfo.h"
 #include "math/Rect.h"
@@ -30,7 +31,7 @@ public:
     ~ImageView() override;
 
     std::string getDescription() const override;
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(const std::string& imageFileName, TextureSource textureSource = TextureSource::LOCAL);
 
     // An empty name is ignored.
@@ -54,6 +55,9 @@ public:
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
 
 protected:
+    // Also its image.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

@@ -217,16 +217,15 @@ void Layout::handleSizeChanged() {
 
 void Layout::onEnter() {
     Widget::onEnter();
-    if (_clippingStencil)
-        _clippingStencil->onEnter();
     _layoutDirty = true;
     _clippingRectDirty = true;
 }
 
-void Layout::onExit() {
-    Widget::onExit();
-    if (_clippingStencil)
-        _clippingStencil->onExit();
+void Layout::passToParts(LifeCyclePass pass, std::uint32_t call) {
+    Widget::passToParts(pass, call);
+    if ((pass == LifeCyclePass::Enter || pass == LifeCyclePass::Exit) && _clippingStencil &&
+        isCurrentLifeCycleCall(call))
+        passTo(_clippingStencil.get(), pass);
 }
 
 void Layout::setCameraMask(unsigned short mask, bool applyChildren) {
@@ -302,6 +301,12 @@ const Widget* Layout::touchingChild(TouchingChild& child) const {
 void Layout::dropInterceptionOfAGoneChild() {
     if (_interceptTouch && !touchingChild(_interceptingChild))
         _interceptTouch = false;
+}
+
+void Layout::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.insert(holds.end(),
+                 {_backGroundImage.get(), _colorLayer.get(), _gradientLayer.get(), _clippingStencil.get()});
 }
 
 } // namespace ui

@@ -126,11 +126,15 @@ public:
     std::function<int(FocusDirection, Widget*)> passFocusCallback;
 
     void onEnter() override;
-    void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    // Also its background image, colour layers and clipping stencil.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
+    // The clipping stencil enters and leaves after the protected children.
+    void passToParts(LifeCyclePass pass, std::uint32_t call) override;
     // Any child leaving marks the layout for doing again.
     void onChildDetached(Node* child) override;
     // The boxes' creators: a new box initialised (with a size when given), autoreleased;

@@ -107,27 +107,8 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     sortAllChildren();
     sortAllProtectedChildren();
-    // By index: a visit may change either list.
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera())
-        draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j)
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitBothLists(renderer, flags, isVisitableByVisitingCamera(), flags,
+                   [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); });
 
     _afterStencilCommand.init(_globalZOrder);
     _afterStencilCommand.func = [stencilState] { stencilState->onAfterVisit(); };

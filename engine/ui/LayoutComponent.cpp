@@ -193,8 +193,16 @@ void LayoutComponent::setPosition(const Vec2& position) {
     refreshVerticalMargin();
 }
 
+namespace {
+
+// A component not attached to a node reads as a point of no size at the origin.
+const Vec2 kNoPoint;
+const Size kNoSize;
+
+} // namespace
+
 const Vec2& LayoutComponent::getPosition() const {
-    return _owner->getPosition();
+    return _owner ? _owner->getPosition() : kNoPoint;
 }
 
 void LayoutComponent::setAnchorPosition(const Vec2& point) {
@@ -207,7 +215,7 @@ void LayoutComponent::setAnchorPosition(const Vec2& point) {
 }
 
 const Vec2& LayoutComponent::getAnchorPosition() const {
-    return _owner->getAnchorPoint();
+    return _owner ? _owner->getAnchorPoint() : kNoPoint;
 }
 
 void LayoutComponent::setSize(const Size& size) {
@@ -240,7 +248,7 @@ void LayoutComponent::setSize(const Size& size) {
 }
 
 const Size& LayoutComponent::getSize() const {
-    return _owner->getContentSize();
+    return _owner ? _owner->getContentSize() : kNoSize;
 }
 
 void LayoutComponent::setSizeWidth(float width) {
@@ -286,11 +294,11 @@ void LayoutComponent::setSizeHeight(float height) {
 }
 
 float LayoutComponent::getSizeWidth() const {
-    return _owner->getContentSize().width;
+    return getSize().width;
 }
 
 float LayoutComponent::getSizeHeight() const {
-    return _owner->getContentSize().height;
+    return getSize().height;
 }
 
 namespace {

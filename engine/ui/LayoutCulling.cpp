@@ -70,28 +70,8 @@ void Layout::nearChildrenVisit(Renderer* renderer, const Mat4& parentTransform, 
         child->visit(renderer, _modelViewTransform, childFlags);
     };
 
-    // By index: a visit may change either list. The protected children are the layout's
-    // own backgrounds and always drawn.
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        visitChild(child);
-    }
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child == nullptr || child->getLocalZOrder() >= 0)
-            break;
-        child->visit(renderer, _modelViewTransform, childFlags);
-    }
-    if (visibleByCamera)
-        draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j)
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, childFlags);
-    for (; i < _children.size(); ++i)
-        visitChild(_children.at(i));
+    // The protected children are the layout's own backgrounds and always drawn.
+    visitBothLists(renderer, childFlags, visibleByCamera, flags, visitChild);
 
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
     _flagsMissedBySkipped = skippedAny ? (_flagsMissedBySkipped | missed) : 0;

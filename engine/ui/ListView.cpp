@@ -1,5 +1,6 @@
 #include "ui/ListView.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/Log.h"
@@ -103,9 +104,22 @@ void ListView::onInnerChildDetached(Node* child) {
     requestDoLayout();
 }
 
-void ListView::setItemModel(Widget* model) {
-    if (model)
-        _model.reset(model);
+bool ListView::setItemModel(Widget* model) {
+    if (!model)
+        return true;
+    if (holdWouldCloseLoop(this, model)) {
+        log("ListView::setItemModel: the model is the list or holds it, a cycle");
+        return false;
+    }
+    _model.reset(model);
+    return true;
+}
+
+void ListView::listHolds(std::vector<const Ref*>& holds) const {
+    ScrollView::listHolds(holds);
+    holds.insert(holds.end(), _items.begin(), _items.end());
+    if (_model)
+        holds.push_back(_model.get());
 }
 
 void ListView::pushBackDefaultItem() {
@@ -138,12 +152,17 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
         log("ListView: refused to insert an item at index %zd of %zd items", index, _items.size());
         return;
     }
+    // Straight into the inner container, and listed once it took the item: the list itself, a
+    // node holding it or one of another parent is refused, and an enter handler may have taken
+    // the item away again or changed the items.
+    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
+    if (item->getParent() != getInnerContainer() || getIndex(item) >= 0)
+        return;
+    index = std::min(index, _items.size());
     if (_curSelectedIndex != -1 && _curSelectedIndex >= index)
         ++_curSelectedIndex;
     _items.insert(index, item);
     markItemsChanged();
-    // Straight into the inner container: the item is in the list already.
-    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     applyItemLayoutParameter(item);
     requestDoLayout();
 }

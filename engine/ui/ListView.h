@@ -58,8 +58,9 @@ public:
     void addChild(Node* child, int localZOrder, const std::string& name) override;
 
     // Items. Null models are ignored; the default-item operations clone the model and do
-    // nothing without one.
-    void setItemModel(Widget* model);
+    // nothing without one. A model that is this list or holds it (one above it, say), which
+    // would never be freed, is refused with a log line, and false.
+    bool setItemModel(Widget* model);
     void pushBackDefaultItem();
     void insertDefaultItem(ssize_t index);
     void pushBackCustomItem(GX_NOT_NULL Widget* item);
@@ -148,6 +149,9 @@ public:
     static Vec2 magneticAnchorOf(MagneticType type);
 
 protected:
+    // Also the items and the model.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // An item that leaves the container, by any route, leaves the items and the selection.
     void onInnerChildDetached(Node* child) override;
     void handleSizeChanged() override;

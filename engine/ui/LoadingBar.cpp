@@ -243,5 +243,10 @@ void LoadingBar::copyTypeSpecificProperties(Widget* widget) {
     _barTextureSize = model->_barTextureSize;
 }
 
+void LoadingBar::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_barRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

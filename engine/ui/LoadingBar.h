@@ -52,6 +52,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its bar.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     void createRenderers() override;
     void adaptRenderers() override;

@@ -1,5 +1,6 @@
 #include "ui/PageView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -70,6 +71,10 @@ void PageView::addPage(Layout* page) {
     if (_pages.contains(page))
         return;
     addChild(page);
+    // Kept once the add took it: the view itself, a node holding it or one of another parent
+    // is refused, and an enter handler may have taken the page away again.
+    if (page->getParent() != this || _pages.contains(page))
+        return;
     _pages.pushBack(page);
     if (_curPageIndex == -1)
         _curPageIndex = 0;
@@ -83,8 +88,11 @@ void PageView::insertPage(Layout* page, int index) {
         addPage(page);
         return;
     }
-    _pages.insert(index, page);
     addChild(page);
+    // As addPage; the enter handler may have removed pages meanwhile.
+    if (page->getParent() != this || _pages.contains(page))
+        return;
+    _pages.insert(std::min<ssize_t>(index, _pages.size()), page);
     if (_curPageIndex == -1)
         _curPageIndex = 0;
     requestDoLayout();
@@ -127,6 +135,11 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIdx, bool forceCreate
     page->setContentSize(_contentSize);
     page->addChild(widget);
     addPage(page);
+}
+
+void PageView::listHolds(std::vector<const Ref*>& holds) const {
+    Layout::listHolds(holds);
+    holds.insert(holds.end(), _pages.begin(), _pages.end());
 }
 
 Layout* PageView::getPage(ssize_t index) const {

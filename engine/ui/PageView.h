@@ -89,6 +89,9 @@ public:
     static constexpr float kPageTurnTime = 0.2f;
 
 protected:
+    // Also the pages.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyTypeSpecificProperties(Widget* model) override;

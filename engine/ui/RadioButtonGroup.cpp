@@ -1,5 +1,6 @@
 #include "ui/RadioButtonGroup.h"
 
+#include "2d/CalloutHold.h"
 #include "base/Log.h"
 #include "ui/RadioButton.h"
 
@@ -77,7 +78,13 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(RadioButton* radioButton) {
     }
     if (indexOf(radioButton) < 0)
         return;
+    // Held: a listener told of the deselection may remove the group or the button.
+    const CalloutHold hold(this);
+    const CalloutHold holdButton(radioButton);
     deselectCurrent();
+    // That listener may also have taken the button out of the group, or chosen another.
+    if (_selectedButton || indexOf(radioButton) < 0)
+        return;
     _selectedButton = radioButton;
     radioButton->setSelected(true);
 }
@@ -85,48 +92,63 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(RadioButton* radioButton) {
 void RadioButtonGroup::deselectCurrent() {
     if (!_selectedButton)
         return;
-    RadioButton* previous = _selectedButton;
+    // Cleared first: a listener that selects another button finds none to deselect again.
+    const RefPtr<RadioButton> previous(_selectedButton);
+    _selectedButton = nullptr;
     previous->setSelected(false);
     previous->notifySelectionChanged(false);
-    _selectedButton = nullptr;
 }
 
 void RadioButtonGroup::onButtonSelected(RadioButton* radioButton) {
-    RefPtr<RadioButtonGroup> hold(this);
-    RefPtr<RadioButton> holdButton(radioButton);
+    const CalloutHold hold(this);
+    const CalloutHold holdButton(radioButton);
     if (radioButton != _selectedButton) {
         deselectCurrent();
-        // A listener told of the deselection may have taken the button out of the group.
-        _selectedButton = indexOf(radioButton) >= 0 ? radioButton : nullptr;
+        // A listener told of the deselection may have taken the button out of the group, or
+        // chosen another.
+        if (!_selectedButton && indexOf(radioButton) >= 0)
+            _selectedButton = radioButton;
     }
     if (RadioButtonGroupCallback callback = _groupCallback)
         callback(_selectedButton, indexOf(radioButton), EventType::SELECT_CHANGED);
     dispatchWidgetEvent(static_cast<int>(EventType::SELECT_CHANGED));
 }
 
-void RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
+bool RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
     if (!radioButton) {
         log("RadioButtonGroup: cannot add a null button");
-        return;
+        return false;
+    }
+    if (holdWouldCloseLoop(this, radioButton)) {
+        log("RadioButtonGroup::addRadioButton: the button holds the group, a cycle");
+        return false;
     }
     radioButton->_group = this;
     _radioButtons.emplace_back(radioButton);
     if (!_allowedNoSelection && !_selectedButton)
         setSelectedButtonWithoutEvent(radioButton);
+    return true;
+}
+
+void RadioButtonGroup::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    for (const RefPtr<RadioButton>& button : _radioButtons)
+        holds.push_back(button.get());
 }
 
 void RadioButtonGroup::removeRadioButton(RadioButton* radioButton) {
     const int index = indexOf(radioButton);
     if (!radioButton || index < 0)
         return;
-    // Held until the notifications below have run.
-    RefPtr<RadioButton> hold(radioButton);
+    // Held until the notifications below have run: a listener may remove the group too.
+    const CalloutHold keep(this);
+    const RefPtr<RadioButton> hold(radioButton);
     if (radioButton->_group == this)
         radioButton->_group = nullptr;
     if (radioButton == _selectedButton) {
+        _selectedButton = nullptr;
         radioButton->setSelected(false);
         radioButton->notifySelectionChanged(false);
-        _selectedButton = nullptr;
     }
     const int at = indexOf(radioButton);
     if (at >= 0)

@@ -39,7 +39,9 @@ public:
     virtual void setSelectedButton(RadioButton* radioButton);
     virtual void setSelectedButtonWithoutEvent(int index);
     virtual void setSelectedButtonWithoutEvent(RadioButton* radioButton);
-    virtual void addRadioButton(GX_NOT_NULL RadioButton* radioButton);
+    // Retained, not a child. Null, or a button that holds this group (as a child, say), which
+    // would never be freed, is refused with a log line, and false.
+    virtual bool addRadioButton(GX_NOT_NULL RadioButton* radioButton);
     virtual void removeRadioButton(RadioButton* radioButton);
     virtual void removeAllRadioButtons();
 
@@ -51,6 +53,9 @@ public:
     bool isAllowedNoSelection() const { return _allowedNoSelection; }
 
 protected:
+    // Also the buttons.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     friend class RadioButton;
 
     Widget* createCloneInstance() override;

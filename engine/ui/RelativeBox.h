@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BindingAnnotations.h"
 #include "ui/Layout.h"
 
 namespace gx {
@@ -13,6 +14,7 @@ public:
     static RelativeBox* create(const Size& size);
 
     bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithSize(const Size& size);
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 
@@ -15,6 +16,7 @@ public:
     // The numbers reach the scripts.
     enum class Type { TEXT = 0, IMAGE = 1, CUSTOM = 2, NEWLINE = 3 };
 
+    GX_SCRIPT_SAFE("sets the element's values; a rich text reads them when it lays out")
     bool init(int tag, const Color3B& color, std::uint8_t opacity);
     bool equalType(Type type) const { return _type == type; }
     Type getType() const { return _type; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "ui/RichElement.h"
 
 namespace gx {
@@ -18,6 +19,7 @@ public:
     static RichElementImage* create(int tag, const Color3B& color, std::uint8_t opacity,
                                     const std::string& filePath, const std::string& url = "",
                                     int textureType = 0);
+    GX_SCRIPT_SAFE("sets the element's values; a rich text reads them when it lays out")
     bool init(int tag, const Color3B& color, std::uint8_t opacity, const std::string& filePath,
               const std::string& url, int textureType);
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "math/Size.h"
 #include "ui/RichElement.h"
 
@@ -31,16 +33,19 @@ public:
     static RichElementText* create(int tag, const Color3B& color, std::uint8_t opacity,
                                    const std::string& text, const std::string& fontName, float fontSize,
                                    std::uint32_t flags = 0, const std::string& url = "",
-                                   const Color3B& outlineColor = Color3B(255, 255, 255), int outlineSize = -1,
+                                   const Color3B& outlineColor = Color3B(255, 255, 255),
+                                   GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1,
                                    const Color3B& shadowColor = Color3B(0, 0, 0),
                                    const Size& shadowOffset = Size(2.0f, -2.0f), int shadowBlurRadius = 0,
                                    const Color3B& glowColor = Color3B(255, 255, 255));
+    GX_SCRIPT_SAFE("sets the element's values; a rich text reads them when it lays out")
     bool init(int tag, const Color3B& color, std::uint8_t opacity, const std::string& text,
               const std::string& fontName, float fontSize, std::uint32_t flags, const std::string& url,
-              const Color3B& outlineColor, int outlineSize, const Color3B& shadowColor,
-              const Size& shadowOffset, int shadowBlurRadius, const Color3B& glowColor);
+              const Color3B& outlineColor, GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize,
+              const Color3B& shadowColor, const Size& shadowOffset, int shadowBlurRadius,
+              const Color3B& glowColor);
 
-    void enableOutline(const Color3B& color, int size);
+    void enableOutline(const Color3B& color, GX_AT_MOST(gx::SizeCaps::kOutlineSize) int size);
     // The blur radius keeps its value.
     void enableShadow(const Color3B& color, const Size& offset);
 

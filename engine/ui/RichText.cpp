@@ -141,26 +141,41 @@ std::string RichText::getDescription() const {
     return "RichText";
 }
 
-void RichText::insertElement(RichElement* element, int index) {
+bool RichText::mayHoldElement(const RichElement* element) const {
     if (!element) {
-        log("RichText: cannot insert a null element");
-        return;
+        log("RichText: cannot add a null element");
+        return false;
     }
+    if (holdWouldCloseLoop(this, element)) {
+        log("RichText: the element holds the rich text, a cycle");
+        return false;
+    }
+    return true;
+}
+
+bool RichText::insertElement(RichElement* element, int index) {
+    if (!mayHoldElement(element))
+        return false;
     if (index < 0 || index > _richElements.size()) {
         log("RichText: cannot insert an element at %d of %d", index, int(_richElements.size()));
-        return;
+        return false;
     }
     _richElements.insert(index, element);
     _formatTextDirty = true;
+    return true;
 }
 
-void RichText::pushBackElement(RichElement* element) {
-    if (!element) {
-        log("RichText: cannot add a null element");
-        return;
-    }
+bool RichText::pushBackElement(RichElement* element) {
+    if (!mayHoldElement(element))
+        return false;
     _richElements.pushBack(element);
     _formatTextDirty = true;
+    return true;
+}
+
+void RichText::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.insert(holds.end(), _richElements.begin(), _richElements.end());
 }
 
 void RichText::removeElement(int index) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -92,13 +93,15 @@ public:
     bool init() override;
     // Appends to the elements already there; false when the markup does not parse (the
     // elements read before the error stay).
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     bool initWithXML(const std::string& xml, const ValueMap& defaults = ValueMap(),
                      const OpenUrlHandler& handleOpenUrl = nullptr);
     std::string getDescription() const override;
 
-    // Elements. An index outside the list is refused with a log line.
-    void insertElement(GX_NOT_NULL RichElement* element, int index);
-    void pushBackElement(GX_NOT_NULL RichElement* element);
+    // Elements. An index outside the list, or an element that holds this rich text (a custom
+    // node above it, say), which would never be freed, is refused with a log line, and false.
+    bool insertElement(GX_NOT_NULL RichElement* element, int index);
+    bool pushBackElement(GX_NOT_NULL RichElement* element);
     void removeElement(int index);
     void removeElement(RichElement* element);
     void removeAllElements();
@@ -132,7 +135,7 @@ public:
     void setAnchorTextUnderline(bool enable);
     bool isAnchorTextUnderlineEnabled() const;
     void setAnchorTextOutline(bool enable, const Color3B& outlineColor = Color3B(255, 255, 255),
-                              int outlineSize = -1);
+                              GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = -1);
     bool isAnchorTextOutlineEnabled() const;
     Color3B getAnchorTextOutlineColor3B() const;
     int getAnchorTextOutlineSize() const;
@@ -167,6 +170,9 @@ public:
     void ignoreContentAdaptWithSize(bool ignore) override;
 
 protected:
+    // Also the elements.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void adaptRenderers() override;
     // The measurer of one text piece in the element's style: a label, of the font file
     // when one of the font name exists, else of the system font.
@@ -175,6 +181,8 @@ protected:
     std::string openingFontTag() const;
 
 private:
+    // Null, and an element holding this rich text, are refused with a log line.
+    bool mayHoldElement(const RichElement* element) const;
     void startNewLine();
     void placeText(RichElementText* element);
     void placeImage(RichElementImage* element);
@@ -184,9 +192,9 @@ private:
     void layoutRows();
     // Whether the font file exists, asked of the file system once per font in a format.
     bool fontFileExists(const std::string& font);
-    // How many characters of `chars` the current row keeps.
-    std::size_t keptCount(const std::vector<std::string>& chars, std::size_t estimate, TextMeasurer& measurer,
-                          int wrapMode) const;
+    // How many of the `count` characters from `chars` on the current row keeps.
+    std::size_t keptCount(const std::string* chars, std::size_t count, std::size_t estimate,
+                          TextMeasurer& measurer, int wrapMode) const;
 
     bool _formatTextDirty = true;
     Vector<RichElement*> _richElements;

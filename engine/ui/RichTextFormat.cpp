@@ -95,9 +95,10 @@ std::vector<std::string> charactersOf(const std::string& text) {
     return chars;
 }
 
-std::string prefixOf(const std::vector<std::string>& chars, std::size_t count) {
+// The first `count` of the characters from `chars` on, as one string.
+std::string prefixOf(const std::string* chars, std::size_t count) {
     std::string text;
-    for (std::size_t i = 0; i < count && i < chars.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         text += chars[i];
     return text;
 }
@@ -115,13 +116,19 @@ bool isSkippedSpace(const std::string& c) {
 }
 
 // The first break character at or after i + 1; the count when there is none.
-std::size_t nextBreak(const std::vector<std::string>& chars, std::size_t i) {
-    for (std::size_t j = i + 1; j < chars.size(); ++j) {
+std::size_t nextBreak(const std::string* chars, std::size_t count, std::size_t i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
         if (!isWordCharacter(chars[j]))
             return j;
     }
-    return chars.size();
+    return count;
 }
+
+// Rests of up to this many characters are measured whole. A longer one is measured a window
+// at a time, from twice the last row (kFirstWindow for the first) and doubling until it
+// overflows the row: measuring the whole rest for every row made wrapping quadratic.
+constexpr std::size_t kWholeRest = 256;
+constexpr std::size_t kFirstWindow = 64;
 
 // A proportional estimate, clamped: widths may be negative or odd after an overflowing
 // node, and a font size of 0 gives no estimate at all.
@@ -279,8 +286,8 @@ void RichText::placeText(RichElementText* element) {
         const std::string& segment = segments[s];
         if (segment.empty())
             continue;
-        std::vector<std::string> rest = charactersOf(segment);
-        if (rest.empty()) {
+        const std::vector<std::string> chars = charactersOf(segment);
+        if (chars.empty()) {
             // Not UTF-8: there is nothing to break it at.
             const float width = freeMeasurer().measure(segment);
             if (width > 0.0f && width <= _leftSpaceWidth) {
@@ -289,35 +296,49 @@ void RichText::placeText(RichElementText* element) {
             }
             continue;
         }
-        for (int piece = 0; !rest.empty(); ++piece) {
+        std::size_t first = 0;    // the first character not placed yet
+        std::size_t lastKept = 0; // the characters the last row kept
+        for (int piece = 0; first < chars.size(); ++piece) {
             if (piece > 0)
                 startNewLine();
-            const float width = freeMeasurer().measure(prefixOf(rest, rest.size()));
-            if (width > 0.0f && width <= _leftSpaceWidth) {
+            const std::string* rest = chars.data() + first;
+            const std::size_t count = chars.size() - first;
+            // The window: the whole rest when it is short; otherwise a prefix long enough to
+            // overflow the row, which the whole rest then overflows too.
+            std::size_t window = count <= kWholeRest ? count : std::max(kFirstWindow, 2 * lastKept);
+            float width = 0.0f;
+            for (;;) {
+                window = std::min(window, count);
+                width = freeMeasurer().measure(prefixOf(rest, window));
+                if (window == count || !(width <= _leftSpaceWidth))
+                    break;
+                window *= 2;
+            }
+            if (window == count && width > 0.0f && width <= _leftSpaceWidth) {
                 showPiece();
                 _leftSpaceWidth -= width;
                 break;
             }
             const std::size_t estimate =
-                estimateCount(_leftSpaceWidth, width, element->getFontSize(), rest.size());
-            const std::size_t kept = keptCount(rest, estimate, *measurer, wrapMode);
+                estimateCount(_leftSpaceWidth, width, element->getFontSize(), window);
+            const std::size_t kept = keptCount(rest, count, estimate, *measurer, wrapMode);
             if (kept >= 1) {
                 measurer->measure(prefixOf(rest, kept));
                 showPiece();
             }
+            lastKept = kept;
             std::size_t next = kept;
-            while (next < rest.size() && isSkippedSpace(rest[next]))
+            while (next < count && isSkippedSpace(rest[next]))
                 ++next;
-            rest.erase(rest.begin(), rest.begin() + std::ptrdiff_t(next));
+            first += next;
         }
     }
 }
 
-std::size_t RichText::keptCount(const std::vector<std::string>& chars, std::size_t estimate,
+std::size_t RichText::keptCount(const std::string* chars, std::size_t count, std::size_t estimate,
                                 TextMeasurer& measurer, int wrapMode) const {
     const float left = _leftSpaceWidth;
     const bool rowStart = _leftSpaceWidth == _customSize.width;
-    const std::size_t count = chars.size();
     auto widthOf = [&](std::size_t n) { return measurer.measure(prefixOf(chars, n)); };
 
     if (wrapMode != WRAP_PER_WORD) {
@@ -343,9 +364,9 @@ std::size_t RichText::keptCount(const std::vector<std::string>& chars, std::size
         return n;
     }
 
-    if (std::none_of(chars.begin(), chars.end(), [](const std::string& c) { return !isWordCharacter(c); }))
+    if (std::none_of(chars, chars + count, [](const std::string& c) { return !isWordCharacter(c); }))
         return rowStart ? count : 0;
-    std::size_t w = nextBreak(chars, estimate);
+    std::size_t w = nextBreak(chars, count, estimate);
     const float width = widthOf(w);
     if (width > left) {
         while (w > 0) {
@@ -362,7 +383,7 @@ std::size_t RichText::keptCount(const std::vector<std::string>& chars, std::size
     }
     if (width < left) {
         for (;;) {
-            const std::size_t w2 = nextBreak(chars, w);
+            const std::size_t w2 = nextBreak(chars, count, w);
             const float next = widthOf(w2);
             if (next > left)
                 return w;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Sprite.h"
+#include "base/BindingAnnotations.h"
 #include "math/Rect.h"
 
 namespace gx {
@@ -38,19 +39,25 @@ public:
     ~Scale9Sprite() override;
 
     // The sprite's initialisers, then the cap insets (each answers the sprite step's result).
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets);
     virtual bool initWithFile(const Rect& capInsets, const std::string& file);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool init(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);
     virtual bool init(Sprite* sprite, const Rect& rect, const Rect& capInsets);
     // The offset and untrimmed size go to the frame as they are.
     virtual bool init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                       const Size& untrimmedSize, const Rect& capInsets);
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new")
     virtual bool initFromBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
                                    const Rect& capInsets);
     virtual bool initFromBatchNode(SpriteBatchNode* batchNode, const Rect& rect, const Rect& capInsets);
     // In points; converted to pixels for the new frame.
+    GX_SCRIPT_SAFE("takes a new frame from the sprite given, as setSpriteFrame does")
     virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);
     virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                                   const Size& untrimmedSize, const Rect& capInsets);

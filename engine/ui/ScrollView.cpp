@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "2d/CalloutHold.h"
 #include "base/ObjectFactory.h"
 #include "base/TrackedRef.h"
 #include "ui/ScrollViewBar.h"
@@ -123,11 +124,15 @@ void ScrollView::addChild(Node* child, int localZOrder) {
         addChild(child, localZOrder, child->getTag());
 }
 
+// The view's own add and remove calls hold the view too: the child's handlers may free it, and
+// a wrapper (a list's) goes on with it afterwards.
 void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    const CalloutHold keep(this);
     _innerContainer->addChild(child, localZOrder, tag);
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
+    const CalloutHold keep(this);
     _innerContainer->addChild(child, localZOrder, name);
 }
 
@@ -152,6 +157,7 @@ ssize_t ScrollView::getChildrenCount() const {
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
+    const CalloutHold keep(this);
     _innerContainer->removeChild(child, cleanup);
 }
 
@@ -160,6 +166,7 @@ void ScrollView::removeAllChildren() {
 }
 
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    const CalloutHold keep(this);
     _innerContainer->removeAllChildrenWithCleanup(cleanup);
 }
 
@@ -529,6 +536,11 @@ void ScrollView::copyTypeSpecificProperties(Widget* widget) {
         setScrollBarAutoHideEnabled(model->isScrollBarAutoHideEnabled());
         setScrollBarAutoHideTime(model->getScrollBarAutoHideTime());
     }
+}
+
+void ScrollView::listHolds(std::vector<const Ref*>& holds) const {
+    Layout::listHolds(holds);
+    holds.insert(holds.end(), {_innerContainer.get(), _verticalScrollBar.get(), _horizontalScrollBar.get()});
 }
 
 } // namespace ui

@@ -164,6 +164,9 @@ public:
     static constexpr float kChildFocusCancelDistance = 0.04375f;
 
 protected:
+    // Also its inner container and scroll bars.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     class InnerContainer;
 
     // A widget child left the inner container, by any route; it still lives.

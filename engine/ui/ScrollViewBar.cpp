@@ -182,5 +182,10 @@ void ScrollViewBar::setAutoHideEnabled(bool enabled) {
     showOpacity(show ? _opacityToShow : 0);
 }
 
+void ScrollViewBar::listHolds(std::vector<const Ref*>& holds) const {
+    ProtectedNode::listHolds(holds);
+    holds.insert(holds.end(), {_upperHalfCircle.get(), _lowerHalfCircle.get(), _body.get()});
+}
+
 } // namespace ui
 } // namespace gx

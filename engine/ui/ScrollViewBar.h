@@ -62,6 +62,10 @@ public:
     static const char* const kHalfCircleImageKey;
     static const char* const kBodyImageKey;
 
+protected:
+    // Also its three sprites.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
 private:
     void showOpacity(std::uint8_t opacity) { ProtectedNode::setOpacity(opacity); }
     void setLength(float length);

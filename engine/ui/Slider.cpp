@@ -450,5 +450,11 @@ void Slider::copyTypeSpecificProperties(Widget* widget) {
     _eventCallback = model->_eventCallback;
 }
 
+void Slider::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.insert(holds.end(), {_barRenderer.get(), _progressBarRenderer.get(), _ballNormal.get(),
+                               _ballPressed.get(), _ballDisabled.get(), _ball.get()});
+}
+
 } // namespace ui
 } // namespace gx

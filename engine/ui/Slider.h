@@ -104,6 +104,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its bars and ball parts.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     void createRenderers() override;
     void showNormalState() override;

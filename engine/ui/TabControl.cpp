@@ -45,8 +45,19 @@ void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
         log("TabControl: cannot insert a tab at %d of %d without a header and a container", index, count);
         return;
     }
+    if (!mayTakeChild(container, "TabControl::insertTab") || !mayTakeChild(header, "TabControl::insertTab"))
+        return;
     addProtectedChild(container, kContainerZOrder, kTabTag);
     addProtectedChild(header, kHeaderZOrder, kTabTag);
+    // Recorded only when both stayed: an enter handler may have taken one away again.
+    if (container->getParent() != this || header->getParent() != this) {
+        if (container->getParent() == this)
+            removeProtectedChild(container, true);
+        if (header->getParent() == this)
+            removeProtectedChild(header, true);
+        return;
+    }
+    index = std::min(index, static_cast<int>(_tabs.size()));
     _tabs.insert(_tabs.begin() + index,
                  std::unique_ptr<Tab>(new Tab{RefPtr<TabHeader>(header), RefPtr<Layout>(container)}));
     header->_tabControl = this;
@@ -78,6 +89,14 @@ void TabControl::setUpInsertedTab(int index) {
     } else {
         tab->container->setPosition(_containerPosition);
         tab->container->setContentSize(_containerSize);
+    }
+}
+
+void TabControl::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    for (const auto& tab : _tabs) {
+        holds.push_back(tab->header.get());
+        holds.push_back(tab->container.get());
     }
 }
 

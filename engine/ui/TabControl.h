@@ -34,7 +34,9 @@ public:
 
     std::string getDescription() const override;
 
-    // Nothing for an index below 0 or beyond the count. The first tab is selected.
+    // Nothing for an index below 0 or beyond the count, or for a header or container the
+    // protected list refuses (one of another parent, one holding this control). The first tab
+    // is selected.
     void insertTab(int index, GX_NOT_NULL TabHeader* header, GX_NOT_NULL Layout* container);
     // Nothing outside 0..count - 1; removing the selected tab leaves none selected.
     void removeTab(int index);
@@ -68,6 +70,9 @@ public:
     void setTabChangedEventListener(const TabChangedCallback& callback) { _tabChangedCallback = callback; }
 
 protected:
+    // Also the headers and containers.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void handleSizeChanged() override;
     void copyTypeSpecificProperties(Widget* model) override;
 

@@ -209,5 +209,10 @@ void TabHeader::copyTypeSpecificProperties(Widget* widget) {
     _tabSelectedCallback = model->_tabSelectedCallback;
 }
 
+void TabHeader::listHolds(std::vector<const Ref*>& holds) const {
+    AbstractCheckButton::listHolds(holds);
+    holds.push_back(_titleRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

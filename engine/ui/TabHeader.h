@@ -56,6 +56,9 @@ public:
     int getIndexInTabControl() const;
 
 protected:
+    // Also its title.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     friend class TabControl;
 
     void handleSizeChanged() override;

@@ -302,5 +302,10 @@ void Text::copyTypeSpecificProperties(Widget* widget) {
                      static_cast<int>(model->getShadowBlurRadius()));
 }
 
+void Text::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_labelRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "base/Types.h"
 #include "math/Size.h"
 #include "renderer/FontDefinition.h"
@@ -35,7 +37,7 @@ public:
     ~Text() override;
 
     std::string getDescription() const override;
-    bool init() override;
+    GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") bool init() override;
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 
     void setString(const std::string& text);
@@ -61,7 +63,8 @@ public:
 
     void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2),
                       int blurRadius = 0);
-    void enableOutline(const Color4B& outlineColor, int outlineSize = 1);
+    void enableOutline(const Color4B& outlineColor,
+                       GX_AT_MOST(gx::SizeCaps::kOutlineSize) int outlineSize = 1);
     // TrueType text only; a system font shows no glow.
     void enableGlow(const Color4B& glowColor);
     void disableEffect();
@@ -82,6 +85,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its label.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void createRenderers() override;
     void handleSizeChanged() override;
     void showNormalState() override;

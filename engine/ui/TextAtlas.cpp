@@ -121,5 +121,10 @@ void TextAtlas::copyTypeSpecificProperties(Widget* widget) {
                     model->_startCharMap);
 }
 
+void TextAtlas::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_labelAtlasRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

@@ -40,6 +40,9 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // Also its label.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

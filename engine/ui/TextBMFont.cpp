@@ -118,5 +118,10 @@ void TextBMFont::copyTypeSpecificProperties(Widget* widget) {
     }
 }
 
+void TextBMFont::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_labelBMFontRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

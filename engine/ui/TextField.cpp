@@ -386,5 +386,10 @@ void TextField::copyTypeSpecificProperties(Widget* widget) {
     _eventCallback = model->_eventCallback;
 }
 
+void TextField::listHolds(std::vector<const Ref*>& holds) const {
+    Widget::listHolds(holds);
+    holds.push_back(_textFieldRenderer.get());
+}
+
 } // namespace ui
 } // namespace gx

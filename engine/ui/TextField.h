@@ -115,6 +115,9 @@ public:
     UIGXTextField* getRenderer() const { return _textFieldRenderer.get(); }
 
 protected:
+    // Also its text field.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void createRenderers() override;
     void handleSizeChanged() override;
     void adaptRenderers() override;

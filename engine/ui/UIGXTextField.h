@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/TextFieldTTF.h"
+#include "base/BindingAnnotations.h"
 
 namespace gx {
 namespace ui {
@@ -23,16 +24,17 @@ public:
     void onEnter() override;
     // Cuts the text to the room left and drops a keystroke at the limit before the
     // delegate is asked (TextFieldInsertRules).
-    void insertText(const char* text, std::size_t length) override;
+    void insertText(const char* text, GX_AT_MOST(text) std::size_t length) override;
 
     // Delegate answers: true refuses.
     virtual bool onAttachQuery();
     virtual bool onDetachQuery();
-    virtual bool onInsertQuery(const char* text, std::size_t length);
+    virtual bool onInsertQuery(const char* text, GX_AT_MOST(text) std::size_t length);
     virtual bool onDeleteQuery();
     bool onTextFieldAttachWithIME(TextFieldTTF* sender) override;
     bool onTextFieldDetachWithIME(TextFieldTTF* sender) override;
-    bool onTextFieldInsertText(TextFieldTTF* sender, const char* text, std::size_t length) override;
+    bool onTextFieldInsertText(TextFieldTTF* sender, const char* text,
+                               GX_AT_MOST(text) std::size_t length) override;
     bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char* deletedText,
                                    std::size_t length) override;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "2d/ProtectedNode.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "base/TrackedRef.h"
 #include "math/Size.h"
@@ -92,9 +93,13 @@ public:
     void propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
     // Ancestors see the phases of a touch owned by a descendant; the base passes it on up.
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
+    GX_SCRIPT_SAFE("runs the widget's own touch handling for the touch given, as its listener does")
     virtual bool handleTouchBegan(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the widget's own touch handling for the touch given, as its listener does")
     virtual void handleTouchMoved(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the widget's own touch handling for the touch given, as its listener does")
     virtual void handleTouchEnded(Touch* touch, Event* event);
+    GX_SCRIPT_SAFE("runs the widget's own touch handling for the touch given, as its listener does")
     virtual void handleTouchCancelled(Touch* touch, Event* event);
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
@@ -154,7 +159,7 @@ public:
     void setPosition(const Vec2& position) override;
     void setPosition(float x, float y) override;
     // Re-applies the size and position modes against the parent's content size.
-    void updateSizeAndPosition();
+    GX_SCRIPT_SAFE("lays the widget out again for its parent's size") void updateSizeAndPosition();
     void updateSizeAndPosition(const Size& parentSize);
     // The anchor point in world space.
     Vec2 getWorldPosition() const;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/astar/AStarMapInfo.h"
+#include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -37,6 +38,9 @@ MapAStar* MapAStar::getInstance() {
 }
 
 void MapAStar::destroyInstance() {
+    // A script that kept it gets an error from it from now on, not freed memory.
+    if (s_instance != nullptr)
+        gx::ScriptEngineHolder::removeScriptValue(s_instance, "MapAStar");
     delete s_instance;
     s_instance = nullptr;
 }

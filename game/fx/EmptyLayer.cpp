@@ -98,7 +98,14 @@ void EmptyLayer::addChildLayer(EmptyLayer* layer) {
     if (layer == nullptr)
         return;
     addChild(layer, layer->getLocalZOrder(), layer->getTag());
-    _childLayers.emplace_back(layer);
+    if (layer->getParent() == this)
+        _childLayers.emplace_back(layer);
+}
+
+void EmptyLayer::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    for (const RefPtr<EmptyLayer>& layer : _childLayers)
+        holds.push_back(layer.get());
 }
 
 void EmptyLayer::updateFrames(int toFrame, int fromFrame) {

@@ -29,7 +29,7 @@ public:
 
     ~EmptyLayer() override;
 
-    // Adds the layer as node child and to the layers this one drives.
+    // Adds the layer as node child and, once the add took it, to the layers this one drives.
     void addChildLayer(EmptyLayer* layer);
     // Frames fromFrame + 1 .. toFrame; toFrame must be above fromFrame.
     void updateFrames(int toFrame, int fromFrame);
@@ -63,6 +63,9 @@ public:
     std::size_t getMotionCount() const { return _motions.size(); }
 
 protected:
+    // Also the layers it drives, wherever they hang.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     // Held, not only hung: a layer moved onto a model bone and taken off it again must not
     // leave a dangling entry here.
     std::vector<RefPtr<EmptyLayer>> _childLayers;

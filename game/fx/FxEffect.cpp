@@ -110,9 +110,20 @@ void FxEffect::onChildDetached(Node* child) {
         _root = nullptr;
 }
 
+void FxEffect::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    for (const RefPtr<EmptyLayer>& layer : _attachedLayers)
+        holds.push_back(layer.get());
+}
+
 void FxEffect::attachToModel(Sprite3D* model) {
     if (model == nullptr || !_attachedLayers.empty())
         return;
+    // The model would hold the effect as a child and its layers on its bones.
+    if (holdWouldCloseLoop(model, this)) {
+        log("FxEffect::attachToModel: the model is the effect or holds it, a cycle");
+        return;
+    }
     if (_root != nullptr)
         attachHangLayers(_root, model);
     if (getParent() == model)

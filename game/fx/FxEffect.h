@@ -56,7 +56,8 @@ public:
     void setEndCallBack(const Callback& callback);
     void setShakeCallBack(const ShakeCallback& callback);
 
-    // Hangs the layers that ask for it on the model's bones, then becomes the model's child.
+    // Hangs the layers that ask for it on the model's bones, then becomes the model's child. A
+    // model that is this effect or holds it (one below it, say) is refused with a log line.
     void attachToModel(Sprite3D* model);
     // Takes the hung layers off the bones and leaves the parent; the effect is done then.
     void removeFromModel();
@@ -95,6 +96,9 @@ public:
     const EffectArchetype* getArchetype() const { return _archetype; }
 
 protected:
+    // Also the layers hung on a model.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     void onChildDetached(Node* child) override;
 
 private:

@@ -3,6 +3,8 @@
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/EmptyLayer.h"
 
+#include "2d/CalloutHold.h"
+
 namespace gx {
 namespace fx {
 
@@ -70,28 +72,21 @@ void FxEffect::onExit() {
 }
 
 void FxEffect::update(float dt) {
-    // Callbacks may remove the node from the scene: it lives until the update is over.
-    bool held = false;
-    auto hold = [this, &held] {
-        if (!held) {
-            held = true;
-            retain();
-        }
-    };
+    // The script's update handler and the callbacks may remove the node from the scene,
+    // dropping the last reference: it lives until the update is over (to the frame's end when
+    // that was the last).
+    const CalloutHold keep(this);
     if (_archetype == nullptr) {
         if (_emptyEndDue) {
             _emptyEndDue = false;
             _updateScheduled = false;
             unscheduleUpdate();
             if (_endCallback) {
-                hold();
                 // A copy: the callback may replace itself.
                 const Callback callback = _endCallback;
                 callback();
             }
         }
-        if (held)
-            release();
         return;
     }
     Node::update(dt);
@@ -115,7 +110,6 @@ void FxEffect::update(float dt) {
             _currentFrame = 0;
             _nextFrame = -1;
             if (_endCallback) {
-                hold();
                 const Callback callback = _endCallback;
                 callback();
             }
@@ -128,7 +122,6 @@ void FxEffect::update(float dt) {
         for (int frame = _nextFrame; frame < _currentFrame; frame = _nextFrame) {
             const auto found = _keyFrameCallbacks.find(frame);
             if (found != _keyFrameCallbacks.end() && found->second) {
-                hold();
                 // A copy: the callback may replace itself.
                 const Callback callback = found->second;
                 callback();
@@ -153,13 +146,10 @@ void FxEffect::update(float dt) {
             shake += (frameValue - static_cast<float>(_currentFrame)) * (at->second - shake);
         if (shake != _lastShake) {
             _lastShake = shake;
-            hold();
             const ShakeCallback callback = _shakeCallback;
             callback(shake * _archetype->shakeStrength);
         }
     }
-    if (held)
-        release();
 }
 
 } // namespace fx

@@ -72,7 +72,8 @@ void MeshLayer::attachChildToBone(EmptyLayer* child, const std::string& boneName
     if (effect != nullptr && effect->getOption() > 1)
         bone->setRotation3D(Vec3(90.0f, 0.0001f, 0.0001f));
     bone->addChild(child);
-    _childLayers.emplace_back(child);
+    if (child->getParent() == bone)
+        _childLayers.emplace_back(child);
 }
 
 } // namespace fx

@@ -1,7 +1,9 @@
 #include "game/fx/ParticleLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "base/SizeCaps.h"
 #include "game/fx/EffectArchetype.h"
 #include "game/fx/FxEffect.h"
 #include "game/fx/ParticleAffector.h"
@@ -86,7 +88,13 @@ void ParticleLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::
         _referenceWorld = reference != nullptr ? reference->getNodeToWorldTransform() : Mat4::IDENTITY;
         Mat4::multiply(_referenceWorld.getInversed(), _modelViewTransform, &_emitterTransform);
     }
-    while (_pendingTime > 0.0f) {
+    for (std::uint32_t steps = 0; _pendingTime > 0.0f; ++steps) {
+        if (steps == gx::SizeCaps::kStepsPerFrame) {
+            // Whatever the time scale or speed, a frame runs a bounded number of steps: the
+            // time past them is dropped, as frames a busy device cannot show are.
+            _pendingTime = 0.0f;
+            break;
+        }
         const float step = std::min(_pendingTime, kStep);
         _pendingTime = step < _pendingTime ? _pendingTime - step : 0.0f;
         stepParticles(step);

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <memory>
+
 #include "base/Log.h"
 #include "game/rmi/CLuaConnectionEvent.h"
 #include "game/rmi/LuaRmiScript.h"
@@ -77,20 +79,28 @@ void CLuaSessionManager::removeCommunicator(const std::string& endpoint) {
 }
 
 bool CLuaSessionManager::createSession(int handler, int id, const std::string& endpoint) {
+    // Reports to the scripts below may destroy this manager: each is made through handles of
+    // its own, and nothing of the manager is touched after one when it is gone.
+    const std::weak_ptr<char> alive = _alive;
     auto known = _sessions.find(id);
     if (known != _sessions.end()) {
-        Entry& entry = known->second;
-        if (entry.event->getEndpoint() == endpoint) {
-            entry.event->setHandler(handler);
-            nxf::CHandle<nxe::CCommunicator> communicator = communicatorOf(entry.session);
-            nxf::CHandle<nxe::CRMIConnection> connection = entry.session->getConnection();
+        const nxf::CHandle<CLuaConnectionEvent> knownEvent = known->second.event;
+        const nxf::CHandle<nxe::CSession> knownSession = known->second.session;
+        if (knownEvent->getEndpoint() == endpoint) {
+            knownEvent->setHandler(handler);
+            nxf::CHandle<nxe::CCommunicator> communicator = communicatorOf(knownSession);
+            nxf::CHandle<nxe::CRMIConnection> connection = knownSession->getConnection();
             if (communicator && communicator->isConnected() && connection)
-                entry.event->onConnected(connection, entry.session);
+                knownEvent->onConnected(connection, knownSession);
             else if (communicator && !communicator->isConnecting())
                 communicator->connect();
             return false;
         }
         abandon(id);
+        if (alive.expired()) {
+            LuaRmiScript::releaseHandler(handler);
+            return false;
+        }
     }
 
     nxf::CHandle<CLuaConnectionEvent> event(new CLuaConnectionEvent(handler, id, endpoint));
@@ -121,16 +131,19 @@ bool CLuaSessionManager::createSession(int handler, int id, const std::string& e
         owner->setHandler(event->takeHandler());
 
     communicator->setProtocols(makeProtocol(endpoint), nullptr);
-    if (communicator->isConnected()) {
-        nxf::CHandle<nxe::CRMIConnection> connection = session->getConnection();
-        if (connection)
-            owner->onConnected(connection, session);
-    } else if (!communicator->isConnecting() && communicator->connect() == -1) {
+    const bool connected = communicator->isConnected();
+    if (!connected && !communicator->isConnecting() && communicator->connect() == -1) {
         gx::log("RMI session %d: cannot connect to %s", id, endpoint.c_str());
         removeCommunicator(endpoint);
         return false;
     }
+    // Known before the handler hears of the live connection, which it may close at once.
     _sessions[id] = Entry{session, owner};
+    if (connected) {
+        nxf::CHandle<nxe::CRMIConnection> connection = session->getConnection();
+        if (connection)
+            owner->onConnected(connection, session);
+    }
     return true;
 }
 

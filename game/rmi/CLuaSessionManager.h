@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "nxf/base/CHandle.h"
@@ -60,4 +61,6 @@ private:
     static void removeCommunicator(const std::string& endpoint);
 
     std::map<int, Entry> _sessions;
+    // Expires with the manager: a script handler may destroy it while it reports.
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };

@@ -262,9 +262,7 @@ void registerClass(lua_State* L, const char* name, const char* base, const LuaFu
 // Objects made by the scripts' new are deleted by their collector.
 void setCollector(lua_State* L, const char* type, lua_CFunction collector) {
     luaL_getmetatable(L, type);
-    lua_pushstring(L, ".collector");
-    gx::LuaBinding::push(L, collector, "collect");
-    lua_rawset(L, -3);
+    gx::LuaBinding::setCollector(L, collector);
     lua_pop(L, 1);
 }
 

@@ -250,9 +250,7 @@ void RmiBinding::registerStream(lua_State* L) {
     gx::LuaBinding::registerInTable(L, -1, kStreamFunctions);
     tolua_endmodule(L);
     luaL_getmetatable(L, kStream);
-    lua_pushstring(L, ".collector");
-    gx::LuaBinding::push(L, collect, "collect");
-    lua_rawset(L, -3);
+    gx::LuaBinding::setCollector(L, collect);
     lua_pop(L, 1);
     gx::scriptTypeByEngineType[typeid(CLuaNxeSerializestream).name()] = kStream;
     gx::scriptTypeByClassName[kStream] = kStream;

@@ -2,8 +2,9 @@
 
 #include <string>
 
-// Where downloaded files may land: below the writable folder or the caches folder. A
-// path from a script or a server goes through here before anything is written.
+// Where downloaded files may land: below the writable folder or the caches folder, by the
+// file layer's own rule (gx::WritableFolders: ".." and links resolved). A path from a script
+// or a server goes through here before anything is written.
 class DataFolders {
 public:
     // A relative file name without a ".." component, a backslash or a zero byte.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 // Holds one listener each for the screen orientation, memory warnings and the
@@ -20,6 +21,8 @@ public:
     ~KelDeviceStatusListener() override;
 
     // Listens for the two custom events on the Director's event dispatcher.
+    GX_SCRIPT_REFUSED(
+        "the game's own start-up, made once; set the listeners with addLifecycleEventListener and the like")
     void init();
     // Removes every listener of those two custom events from the dispatcher.
     void clear();

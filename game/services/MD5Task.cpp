@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "io/MD5Digest.h"
+#include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptValue.h"
 #include "nxf/util/CMd5Encrypt.h"
@@ -56,18 +55,23 @@ bool MD5Task::fileMD5Asyn(const std::vector<std::string>& paths, int handler) {
     _handler = handler;
     _running = true;
 
-    // The worker reads its own copy of the paths; the task crosses in a moved reference and
-    // comes back the same way, so its count is only touched on the main thread.
-    std::shared_ptr<gx::SchedulerFunctionQueue> queue = scheduler->getFunctionQueue();
-    std::thread([task = gx::RefPtr<MD5Task>(this), paths = _paths, queue]() mutable {
-        std::vector<std::string> digests;
-        digests.reserve(paths.size());
-        for (const std::string& path : paths)
-            digests.push_back(fileMD5(path));
-        queue->push([task = std::move(task), digests = std::move(digests)]() mutable {
-            task->complete(std::move(digests));
-        });
-    }).detach();
+    // One task of the engine's file-task pool a file: the Director's reset (a soft restart,
+    // the end of the program) drops the waiting ones and waits for the running one before
+    // the file layer goes, and a dropped run never reports. Each file's digest lands in its
+    // own slot; the completions come back in order on the main thread, and the last one
+    // reports. The task crosses in moved references only.
+    auto digests = std::make_shared<std::vector<std::string>>(paths.size());
+    gx::AsyncTaskPool* pool = gx::AsyncTaskPool::getInstance();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        gx::AsyncTaskPool::TaskCallBack completion;
+        if (i + 1 == paths.size()) {
+            completion = [task = gx::RefPtr<MD5Task>(this), digests](void*) mutable {
+                task->complete(std::move(*digests));
+            };
+        }
+        pool->enqueue(gx::AsyncTaskPool::TaskType::TASK_IO, std::move(completion), nullptr,
+                      [path = paths[i], digests, i] { (*digests)[i] = fileMD5(path); });
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
 #include "scripting/ScriptValue.h"
@@ -15,6 +16,12 @@ TamCameraManager* s_cameraManager = nullptr;
 void releaseHandler(int handler) {
     if (handler > 0 && gx::LuaEngine::hasInstance())
         gx::LuaEngine::getInstance()->removeScriptHandler(handler);
+}
+
+// The photo is scaled to these sides: a script's billion pixels would be allocated as asked.
+bool photoSidesWithinCap(const char* call, int width, int height) {
+    return gx::withinCap(call, "a photo's width", width, gx::SizeCaps::kTextureSide) &&
+           gx::withinCap(call, "a photo's height", height, gx::SizeCaps::kTextureSide);
 }
 
 } // namespace
@@ -53,6 +60,8 @@ void TamCameraManager::openCamera(const std::string& path, int width, int height
         gx::log("图片路径为空");
         return;
     }
+    if (!photoSidesWithinCap("TamCameraManager::openCamera", width, height))
+        return;
     TamImagePicker* picker = TamImagePicker::getInstance();
     picker->setPhotoPath(path, width, height, doWhat);
     picker->openFromCamera();
@@ -63,6 +72,8 @@ void TamCameraManager::openAlbum(const std::string& path, int width, int height,
         gx::log("图片路径为空");
         return;
     }
+    if (!photoSidesWithinCap("TamCameraManager::openAlbum", width, height))
+        return;
     TamImagePicker* picker = TamImagePicker::getInstance();
     picker->setPhotoPath(path, width, height, doWhat);
     picker->openFromAlbum();

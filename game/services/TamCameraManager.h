@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
+#include "base/SizeCaps.h"
 
 // The scripts' photos: asks the photo picker for a photo from the camera or the album,
 // saved as a JPEG file at a path and size, and hands the result {"capOK", "fullpath"} to
@@ -25,8 +27,12 @@ public:
 
     // doWhat 1 crops: the player edits and the photo is saved at exactly width x height;
     // another value fits the photo inside width x height. An empty path shows nothing.
-    void openCamera(const std::string& path, int width, int height, int doWhat);
-    void openAlbum(const std::string& path, int width, int height, int doWhat);
+    // The photo is scaled to width x height pixels: sides past SizeCaps::kTextureSide are
+    // refused with a log line.
+    void openCamera(const std::string& path, GX_AT_MOST(gx::SizeCaps::kTextureSide) int width,
+                    GX_AT_MOST(gx::SizeCaps::kTextureSide) int height, int doWhat);
+    void openAlbum(const std::string& path, GX_AT_MOST(gx::SizeCaps::kTextureSide) int width,
+                   GX_AT_MOST(gx::SizeCaps::kTextureSide) int height, int doWhat);
 
     // The picker's report: under kDidSaveImage the handler hears the result; other names
     // are ignored.

@@ -19,6 +19,7 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "network/DebugAccess.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scripting/LuaEngine.h"
@@ -33,7 +34,6 @@
 namespace {
 
 const char kPorts[] = "13140,13141,13142,13143,13144,13145,13146";
-const char kDefaultBindAddress[] = "127.0.0.1";
 const char kRegistryQuery[] = "compare_gx_object";
 
 TamHttpServer* s_httpServer = nullptr;
@@ -93,17 +93,21 @@ void handleOnMainThread(const std::shared_ptr<State>& state, uint64_t serial) {
         state->reply = dump;
         state->hasReply = true;
     } else if (handler != 0 && gx::LuaEngine::hasInstance()) {
-        gx::ScriptValueDict table;
-        table.emplace("self", gx::ScriptValue(state->server, "gx.Ref"));
-        table.emplace("url", gx::ScriptValue(state->url));
-        table.emplace("query_string", gx::ScriptValue(query));
-        table.emplace("user_data", gx::ScriptValue(std::string()));
-        table.emplace("request_method", gx::ScriptValue(state->method));
-        // The script calls setReply, which takes the lock itself.
-        lock.unlock();
-        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-        stack->pushLuaValueDict(table);
-        stack->executeFunctionByHandler(handler, 1);
+        {
+            // The table holds the server. The handler may destroy the server, and then the
+            // table's release ends it, which takes the lock: the table goes first.
+            gx::ScriptValueDict table;
+            table.emplace("self", gx::ScriptValue(state->server, "gx.Ref"));
+            table.emplace("url", gx::ScriptValue(state->url));
+            table.emplace("query_string", gx::ScriptValue(query));
+            table.emplace("user_data", gx::ScriptValue(std::string()));
+            table.emplace("request_method", gx::ScriptValue(state->method));
+            // The script calls setReply, which takes the lock itself.
+            lock.unlock();
+            gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
+            stack->pushLuaValueDict(table);
+            stack->executeFunctionByHandler(handler, 1);
+        }
         lock.lock();
         if (state->serial != serial || !state->claimed)
             return;
@@ -281,8 +285,10 @@ void TamHttpServer::start() {
         gx::log("TamHttpServer: no main-thread scheduler to hand requests to");
         return;
     }
-    const std::string address =
-        host::Settings::standard().getString(kBindAddressSetting, kDefaultBindAddress);
+    // The settings may pick a loopback address only; another one is the start option's.
+    using gx::network::DebugAccess;
+    const std::string address = DebugAccess::bindAddress(
+        DebugAccess::Door::WebServer, host::Settings::standard().getString(kBindAddressSetting, ""));
     const std::string ports = freePorts(address, _ports);
     if (ports.empty()) {
         gx::log("TamHttpServer: no port free on %s", address.c_str());
@@ -316,6 +322,8 @@ void TamHttpServer::start() {
     _context = mg_start(&callbacks, _state.get(), options);
     if (_context == nullptr)
         gx::log("TamHttpServer: the web server did not start on %s", ports.c_str());
+    else
+        gx::log("TamHttpServer: listening on %s", ports.c_str());
 #else
     gx::log("TamHttpServer: this build has no debug web server");
 #endif

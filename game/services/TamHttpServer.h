@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 struct mg_context;
 
 // A debug web server in the running game, on 127.0.0.1 unless the setting
-// "DebugWebServerBindAddress" names another address. Without a script handler it serves
-// files of the writable folder; with one, each request is handed to the handler on the
-// main thread while the server thread waits, and the handler writes the whole answer with
-// setReply. One request is handled at a time; another meanwhile gets the busy answer.
+// "DebugWebServerBindAddress" names another loopback address or the program was started
+// with an address for it (gx::network::DebugAccess); it logs the addresses it listens on. Without a script
+// handler it serves files of the writable folder; with one, each request is handed to the handler on the main
+// thread while the server thread waits, and the handler writes the whole answer with setReply. One request is
+// handled at a time; another meanwhile gets the busy answer.
 class TamHttpServer : public gx::Ref {
 public:
     static constexpr const char* kBindAddressSetting = "DebugWebServerBindAddress";
@@ -28,6 +30,7 @@ public:
     TamHttpServer();
     ~TamHttpServer() override;
 
+    GX_SCRIPT_SAFE("takes the default ports, folder and address again; a running server keeps its own")
     void init();
     // Nothing when the root or the ports are empty, or when the server runs.
     void start();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BindingAnnotations.h"
 #include "base/Ref.h"
 
 namespace host {
@@ -38,6 +39,7 @@ public:
     bool isInited();
     bool isLogined();
     bool hasUserCenter();
+    GX_SCRIPT_SAFE("asks the user system to update from the address given; not a frame step")
     void update(const std::string& url);
     void setDeviceOrientation(int orientation);
     void extraAPI(int type, const std::string& message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "base/TrackedRef.h"
 
 // Stands over another node (its position expressed in a space node's coordinates) and
@@ -10,6 +11,7 @@ class HudAnchorNode : public gx::Node {
 public:
     static HudAnchorNode* create();
 
+    GX_SCRIPT_SAFE("the node the anchor follows, kept as a checked reference")
     void setTargetNode(gx::Node* node);
     void setSpaceNode(gx::Node* node);
     void setForce2D(bool force) { _force2D = force; }

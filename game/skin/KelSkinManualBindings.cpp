@@ -66,8 +66,8 @@ int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
     return 0;
 }
 
-// (part, bone name): the node itself or one of its parents as a part is an error, as the
-// node would hold itself.
+// (part, bone name): a part that is the node itself or holds it (one of its parents, say) is
+// an error, as the node would hold itself.
 int lua_kel_skin_SkinNode_attachPart(lua_State* L) {
     auto* node = gx::luaval_to_self<SkinNode>(L, "gx.SkinNode", "lua_kel_skin_SkinNode_attachPart");
     gx::Node* part = nullptr;
@@ -79,12 +79,9 @@ int lua_kel_skin_SkinNode_attachPart(lua_State* L) {
         return gx::bindingArgumentError(L, "lua_kel_skin_SkinNode_attachPart", nullptr);
     if (part == nullptr)
         return gx::bindingNullArgument(L, "gx.SkinNode:attachPart", 1, "part", "gx.Node");
-    for (const gx::Node* above = node; above != nullptr; above = above->getParent())
-        if (above == part)
-            return luaL_error(L,
-                              "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its "
-                              "parents; a node cannot hold itself");
-    node->attachPart(part, bone);
+    if (!node->attachPart(part, bone))
+        return luaL_error(L, "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its "
+                             "parents; a node cannot hold itself");
     return 0;
 }
 

@@ -42,6 +42,8 @@ void ModelSpriteCache::destroyInstance() {
     if (sharedModelSpriteCache == nullptr)
         return;
     sharedModelSpriteCache->removeAllSprite3DData();
+    // A script that kept it gets an error from it from now on, not freed memory.
+    gx::ScriptEngineHolder::removeScriptValue(sharedModelSpriteCache, "gx.ModelSpriteCache");
     delete sharedModelSpriteCache;
     sharedModelSpriteCache = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "game/skin/SkinNode.h"
 
+#include "2d/CalloutHold.h"
 #include "3d/MaterialData.h"
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
@@ -151,12 +152,12 @@ std::string SkinNode::defaultTexturePath() const {
     return std::string();
 }
 
-// The script may remove this node, or replace the callback, from inside: callers read no
-// field afterwards.
+// The script may remove this node, or replace the callback, from inside: when it dropped the
+// last reference, the node lives to the frame's end for the callers that go on with it.
 void SkinNode::reportEvent(const std::string& name, const std::string& argument) {
     if (!_eventCallback)
         return;
-    gx::RefPtr<SkinNode> self(this);
+    const gx::CalloutHold self(this);
     const EventCallback callback = _eventCallback;
     callback(name, argument);
 }
@@ -169,7 +170,7 @@ bool SkinNode::setSource(const std::string& path) {
         return loaded;
     }
     // Parts and attach nodes leave below: their exit handlers may remove this node.
-    gx::RefPtr<SkinNode> self(this);
+    const gx::CalloutHold self(this);
     removeListener(_modelListener);
     removeListener(_textureListener);
     for (gx::Node* part : partNodes())
@@ -288,18 +289,25 @@ gx::Vector<gx::Node*> SkinNode::partNodes() const {
     return parts;
 }
 
-void SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
-    if (!part || _parts.count(part) != 0)
-        return;
-    for (const gx::Node* above = this; above != nullptr; above = above->getParent()) {
-        if (above == part) {
-            gx::log("SkinNode::attachPart: the part is the node itself or one of its parents");
-            return;
-        }
+bool SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
+    if (!part)
+        return false;
+    if (_parts.count(part) != 0)
+        return true;
+    if (gx::holdWouldCloseLoop(this, part)) {
+        gx::log("SkinNode::attachPart: the part is the node itself or holds it (one of its parents, say)");
+        return false;
     }
     _parts.emplace(part, boneName);
     part->retain();
     attachToBone(part, boneName);
+    return true;
+}
+
+void SkinNode::listHolds(std::vector<const gx::Ref*>& holds) const {
+    PickableModelSprite::listHolds(holds);
+    for (const auto& part : _parts)
+        holds.push_back(part.first);
 }
 
 void SkinNode::detachPart(gx::Node* part) {

@@ -55,9 +55,10 @@ public:
     const std::string& getFlowEffect() const { return _flow.getName(); }
     void setWhiteRate(float rate);
     float getWhiteRate() const { return _whiteRate; }
-    // Retained until detached. The node itself or one of its parents is refused (it would
-    // hold itself), with a log line.
-    void attachPart(gx::Node* part, const std::string& boneName);
+    // Retained until detached; a part attached already stays where it is. Null, or a part that
+    // is the node itself or holds it (one of its parents, a skin node it is attached to), which
+    // would never be freed, is refused with a log line, and false.
+    bool attachPart(gx::Node* part, const std::string& boneName);
     void detachPart(gx::Node* part);
     bool isAnimationUpdated() const { return _animationUpdated; }
     void setEventListener(const EventCallback& callback, const RemoveCallback& removed);
@@ -88,6 +89,9 @@ public:
     SkinFlowEffect& getFlow() { return _flow; }
 
 protected:
+    // Also the parts.
+    void listHolds(std::vector<const gx::Ref*>& holds) const override;
+
     SkinNode();
 
     void playAction(const std::string& folder, const std::string& name, float blendTime);

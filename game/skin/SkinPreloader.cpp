@@ -8,9 +8,6 @@
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 
-#include <system_error>
-#include <thread>
-
 // One preload's names and records: the thread fills the records, the main thread reads them
 // only in the step the thread queues last.
 struct SkinPreloader::Run {
@@ -60,38 +57,43 @@ void SkinPreloader::preload(const std::vector<std::string>& paths, const Progres
     for (const std::string& path : paths)
         if (!cache->getSpriteData(path))
             run->names.push_back(path);
-    try {
-        std::thread(deal, run, main->getFunctionQueue()).detach();
-    } catch (const std::system_error& error) {
-        gx::log("SkinPreloader: the preload thread cannot start: %s", error.what());
-        if (callback)
-            callback(0, 0);
-        return;
-    }
+    // One task of the engine's file-task pool a model: the Director's reset (a soft restart,
+    // the end of the program) drops the waiting ones and waits for the running one before
+    // the file layer goes. Each model's record lands in its own slot; the steps come back in
+    // order on the main thread.
+    run->records.resize(run->names.size());
+    const std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
+    const auto clipNames =
+        std::make_shared<const std::vector<std::string>>(SkinRenderConfig::getPreloadActionNames());
+    gx::AsyncTaskPool* pool = gx::AsyncTaskPool::getInstance();
+    for (size_t i = 0; i < run->names.size(); ++i)
+        pool->enqueue(gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
+                      [run, i, clipNames, queue] { loadOne(run, i, *clipNames, *queue); });
+    if (run->names.empty())
+        queue->push([run] { getInstance()->complete(run); });
     _progress = callback;
     _running.store(true);
 }
 
-void SkinPreloader::deal(std::shared_ptr<Run> run, std::shared_ptr<gx::SchedulerFunctionQueue> queue) {
-    const std::vector<std::string> clipNames = SkinRenderConfig::getPreloadActionNames();
+void SkinPreloader::loadOne(const std::shared_ptr<Run>& run, size_t index,
+                            const std::vector<std::string>& clipNames, gx::SchedulerFunctionQueue& queue) {
+    const std::string& name = run->names[index];
+    run->records[index] = ModelSpriteCache::load(name);
+    const std::string folder = modelFolderOf(name);
+    for (const std::string& clip : clipNames)
+        SkinAnimation3D::loadAsync(folder, clip);
+    const int done = static_cast<int>(index) + 1;
     const int count = static_cast<int>(run->names.size());
-    run->records.reserve(run->names.size());
-    for (int i = 1; i <= count; ++i) {
-        const std::string& name = run->names[static_cast<size_t>(i - 1)];
-        run->records.push_back(ModelSpriteCache::load(name));
-        const std::string folder = modelFolderOf(name);
-        for (const std::string& clip : clipNames)
-            SkinAnimation3D::loadAsync(folder, clip);
-        if (i < count) {
-            const unsigned generation = run->generation;
-            queue->push([generation, i, count] {
-                SkinPreloader* preloader = getInstance();
-                if (generation == preloader->_generation)
-                    preloader->reportProgress(i, count);
-            });
-        }
+    if (done == count) {
+        queue.push([run] { getInstance()->complete(run); });
+        return;
     }
-    queue->push([run] { getInstance()->complete(run); });
+    const unsigned generation = run->generation;
+    queue.push([generation, done, count] {
+        SkinPreloader* preloader = getInstance();
+        if (generation == preloader->_generation)
+            preloader->reportProgress(done, count);
+    });
 }
 
 void SkinPreloader::reportProgress(int done, int count) {

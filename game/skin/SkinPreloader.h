@@ -13,10 +13,10 @@ class SchedulerFunctionQueue;
 
 struct SkinModelData;
 
-// Reads skin models into ModelSpriteCache away from the main thread: a preload of a list on
-// a thread of its own (with each model's preload clips), reporting (done, count), and single
-// requests one at a time on the task pool's first thread. Records enter the cache and every
-// callback runs on the main thread. One process-wide object.
+// Reads skin models into ModelSpriteCache away from the main thread, on the task pool's
+// file thread: a preload of a list (with each model's preload clips), one task a model,
+// reporting (done, count), and single requests one at a time. Records enter the cache and
+// every callback runs on the main thread. One process-wide object.
 class SkinPreloader {
 public:
     using ProgressCallback = std::function<void(int done, int count)>;
@@ -24,8 +24,8 @@ public:
 
     static SkinPreloader* getInstance();
 
-    // Answered with (0, 0) at once when a preload or a single request runs, or when the
-    // thread cannot start. The callback is dropped after its last report.
+    // Answered with (0, 0) at once when a preload or a single request runs, or without a
+    // main thread to report to. The callback is dropped after its last report.
     void preload(const std::vector<std::string>& paths, const ProgressCallback& callback);
     // A cached path is answered inside the call.
     void add(const std::string& path, const Callback& callback);
@@ -39,7 +39,9 @@ private:
     struct Run;
 
     SkinPreloader() = default;
-    static void deal(std::shared_ptr<Run> run, std::shared_ptr<gx::SchedulerFunctionQueue> queue);
+    // A pool task: loads the run's model at index and queues its step.
+    static void loadOne(const std::shared_ptr<Run>& run, size_t index,
+                        const std::vector<std::string>& clipNames, gx::SchedulerFunctionQueue& queue);
     void reportProgress(int done, int count);
     void complete(const std::shared_ptr<Run>& run);
     void processQueue();

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -17,9 +18,6 @@
 
 namespace {
 constexpr int kTrailMinSegments = 5;
-// Every pair is walked each frame and drawn in one call: a ribbon longer than this is a
-// mistake, not a longer ribbon.
-constexpr int kTrailMaxSegments = 4096;
 // At or below this factor the pairs shift one step a frame instead of easing.
 constexpr float kTrailShiftFactor = 0.01f;
 const char* const kTrailProgram = "ShaderPositionTexture_uColor";
@@ -40,10 +38,10 @@ TrailRibbon::~TrailRibbon() {
 }
 
 bool TrailRibbon::init(int segments) {
-    if (segments > kTrailMaxSegments) {
-        gx::log("TrailRibbon: %d segments refused; at most %d", segments, kTrailMaxSegments);
+    // Every pair is walked each frame and drawn in one call: a ribbon longer than the cap is
+    // a mistake, not a longer ribbon.
+    if (!gx::withinCap("TrailRibbon", "segments", segments, gx::SizeCaps::kTrailSegments))
         return false;
-    }
     _segments = std::max(segments, kTrailMinSegments);
     const std::size_t vertices = static_cast<std::size_t>(_segments) * 2 + 2;
     _positions.assign(vertices, gx::Vec3());

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
+#include "base/SizeCaps.h"
 #include "base/TrackedRef.h"
 #include "math/Vec3.h"
 #include "renderer/BlendFunc.h"
@@ -21,11 +23,12 @@ class Texture2D;
 class TrailRibbon : public gx::Node {
 public:
     // Null for more than 4096 segments; fewer than 5 make 5.
-    static TrailRibbon* create(int segments);
+    static TrailRibbon* create(GX_AT_MOST(gx::SizeCaps::kTrailSegments) int segments);
 
     using gx::Node::init;
-    bool init(int segments);
+    bool init(GX_AT_MOST(gx::SizeCaps::kTrailSegments) int segments);
     // Edge offsets along the target's local x.
+    GX_SCRIPT_SAFE("the node the ribbon follows, kept as a checked reference")
     void setTarget(gx::Node* node, float a, float b);
     void setSpaceNode(gx::Node* node);
     void setTexture(const std::string& path);

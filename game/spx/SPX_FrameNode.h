@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "base/BindingAnnotations.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
 
@@ -43,6 +44,7 @@ public:
     // is clear.
     void showFrame(const SPX_Frame* frame, SPX_Sprite* owner);
     // Takes a new owner and forgets the shown frame, so the next showFrame rebuilds.
+    GX_SCRIPT_REFUSED("the sprite's own wiring; a frame node belongs to the sprite that made it")
     void attachOwner(SPX_Sprite* owner);
 
     // Stored; the sprites take it at the next rebuild.

@@ -41,6 +41,11 @@ SPX_Sprite::~SPX_Sprite() {
         _frameNode->attachOwner(nullptr);
 }
 
+void SPX_Sprite::listHolds(std::vector<const gx::Ref*>& holds) const {
+    gx::Layer::listHolds(holds);
+    holds.push_back(_frameNode.get());
+}
+
 void SPX_Sprite::setAnimationData(SPX_AnimationData* data) {
     if (data == nullptr)
         return;

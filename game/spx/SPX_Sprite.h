@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/BindingAnnotations.h"
 #include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
@@ -138,12 +139,19 @@ public:
     void visit(gx::Renderer* renderer, const gx::Mat4& parentTransform, std::uint32_t parentFlags) override;
     // Applies the current action's flip and rotation code.
     void updateTransform() override;
+    GX_SCRIPT_SAFE("runs the sprite's own touch handling for the touch given, as its listener does")
     bool onTouchBegan(gx::Touch* touch, gx::Event* event) override;
+    GX_SCRIPT_SAFE("runs the sprite's own touch handling for the touch given, as its listener does")
     void onTouchMoved(gx::Touch* touch, gx::Event* event) override;
+    GX_SCRIPT_SAFE("runs the sprite's own touch handling for the touch given, as its listener does")
     void onTouchEnded(gx::Touch* touch, gx::Event* event) override;
+    GX_SCRIPT_SAFE("runs the sprite's own touch handling for the touch given, as its listener does")
     void onTouchCancelled(gx::Touch* touch, gx::Event* event) override;
 
 protected:
+    // Also the frame node, a child a script may take away while the sprite keeps it.
+    void listHolds(std::vector<const gx::Ref*>& holds) const override;
+
     SPX_Sprite();
     bool init() override;
 

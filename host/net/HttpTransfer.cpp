@@ -46,6 +46,7 @@ struct Progress {
     curl_off_t lastMoved = 0;
     int readTimeout = 0;
     bool stalled = false;
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* state) {
@@ -71,6 +72,8 @@ size_t onData(char* data, size_t size, size_t count, void* state) {
 
 int onProgress(void* state, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto* progress = static_cast<Progress*>(state);
+    if (progress->cancelled != nullptr && progress->cancelled->load())
+        return 1;
     const auto now = std::chrono::steady_clock::now();
     const curl_off_t moved = downloaded + uploaded + static_cast<curl_off_t>(progress->result->body.size());
     if (moved != progress->lastMoved) {
@@ -78,7 +81,8 @@ int onProgress(void* state, curl_off_t, curl_off_t downloaded, curl_off_t, curl_
         progress->lastActivity = now;
         return 0;
     }
-    if (now - progress->lastActivity >= std::chrono::seconds(progress->readTimeout)) {
+    if (progress->readTimeout > 0 &&
+        now - progress->lastActivity >= std::chrono::seconds(progress->readTimeout)) {
         progress->stalled = true;
         return 1;
     }
@@ -110,8 +114,9 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
                      long(request.connectTimeout > 0 ? request.connectTimeout : 0));
     progress.readTimeout = request.readTimeout;
+    progress.cancelled = request.cancelled;
     progress.lastActivity = std::chrono::steady_clock::now();
-    if (progress.readTimeout > 0) {
+    if (progress.readTimeout > 0 || progress.cancelled != nullptr) {
         // The progress callback comes at least once a second.
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
@@ -162,6 +167,8 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
     if (code != CURLE_OK) {
         if (progress.stalled)
             result.error = "no data received for " + std::to_string(progress.readTimeout) + " seconds";
+        else if (progress.cancelled != nullptr && progress.cancelled->load())
+            result.error = "cancelled";
         else if (progress.tooLarge)
             result.error = "the answer is larger than " + std::to_string(request.maxBody) + " bytes";
         else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
         size_t maxBody = 0;
         // Off: a redirect ends the transfer and its target is in the result.
         bool followRedirects = true;
+        // Set by another thread, ends the transfer unanswered within about a second.
+        const std::atomic<bool>* cancelled = nullptr;
     };
 
     struct Result {

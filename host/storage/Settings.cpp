@@ -95,6 +95,24 @@ std::string languageId(std::string locale) {
     return id;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The deepest folder above the file that exists now; empty for a bare file name.
+std::string standingFolderAbove(const std::string& file) {
+    std::string folder = file;
+    for (;;) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos)
+            return "";
+        folder.resize(slash == 0 ? 1 : slash);
+        if (isFolder(folder) || folder == "/")
+            return folder;
+    }
+}
+
 void flushStandard() {
     Settings::standard().flush();
 }
@@ -102,11 +120,18 @@ void flushStandard() {
 } // namespace
 
 Settings::Settings(std::string file) : _file(std::move(file)) {
-    _values = PropertyListValue(PropertyListValue::Dictionary());
     PropertyListValue::Array languages;
     for (const std::string& id : languagesFromEnvironment())
         languages.emplace_back(id);
     _languages = PropertyListValue(std::move(languages));
+    loadLocked();
+}
+
+void Settings::loadLocked() {
+    _values = PropertyListValue(PropertyListValue::Dictionary());
+    _dirty = false;
+    _lastError.clear();
+    _anchor = standingFolderAbove(_file);
 
     struct stat info;
     if (::stat(_file.c_str(), &info) != 0)
@@ -141,6 +166,20 @@ const PropertyListValue* Settings::findLocked(const std::string& key) const {
     if (const PropertyListValue* value = _values.find(key))
         return value;
     return key == kLanguagesKey ? &_languages : nullptr;
+}
+
+std::string Settings::file() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _file;
+}
+
+void Settings::reopen(const std::string& file) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    flushLocked(nullptr);
+    if (file == _file)
+        return;
+    _file = file;
+    loadLocked();
 }
 
 bool Settings::contains(const std::string& key) const {
@@ -247,13 +286,18 @@ bool Settings::flushLocked(std::string* reason) {
         return true;
     std::string why;
     const size_t slash = _file.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        !Paths::createDirectories(_file.substr(0, slash), 0700, &why)) {
+    if (!_anchor.empty() && !isFolder(_anchor)) {
+        // Its data root was removed (a test's folder, say): written now, it would come back.
+        _lastError = "cannot write " + _file + ": the folder " + _anchor + " was removed";
+    } else if (slash != std::string::npos && slash > 0 &&
+               !Paths::createDirectories(_file.substr(0, slash), 0700, &why)) {
         _lastError = why;
     } else if (!PropertyList::writeFile(_file, _values, &why, 0600)) {
         _lastError = why;
     } else {
         _dirty = false;
+        if (slash != std::string::npos && slash > 0)
+            _anchor = _file.substr(0, slash);
         return true;
     }
     return fail(reason, _lastError);

@@ -13,6 +13,9 @@ namespace host {
 // written to an XML property list (mode 0600, replaced atomically) by flush() and when
 // the store is destroyed. The key "AppleLanguages" falls back to the user's preferred
 // languages from the environment unless the application stored its own value.
+// A flush makes the file's missing folders only below the deepest one that stood when the
+// store was opened (or last written): when that folder is gone, its data root was removed,
+// and the flush fails rather than bring it back.
 // Safe to use from several threads.
 class Settings {
 public:
@@ -26,7 +29,11 @@ public:
     // The application's store at Paths::settingsFile(), flushed at process exit.
     static Settings& standard();
 
-    const std::string& file() const { return _file; }
+    std::string file() const;
+    // Writes the pending changes, then reads the store from `file` when that is another
+    // file; changes the old file could not take are dropped with it. The standard store is
+    // reset this way when its data root ends (a soft restart, a test's folder).
+    void reopen(const std::string& file);
     bool contains(const std::string& key) const;
     // A copy of the object under the key; false when there is none.
     bool get(const std::string& key, PropertyListValue& out) const;
@@ -74,8 +81,10 @@ public:
 private:
     const PropertyListValue* findLocked(const std::string& key) const;
     bool flushLocked(std::string* reason);
+    void loadLocked();
 
     std::string _file;
+    std::string _anchor; // the deepest folder above _file known to stand
     mutable std::mutex _mutex;
     PropertyListValue _values;
     PropertyListValue _languages;

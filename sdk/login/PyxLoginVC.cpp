@@ -385,7 +385,8 @@ void PyxLoginVC::doRegisterWithName(const std::string& user, const std::string& 
             vc.pwd = password;
             // The picture is of the login window, which shows the new account; the top window
             // is the game's, whose picture would keep nothing of it.
-            host::Window* shown = vc._keyWindow ? vc._keyWindow.get() : DovWindowManager::topWindow();
+            const std::shared_ptr<host::Window> keyWindow = vc._keyWindow.lock();
+            host::Window* shown = keyWindow ? keyWindow.get() : DovWindowManager::topWindow();
             vc.loadImageFinished(shown ? vc.captureImageFromView(*shown) : nullptr);
         }),
         weakly([](PyxLoginVC& vc, const JsonValue& message) {
@@ -554,7 +555,8 @@ void PyxLoginVC::goBackToPreviousWindow() {
         weakly([](PyxLoginVC& vc, bool) {
             // Keeps the controller alive until the window that owns it is gone.
             auto keep = vc.shared_from_this();
-            std::shared_ptr<host::Window> window = std::move(vc._keyWindow);
+            std::shared_ptr<host::Window> window = vc._keyWindow.lock();
+            vc._keyWindow.reset();
             if (window) {
                 window->setHidden(true);
                 if (host::ViewKit* kit = window->kit())

@@ -86,7 +86,7 @@ public:
     host::View* btnsView() const { return _btnsView; }
     host::View* loginView() const { return _loginView; }
     const std::shared_ptr<LoginResult>& loginData() const { return _loginData; }
-    const std::shared_ptr<host::Window>& keyWindow() const { return _keyWindow; }
+    std::shared_ptr<host::Window> keyWindow() const { return _keyWindow.lock(); }
 
     SuccessCallback SuccessBlock;
     FailedCallback FailedBlock;
@@ -137,7 +137,9 @@ private:
     host::View* _btnsView = nullptr;
     host::View* _loginView = nullptr;
     std::shared_ptr<LoginResult> _loginData;
-    std::shared_ptr<host::Window> _keyWindow;
+    // The window it shows in. Not owned: the window owns this controller (through its
+    // navigation controller), and the view kit owns the window while it is shown.
+    std::weak_ptr<host::Window> _keyWindow;
 };
 
 } // namespace sdk

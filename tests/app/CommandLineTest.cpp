@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -76,8 +77,13 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--event", "5:reboot"}, // only restart and memwarn exist
         {"--pick", "5:"},        // no file and no cancel
         {"--pick", "photo.png"}, // no frame
+        {"--shot", "5:"},        // no file
+        {"--shot", "shot.png"},  // no frame
         {"--stats", ""},
         {"--stats-every", "0"},
+        {"--debug-console-address", "localhost"}, // dotted IPv4 only
+        {"--debug-server-address", "::1"},
+        {"--debug-console-token", ""},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -193,6 +199,21 @@ TEST(CommandLine, PicksAnswerWithAFileOrACancel) {
     EXPECT_EQ(options.inject[1].frame, 30u);
 }
 
+TEST(CommandLine, ShotsAreWrittenBeforeTheirFrame) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--shot", "30:late.png", "--tap", "8:1,2", "--shot", "8:out/early.png"}, options, error))
+        << error;
+    using Kind = InjectedInput::Kind;
+    ASSERT_EQ(options.inject.size(), 3u);
+    EXPECT_EQ(options.inject[1].kind, Kind::Shot);
+    EXPECT_EQ(options.inject[1].frame, 8u);
+    EXPECT_EQ(options.inject[1].text, "out/early.png");
+    EXPECT_EQ(options.inject[2].kind, Kind::Shot);
+    EXPECT_EQ(options.inject[2].frame, 30u);
+}
+
 TEST(CommandLine, InputOptionsReadFromAFile) {
     testsupport::TempFolder folder;
     const std::string script = folder.path() + "/input.txt";
@@ -241,4 +262,26 @@ TEST(CommandLine, InputOptionsReadFromAFile) {
         EXPECT_EQ(error, "--input cannot read " + unreadable);
     }
     EXPECT_FALSE(parse({"--input"}, options, error));
+}
+
+// The debug doors' start options: from the command line, else from the environment.
+TEST(CommandLine, DebugDoorOptionsComeFromTheCommandLineOrTheEnvironment) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(parse({"--debug-console-address", "0.0.0.0", "--debug-console-token", "t0k"}, options, error))
+        << error;
+    setenv("VOSTEL_DEBUG_CONSOLE_ADDRESS", "10.0.0.1", 1);
+    setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "192.168.0.2", 1);
+    setenv("VOSTEL_DEBUG_CONSOLE_TOKEN", "from-env", 1);
+    EXPECT_TRUE(CommandLine::readEnvironment(options, error)) << error;
+    EXPECT_EQ(options.debugConsoleAddress, "0.0.0.0");
+    EXPECT_EQ(options.debugConsoleToken, "t0k");
+    EXPECT_EQ(options.debugServerAddress, "192.168.0.2");
+    CommandLine bare;
+    setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "every", 1);
+    EXPECT_FALSE(CommandLine::readEnvironment(bare, error));
+    EXPECT_EQ(error, "VOSTEL_DEBUG_SERVER_ADDRESS needs an IPv4 address");
+    for (const char* name :
+         {"VOSTEL_DEBUG_CONSOLE_ADDRESS", "VOSTEL_DEBUG_SERVER_ADDRESS", "VOSTEL_DEBUG_CONSOLE_TOKEN"})
+        unsetenv(name);
 }

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 
 from test_action_scripts import write_png
-from test_frame_loop import read_png
+from test_frame_loop import pixels_away, read_pixels
 
 BIN = os.environ.get("VOSTEL_BIN", "vostel")
 BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
@@ -38,14 +38,20 @@ class ScriptPackage:
     def close(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def run_frames(self, frames, env=None, args=()):
-        """Runs `frames` fixed-step frames, with further vostel options `args` (taps, keys);
-        returns the result, the last frame's PNG and the lines the scripts logged."""
-        shot = os.path.join(self.tmp, "frame-%d.png" % frames)
+    def shot(self, frame):
+        """Where run_frames writes the frame drawn last before frame `frame`."""
+        return os.path.join(self.tmp, "frame-%d.png" % frame)
+
+    def run_frames(self, frames, env=None, args=(), shots=()):
+        """Runs `frames` fixed-step frames, with further vostel options `args` (taps, keys),
+        writing the frames before the ones in `shots` on the way (see shot()); returns the
+        result, the last frame's PNG and the lines the scripts logged."""
+        shot = self.shot(frames)
         run_env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle)
         run_env.update(env or {})
+        shot_args = [arg for frame in shots for arg in ("--shot", "%d:%s" % (frame, self.shot(frame)))]
         result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot", shot,
-                                 *args],
+                                 *shot_args, *args],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
                                 env=run_env)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
@@ -65,20 +71,14 @@ def assert_ran_clean(test, result):
 def assert_matches_golden(test, shot, golden, tolerance, outliers=0):
     """Fails `test` when more than `outliers` pixels of `shot` differ from the golden image in
     a channel by more than `tolerance`; VOSTEL_UPDATE_GOLDENS=1 writes the golden instead."""
-    width, height, rows = read_png(shot)
+    pixels = read_pixels(shot)
     if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
         os.makedirs(os.path.dirname(golden), exist_ok=True)
-        write_png(golden, width, height, rows)
+        write_png(golden, pixels.shape[1], pixels.shape[0], [row.tobytes() for row in pixels])
         return
     test.assertTrue(os.path.exists(golden), "no golden frame %s (VOSTEL_UPDATE_GOLDENS=1 writes it)" % golden)
-    g_width, g_height, g_rows = read_png(golden)
-    test.assertEqual((width, height), (g_width, g_height))
-    differing = []
-    for y, (row, g_row) in enumerate(zip(rows, g_rows)):
-        for i in range(0, len(row), 4):
-            for channel, (a, b) in enumerate(zip(row[i:i + 4], g_row[i:i + 4])):
-                if abs(a - b) > tolerance:
-                    differing.append((i // 4, y, channel, a, b))
-                    break
-    test.assertLessEqual(len(differing), outliers, "%s: %d pixels differ, first (x, y, channel, value, golden) %s"
-                         % (os.path.basename(golden), len(differing), differing[:3]))
+    expected = read_pixels(golden)
+    test.assertEqual(pixels.shape, expected.shape)
+    count, differing = pixels_away(pixels, expected, tolerance)
+    test.assertLessEqual(count, outliers, "%s: %d pixels differ, first (x, y, channel, value, golden) %s"
+                         % (os.path.basename(golden), count, differing))

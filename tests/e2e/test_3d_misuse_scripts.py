@@ -43,7 +43,7 @@ EXPECTED = [
     "refused invalid arguments in function 'lua_gx_Camera_unproject'",
     "refused gx.ModelTouchDispatcher:setTouchEnabled: argument 1 ('sprite') is nil or a freed object; "
     "a gx.PickableModelSprite is needed",
-    "refused ok",
+    "refused gx.TrailRibbon:create: argument 1 ('segments') is 1000000000, past the cap of 4096",
     "end",
 ]
 

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 import zlib
 
-from test_frame_loop import read_png
+from test_frame_loop import pixels_away, read_pixels
 
 BIN = os.environ.get("VOSTEL_BIN", "vostel")
 BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
@@ -52,35 +52,39 @@ class ActionScripts(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def run_frames(self, frames):
-        shot = os.path.join(self.tmp, "frame-%d.png" % frames)
+    def shot(self, frame):
+        return os.path.join(self.tmp, "frame-%d.png" % frame)
+
+    def run_frames(self, frames, shots=()):
+        """A run of `frames` frames that writes its last one and those before the frames in `shots`."""
         env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(self.tmp, "data"), VOSTEL_BUNDLE_DIR=self.bundle)
-        result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot", shot],
+        shot_args = [arg for frame in shots for arg in ("--shot", "%d:%s" % (frame, self.shot(frame)))]
+        result = subprocess.run([BIN, "--headless", "--frames", str(frames), "--dt", DT, "--screenshot",
+                                 self.shot(frames), *shot_args],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240, env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
-        return shot, logs, result.stdout
+        return logs, result.stdout
 
     def assert_matches_golden(self, shot, name):
         golden = os.path.join(GOLDEN, name)
-        width, height, rows = read_png(shot)
+        pixels = read_pixels(shot)
         if os.environ.get("VOSTEL_UPDATE_GOLDENS") == "1":
             os.makedirs(GOLDEN, exist_ok=True)
-            write_png(golden, width, height, rows)
+            write_png(golden, pixels.shape[1], pixels.shape[0], [row.tobytes() for row in pixels])
             return
         self.assertTrue(os.path.exists(golden), "no golden frame %s (VOSTEL_UPDATE_GOLDENS=1 writes it)" % golden)
-        g_width, g_height, g_rows = read_png(golden)
-        self.assertEqual((width, height), (g_width, g_height))
-        for y, (row, g_row) in enumerate(zip(rows, g_rows)):
-            for i, (a, b) in enumerate(zip(row, g_row)):
-                if abs(a - b) > TOLERANCE:
-                    self.fail("%s: pixel %d,%d channel %d is %d, golden %d" % (name, i // 4, y, i % 4, a, b))
+        expected = read_pixels(golden)
+        self.assertEqual(pixels.shape, expected.shape)
+        count, first = pixels_away(pixels, expected, TOLERANCE)
+        if count:
+            self.fail("%s: pixel %d,%d channel %d is %d, golden %d" % ((name,) + first[0]))
 
     def test_sequences_show_their_frames_and_end_where_their_actions_put_them(self):
+        logs, output = self.run_frames(120, shots=(16, 46, 80))
         for frames in (16, 46, 80, 120):
-            shot, logs, output = self.run_frames(frames)
-            self.assert_matches_golden(shot, "sequences-frame-%d.png" % frames)
-        # 1.75 s of red and 1.25 s of green actions; the last run goes past both.
+            self.assert_matches_golden(self.shot(frames), "sequences-frame-%d.png" % frames)
+        # 1.75 s of red and 1.25 s of green actions; the run goes past both.
         self.assertEqual(logs, ["green at 800 80 128", "red at 240 340"], output)
 
 

@@ -29,10 +29,11 @@ class Animate3DScripts(unittest.TestCase):
     def test_poses_and_notifications_through_cross_fades(self):
         # Frame 20: the sweep rising, the shoulder still turned down; 60: the wave with the
         # shoulder raised; 120: the wave played backwards, a fifth of the way from its start.
+        result, _, logs = self.package.run_frames(120, shots=(20, 60))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frame in (20, 60, 120):
-            result, shot, logs = self.package.run_frames(frame)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "animate3d-%d.png" % frame), 3, 40)
+            assert_matches_golden(self, self.package.shot(frame), os.path.join(GOLDENS, "animate3d-%d.png" % frame),
+                                  3, 40)
         self.assertIn('no animation "jump"', result.stdout)
         self.assertEqual(logs, [
             "missing nil",

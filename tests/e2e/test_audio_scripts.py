@@ -99,16 +99,12 @@ class AudioScripts(unittest.TestCase):
 
     def test_scripts_preload_play_and_hear_the_end(self):
         logs, output = self.run_main(MAIN)
-        self.assertEqual(logs, [
-            "preload returned true",
-            # A missing file is answered before the call returns.
-            "missing false",
-            "preloaded true",
-            "playing true",
-            "finished true true",
-            "profile 2 0",
-            "done",
-        ], output)
+        # A missing file is answered before the call returns, and so is a file a worker has
+        # already decoded when the handler is added.
+        handled = ["preloaded true", "playing true"]
+        returned = ["preload returned true", "missing false"]
+        ended = ["finished true true", "profile 2 0", "done"]
+        self.assertIn(logs, [returned + handled + ended, handled + returned + ended], output)
 
     def test_scripts_play_effects_and_music_through_the_simple_engine(self):
         logs, output = self.run_main(SIMPLE_MAIN)

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """A script package hands a node to gx.Sequence:create, an object of another class as self to
-the scheduler, menu, console and audio profile functions, and logs the errors under vostel
---headless; the run goes on, the working calls still work, and no sanitizer speaks."""
+the scheduler, menu, console, audio profile and hand-written node functions, casts, hands
+ownership and releases what it may not, keeps singletons past their end, nests a listener's
+event without end, calls the engine's own wiring and, from a scheduled function, steps of the
+frame loop, and logs the errors under vostel --headless; the run goes on, the working calls
+still work, and no sanitizer speaks."""
 import os
 import unittest
 
 from script_package import ScriptPackage, assert_ran_clean
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+NO_RETAIN_LEFT = ("no retain of a script is left to undo on this object (a release too many, a second "
+                  "autorelease, or an object its parent, cache or collector holds)")
+FRAME_STEP = ("%s is a step of the frame loop; it cannot run inside a frame (from an update, an action, a "
+              "listener or a touch handler)")
 
 EXPECTED = [
     "error in function 'tolua_gx_Sequence_create'.\\n     argument #3 is 'gx.Node'; "
@@ -18,7 +26,38 @@ EXPECTED = [
     "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\\n",
     "invalid 'cobj' in function 'lua_gx_Console_addCommand'",
     "invalid 'self' in function 'lua_get_AudioProfile_name'\\n",
+    "invalid 'self' in function 'tolua_gx_Node_getPosition'\\n",
+    "invalid 'cobj' in function 'lua_gx_Node_setContentSize'",
+    "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua'",
+    "tolua.cast: a gx.Node is no gx.Sprite; a value casts only to a class it is",
+    "tolua.takeownership: a gx.Node is an engine object, kept by its reference count: retain and release it instead",
+    "tolua.releaseownership: a gx.XMLHttpRequest is an engine object, kept by its reference count: retain and "
+    "release it instead",
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "gx.Ref:autorelease: " + NO_RETAIN_LEFT,
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "gx.Ref:release: " + NO_RETAIN_LEFT,
+    "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey'",
+    "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'",
+    # The main chunk is the first of the 200 nested calls.
+    "nesting 199 0 true",
+    "gx.Director:setActionManager is the Director's own wiring: the actions on its action manager would stop; "
+    "pause a node's actions with node:pause()",
+    "gx.Node:onEnter is the scene graph's own wiring; a node enters and exits as it is added to and removed from "
+    "the running scene: use parent:addChild(node) or node:removeFromParent()",
+    "gx.Action:step is the action manager's own step; run the action with node:runAction(action)",
+    "gx.Scheduler:setMain is the Director's own wiring; the main scheduler is the Director's: "
+    "director:getScheduler()",
+    "KelDeviceStatusListener:init is the game's own start-up, made once; set the listeners with "
+    "addLifecycleEventListener and the like",
+    "gx.Node:init initialises an object not yet in use, and this one is in use (a node with a parent or running); "
+    "make a new one",
+    "fresh init true",
+    "camera depth 0 0",
     "menu 40",
+    FRAME_STEP % "gx.Director:mainLoop",
+    FRAME_STEP % "gx.Scheduler:update",
+    FRAME_STEP % "gx.Director:handleTouchesCancel",
     "steps gx.Node",
 ]
 

@@ -51,10 +51,11 @@ class CameraScripts(unittest.TestCase):
         self.package.close()
 
     def test_an_orbiting_camera_and_the_script_answers(self):
+        result, _, logs = self.package.run_frames(61, shots=(1, 31))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frame in (0, 30, 60):
-            result, shot, logs = self.package.run_frames(frame + 1)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "camera-orbit-%d.png" % frame), 3, 40)
+            assert_matches_golden(self, self.package.shot(frame + 1),
+                                  os.path.join(GOLDENS, "camera-orbit-%d.png" % frame), 3, 40)
         self.assertEqual(logs, LOGS)
 
 

@@ -187,5 +187,103 @@ class DebugConsole(unittest.TestCase):
         self.assertEqual(self.logs(output).count("console ready"), 2, output)
 
 
+def other_address():
+    """An address of this machine other than loopback, or None."""
+    try:
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            s.connect(("10.255.255.255", 1))
+            address = s.getsockname()[0]
+            return None if address.startswith("127.") else address
+    except OSError:
+        return None
+
+
+class DebugConsoleDoor(unittest.TestCase):
+    """Where the console listens: the settings (which scripts can write) keep it on loopback;
+    only a start option moves it, and then each client gives the start token first."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-console-door-")
+        self.bundle = os.path.join(self.tmp, "bundle")
+        sources = os.path.join(self.tmp, "src")
+        for folder in (self.bundle, sources):
+            os.makedirs(folder)
+        with open(os.path.join(self.bundle, "Info.plist"), "wb") as f:
+            plistlib.dump({"CFBundleShortVersionString": "1.0"}, f)
+        shutil.copy(os.path.join(HERE, "debug_console", "Main.lua"), sources)
+        for name in ("Agent.lua", "CodeRename.lua"):
+            open(os.path.join(sources, name), "w").close()
+        subprocess.run([GXPACK, sources, os.path.join(self.bundle, "PelvarnS_arm64")], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run_console(self, settings, env, check):
+        """Starts vostel with the settings and environment, waits for the console, runs check
+        (port, output so far), then ends the run through the console."""
+        data = tempfile.mkdtemp(dir=self.tmp)
+        port = free_port()
+        with open(os.path.join(data, "Preferences.plist"), "wb") as f:
+            plistlib.dump(dict(settings, DebugConsolePort=port), f)
+        output_path = os.path.join(data, "output.txt")
+
+        def text():
+            with open(output_path) as f:
+                return f.read()
+        with open(output_path, "a+") as output:
+            run_env = dict(os.environ, VOSTEL_DATA_ROOT=data, VOSTEL_BUNDLE_DIR=self.bundle, **env)
+            for name in ("VOSTEL_DEBUG_CONSOLE_ADDRESS", "VOSTEL_DEBUG_CONSOLE_TOKEN"):
+                if name not in env:
+                    run_env.pop(name, None)
+            vostel = subprocess.Popen([BIN, "--headless", "--seconds", "120"], stdout=output,
+                                      stderr=subprocess.STDOUT, env=run_env)
+            try:
+                deadline = time.monotonic() + 60
+                while "console ready" not in text():
+                    self.assertIsNone(vostel.poll(), text())
+                    self.assertLess(time.monotonic(), deadline, text())
+                    time.sleep(0.05)
+                conn = check(port, text())
+                conn.sendall(b"director end\n")
+                self.assertEqual(vostel.wait(timeout=60), 0, text())
+                conn.close()
+            finally:
+                if vostel.poll() is None:
+                    vostel.kill()
+                    vostel.wait()
+
+    def test_only_the_start_option_opens_the_console_off_loopback(self):
+        elsewhere = other_address()
+        token_env = {"VOSTEL_DEBUG_CONSOLE_ADDRESS": "0.0.0.0", "VOSTEL_DEBUG_CONSOLE_TOKEN": "s3cret"}
+        rows = [
+            ("settings every interface", {"DebugConsoleBindAddress": ""}, {}, "127.0.0.1"),
+            ("settings any address", {"DebugConsoleBindAddress": "0.0.0.0"}, {}, "127.0.0.1"),
+            ("start option without a token", {}, {"VOSTEL_DEBUG_CONSOLE_ADDRESS": "0.0.0.0"}, "127.0.0.1"),
+            ("start option and token", {"DebugConsoleBindAddress": "127.0.0.3"}, token_env, "0.0.0.0"),
+        ]
+        for name, settings, env, listens in rows:
+            with self.subTest(name):
+                def check(port, output):
+                    self.assertIn("Console: listening on  %s : %d" % (listens, port), output)
+                    conn = connect(port, time.monotonic() + 60)
+                    if listens == "127.0.0.1":
+                        if elsewhere:
+                            with self.assertRaises(OSError):
+                                socket.create_connection((elsewhere, port), timeout=2).close()
+                        self.assertEqual(conn.recv(2), b"> ")
+                        return conn
+                    wrong = connect(port, time.monotonic() + 60)
+                    self.assertEqual(read_until(wrong, b": "), b"token: ")
+                    wrong.sendall(b"state\n")
+                    self.assertEqual(read_until(wrong, b"never"), b"Wrong token\n")
+                    wrong.close()
+                    self.assertEqual(read_until(conn, b": "), b"token: ")
+                    conn.sendall(b"s3cret\n")
+                    self.assertEqual(conn.recv(2), b"> ")
+                    return conn
+                self.run_console(settings, env, check)
+
+
 if __name__ == "__main__":
     unittest.main()

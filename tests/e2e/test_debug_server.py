@@ -69,8 +69,12 @@ class DebugServer(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def start_game(self):
+    def start_game(self, settings=None, env=None):
+        if settings is not None:
+            with open(os.path.join(self.data, "Preferences.plist"), "wb") as f:
+                plistlib.dump(settings, f)
         sources = os.path.join(self.tmp, "src")
+        shutil.rmtree(sources, ignore_errors=True)
         os.makedirs(sources)
         with open(os.path.join(HERE, "debug_server", "Main.lua")) as f:
             main = f.read()
@@ -79,9 +83,11 @@ class DebugServer(unittest.TestCase):
                 f.write(text)
         subprocess.run([GXPACK, sources, os.path.join(self.bundle, "PelvarnS_arm64")], check=True,
                        stdout=subprocess.DEVNULL)
-        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=self.bundle)
+        run_env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=self.bundle)
+        run_env.pop("VOSTEL_DEBUG_SERVER_ADDRESS", None)
+        run_env.update(env or {})
         return subprocess.Popen([BIN, "--headless", "--seconds", "120"], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, env=env)
+                                stderr=subprocess.STDOUT, text=True, env=run_env)
 
     def test_requests_reach_the_script_handler(self):
         game = self.start_game()
@@ -157,6 +163,44 @@ class DebugServer(unittest.TestCase):
         # The dump never reached the handler; the busy request neither.
         self.assertEqual(requests[2:], ["request GET %s []" % handled, "request GET /unregister []"], output)
         self.assertEqual(logs[-1], "done", output)
+
+
+    def test_only_the_start_option_opens_the_server_off_loopback(self):
+        """The settings, which scripts can write, keep the server on loopback; the start option
+        moves it. Either way it logs where it listens."""
+        elsewhere = other_address()
+        rows = [
+            ("settings any address", {"DebugWebServerBindAddress": "0.0.0.0"}, {}, "127.0.0.1"),
+            ("settings another loopback address", {"DebugWebServerBindAddress": "127.0.0.3"}, {}, "127.0.0.3"),
+            ("start option", {"DebugWebServerBindAddress": "127.0.0.3"},
+             {"VOSTEL_DEBUG_SERVER_ADDRESS": "0.0.0.0"}, "0.0.0.0"),
+        ]
+        for name, settings, env, listens in rows:
+            with self.subTest(name):
+                quit_file = os.path.join(self.documents, "quit.txt")
+                if os.path.exists(quit_file):
+                    os.remove(quit_file)
+                game = self.start_game(settings, env)
+                try:
+                    at = "127.0.0.3" if listens == "127.0.0.3" else "127.0.0.1"
+                    for _ in range(600):
+                        if reachable(at) or game.poll() is not None:
+                            break
+                        time.sleep(0.1)
+                    self.assertTrue(reachable(at), "the server never listened on " + at)
+                    if listens != "0.0.0.0":
+                        self.assertFalse(reachable("127.0.0.4"))
+                        if elsewhere is not None:
+                            self.assertFalse(reachable(elsewhere))
+                    with open(quit_file, "w") as f:
+                        f.write("quit")
+                    output, _ = game.communicate(timeout=120)
+                finally:
+                    if game.poll() is None:
+                        game.kill()
+                        game.communicate()
+                self.assertEqual(game.returncode, 0, output)
+                self.assertIn("TamHttpServer: listening on %s:13140," % listens, output)
 
 
 if __name__ == "__main__":

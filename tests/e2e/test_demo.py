@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_frame_loop import read_png  # noqa: E402
+from test_frame_loop import pixels_away, read_pixels  # noqa: E402
 
 BIN = os.environ.get("VOSTEL_BIN", "vostel")
 BINARY_DIR = os.environ.get("VOSTEL_BINARY_DIR", ".")
@@ -66,7 +66,9 @@ def near(pixel, colour, tolerance):
 
 class Frame:
     def __init__(self, path):
-        self.width, self.height, self.rows = read_png(path)
+        self.pixels = read_pixels(path)
+        self.height, self.width = self.pixels.shape[:2]
+        self.rows = [row.tobytes() for row in self.pixels]
 
     def pixel(self, x, y):  # y counts from the bottom, as the scenes do
         row = self.rows[self.height - 1 - y]
@@ -105,8 +107,7 @@ def assert_golden(test, shot, name):
         shutil.copy(shot, path)
     frame, golden = Frame(shot), Frame(path)
     test.assertEqual((golden.width, golden.height), (frame.width, frame.height))
-    differing = sum(not near(frame.pixel(x, y), golden.pixel(x, y), 8)
-                    for y in range(frame.height) for x in range(frame.width))
+    differing = pixels_away(frame.pixels, golden.pixels, 8, channels=3)[0]
     test.assertLess(differing, frame.width * frame.height // 200, "pixels away from " + name)
 
 

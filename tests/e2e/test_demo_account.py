@@ -78,74 +78,132 @@ class AccountServer:
         self.process.wait(timeout=30)
 
 
-class DemoAccount(unittest.TestCase):
-    def setUp(self):
+def login_taps(start):
+    """From frame `start`: the account item, the password page, typing, the login button, then
+    the real-name form's skip, the notice's close and the chooser's first row. The form shows
+    about 60 frames after the login button (the login's least waiting time), the notice and the
+    chooser at once after the taps before them; the floating button about 35 frames after the
+    last tap."""
+    def typed(frame, text):
+        return ["--type", "%d:%s" % (frame, text)]
+    return (tap(start, ACCOUNT_ITEM) + tap(start + 40, PASSWORD_TAB) + tap(start + 60, NAME_FIELD)
+            + typed(start + 65, "player1") + tap(start + 75, PASSWORD_FIELD) + typed(start + 80, "demo1234")
+            + tap(start + 90, LOGIN_BUTTON) + tap(start + 180, SKIP_REAL_NAME) + tap(start + 210, CLOSE_NOTICE)
+            + tap(start + 240, FIRST_SUB_ACCOUNT))
+
+
+# The frame from which the logged-in game shows its floating button after login_taps(60).
+LOGGED_IN = 380
+
+
+class Servers:
+    """The demo server and the fake account server over a data root of their own, stopped and
+    removed through `add_cleanup`, and headless demo runs against them."""
+
+    def __init__(self, add_cleanup):
         # Cleanups, so that a server that fails to start stops the ones already running.
         self.tmp = tempfile.mkdtemp(prefix="vostel-e2e-account-")
-        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        add_cleanup(shutil.rmtree, self.tmp, ignore_errors=True)
         self.data = os.path.join(self.tmp, "data")
         self.server = DemoServer()
-        self.addCleanup(self.server.stop)
+        add_cleanup(self.server.stop)
         self.accounts = AccountServer(self.data)
-        self.addCleanup(self.accounts.stop)
+        add_cleanup(self.accounts.stop)
 
-    def assert_golden(self, shot, name):
-        assert_golden(self, shot, name)
+    def shot(self, frame):
+        """Where a run writes the frame drawn last before frame `frame`."""
+        return os.path.join(self.tmp, "frame-%d.png" % frame)
 
-    def run_demo(self, frames, options, dt="0.016667"):
-        """Runs the demo against both servers; its lua-log lines, output and last frame."""
+    def run_demo(self, frames, options, dt="0.016667", shots=()):
+        """Runs the demo; its result and lua-log lines. The last frame and those before the
+        frames in `shots` are written to shot(frame)."""
         env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=BUNDLE, DEMO_SERVER=self.server.address)
         env.pop("VOSTEL_CHANNEL_ANSWERS", None)
-        shot = os.path.join(self.tmp, "frame.png")
-        command = [BIN, "--headless", "--frames", str(frames), "--dt", dt, "--screenshot", shot] + options
+        command = [BIN, "--headless", "--frames", str(frames), "--dt", dt, "--screenshot", self.shot(frames)] + options
+        for frame in shots:
+            command += ["--shot", "%d:%s" % (frame, self.shot(frame))]
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
                                 env=env)
-        self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertNotIn("script error", result.stdout)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
-        return logs, result.stdout, shot
+        return result, logs
 
-    def login_taps(self, start):
-        """From frame `start`: the account item, the password page, typing, the login button,
-        then the real-name form's skip, the notice's close and the chooser's first row."""
-        def typed(frame, text):
-            return ["--type", "%d:%s" % (frame, text)]
-        return (tap(start, ACCOUNT_ITEM) + tap(start + 40, PASSWORD_TAB) + tap(start + 60, NAME_FIELD)
-                + typed(start + 65, "player1") + tap(start + 75, PASSWORD_FIELD) + typed(start + 80, "demo1234")
-                + tap(start + 90, LOGIN_BUTTON) + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE)
-                + tap(start + 460, FIRST_SUB_ACCOUNT))
+
+def assert_ran(test, result):
+    test.assertEqual(result.returncode, 0, result.stdout)
+    test.assertNotIn("script error", result.stdout)
+
+
+class LoginRoad(unittest.TestCase):
+    """One run along the road most players take: the account item opens the login window, the
+    login reaches the script's handler and the floating button, which opens the user centre on
+    the demo account's messages; each test checks one stop of it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.servers = Servers(cls.addClassCleanup)
+        cls.result, cls.logs = cls.servers.run_demo(
+            LOGGED_IN + 160, login_taps(60) + tap(LOGGED_IN, FLOATING_BUTTON) + tap(LOGGED_IN + 80, MESSAGES_ENTRY),
+            shots=(100, LOGGED_IN))
+        cls.paths = cls.servers.accounts.paths()
+
+    def setUp(self):
+        assert_ran(self, self.result)
 
     def test_the_account_item_opens_the_login_window_over_the_title(self):
-        logs, _, shot = self.run_demo(100, tap(60, ACCOUNT_ITEM))
-        self.assertIn("account login", logs)
-        self.assert_golden(shot, "account-login-window.png")
+        # The login window 40 frames after the tap on the account item, before the next tap.
+        self.assertIn("account login", self.logs)
+        assert_golden(self, self.servers.shot(100), "account-login-window.png")
 
     def test_a_login_through_the_window_reaches_the_scripts_login_handler(self):
-        logs, output, shot = self.run_demo(600, self.login_taps(60))
-        logins = [line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]
-        self.assertEqual(len(logins), 1, output)
+        logins = [line for line in self.logs if line.startswith("US_LOGIN_CALLBACK ")]
+        self.assertEqual(len(logins), 1, self.result.stdout)
         payload = json.loads(logins[0][len("US_LOGIN_CALLBACK "):])
         self.assertEqual(payload["tokenKey"], "sign-demo-sub1")
         self.assertEqual(payload["phpReqParams"]["uid"], "demo_sub1")
         for path in ("login/dologin", "Sdkmsg/getmsg", "login/xiaohao"):
-            self.assertIn(path, self.accounts.paths())
+            self.assertIn(path, self.paths)
         # The window is gone and the floating button shows on the game frame.
-        self.assertNotIn("demo1234", output)
-        self.assert_golden(shot, "account-logged-in.png")
+        self.assertNotIn("demo1234", self.result.stdout)
+        assert_golden(self, self.servers.shot(LOGGED_IN), "account-logged-in.png")
 
+    def test_the_user_centres_messages_show_the_demo_accounts_messages(self):
+        # The floating button opens the user centre; the profile's messages entry shows the
+        # seeded messages, read and unread.
+        self.assertIn("Mynews/listnews", self.paths, self.result.stdout)
+        assert_golden(self, self.servers.shot(LOGGED_IN + 160), "account-user-centre-messages.png")
+
+
+class AccountTest(unittest.TestCase):
+    """A test with servers of its own and runs against them."""
+
+    def setUp(self):
+        self.servers = Servers(self.addCleanup)
+        self.accounts = self.servers.accounts
+
+    def run_demo(self, frames, options, dt="0.016667"):
+        """Runs the demo against both servers; its lua-log lines, output and last frame."""
+        result, logs = self.servers.run_demo(frames, options, dt)
+        assert_ran(self, result)
+        return logs, result.stdout, self.servers.shot(frames)
+
+
+class Heartbeat(AccountTest):
     def test_the_heartbeat_reports_every_120_seconds_after_the_login(self):
-        # One second a frame: the login completes at about frame 520, so 280 seconds later
+        # One second a frame: the login completes at about frame 300, so 280 seconds later
         # the heartbeat has reported twice, at 120 and 240 seconds.
-        logs, output, _ = self.run_demo(800, self.login_taps(60), dt="1")
+        logs, output, _ = self.run_demo(580, login_taps(60), dt="1")
         self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
         self.assertEqual(self.accounts.paths().count("login/setTime"), 2, self.accounts.paths())
 
+
+class UserCentre(AccountTest):
     def test_a_logout_in_the_user_centre_reaches_the_scripts_logout_handler(self):
         # The floating button opens the user centre; the profile is scrolled to its end and
         # its logout button tapped.
-        drag = ["--drag", "640:480,560:480,40:12"]
+        drag = ["--drag", "%d:480,560:480,40:12" % (LOGGED_IN + 40)]
         logs, output, shot = self.run_demo(
-            860, self.login_taps(60) + tap(600, FLOATING_BUTTON) + drag + tap(760, PROFILE_LOGOUT))
+            LOGGED_IN + 260, login_taps(60) + tap(LOGGED_IN, FLOATING_BUTTON) + drag
+            + tap(LOGGED_IN + 160, PROFILE_LOGOUT))
         self.assertEqual(len([line for line in logs if line.startswith("US_LOGIN_CALLBACK ")]), 1, output)
         self.assertIn("sdkhome/index", self.accounts.paths())
         self.assertEqual([line for line in logs if line.startswith("US_LOGOUT_CALLBACK")], ["US_LOGOUT_CALLBACK"],
@@ -155,28 +213,24 @@ class DemoAccount(unittest.TestCase):
         self.assertTrue(near(frame.pixel(*FLOATING_BUTTON), title.pixel(*FLOATING_BUTTON), 24),
                         "the floating button or the centre still shows")
 
-    def test_the_user_centres_messages_show_the_demo_accounts_messages(self):
-        # The profile's messages entry: the seeded messages, read and unread.
-        _, output, shot = self.run_demo(
-            760, self.login_taps(60) + tap(600, FLOATING_BUTTON) + tap(680, MESSAGES_ENTRY))
-        self.assertIn("Mynews/listnews", self.accounts.paths(), output)
-        self.assert_golden(shot, "account-user-centre-messages.png")
-
     def test_the_user_centres_guides_show_their_pictures_from_the_account_server(self):
         _, output, shot = self.run_demo(
-            760, self.login_taps(60) + tap(600, FLOATING_BUTTON) + tap(680, GUIDES_TAB))
+            LOGGED_IN + 160, login_taps(60) + tap(LOGGED_IN, FLOATING_BUTTON) + tap(LOGGED_IN + 80, GUIDES_TAB))
         paths = self.accounts.paths()
         self.assertIn("Sdkdetail/gonglue", paths, output)
         self.assertIn("pic/guide-start.png", paths)
-        self.assert_golden(shot, "account-user-centre-guides.png")
+        assert_golden(self, shot, "account-user-centre-guides.png")
 
+
+class Payments(AccountTest):
     def purchases(self, logs):
         return [json.loads(line[len("US_PURCHASE_CALLBACK "):]) for line in logs
                 if line.startswith("US_PURCHASE_CALLBACK ")]
 
     def test_the_buy_item_pays_with_platform_coins_through_the_pay_centre(self):
         logs, output, _ = self.run_demo(
-            760, self.login_taps(60) + tap(600, BUY_ITEM) + tap(660, COINS_ROW) + tap(680, PAY_BUTTON))
+            LOGGED_IN + 160, login_taps(60) + tap(LOGGED_IN, BUY_ITEM) + tap(LOGGED_IN + 60, COINS_ROW)
+            + tap(LOGGED_IN + 80, PAY_BUTTON))
         self.assertIn("account buy", logs)
         self.assertIn("Ttbpaynew/ttbnew", self.accounts.paths())
         self.assertEqual([p["result"] for p in self.purchases(logs)], [1], output)
@@ -186,18 +240,21 @@ class DemoAccount(unittest.TestCase):
         for name in ("player1", "demo_sub1"):
             self.accounts.control("pay", {"name": name, "methods": [2, 1, 3, 4, 5, 6, 10], "ttb": "0", "settle": True})
         logs, output, _ = self.run_demo(
-            800, self.login_taps(60) + tap(600, BUY_ITEM) + tap(660, COINS_ROW) + tap(680, PAY_BUTTON)
-            + tap(740, PAY_BACK))
+            LOGGED_IN + 200, login_taps(60) + tap(LOGGED_IN, BUY_ITEM) + tap(LOGGED_IN + 60, COINS_ROW)
+            + tap(LOGGED_IN + 80, PAY_BUTTON) + tap(LOGGED_IN + 140, PAY_BACK))
         self.assertIn("Ttbpaynew/ttbnew", self.accounts.paths())
         self.assertEqual([p["result"] for p in self.purchases(logs)], [-1], output)
 
+
+class WindowLogin(AccountTest):
     @unittest.skipUnless(shutil.which("xvfb-run") and shutil.which("xdotool"), "xvfb-run or xdotool is missing")
     def test_a_login_by_real_clicks_and_typing_in_a_window(self):
         # The demo in a real window on a virtual display, driven by the X server's own input:
         # clicks and typed text reach the login window as a player's would. Real time paces
         # the window, so each step waits for the one before.
-        shot = os.path.join(self.tmp, "window.png")
-        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=BUNDLE, DEMO_SERVER=self.server.address)
+        shot = os.path.join(self.servers.tmp, "window.png")
+        env = dict(os.environ, VOSTEL_DATA_ROOT=self.servers.data, VOSTEL_BUNDLE_DIR=BUNDLE,
+                   DEMO_SERVER=self.servers.server.address)
         env.pop("VOSTEL_CHANNEL_ANSWERS", None)
 
         def click(point, wait):
@@ -210,7 +267,7 @@ class DemoAccount(unittest.TestCase):
                  + click(SKIP_REAL_NAME, 3) + click(CLOSE_NOTICE, 3) + click(FIRST_SUB_ACCOUNT, 0))
         # The clicks start once the title is up (a loaded machine may take long to get there).
         # The run ends by itself after 60 seconds, well after the last step, and writes its frame.
-        log = os.path.join(self.tmp, "window.log")
+        log = os.path.join(self.servers.tmp, "window.log")
         script = ('"$0" --seconds 60 --screenshot "$1" >"$2" 2>&1 &\npid=$!\n'
                   'window=$(xdotool search --sync --onlyvisible --name Vostel | head -1)\n'
                   'until grep -q "title shown" "$2" || ! kill -0 $pid 2>/dev/null; do sleep 0.2; done\nsleep 1\n'

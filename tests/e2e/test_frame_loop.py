@@ -2,11 +2,12 @@
 """Whole-program runs of the frame loop: launch order, cleared frames, a clean end."""
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 import unittest
-import zlib
+
+import numpy
+from PIL import Image
 
 BIN = os.environ.get("VOSTEL_BIN", "vostel")
 # The clear colour of a frame before any script draws (AppDelegate::kClearColor).
@@ -28,60 +29,31 @@ LAUNCH_STEPS = [
 ]
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+def read_pixels(path):
+    """The RGBA pixels of an 8-bit RGBA or RGB PNG file as an array of rows, top row first."""
+    with Image.open(path) as image:
+        if image.format != "PNG" or image.mode not in ("RGB", "RGBA"):
+            raise ValueError("unsupported PNG layout %s %s" % (image.format, image.mode))
+        return numpy.asarray(image.convert("RGBA"))
 
 
 def read_png(path):
     """Width, height and the RGBA rows of an 8-bit RGBA or RGB PNG file."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG file")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise ValueError("unsupported PNG layout %r" % (header,))
-    bpp = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            upleft = previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + ((left + up) >> 1)) & 0xFF
-            elif kind == 4:
-                line[i] = (line[i] + paeth(left, up, upleft)) & 0xFF
-        if bpp == 3:
-            rgba = bytearray()
-            for i in range(0, stride, 3):
-                rgba += line[i:i + 3] + b"\xff"
-            rows.append(bytes(rgba))
-        else:
-            rows.append(bytes(line))
-        previous = line
-    return width, height, rows
+    pixels = read_pixels(path)
+    height, width = pixels.shape[:2]
+    return width, height, [row.tobytes() for row in pixels]
+
+
+def pixels_away(pixels, expected, tolerance, channels=4):
+    """How many pixels differ from `expected` by more than `tolerance` in one of their first
+    `channels` channels, and the first three of them as (x, y, channel, value, expected)."""
+    away = numpy.abs(pixels[..., :channels].astype(numpy.int16) - expected[..., :channels]) > tolerance
+    where = numpy.argwhere(away.any(axis=2))
+    first = []
+    for y, x in where[:3]:
+        channel = int(away[y, x].argmax())
+        first.append((int(x), int(y), channel, int(pixels[y, x, channel]), int(expected[y, x, channel])))
+    return len(where), first
 
 
 def assert_in_order(test, lines, expected):
@@ -116,14 +88,17 @@ class FrameLoop(unittest.TestCase):
 
     def test_headless_run_launches_in_order_draws_n_frames_and_ends_with_status_0(self):
         shot = os.path.join(self.tmp, "out", "last-frame.png")
+        # Shots on the way and at the end, which no further frame delivers.
+        shots = [os.path.join(self.tmp, "shot-%d.png" % frame) for frame in (60, 120)]
         result = self.run_vostel(["--headless", "--frames", "120", "--dt", "0.016667", "--trace",
-                                  "--screenshot", shot])
+                                  "--screenshot", shot, "--shot", "60:" + shots[0], "--shot", "120:" + shots[1]])
         self.assertEqual(result.returncode, 0, result.stdout)
         lines = result.stdout.splitlines()
         assert_in_order(self, lines, LAUNCH_STEPS + ["run ended: 120 frames drawn", "vostel: last frame written to "])
         self.assertIn("launch: view headless EAGLColorFormatRGBA8, depth 0x88F0", result.stdout)
         self.assertIn(shot, result.stdout)
-        self.assert_frame_is_clear_colour(shot)
+        for path in [shot] + shots:
+            self.assert_frame_is_clear_colour(path)
 
     def test_bad_arguments_end_with_usage_and_status_2(self):
         result = self.run_vostel(["--frames", "-3"])

@@ -75,10 +75,11 @@ class FxScripts(unittest.TestCase):
 
     def test_effect_from_scripts(self):
         # At 1/60 s a frame the effect shows frame n / 2 after n frames: 4 with the ring, 10 without.
+        result, _, _ = self.package.run_frames(21, shots=(9,))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frames in (9, 21):
-            result, shot, _ = self.package.run_frames(frames)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "fx-scripts-%d.png" % frames), 3, 60)
+            assert_matches_golden(self, self.package.shot(frames), os.path.join(GOLDENS, "fx-scripts-%d.png" % frames),
+                                  3, 60)
 
         stats = os.path.join(self.package.tmp, "stats.csv")
         result, _, logs = self.package.run_frames(70, args=("--stats", stats, "--stats-every", "0.1"))

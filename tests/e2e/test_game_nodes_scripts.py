@@ -56,10 +56,11 @@ class GameNodesScripts(unittest.TestCase):
         self.package.close()
 
     def test_one_scene_of_the_game_nodes(self):
+        result, _, logs = self.package.run_frames(90, shots=(2, 40))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frame in (2, 40, 90):
-            result, shot, logs = self.package.run_frames(frame)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "game-nodes-%d.png" % frame), 3, 40)
+            assert_matches_golden(self, self.package.shot(frame), os.path.join(GOLDENS, "game-nodes-%d.png" % frame),
+                                  3, 40)
         camera = [line for line in logs if line.startswith("camera ")]
         self.assertEqual(len(camera), 1, result.stdout)
         self.assertLess(distance_to_path([float(v) for v in camera[0].split()[1:]]), 0.01, camera[0])

@@ -23,11 +23,11 @@ class GridActionScripts(unittest.TestCase):
         self.package.close()
 
     def test_effects_in_a_sequence_show_their_frames(self):
+        result, _, logs = self.package.run_frames(150, shots=(16, 46, 70, 100, 122))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frames in (16, 46, 70, 100, 122, 150):
-            result, shot, logs = self.package.run_frames(frames)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDEN, "grid-sequence-frame-%d.png" % frames),
-                                  TOLERANCE, OUTLIERS)
+            assert_matches_golden(self, self.package.shot(frames),
+                                  os.path.join(GOLDEN, "grid-sequence-frame-%d.png" % frames), TOLERANCE, OUTLIERS)
         self.assertEqual(logs, [
             "waves amplitude 30 rate 0.8",
             "lens at 480 320 effect 0.7",

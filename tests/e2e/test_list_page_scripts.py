@@ -29,8 +29,8 @@ class ListPageScripts(unittest.TestCase):
         self.package = ScriptPackage("vostel-e2e-list-page-", os.path.join(HERE, "list_page_scripts", "Main.lua"))
         self.addCleanup(self.package.close)
 
-    def run_frames(self, frames):
-        result, shot, logs = self.package.run_frames(frames, args=ARGS)
+    def run_frames(self, frames, shots=()):
+        result, shot, logs = self.package.run_frames(frames, args=ARGS, shots=shots)
         self.assertEqual(result.returncode, 0, result.stdout)
         return shot, logs
 
@@ -69,9 +69,9 @@ class ListPageScripts(unittest.TestCase):
         self.assertEqual(positions[239], ["y", "%.3f" % SNAPPED_Y, "centre", "5", "page", "2"])
 
     def test_frames_after_the_snap_and_on_the_third_page_match_goldens(self):
+        self.run_frames(240, shots=(115,))
         for frames, golden in ((115, "list-view-snapped.png"), (240, "page-view-third-page.png")):
-            shot, _ = self.run_frames(frames)
-            assert_matches_golden(self, shot, os.path.join(GOLDEN_DIR, golden), 3, 40)
+            assert_matches_golden(self, self.package.shot(frames), os.path.join(GOLDEN_DIR, golden), 3, 40)
 
 
 if __name__ == "__main__":

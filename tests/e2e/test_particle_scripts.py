@@ -60,11 +60,11 @@ class ParticleScripts(unittest.TestCase):
         self.package.close()
 
     def test_systems_from_lists_effects_and_a_batch_node_draw_their_frames(self):
+        result, _, logs = self.package.run_frames(90, shots=(30,))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frames in (30, 90):
-            result, shot, logs = self.package.run_frames(frames)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDEN, "scripts-frame-%d.png" % frames), TOLERANCE,
-                                  OUTLIERS)
+            assert_matches_golden(self, self.package.shot(frames),
+                                  os.path.join(GOLDEN, "scripts-frame-%d.png" % frames), TOLERANCE, OUTLIERS)
         self.assertEqual(logs, [
             "one number: false invalid arguments in function 'lua_gx_ParticleSystem_setBlendFunc'",
             "fountain 120 0 true",

@@ -34,10 +34,11 @@ class Scene3DScripts(unittest.TestCase):
         self.package.close()
 
     def test_sky_billboards_and_streak_under_an_orbiting_camera(self):
+        result, _, logs = self.package.run_frames(41, shots=(11,))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frame in (10, 40):
-            result, shot, logs = self.package.run_frames(frame + 1)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "scene3d-%d.png" % frame), 3, 40)
+            assert_matches_golden(self, self.package.shot(frame + 1), os.path.join(GOLDENS, "scene3d-%d.png" % frame),
+                                  3, 40)
         self.assertEqual(logs, ["sky true", "modes 0 1", "refused true", "material true 1", "no material true"])
 
 

@@ -6,7 +6,6 @@ handler delivers it. A rock scrolls a flow layer, a pick finds the hero and thre
 preloaded. Frames at fixed steps match goldens; the logged events and progress come in order."""
 import hashlib
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -69,13 +68,12 @@ class SkinScripts(unittest.TestCase):
 
     def test_characters_from_scripts(self):
         shots = {}
+        result, _, logs = self.package.run_frames(50, shots=(20,))
+        self.assertEqual(result.returncode, 0, result.stdout)
         for frame in (20, 50):
-            # Each run starts without what the one before downloaded.
-            shutil.rmtree(os.path.join(self.package.tmp, "data"), ignore_errors=True)
-            result, shot, logs = self.package.run_frames(frame)
-            self.assertEqual(result.returncode, 0, result.stdout)
-            assert_matches_golden(self, shot, os.path.join(GOLDENS, "skin-scripts-%d.png" % frame), 3, 60)
-            shots[frame] = read_png(shot)
+            assert_matches_golden(self, self.package.shot(frame), os.path.join(GOLDENS, "skin-scripts-%d.png" % frame),
+                                  3, 60)
+            shots[frame] = read_png(self.package.shot(frame))
         self.assertEqual(logs, [
             "event hero setSourceSuccess figure",
             "hero true",

@@ -22,8 +22,7 @@ EXPECTED = [
     "'addClickEventListener' function of Widget has wrong number of arguments: 2, was expecting 1\\n",
     "'setMargin' function of LayoutParameter has wrong number of arguments: 0, was expecting 1\\n",
     "'getMargin' function of LayoutParameter has wrong number of arguments: 1, was expecting 0\\n",
-    "error in function 'lua_gx_Widget_addClickEventListener'.\\n"
-    "     argument #1 is 'gxui.LinearLayoutParameter'; 'gxui.Widget' expected.\\n",
+    "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\n",
     # Frame 2: the widget nothing kept is gone.
     "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\\n",
     "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\n",

@@ -22,7 +22,9 @@ one entry per bound function, "<script type>:<name>", listing its accepted forms
 ("object" or "class") and then one kind per argument: "number", "enum", "boolean", "string",
 "value <type>" (a table read as that record), "outvalue <type>" (a table or nil the call
 writes into), "object <script type>" and "objects <script type>" (a table of them). The bound
-calls fuzz target draws its arguments from it.
+calls fuzz target draws its arguments from it. A function whose header marks it for scripts
+(base/BindingAnnotations.h) has its decision beside its forms: decision = "safe", "before use",
+"refused" or "frame step", with the mark's reason.
 
 Usage:
   generate.py --list gx.list --engine engine/ --out DIR [--kinds FILE] [-I dir ...]
@@ -201,6 +203,16 @@ VALUE_TYPES = {
 }
 
 
+# The marks base/BindingAnnotations.h puts on declarations for scripts, by annotation text
+# (a reason follows a colon), with the decision each stands for in the kinds table.
+SCRIPT_MARKS = [
+    ("gx_frame_step", "frame step"),
+    ("gx_script_safe", "safe"),
+    ("gx_script_before_use", "before use"),
+    ("gx_script_refused", "refused"),
+]
+
+
 # Records a call may write through a pointer argument; never arrays.
 OUT_VALUE_TYPES = {"gx::Vec2", "gx::Vec3", "gx::Vec4", "gx::Quaternion", "gx::Size", "gx::Rect", "gx::Mat4"}
 
@@ -217,6 +229,8 @@ class Conv:
         self.cast = cast      # type the local is cast to at the call
         self.cls = cls
         self.not_null = None  # the parameter's name when the header marks it GX_NOT_NULL
+        self.cap = None       # (name, C++ cap) when the header marks it GX_AT_MOST
+        self.frame_step_event = False  # GX_FRAME_STEP on an event: a frame step for input events
 
 
 NUMBER_READERS = {
@@ -329,6 +343,8 @@ class BoundClass:
         self.base = None       # nearest bound base class
         self.is_ref = False
         self.is_node = False   # gx::Node or derived from it: `new` initialises it as create does
+        self.is_action = False  # gx::Action or derived from it
+        self.create = None     # its own class-wide create() taking no argument, which `new` calls
         self.operations = []   # Operation, in declaration order of first appearance
         self.used_headers = set()  # headers of the value types its operations convert
         self.script_owned = False  # made by `new` without reference counting: collected
@@ -354,6 +370,7 @@ class Operation:
         self.is_static = is_static  # every form is static (constructors included)
         self.mixed = False          # static forms beside member forms
         self.overloads = []
+        self.decision = None        # (kind, reason) from its marks, see SCRIPT_MARKS
 
 
 class Generator:
@@ -450,12 +467,15 @@ class Generator:
                     c.is_ref = True
                 if name == "gx::Node":
                     c.is_node = True
+                if name == "gx::Action":
+                    c.is_action = True
                 if c.base is None and name in self.by_qualified:
                     c.base = self.by_qualified[name]
                 walk(base, depth + 1)
 
         c.is_ref = c.qualified in ref_names
         c.is_node = c.qualified == "gx::Node"
+        c.is_action = c.qualified == "gx::Action"
         walk(c.cursor, 0)
 
     def report(self, c, name, why):
@@ -496,6 +516,71 @@ class Generator:
             self.add_overload(c, ops, child, child.spelling)
         # An override the bound base already binds with the same forms adds nothing.
         c.operations = [op for op in c.operations if not self.inherited(c, op)]
+        for op in c.operations:
+            self.read_decision(c, op)
+        if "create" not in c.excluded:
+            c.create = self.own_create(c)
+
+    def own_create(self, c):
+        """The class's own public create() that takes no argument (or only defaulted ones) and
+        answers the class: what `new` without arguments calls, so it initialises as create does."""
+        ci = self.ci
+        for child in c.cursor.get_children():
+            if (child.kind == ci.CursorKind.CXX_METHOD and child.spelling == "create" and child.is_static_method()
+                    and child.access_specifier == ci.AccessSpecifier.PUBLIC and not self.is_deleted(child)
+                    and all(self.has_default(a) for a in child.get_arguments())):
+                result = child.result_type.get_canonical()
+                if (result.kind == ci.TypeKind.POINTER
+                        and self.qualified_name(result.get_pointee().get_declaration()) == c.qualified):
+                    return "create"
+        return None
+
+    def marks_of(self, cursor):
+        """The script marks on a declaration: (kind, reason) for each, kind as SCRIPT_MARKS names it."""
+        found = []
+        for child in cursor.get_children():
+            if child.kind != self.ci.CursorKind.ANNOTATE_ATTR:
+                continue
+            for prefix, kind in SCRIPT_MARKS:
+                if child.spelling == prefix or child.spelling.startswith(prefix + ":"):
+                    found.append((kind, child.spelling[len(prefix) + 1:]))
+        return found
+
+    def overridden_marks(self, cursor, method):
+        """The marks of the nearest base declaration the method overrides (same name and forms)."""
+        K = self.ci.CursorKind
+        signature = tuple(normalise(a.type.get_canonical().spelling) for a in method.get_arguments())
+        for base in self.bases_of(cursor):
+            for child in base.get_children():
+                if (child.kind == K.CXX_METHOD and child.spelling == method.spelling
+                        and tuple(normalise(a.type.get_canonical().spelling)
+                                  for a in child.get_arguments()) == signature):
+                    marks = self.marks_of(child)
+                    if marks:
+                        return marks
+            marks = self.overridden_marks(base, method)
+            if marks:
+                return marks
+        return []
+
+    def read_decision(self, c, op):
+        """One decision for the operation, from a mark on any of its forms or, for an override
+        without one, on the declaration it overrides; forms that disagree stop the generator."""
+        decisions = set()
+        for o in op.overloads:
+            marks = self.marks_of(o.cursor)
+            if not marks and o.cursor.is_virtual_method():
+                marks = self.overridden_marks(c.cursor, o.cursor)
+            decisions |= set(marks)
+        if len(decisions) > 1:
+            sys.exit("generate.py: %s:%s has more than one script mark: %s"
+                     % (c.script, op.name, "; ".join(sorted("%s %s" % d for d in decisions))))
+        if not decisions and any(p.frame_step_event for o in op.overloads for p in o.params):
+            decisions.add(("frame step", "for an input event; a custom event is sent as before"))
+        if decisions:
+            op.decision = decisions.pop()
+            if op.decision[0] == "before use" and not (c.is_node or c.is_action):
+                sys.exit("generate.py: %s:%s: GX_SCRIPT_BEFORE_USE is for nodes and actions" % (c.script, op.name))
 
     def public_destructor(self, c):
         for child in c.cursor.get_children():
@@ -514,6 +599,12 @@ class Generator:
                         if conv.kind != "object":
                             raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
                         conv.not_null = arg.spelling or "argument %d" % (i + 1)
+                    conv.cap = self.size_cap(arg, conv, i, args[:i], params)
+                    if any(kind == "frame step" for kind, _ in self.marks_of(arg)):
+                        if conv.kind != "object" or conv.cls.qualified != "gx::Event":
+                            sys.exit("generate.py: %s:%s: GX_FRAME_STEP on an argument that is not a gx::Event"
+                                     % (c.script, name))
+                        conv.frame_step_event = True
                     params.append(conv)
                 except Unexpressed as e:
                     # Only defaulted arguments from here on: the operation is bound without
@@ -567,7 +658,31 @@ class Generator:
         return any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling == "gx_not_null"
                    for child in arg.get_children())
 
+    def size_cap(self, arg, conv, i, earlier, earlier_convs):
+        """(name, cap) of a count or size parameter marked GX_AT_MOST(cap), else None: the
+        binding refuses a value past the cap, a C++ expression. The cap is a constant written
+        in full or a number, or the name of an earlier string parameter, whose length in bytes
+        is then the cap (a length that goes with a text)."""
+        for child in arg.get_children():
+            if child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling.startswith("gx_at_most "):
+                cap = child.spelling[len("gx_at_most "):].strip()
+                if conv.kind != "number" and not (conv.kind == "value" and conv.local == "gx::Size"):
+                    raise Unexpressed("GX_AT_MOST on an argument that is neither a number nor a Size")
+                texts = [j for j, a in enumerate(earlier)
+                         if a.spelling == cap and earlier_convs[j].kind in ("string", "cstring")]
+                if texts:
+                    return (arg.spelling, "arg%d.size()" % texts[0])
+                if not re.match(r"^(::)?[A-Za-z_]\w*(::\w+)+$|^[0-9.e+]+$", cap):
+                    raise Unexpressed("GX_AT_MOST(%s): the cap is a constant's full name, a number or an "
+                                      "earlier string argument" % cap)
+                return (arg.spelling or "argument %d" % (i + 1), cap)
+        return None
+
     def has_default(self, arg):
+        if any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR for child in arg.get_children()):
+            # An annotation's macro leaves the parameter's tokens unreliable: the default is
+            # the expression among its children.
+            return any(child.kind.is_expression() for child in arg.get_children())
         return any(t.spelling == "=" for t in arg.get_tokens())
 
     def signature_text(self, cursor):
@@ -640,6 +755,19 @@ class Writer:
                 "            if (!gx::%s(L, %d, &%s, \"%s\"))\n"
                 "                break;\n") % (conv.local, var, conv.reader, index, var, binding)
 
+    def cap_check(self, conv, index, var, script_name):
+        """Code that refuses a count or size past its GX_AT_MOST cap, before the call."""
+        if conv.cap is None:
+            return ""
+        name, cap = conv.cap
+        if conv.kind == "number":
+            # The script's own number, before the read clamps or wraps it into the C++ type.
+            values = [(name, "lua_tonumber(L, %d)" % index)]
+        else:
+            values = [(name + ".width", "%s.width" % var), (name + ".height", "%s.height" % var)]
+        return "".join("            gx::checkArgumentCap(L, \"%s\", %d, \"%s\", %s, static_cast<double>(%s));\n"
+                       % (script_name, index - 1, text, value, cap) for text, value in values)
+
     def call_argument(self, conv, var):
         if conv.kind == "outvalue":
             return "(lua_isnil(L, %s_index) ? nullptr : &%s)" % (var, var)
@@ -677,13 +805,24 @@ class Writer:
 
     def function_body(self, c, op):
         binding = self.binding_name(c, op)
+        script_name = "%s:%s" % (c.script, op.name)
         out = ["int %s(lua_State* L) {\n" % binding]
+        kind = op.decision[0] if op.decision else None
+        if kind == "refused":
+            # The engine's own wiring: the call is not made, whatever the arguments.
+            out.append("    return luaL_error(L, \"%%s is %%s\", \"%s\", %s);\n}\n\n"
+                       % (script_name, c_string(op.decision[1])))
+            return "".join(out)
+        if kind == "frame step" and not any(p.frame_step_event for o in op.overloads for p in o.params):
+            out.append("    if (gx::FrameStep::running())\n        return %s;\n" % frame_step_refusal(script_name))
         if op.mixed:
             # Null when position 1 is not an object of the class: only the static forms apply.
             out.append("    auto* cobj = gx::detail::objectFromBox<%s>(gx::LuaBinding::toSelf(L, \"%s\"));\n"
                        % (c.qualified, c.script))
         elif not op.is_static:
             out.append("    auto* cobj = gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n" % (c.qualified, c.script, binding))
+            if kind == "before use":
+                out.append(self.refuse_in_use(c, script_name))
         out.append("    const int argc = lua_gettop(L) - 1;\n")
         out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n")
         counts = sorted({n for o in op.overloads for n in o.counts()})
@@ -701,9 +840,16 @@ class Writer:
                 for i, p in enumerate(o.params[:n]):
                     var = "arg%d" % i
                     out.append(self.read_argument(p, i + 2, var, binding, "%s:%s" % (c.script, op.name)))
+                    out.append(self.cap_check(p, i + 2, var, "%s:%s" % (c.script, op.name)))
                     args.append(self.call_argument(p, var))
                     if p.kind == "outvalue":
                         after.append(self.write_back(p, i + 2, var))
+                    if p.frame_step_event:
+                        # Custom events nest by design; an input event would re-enter the
+                        # dispatch of the one the frame is delivering.
+                        out.append("            if (gx::FrameStep::running() && %s != nullptr &&\n"
+                                   "                %s->getType() != gx::Event::Type::CUSTOM)\n"
+                                   "                return %s;\n" % (var, var, frame_step_refusal(script_name)))
                 if o.constructor:
                     out.append(self.construct(c, args))
                 else:
@@ -719,12 +865,30 @@ class Writer:
                    % binding)
         return "".join(out)
 
+    def refuse_in_use(self, c, script_name):
+        """An initialiser of an object not yet in use, refused on one in use: a node in a tree or
+        running, an action started on a node."""
+        if c.is_node:
+            test = "cobj->getParent() != nullptr || cobj->isRunning()"
+            what = "a node with a parent or running"
+        else:
+            test = "cobj->getTarget() != nullptr"
+            what = "an action running on a node"
+        return ("    if (%s)\n"
+                "        return luaL_error(L, \"%%s initialises an object not yet in use, and this one is in use (%s); \"\n"
+                "                             \"make a new one\", \"%s\");\n" % (test, what, script_name))
+
     def construct(self, c, args):
         if c.script_owned:
             return ("            auto* cobj = new %s(%s);\n"
                     "            tolua_pushusertype(L, cobj, \"%s\");\n"
                     "            tolua_register_gc(L, lua_gettop(L));\n"
                     "            return 1;\n") % (c.qualified, ", ".join(args), c.script)
+        # Without arguments, a class with a create function of its own is made by it: `new`
+        # initialises as create does (a camera's default projection and depth, a widget's parts).
+        if c.create and not args:
+            return ("            gx::object_to_luaval(L, \"%s\", %s::%s());\n"
+                    "            return 1;\n") % (c.script, c.qualified, c.create)
         # Owned as a create function's result: autoreleased, so the frame's pool drops it
         # unless something retains it, and the script value reads as dead once it is gone.
         # A node is initialised as its create function does (a widget makes its parts
@@ -758,8 +922,20 @@ class Writer:
         mask = sum(1 << n for n in counts)
         receiver = '.onTable()' if op.is_static or op.mixed else '.object("cobj", "%s")' % binding
         # When several counts are accepted the text names the smallest.
-        return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2),\n'
-                % (name, binding, receiver, mask, counts[0], c.script, name))
+        return ('    gx::LuaFunction("%s", %s)%s.counts(0x%xu, %d, "%s:%s", gx::LuaCountText::N2)'
+                '.holding(0x%xu),\n' % (name, binding, receiver, mask, counts[0], c.script, name,
+                                        self.held_positions(c, op)))
+
+    def held_positions(self, c, op):
+        """The stack positions the call holds engine objects at, one bit each: a method's receiver
+        (position 1) and every object parameter; the entry holds what is there when its class
+        is reference counted. A list of objects is held by the list the binding reads it into."""
+        positions = 0 if op.is_static and not op.mixed else 1 << 1
+        for o in op.overloads:
+            for i, p in enumerate(o.params):
+                if p.kind == "object":
+                    positions |= 1 << min(i + 2, 31)
+        return positions
 
     def class_source(self, c):
         includes = {c.header}
@@ -773,6 +949,9 @@ class Writer:
                '#include "scripting/generated/%sBindings.h"\n\n' % self.cap]
         for h in sorted(includes):
             out.append('#include "%s"\n' % h)
+        out.append('#include "scripting/ArgumentCap.h"\n')
+        if any(op.decision and op.decision[0] == "frame step" for op in c.operations):
+            out.append('#include "base/FrameStep.h"\n')
         out.append('#include "scripting/LuaBinding.h"\n#include "scripting/ScriptObjectConversions.h"\n')
         out.append('#include "scripting/ScriptTypeMaps.h"\n#include "scripting/ScriptValueConversions.h"\n\n')
         out.append("#include <lua.hpp>\n#include <tolua++.h>\n\n#include <typeinfo>\n\n")
@@ -801,8 +980,7 @@ class Writer:
         count = len(c.operations)
         out.append("    LuaBinding::registerInTable(L, -1, kFunctions_%s_%s, %d);\n" % (self.module, c.name, count))
         if c.script_owned:
-            out.append('    lua_pushstring(L, ".collector");\n')
-            out.append('    LuaBinding::push(L, %s, "collect");\n    lua_rawset(L, -3);\n' % self.collector_name(c))
+            out.append('    LuaBinding::setCollector(L, %s);\n' % self.collector_name(c))
         out.append("    tolua_endmodule(L);\n")
         out.append('    scriptTypeByEngineType[typeid(%s).name()] = "%s";\n' % (c.qualified, c.script))
         out.append('    scriptTypeByClassName["%s"] = "%s";\n' % (c.name, c.script))
@@ -836,6 +1014,8 @@ class Writer:
                 alias = self.gen.list.constructor_alias.get(c.name)
                 if op.name == "new" and alias:
                     names.append(alias)
+                if op.decision:
+                    forms += ['decision = "%s"' % op.decision[0], "reason = %s" % c_string(op.decision[1])]
                 for name in names:
                     out.append('  ["%s:%s"] = {%s},\n' % (c.script, name, ", ".join(forms)))
         out.append("}\n")
@@ -873,6 +1053,16 @@ class Writer:
             out.append("    tolua_endmodule(L);\n")
         out.append("    tolua_endmodule(L);\n}\n\n} // namespace gx\n")
         return "".join(out)
+
+
+def c_string(text):
+    """The text as a C (and Lua) string literal."""
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def frame_step_refusal(script_name):
+    return ('luaL_error(L, "%%s is a step of the frame loop; it cannot run inside a frame (from an update, '
+            'an action, a listener or a touch handler)", "%s")' % script_name)
 
 
 def write_if_changed(path, text):

@@ -150,6 +150,17 @@ def generated_body(row):
     return lines
 
 
+# The kinds that size the arrays a function reads from its table and hands GL.
+CAPPED_KINDS = {"count", "length", "floatbytes"}
+
+
+def cap_checks(row):
+    """Refuses a count or length past SizeCaps::kGLElements before anything is read."""
+    scalars = [k for k in row.arguments if k != "=1"]
+    return ["    gx::checkArgumentCap(L, \"gl.%s\", %d, \"%s\", lua_tonumber(L, %d), SizeCaps::kGLElements);"
+            % (row.script, i + 1, kind, i + 1) for i, kind in enumerate(scalars) if kind in CAPPED_KINDS]
+
+
 def function_source(row):
     tests = [kind_test(kind, i + 1) for i, kind in enumerate(k for k in row.arguments if k != "=1")]
     tests.append("tolua_isnoobj(L, %d, &error)" % (len(tests) + 1))
@@ -157,6 +168,7 @@ def function_source(row):
     condition = " ||\n        ".join("!" + t for t in tests)
     out.append("    if (%s)" % condition)
     out.append("        return LuaGLBindings::argumentError(L, \"%s\", &error);" % row.error)
+    out += cap_checks(row)
     if row.result == "hand":
         out.append("    return LuaGLBindings::%s(L);" % row.hand_name)
     else:
@@ -174,6 +186,8 @@ def write_source(rows, table_name):
         "#include <lua.hpp>",
         "#include <tolua++.h>",
         "",
+        '#include "base/SizeCaps.h"',
+        '#include "scripting/ArgumentCap.h"',
         '#include "scripting/LuaBinding.h"',
         '#include "scripting/LuaGLArray.h"',
         "",

@@ -1,5 +1,7 @@
--- Hands the hand-written constructors and methods values of the wrong class and logs the
--- errors they raise; the run must go on and end with no sanitizer report.
+-- Hands the hand-written constructors and methods values of the wrong class, and the
+-- object library's and the reference count's escape hatches what they must refuse, calls the
+-- engine's own wiring and steps of the frame loop from inside a frame, and logs the errors
+-- they raise; the run must go on and end with no sanitizer report.
 local director = gx.Director:getInstance()
 
 local function log(...)
@@ -32,6 +34,58 @@ log(errorText(function() return gx.Console.addCommand(node, {name = "x"}, print)
 local profile = gxexp.AudioEngine:getDefaultProfile()
 log(errorText(function() return getmetatable(profile)[".get"].name(node) end))
 
+-- The language's escape hatches: a hand-written method on an object of another class, a cast
+-- to a class the object is not, ownership handed to or taken from an engine object, releases
+-- no script retained, singletons kept past their end.
+log(errorText(function() return gx.Node.getPosition(gx.AABB:new()) end))
+log(errorText(function() return gx.Node.setContentSize(gx.Texture2D:new(), 10, 10) end))
+log(errorText(function() return gx.RenderTexture.endToLua(gx.Sprite:create()) end))
+log(errorText(function() return tolua.cast(node, "gx.Sprite") end))
+log(errorText(function() return tolua.takeownership(gx.Node:create()) end))
+log(errorText(function() return tolua.releaseownership(gx.XMLHttpRequest:new()) end))
+local child = gx.Node:create()
+node:addChild(child)
+log(errorText(function() child:release() end))
+log(errorText(function() gx.Node:create():autorelease() end))
+log(errorText(function()
+    local kept = gx.Node:create()
+    kept:retain()
+    kept:release()
+    kept:release()
+end))
+log(errorText(function() gx.XMLHttpRequest:new():release() end))
+local settings, files = gx.UserDefault:getInstance(), gx.FileUtils:getInstance()
+gx.UserDefault:destroyInstance()
+gx.FileUtils:destroyInstance()
+log(errorText(function() return settings:getIntegerForKey("answer") end))
+log(errorText(function() return files:isFileExist("Main.lua") end))
+
+-- A listener that sends its own event stops at the deepest nesting; the calls below return.
+local dispatcher = director:getEventDispatcher()
+local depth, deepest = 0, 0
+local again = gx.EventListenerCustom:create("again", function()
+    depth = depth + 1
+    deepest = math.max(deepest, depth)
+    dispatcher:dispatchCustomEvent("again")
+    depth = depth - 1
+end)
+dispatcher:addEventListenerWithFixedPriority(again, 1)
+dispatcher:dispatchCustomEvent("again")
+dispatcher:removeEventListener(again)
+log("nesting", deepest, depth, child:getParent() == node)
+
+-- The engine's own wiring: an error that says what to call instead; the call is not made.
+log(errorText(function() director:setActionManager(gx.ActionManager:new()) end))
+log(errorText(function() node:onEnter() end))
+log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):step(0.5) end))
+log(errorText(function() gx.Scheduler:setMain(gx.Scheduler:new()) end))
+log(errorText(function() KelDeviceStatusListener:getInstance():init() end))
+-- An initialiser of a node already in the scene graph; one made with new takes it.
+log(errorText(function() node:init() end))
+log("fresh init", gx.Sprite:new():init())
+-- `new` makes a camera as create does.
+log("camera depth", gx.Camera:new():getDepth(), gx.Camera:create():getDepth())
+
 -- What still works: a sequence of actions, a call-func without a function, any number of items.
 local steps = {}
 local call = gx.CallFunc:create(function(target) steps[#steps + 1] = tolua.type(target) end)
@@ -45,6 +99,12 @@ log("menu", gx.Menu:create(unpack(items)):getChildrenCount())
 local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
+    if frames == 2 then
+        -- Steps of the frame loop, from inside one.
+        log(errorText(function() director:mainLoop() end))
+        log(errorText(function() director:getScheduler():update(0) end))
+        log(errorText(function() director:handleTouchesCancel(0, 10, 10) end))
+    end
     if frames == 10 then
         log("steps", table.concat(steps, ","))
     end

@@ -1,5 +1,6 @@
 #include "2d/DrawNode.h"
 #include "2d/Scene.h"
+#include "base/SizeCaps.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "support/GLCallCounter.h"
 #include "support/GoldenImage.h"
@@ -174,6 +175,48 @@ TEST_F(DrawNodeTest, VertexCountsOfEachShape) {
         EXPECT_EQ(node->triangles().count, c.triangles) << c.what;
         EXPECT_EQ(node->lines().count, c.lines) << c.what;
         EXPECT_EQ(node->points().count, c.points) << c.what;
+    }
+}
+
+// 4294967295 segments made segments + 1 wrap to no point, and the loop wrote through null;
+// counts past the caps add nothing and say so, counts at them draw.
+TEST_F(DrawNodeTest, CountsPastTheirCapsAddNothing) {
+    constexpr unsigned kMost = gx::SizeCaps::kCurveSegments;
+    constexpr unsigned kPast = 4294967295u;
+    struct Case {
+        const char* what;
+        void (*draw)(gx::DrawNode*);
+        int triangles, lines;
+    };
+    const Case cases[] = {
+        {"circle", [](gx::DrawNode* n) { n->drawCircle(Vec2(), 10, 0, kPast, true, kWhite); }, 0, 0},
+        {"solid circle", [](gx::DrawNode* n) { n->drawSolidCircle(Vec2(), 10, 0, kPast, kWhite); }, 0, 0},
+        {"Bezier", [](gx::DrawNode* n) { n->drawQuadBezier(Vec2(), Vec2(1, 1), Vec2(2, 0), kPast, kWhite); },
+         0, 0},
+        {"cubic Bezier",
+         [](gx::DrawNode* n) {
+             n->drawCubicBezier(Vec2(), Vec2(1, 1), Vec2(2, 1), Vec2(3, 0), kPast, kWhite);
+         },
+         0, 0},
+        {"spline",
+         [](gx::DrawNode* n) {
+             n->drawCardinalSpline({Vec2(), Vec2(1, 1)}, 0.5f, kPast, kWhite);
+         },
+         0, 0},
+        {"circle at the cap", [](gx::DrawNode* n) { n->drawCircle(Vec2(), 10, 0, kMost, false, kWhite); }, 0,
+         2 * (kMost + 1)},
+        {"polyline past the vertices an array keeps",
+         [](gx::DrawNode* n) {
+             const std::vector<Vec2> points(gx::SizeCaps::kDrawNodeVertices / 2 + 1, Vec2(1, 1));
+             n->drawPoly(points.data(), static_cast<unsigned>(points.size()), true, kWhite);
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        DrawNodeProbe* node = DrawNodeProbe::create();
+        c.draw(node);
+        EXPECT_EQ(node->triangles().count, c.triangles) << c.what;
+        EXPECT_EQ(node->lines().count, c.lines) << c.what;
     }
 }
 

@@ -1,7 +1,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,16 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareItsBytesUntilTheLastGoes) {
     EXPECT_EQ(FontFreeType::getSharedFontDataCount(), 0u);
 
     EXPECT_EQ(makeFont("no-such-font.ttf", 10), nullptr);
+}
+
+// A size past the largest glyph an atlas holds, or past what converts to FreeType's fixed
+// point, makes no font.
+TEST_F(FontFreeTypeTest, ASizePastTheLargestGlyphMakesNoFont) {
+    for (float size : {-1.0f, 1e12f, std::numeric_limits<float>::infinity(), std::nanf("")})
+        EXPECT_EQ(makeFont(fonttest::kDejaVu, size), nullptr) << size;
+    EXPECT_NE(makeFont(fonttest::kDejaVu, 0.0f), nullptr);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(FontFreeType::getSharedFontDataCount(), 0u);
 }
 
 // A scene released after the engine's reset (a transition cut short by the end of the program)

@@ -1,6 +1,7 @@
 #include "2d/MotionStreak.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "3d/MotionStreak3D.h"
 #include "actions/ActionBezier.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "renderer/Texture2D.h"
@@ -37,6 +38,18 @@ TEST_F(MotionStreakTest, AFadeTimeNotAboveZeroIsRefused) {
     EXPECT_EQ(MotionStreak::create(0.0f, 1, 10, kWhite, "sheet.png"), nullptr);
     EXPECT_EQ(MotionStreak::create(-1.0f, 1, 10, kWhite, "sheet.png"), nullptr);
     EXPECT_NE(MotionStreak::create(0.5f, 1, 10, kWhite, "sheet.png"), nullptr);
+}
+
+// The fade time times the frame rate sizes the arrays: 1e10 seconds, or two at a billion
+// frames a second, asked for more memory than there is.
+TEST_F(MotionStreakTest, AFadeTimePastItsPointsIsRefused) {
+    EXPECT_EQ(MotionStreak::create(1e10f, 1, 10, kWhite, "sheet.png"), nullptr);
+    EXPECT_EQ(gx::MotionStreak3D::create(1e10f, 1, 10, kWhite, "sheet.png"), nullptr);
+    EXPECT_NE(gx::MotionStreak3D::create(3600.0f, 1, 10, kWhite, "sheet.png"), nullptr);
+    director->setAnimationInterval(1e-9);
+    EXPECT_EQ(MotionStreak::create(2.0f, 1, 10, kWhite, "sheet.png"), nullptr);
+    director->setAnimationInterval(1.0 / 60);
+    EXPECT_NE(MotionStreak::create(3600.0f, 1, 10, kWhite, "sheet.png"), nullptr);
 }
 
 // The position written is the ribbon's point; the node stays at its parent's origin.

@@ -7,6 +7,8 @@
 #include "renderer/Texture2D.h"
 #include "support/GoldenImage.h"
 
+#include <cmath>
+
 using gx::Color4B;
 using gx::Size;
 using gx::Vec2;
@@ -107,6 +109,16 @@ TEST_F(NodeGridTest, MeshLayoutOfBothGrids) {
     EXPECT_TRUE(same(quad.br, Vec3(200, 0, 0)));
     EXPECT_TRUE(same(quad.tl, Vec3(100, 50, 0)));
     EXPECT_TRUE(same(quad.tr, Vec3(200, 50, 0)));
+}
+
+// 70,000 x 70,000 tiles overflowed the int that sized the mesh: a side past 128 is refused,
+// and a grid of 128 x 128 still fills its 16-bit indices.
+TEST_F(NodeGridTest, GridSidesHaveACap) {
+    EXPECT_EQ(gx::TiledGrid3D::create(Size(70000, 70000)), nullptr);
+    EXPECT_EQ(gx::Grid3D::create(Size(129, 1)), nullptr);
+    EXPECT_EQ(gx::Grid3D::create(Size(1, NAN)), nullptr);
+    EXPECT_NE(gx::TiledGrid3D::create(Size(128, 128)), nullptr);
+    EXPECT_NE(gx::Grid3D::create(Size(128, 128)), nullptr);
 }
 
 TEST_F(NodeGridTest, AnInactiveGridDrawsTheSubtreeAsItIs) {

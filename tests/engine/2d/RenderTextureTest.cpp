@@ -297,7 +297,8 @@ protected:
 };
 
 // A script draws into a render texture, ends it with endToLua and saves it with a function
-// that hears the render texture, the full path and the result.
+// that hears the render texture, the full path and the result; a name outside the writable
+// folder is refused.
 TEST_F(RenderTextureLuaTest, ScriptDrawsAndSaves) {
     lua_State* L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
     const char* script = R"(
@@ -309,6 +310,12 @@ TEST_F(RenderTextureLuaTest, ScriptDrawsAndSaves) {
         rt:endToLua()
         assert(rt:getSprite() ~= nil)
         assert(rt:saveToFile("../out.png", true, function() end) == false)
+        -- A writable path moved out of the data folders widens nothing.
+        local files = gx.FileUtils:getInstance()
+        local kept = files:getWritablePath()
+        files:setWritablePath("/usr/")
+        assert(rt:saveToFile("moved.png", true, function() end) == false)
+        files:setWritablePath(kept)
         saved = nil
         assert(rt:saveToFile("lua.png", true, function(texture, path, ok)
             saved = {texture == rt, path, ok}

@@ -9,6 +9,7 @@
 #include "actions/Spawn.h"
 #include "actions/Speed.h"
 #include "actions/TargetedAction.h"
+#include "base/SizeCaps.h"
 #include "engine/actions/ActionTestSupport.h"
 
 namespace {
@@ -191,6 +192,36 @@ TEST_F(ActionComposition, EndlessRepeatCarriesTheOvershootIntoTheNextRun) {
     }
     EXPECT_EQ(zCalls, (Calls{"z start", "z 1", "z 1", "z 1"}));
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(other), 1);
+}
+
+// A repeat of billions of runs whose whole length passes in one update (a speed of 1e30, or
+// runs of no length) ran every one of them in that update: an update runs at most
+// kStepsPerFrame of them, the rest are dropped and the repeat ends on time.
+TEST_F(ActionComposition, AnUpdateRunsABoundedNumberOfRepeats) {
+    const struct {
+        const char* name;
+        std::function<gx::Action*(Calls*)> make;
+    } cases[] = {
+        {"a speed of 1e30",
+         [](Calls* c) {
+             return gx::Speed::create(gx::Repeat::create(ProbeAction::create("a", 1, c), 4294967295u), 1e30f);
+         }},
+        {"runs of no length",
+         [](Calls* c) { return gx::Repeat::create(ProbeInstant::create("i", c), 4294967295u); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        gx::Node* node = makeNode();
+        gx::Action* action = c.make(&calls);
+        manager->addAction(action, node, false);
+        frames({0, 1});
+        const auto starts = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.size() > 6 && call.compare(call.size() - 6, 6, " start") == 0;
+        });
+        EXPECT_LE(starts, static_cast<long>(gx::SizeCaps::kStepsPerFrame) + 1);
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    }
 }
 
 TEST_F(ActionComposition, SpeedOfZeroHoldsAndNegativeRunsBackAndNeverEnds) {

@@ -121,6 +121,45 @@ TEST_F(AudioScript, ProfileFieldsRefuseAnObjectOfAnotherClass) {
     }
 }
 
+// A finish handler may drop the sound's cache or end the engine: the ended players are gone
+// before the handler runs, and the engine's step finishes on the back end it holds. A sound
+// started from the handler after the end plays on the new back end.
+TEST_F(AudioScript, AFinishHandlerMayUncacheOrEndTheEngine) {
+    const std::string end = "gxexp.AudioEngine['end'](gxexp.AudioEngine)";
+    for (const std::string& call :
+         {std::string("gxexp.AudioEngine:uncache(tone)"), std::string("gxexp.AudioEngine:uncacheAll()"), end,
+          end + "\nagain = gxexp.AudioEngine:play2d(tone)\n"
+                "gxexp.AudioEngine:setFinishCallback(again, function() againEnded = true end)"}) {
+        SCOPED_TRACE(call);
+        // Two instances end in one step; the first handler to run makes the call.
+        ASSERT_EQ(run("results, called, again, againEnded = {}, false, nil, false\n"
+                      "function handler(...)\n"
+                      "  record(...)\n"
+                      "  if called then return end\n"
+                      "  called = true\n" +
+                      call +
+                      "\nend\n"
+                      "for i = 1, 2 do\n"
+                      "  gxexp.AudioEngine:setFinishCallback(gxexp.AudioEngine:play2d(tone), handler)\n"
+                      "end"),
+                  "");
+        ASSERT_TRUE(pumpUntil([&] { return value("called") == "true"; }));
+        for (int i = 0; i < 20; ++i)
+            pump();
+        if (value("again") != "nil") {
+            EXPECT_NE(value("again"), "-1");
+            EXPECT_TRUE(pumpUntil([&] { return value("againEnded") == "true"; }));
+        }
+        // The engine plays on afterwards.
+        ASSERT_EQ(run("results = {}\nlast = gxexp.AudioEngine:play2d(tone)\n"
+                      "gxexp.AudioEngine:setFinishCallback(last, record)"),
+                  "");
+        ASSERT_NE(value("last"), "-1");
+        ASSERT_TRUE(pumpUntil([&] { return value("#results") == "1"; }));
+        AudioEngine::end();
+    }
+}
+
 // A sound that ends, or a decode that completes, after the script engine went calls no
 // script and builds no new engine.
 TEST_F(AudioScript, CallbacksAfterTheEngineWentBuildNoNewOne) {

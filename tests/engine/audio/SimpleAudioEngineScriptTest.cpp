@@ -2,13 +2,16 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/OpenALContext.h"
 #include "audio/SimpleAudioEngine.h"
 #include "engine/audio/AudioTestSupport.h"
+#include "scripting/LuaAudioEngine.h"
 #include "scripting/LuaSimpleAudioEngine.h"
 
 namespace {
@@ -115,6 +118,28 @@ TEST_F(SimpleAudioScript, WrongCallsRaiseTheBindingTexts) {
     }
     // None of them touched the layers below.
     EXPECT_EQ(gx::experimental::OpenALContext::users(), 0);
+}
+
+// The music and a script's sound end in one step of the audio engine, the one started first
+// or second: the script's handler ends the simple audio engine, and with it the music's
+// player, before or after the music's own report.
+TEST_F(SimpleAudioScript, AFinishHandlerMayEndTheEngineWhoseMusicEndedToo) {
+    gx::registerAudioEngineManualBindings(L);
+    const std::string sound = "id = gxexp.AudioEngine:play2d(tone)\n"
+                              "gxexp.AudioEngine:setFinishCallback(id, function()\n"
+                              "  gx.SimpleAudioEngine['end'](gx.SimpleAudioEngine)\n"
+                              "  ended = true\n"
+                              "end)\n";
+    const std::string music = "gx.SimpleAudioEngine:getInstance():playBackgroundMusic(tone, false)\n";
+    for (const std::string& start : {sound + music, music + sound}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run("ended = false\n" + start), "");
+        // Both play to their end before the engine's step looks at them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        for (int i = 0; i < 3; ++i)
+            pump(0.1f);
+        EXPECT_EQ(value("ended"), "true");
+    }
 }
 
 } // namespace

@@ -325,6 +325,85 @@ TEST(RefTrackerTest, AWorkerTracksAndUntracksWhileTheMainThreadDoes) {
     kept->release();
 }
 
+// A weak reference tells its object from a later one at the same address, and its copies
+// and moves answer as it does (the sanitizer's leak check sees a life record left behind).
+TEST(RefTrackerTest, AWeakReferenceForgetsItsObjectAndNotALaterOneAtItsAddress) {
+    int destroyed = 0;
+    auto* first = new testsupport::AtReusedAddress<Probe>(&destroyed);
+    gx::TrackedRef<Probe> weak(first);
+    gx::TrackedRef<Probe> copy = weak;
+    gx::TrackedRef<Probe> moved(std::move(copy));
+    gx::TrackedRef<Probe> assigned;
+    assigned = moved;
+    for (const gx::TrackedRef<Probe>* ref : {&weak, &moved, &assigned}) {
+        EXPECT_EQ(ref->get(), first);
+        EXPECT_TRUE(ref->isSetTo(first));
+    }
+    first->release();
+    auto* later = new testsupport::AtReusedAddress<Probe>(&destroyed);
+    ASSERT_EQ(static_cast<void*>(later), static_cast<void*>(first));
+    for (const gx::TrackedRef<Probe>* ref : {&weak, &moved, &assigned}) {
+        EXPECT_EQ(ref->peek(), nullptr);
+        EXPECT_FALSE(ref->isSetTo(later));
+        EXPECT_FALSE(ref->isSetTo(nullptr));
+    }
+    weak.reset(later);
+    EXPECT_EQ(weak.get(), later);
+    later->release();
+    EXPECT_EQ(weak.get(), nullptr);
+    weak.reset();
+    EXPECT_TRUE(weak.isSetTo(nullptr));
+    EXPECT_EQ(destroyed, 2);
+}
+
+// Objects go on loader threads too: a main-thread weak reference to an object another thread
+// lets go reads its death without a lock and without a race, while both threads make, watch
+// and destroy objects of their own (run under the thread sanitizer too).
+TEST(RefTrackerTest, WeakReferencesAcrossThreads) {
+    constexpr int kObjects = 2000;
+    const auto churn = [] {
+        int churned = 0;
+        int wrong = 0;
+        for (int i = 0; i < kObjects; ++i) {
+            auto* made = new Probe(&churned);
+            gx::TrackedRef<Probe> weak(made);
+            gx::TrackedRef<Probe> copy = weak;
+            if (copy.get() != made)
+                ++wrong;
+            made->release();
+            if (weak.get() != nullptr || copy.get() != nullptr)
+                ++wrong;
+        }
+        return churned == kObjects ? wrong : -1;
+    };
+    int workerWrong = -2;
+    std::thread churner([&] { workerWrong = churn(); });
+
+    int destroyed = 0;
+    std::vector<Probe*> handed;
+    std::vector<gx::TrackedRef<Probe>> watched;
+    for (int i = 0; i < kObjects; ++i) {
+        handed.push_back(new Probe(&destroyed));
+        watched.emplace_back(handed.back());
+    }
+    // The loader thread owns them from here and lets them go one by one.
+    std::thread loader([objects = std::move(handed)]() mutable {
+        for (Probe* object : objects)
+            object->release();
+    });
+    int seenGone = 0;
+    while (seenGone < kObjects) {
+        seenGone = 0;
+        for (const gx::TrackedRef<Probe>& weak : watched)
+            seenGone += weak.peek() == nullptr ? 1 : 0;
+    }
+    loader.join();
+    churner.join();
+    EXPECT_EQ(destroyed, kObjects);
+    EXPECT_EQ(workerWrong, 0);
+    EXPECT_EQ(churn(), 0);
+}
+
 TEST_F(ScriptEngineFixture, LuaEngineIsAskedOnlyForObjectsWithLuaId) {
     RecordingEngine* engine = install(gx::kScriptTypeLua);
     int destroyed = 0;

@@ -10,6 +10,8 @@
 #include "director/Director.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
+#include "host/storage/Paths.h"
+#include "host/storage/Settings.h"
 #include "platform/DirectorCaller.h"
 #include "platform/GLView.h"
 #include "support/TempFolder.h"
@@ -32,6 +34,9 @@ public:
             unsetenv("VOSTEL_DATA_ROOT");
         else
             setenv("VOSTEL_DATA_ROOT", _before.c_str(), 1);
+        // The settings store goes with the folder: written while it is there, then read at
+        // the root in force again, so the next test neither sees its keys nor writes here.
+        host::Settings::standard().reopen(host::Paths::settingsFile());
     }
 
 private:

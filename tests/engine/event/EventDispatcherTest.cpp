@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,9 @@ TEST_F(EventDispatcherTest, StoppedEventReachesNoLaterListener) {
 
 TEST_F(EventDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     Log log;
+    // Kept by the test: the driver removes it again in the second dispatch.
     auto* victim = logger("victim", &log);
+    victim->retain();
     auto* added = logger("added", &log);
     added->retain();
     auto* fleeting = logger("fleeting", &log);
@@ -114,6 +118,8 @@ TEST_F(EventDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     log.clear();
     dispatcher->dispatchCustomEvent("e");
     EXPECT_EQ(log, Log({"driver", "added"}));
+    EXPECT_EQ(victim->getReferenceCount(), 1u);
+    victim->release();
     added->release();
     fleeting->release();
 }
@@ -174,6 +180,236 @@ TEST_F(EventDispatcherTest, RemoveAllDuringADispatchSilencesAtOnceAndDropsBucket
     dispatcher->dispatchCustomEvent("other");
     EXPECT_EQ(log, Log({"remover"}));
     EXPECT_FALSE(dispatcher->hasEventListener("other"));
+}
+
+// Removals empty slots and the lists close up later: whatever is removed, in whatever order,
+// the rest are asked in their order (negative priorities, the scene's, the others).
+TEST_F(EventDispatcherTest, ManyRemovalsKeepTheOrderOfTheRest) {
+    Log log;
+    std::vector<EventListener*> listeners;
+    for (int i = 0; i < 300; ++i) {
+        const int priority = i % 4 == 0 ? -1 - i % 7 : 1 + i % 5;
+        auto* listener = logger(std::to_string(priority) + "/" + std::to_string(i), &log);
+        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+        listeners.push_back(listener);
+    }
+    gx::Node* node = addNode(scene);
+    dispatcher->addEventListenerWithSceneGraphPriority(logger("node", &log), node);
+    dispatcher->dispatchCustomEvent("e");
+    const Log before = log;
+    // Every third one, then most of the rest from the back, with a dispatch in between.
+    Log expected;
+    for (int i = 0; i < 300; i += 3)
+        dispatcher->removeEventListener(listeners[static_cast<size_t>(i)]);
+    for (const std::string& tag : before) {
+        const size_t at = tag.find('/');
+        if (at == std::string::npos || std::stoi(tag.substr(at + 1)) % 3 != 0)
+            expected.push_back(tag);
+    }
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, expected);
+    for (int i = 299; i > 20; --i) {
+        if (i % 3 != 0)
+            dispatcher->removeEventListener(listeners[static_cast<size_t>(i)]);
+    }
+    expected.clear();
+    for (const std::string& tag : before) {
+        const size_t at = tag.find('/');
+        const int index = at == std::string::npos ? -1 : std::stoi(tag.substr(at + 1));
+        if (index == -1 || (index % 3 != 0 && index <= 20))
+            expected.push_back(tag);
+    }
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(dispatcher->getListenerCount(), expected.size());
+}
+
+// Removed and added again within one dispatch, by itself or with all of its id, a listener is
+// filed once: asked once by the next dispatch, and let go by one removal.
+TEST_F(EventDispatcherTest, ListenersRemovedAndAddedAgainDuringADispatchAreFiledOnce) {
+    for (const bool withItsId : {false, true}) {
+        SCOPED_TRACE(withItsId ? "with its id" : "alone");
+        Log log;
+        auto* again = logger("again", &log);
+        again->retain();
+        auto* driver = EventListenerCustom::create("go", [&](gx::EventCustom*) {
+            if (withItsId)
+                dispatcher->removeCustomEventListeners("e");
+            else
+                dispatcher->removeEventListener(again);
+            dispatcher->addEventListenerWithFixedPriority(again, 1);
+        });
+        dispatcher->addEventListenerWithFixedPriority(driver, 1);
+        dispatcher->addEventListenerWithFixedPriority(again, 2);
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        dispatcher->dispatchCustomEvent("go");
+        dispatcher->dispatchCustomEvent("e");
+        EXPECT_EQ(log, Log({"again"}));
+        EXPECT_EQ(again->getReferenceCount(), 2u);
+        dispatcher->removeEventListener(again);
+        EXPECT_EQ(again->getReferenceCount(), 1u);
+        EXPECT_FALSE(dispatcher->hasEventListener("e"));
+        dispatcher->removeEventListener(driver);
+        again->release();
+    }
+}
+
+// All of its id removed during a dispatch, a listener stays in its list until its id is
+// dispatched again; another dispatcher that takes it meanwhile has the first let it go.
+TEST_F(EventDispatcherTest, AListenerLeavingOneDispatcherJoinsAnother) {
+    Log log;
+    auto* moving = logger("moving", &log, "other");
+    moving->retain();
+    dispatcher->addEventListenerWithFixedPriority(moving, 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create(
+            "e", [&](gx::EventCustom*) { dispatcher->removeCustomEventListeners("other"); }),
+        1);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(moving->getReferenceCount(), 2u);
+    EXPECT_TRUE(dispatcher->hasEventListener("other"));
+
+    auto* second = new gx::EventDispatcher();
+    second->setEnabled(true);
+    second->addEventListenerWithFixedPriority(moving, 1);
+    EXPECT_EQ(moving->getReferenceCount(), 2u);
+    dispatcher->dispatchCustomEvent("other");
+    second->dispatchCustomEvent("other");
+    EXPECT_EQ(log, Log({"moving"}));
+    EXPECT_FALSE(dispatcher->hasEventListener("other"));
+    second->release();
+    EXPECT_EQ(moving->getReferenceCount(), 1u);
+    moving->release();
+}
+
+// A callback removes most listeners, some not asked yet, and files a few of them again
+// elsewhere: none removed is asked, those filed again join once when the dispatch ends, and
+// the lists closed up still find each listener for the removals and changes that follow.
+TEST_F(EventDispatcherTest, ManyRemovalsDuringADispatchThenOutsideIt) {
+    Log log;
+    std::vector<EventListener*> listeners;
+    for (int i = 0; i < 120; ++i) {
+        auto* listener = logger(std::to_string(i), &log);
+        listener->retain();
+        dispatcher->addEventListenerWithFixedPriority(listener, i < 30 ? -100 + i : 1 + i);
+        listeners.push_back(listener);
+    }
+    gx::Node* node = addNode(scene);
+    bool driven = false;
+    auto drive = [&](gx::EventCustom*) {
+        if (driven)
+            return;
+        driven = true;
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            if (i % 3 != 0)
+                dispatcher->removeEventListener(listeners[i]);
+        }
+        dispatcher->addEventListenerWithFixedPriority(listeners[1], 1000);
+        dispatcher->addEventListenerWithFixedPriority(listeners[2], 1000);
+        dispatcher->addEventListenerWithSceneGraphPriority(listeners[4], node);
+    };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("e", drive), -1000);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    // Kept: every third one, in their order, then (from the next dispatch) the three filed again.
+    auto kept = [](int step, std::initializer_list<const char*> tail) {
+        Log expected;
+        for (int i = 0; i < 120; i += step)
+            expected.push_back(std::to_string(i));
+        expected.insert(expected.begin() + (30 + step - 1) / step, "4");
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        return expected;
+    };
+    dispatcher->dispatchCustomEvent("e");
+    Log expected = kept(3, {});
+    expected.erase(expected.begin() + 10); // "4" is filed when the dispatch ends
+    EXPECT_EQ(log, expected);
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, kept(3, {"1", "2"}));
+    EXPECT_EQ(dispatcher->getListenerCount(), 40u + 3u + 1u);
+
+    // Outside a dispatch: half of the rest, the first one filed again, and one moved last.
+    for (int i = 3; i < 120; i += 6)
+        dispatcher->removeEventListener(listeners[i]);
+    dispatcher->removeEventListener(listeners[1]);
+    dispatcher->setPriority(listeners[6], 2000);
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    expected = kept(6, {"2"});
+    expected.erase(std::find(expected.begin(), expected.end(), "6"));
+    expected.push_back("6");
+    EXPECT_EQ(log, expected);
+
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        const bool filed = (i % 6 == 0) || i == 2 || i == 4;
+        EXPECT_EQ(listeners[i]->getReferenceCount(), filed ? 2u : 1u) << i;
+        EXPECT_EQ(listeners[i]->isRegistered(), filed) << i;
+        dispatcher->removeEventListener(listeners[i]);
+        EXPECT_EQ(listeners[i]->getReferenceCount(), 1u) << i;
+        listeners[i]->release();
+    }
+    EXPECT_EQ(dispatcher->getListenerCount(), 1u); // the driver
+}
+
+// A listener removed and added again outside a dispatch, to the other list of its dispatcher
+// or to another dispatcher, is asked once there, and one removal lets it go.
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedAgainMovesBetweenLists) {
+    enum Place { FIXED, SCENE_GRAPH, OTHER_DISPATCHER };
+    const struct {
+        Place from, to;
+    } moves[] = {{FIXED, SCENE_GRAPH},
+                 {SCENE_GRAPH, FIXED},
+                 {FIXED, FIXED},
+                 {FIXED, OTHER_DISPATCHER},
+                 {OTHER_DISPATCHER, SCENE_GRAPH}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::to_string(move.from) + " to " + std::to_string(move.to));
+        Log log;
+        auto* other = new gx::EventDispatcher();
+        other->setEnabled(true);
+        gx::Node* node = addNode(scene);
+        // Neighbours on each side, so that a stale slot would point at one of them.
+        for (gx::EventDispatcher* each : {dispatcher, other}) {
+            each->addEventListenerWithFixedPriority(logger("a", &log), 1);
+            each->addEventListenerWithSceneGraphPriority(logger("b", &log), addNode(scene));
+        }
+        auto* moving = logger("moving", &log);
+        moving->retain();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+        auto place = [&](Place where) {
+            if (where == OTHER_DISPATCHER)
+                other->addEventListenerWithFixedPriority(moving, 2);
+            else if (where == FIXED)
+                dispatcher->addEventListenerWithFixedPriority(moving, 2);
+            else
+                dispatcher->addEventListenerWithSceneGraphPriority(moving, node);
+        };
+        auto dispatcherOf = [&](Place where) { return where == OTHER_DISPATCHER ? other : dispatcher; };
+        place(move.from);
+        dispatcher->dispatchCustomEvent("e");
+        other->dispatchCustomEvent("e");
+        dispatcherOf(move.from)->removeEventListener(moving);
+        EXPECT_EQ(moving->getReferenceCount(), 1u);
+        place(move.to);
+        log.clear();
+        dispatcher->dispatchCustomEvent("e");
+        other->dispatchCustomEvent("e");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "moving"), 1);
+        EXPECT_EQ(log.size(), 5u);
+        EXPECT_EQ(moving->getReferenceCount(), 2u);
+        if (dispatcherOf(move.from) != dispatcherOf(move.to)) {
+            dispatcherOf(move.from)->removeEventListener(moving);
+            EXPECT_EQ(moving->getReferenceCount(), 2u);
+        }
+        dispatcherOf(move.to)->removeEventListener(moving);
+        EXPECT_EQ(moving->getReferenceCount(), 1u);
+        moving->release();
+        dispatcher->removeAllEventListeners();
+        other->release();
+    }
 }
 
 TEST_F(EventDispatcherTest, WithoutARunningSceneOnlyTheFixedOrderIsSorted) {

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/io/FileUtilsTestSupport.h"
@@ -81,6 +84,80 @@ template <typename Done> bool pump(gx::Scheduler& scheduler, Done done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Writes, renames, removals and new folders stay inside the writable, caches and temporary
+// folders, ".." and links resolved; reads go anywhere. The temporary folder is one of the
+// test's own here, so "outside" is a sibling of it.
+TEST_F(FileUtilsDirectoryTest, ChangesStayInsideTheWritableCachesAndTemporaryFolders) {
+    namespace fs = std::filesystem;
+    const char* const previousTemporary = std::getenv("TMPDIR");
+    const std::string keptTemporary = previousTemporary ? previousTemporary : "";
+    const std::string temporary = _temp + "tmp/";
+    const std::string documents = _temp + "data/Documents/";
+    const std::string caches = _temp + "data/Caches/";
+    const std::string outside = _temp + "outside/";
+    for (const std::string& folder : {temporary, documents, caches, outside + "dir"})
+        fs::create_directories(folder);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    writeFile(outside + "victim.txt", "kept");
+    fs::create_symlink(outside, documents + "link");
+
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"write in the writable folder", [&] { return _fu->writeStringToFile("a", documents + "a.txt"); },
+         true},
+        {"write in the caches folder", [&] { return _fu->writeStringToFile("a", caches + "a.txt"); }, true},
+        {"write in the temporary folder", [&] { return _fu->writeStringToFile("a", temporary + "a.txt"); },
+         true},
+        {"write through ..",
+         [&] { return _fu->writeStringToFile("x", _fu->getWritablePath() + "../../outside/up.txt"); }, false},
+        {"write at an absolute path", [&] { return _fu->writeStringToFile("x", outside + "abs.txt"); },
+         false},
+        {"write through a link", [&] { return _fu->writeStringToFile("x", documents + "link/linked.txt"); },
+         false},
+        {"folder in the writable folder", [&] { return _fu->createDirectory(documents + "sub/deeper/"); },
+         true},
+        {"folder through a link", [&] { return _fu->createDirectory(documents + "link/sub"); }, false},
+        {"folder outside", [&] { return _fu->createDirectory(outside + "new"); }, false},
+        {"remove outside", [&] { return _fu->removeFile(outside + "victim.txt"); }, false},
+        {"remove through ..", [&] { return _fu->removeFile(documents + "../../outside/victim.txt"); }, false},
+        {"rename out", [&] { return _fu->renameFile(documents + "a.txt", outside + "moved.txt"); }, false},
+        {"rename in", [&] { return _fu->renameFile(outside + "victim.txt", documents + "taken.txt"); },
+         false},
+        {"rename inside", [&] { return _fu->renameFile(documents + "a.txt", documents + "b.txt"); }, true},
+        {"remove a folder outside", [&] { return _fu->removeDirectory(outside + "dir"); }, false},
+        {"remove the link itself", [&] { return _fu->removeFile(documents + "link"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.change(), c.allowed);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged.find("FileUtils: refused to ") != std::string::npos, !c.allowed) << logged;
+    }
+    // A writable path set elsewhere widens nothing.
+    _fu->setWritablePath(outside);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(_fu->writeStringToFile("x", outside + "set.txt"));
+    ::testing::internal::GetCapturedStdout();
+    _fu->setWritablePath("");
+
+    // Nothing outside changed, and reads still go anywhere.
+    EXPECT_EQ(readFile(outside + "victim.txt"), "kept");
+    EXPECT_EQ(_fu->getStringFromFile(outside + "victim.txt"), "kept");
+    EXPECT_TRUE(fs::is_directory(outside + "dir"));
+    for (const char* name : {"up.txt", "abs.txt", "linked.txt", "sub", "new", "moved.txt", "set.txt"})
+        EXPECT_FALSE(fs::exists(outside + name)) << name;
+    EXPECT_TRUE(fs::exists(documents + "b.txt"));
+    if (previousTemporary)
+        setenv("TMPDIR", keptTemporary.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 class FileUtilsAsyncTest : public gxtest::FileUtilsTest {

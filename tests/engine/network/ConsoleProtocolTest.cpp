@@ -3,7 +3,11 @@
 
 #include "ConsoleTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "network/DebugAccess.h"
 
 using namespace consoletest;
 
@@ -167,6 +171,133 @@ TEST_F(ConsoleProtocol, ABadBindAddressRefusesToListen) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(console->listenOnTCP(freePort()));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("net_listen"), std::string::npos);
+}
+
+// The debug doors' addresses: the settings may pick a loopback address only; another one
+// comes from the start options, which win.
+TEST(DebugAccess, OnlyTheStartOptionMovesADoorOffLoopback) {
+    using gx::network::DebugAccess;
+    struct Case {
+        const char* setting;
+        const char* start;
+        const char* listensOn;
+    };
+    const Case cases[] = {
+        {"", "", "127.0.0.1"},          {"127.0.0.3", "", "127.0.0.3"},
+        {"0.0.0.0", "", "127.0.0.1"},   {"192.168.1.9", "", "127.0.0.1"},
+        {"localhost", "", "127.0.0.1"}, {"127.0.0.3", "0.0.0.0", "0.0.0.0"},
+        {"", "10.0.0.2", "10.0.0.2"},
+    };
+    for (DebugAccess::Door door : {DebugAccess::Door::Console, DebugAccess::Door::WebServer}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.setting) + " / " + c.start);
+            DebugAccess::allowAddress(door, c.start);
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(DebugAccess::bindAddress(door, c.setting), c.listensOn);
+            const std::string logged = ::testing::internal::GetCapturedStdout();
+            // A refused setting says so.
+            EXPECT_EQ(logged.find("only a loopback address may come from there") != std::string::npos,
+                      *c.start == '\0' && std::string(c.listensOn) != (*c.setting ? c.setting : "127.0.0.1"))
+                << logged;
+        }
+        DebugAccess::allowAddress(door, "");
+    }
+    EXPECT_FALSE(DebugAccess::tokenMatches("", ""));
+    EXPECT_FALSE(DebugAccess::tokenMatches("secreT", "secret"));
+    EXPECT_FALSE(DebugAccess::tokenMatches("secret2", "secret"));
+    EXPECT_TRUE(DebugAccess::tokenMatches("secret", "secret"));
+}
+
+// A console off the loopback address listens only where the program was started to let it,
+// with a token; each client there gives the token before anything else.
+TEST_F(ConsoleProtocol, OffLoopbackTheConsoleNeedsTheStartAddressAndAToken) {
+    using gx::network::DebugAccess;
+    console->stop();
+    struct Case {
+        const char* bind;
+        const char* allowed;
+        const char* token;
+        bool listens;
+    };
+    const Case cases[] = {
+        {"0.0.0.0", "", "", false},        {"", "", "", false}, // every interface
+        {"0.0.0.0", "0.0.0.0", "", false}, {"0.0.0.0", "127.0.0.1", "secret", false},
+        {"127.0.0.2", "", "", true},       {"0.0.0.0", "0.0.0.0", "secret", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bind) + " / " + c.allowed + " / " + c.token);
+        DebugAccess::allowAddress(DebugAccess::Door::Console, c.allowed);
+        DebugAccess::setConsoleToken(c.token);
+        console->setBindAddress(c.bind);
+        const int at = freePort();
+        ::testing::internal::CaptureStdout();
+        const bool listening = console->listenOnTCP(at);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(listening, c.listens) << logged;
+        if (!listening) {
+            EXPECT_NE(logged.find("Console: refused to listen on "), std::string::npos) << logged;
+            continue;
+        }
+        EXPECT_NE(logged.find("Console: listening on  "), std::string::npos) << logged;
+        if (*c.token == '\0') {
+            Client client(at, c.bind);
+            EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+        } else {
+            Client wrong(at);
+            EXPECT_EQ(wrong.expect("token: "), "token: ");
+            wrong.send("version\n");
+            EXPECT_EQ(wrong.read(64), "Wrong token\n");
+            EXPECT_TRUE(wrong.closed() || wrong.read(1).empty());
+            Client right(at);
+            EXPECT_EQ(right.expect("token: "), "token: ");
+            right.send("secret\r\n");
+            EXPECT_EQ(right.expect(kProtocolPrompt), kProtocolPrompt);
+            right.send("version\n");
+            EXPECT_EQ(right.expect(kVersion), kVersion);
+        }
+        console->stop();
+    }
+    // A socket the caller bound to every interface is refused too.
+    const int any = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(::bind(any, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(any, 1), 0);
+    DebugAccess::allowAddress(DebugAccess::Door::Console, "");
+    DebugAccess::setConsoleToken("");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(console->listenOnFileDescriptor(any));
+    ::testing::internal::GetCapturedStdout();
+    ::close(any);
+}
+
+// Uploads land under the writable path only while that path is one the file layer may
+// change: moved elsewhere (as a script may move it), the console takes no upload.
+TEST_F(ConsoleProtocol, UploadsNeedAWritablePathInsideTheDataFolders) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder scratch("gx-console-upload");
+    const std::string outside = scratch.slashed() + "outside/";
+    fs::create_directories(outside);
+    const char* const previousTemporary = std::getenv("TMPDIR");
+    const std::string keptTemporary = previousTemporary ? previousTemporary : "";
+    setenv("TMPDIR", (scratch.slashed() + "tmp").c_str(), 1);
+    gx::FileUtils::getInstance()->setWritablePath(outside);
+    console->stop();
+    const int at = freePort();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(console->listenOnTCP(at));
+    ::testing::internal::GetCapturedStdout();
+    Client client(at);
+    EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+    client.send("upload moved.bin aGk=\n");
+    const std::string refused = withZero("can't create file!\n") + kProtocolPrompt;
+    EXPECT_EQ(client.expect(refused), refused);
+    EXPECT_FALSE(fs::exists(outside + "upload"));
+    gx::FileUtils::getInstance()->setWritablePath("");
+    if (previousTemporary)
+        setenv("TMPDIR", keptTemporary.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(ConsoleHelpers, SplitTrimAndFloatWords) {

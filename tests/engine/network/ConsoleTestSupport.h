@@ -64,12 +64,12 @@ inline int freePort() {
 // The test's side of one console connection.
 class Client {
 public:
-    explicit Client(int port) {
+    explicit Client(int port, const std::string& at = "127.0.0.1") {
         _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, at.c_str(), &address.sin_addr);
         if (::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             ADD_FAILURE() << "cannot connect to the console on port " << port;
     }

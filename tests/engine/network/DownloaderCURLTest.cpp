@@ -2,6 +2,7 @@
 // verified TLS and the tick across a new scheduler.
 
 #include "DownloaderTestSupport.h"
+#include "HttpClientTestSupport.h"
 #include "base/Data.h"
 #include "base/RefPtr.h"
 #include "io/FileUtils.h"
@@ -234,5 +235,21 @@ TEST_F(DownloaderCURLTlsTest, TheServerIsVerifiedAgainstTheCaFileFoundAsSslcaPem
             EXPECT_EQ(end.errorCode, -3);
             EXPECT_NE(end.errorCodeInternal, 0);
         }
+    }
+}
+
+// The worker is joined with its back end: once the downloader has gone, no thread of it
+// runs, even with a transfer under way (its answer stalls for a minute). A worker let go
+// may end soon after; a few rounds show one that is not waited for.
+TEST_F(DownloaderCURLTest, TheWorkerEndsWithTheDownloader) {
+    const int before = processThreadCount();
+    for (int round = 0; round < 6; ++round) {
+        std::unique_ptr<Downloader> downloader = make();
+        downloader->createDownloadFileTask(url("/stall"), folder / "stalled.bin", "stalled");
+        ASSERT_TRUE(pumpUntil([&] { return processThreadCount() > before; }));
+        // The request reaches the server, which answers part and stalls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        downloader.reset();
+        ASSERT_EQ(processThreadCount(), before) << "round " << round;
     }
 }

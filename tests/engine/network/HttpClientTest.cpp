@@ -204,6 +204,40 @@ TEST_F(HttpClientTest, DestroyDuringTrafficCallsNothingAndReleasesEverything) {
     EXPECT_EQ(fetch(request(url("/text?body=again"))).body, "again");
 }
 
+// Destroying the client ends the transfers under way and joins its workers: a server that
+// stalls for a minute holds neither the caller nor a thread.
+TEST_F(HttpClientTest, DestroyEndsStalledTransfersAndJoinsTheWorkers) {
+    int calls = 0;
+    HttpRequest* queued = request(url("/stall"));
+    queued->setResponseCallback([&](HttpClient*, gx::network::HttpResponse*) { ++calls; });
+    client->send(queued);
+    HttpRequest* alone = request(url("/stall"));
+    alone->setResponseCallback([&](HttpClient*, gx::network::HttpResponse*) { ++calls; });
+    client->sendImmediate(alone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(processThreadCount(), threadsAtStart + 2);
+    const auto start = std::chrono::steady_clock::now();
+    HttpClient::destroyInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(processThreadCount(), threadsAtStart);
+    for (HttpRequest* made : requests)
+        EXPECT_TRUE(pumpUntil([&] { return made->getReferenceCount() == 1; }));
+    EXPECT_EQ(calls, 0);
+}
+
+// The callback is called through a copy: it may replace itself while it runs.
+TEST_F(HttpClientTest, ACallbackMayReplaceItself) {
+    HttpRequest* made = request(url("/text?body=one"));
+    std::string seen;
+    made->setResponseCallback([&, made](HttpClient*, gx::network::HttpResponse* response) {
+        made->setResponseCallback([&](HttpClient*, gx::network::HttpResponse*) { seen += " second"; });
+        seen.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+    });
+    client->sendImmediate(made);
+    ASSERT_TRUE(pumpUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, "one");
+}
+
 class HttpsClientTest : public HttpClientFixture {
 protected:
     static void SetUpTestSuite() {

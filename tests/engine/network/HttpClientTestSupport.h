@@ -72,10 +72,8 @@ protected:
             EXPECT_TRUE(pumpUntil([&] { return request->getReferenceCount() == 1; })) << request->getUrl();
             request->release();
         }
-        // The client's threads are detached: they may still be ending, with the TLS state
-        // OpenSSL gave them, when the test returns. Give them time to end before the leak
-        // check at exit; a thread that outlives this is not the test's to judge.
-        pumpUntil([this] { return processThreadCount() <= threadsAtStart; }, 5000);
+        // The client's workers are joined when it is destroyed.
+        EXPECT_LE(processThreadCount(), threadsAtStart);
     }
 
     // A request whose answer is recorded under the tag; the fixture keeps it.

@@ -258,6 +258,23 @@ TEST_F(WebSocketTest, FailuresGiveErrorThenClose) {
     }
 }
 
+// A delegate may destroy its socket from the error report: the close that follows finds it
+// gone and reports nothing.
+TEST_F(WebSocketTest, TheErrorHandlerMayDestroyTheSocket) {
+    struct Destroying : Recorder {
+        std::unique_ptr<WebSocket> socket;
+        void onSocketError(WebSocket* s, const WebSocket::ErrorCode& error) override {
+            Recorder::onSocketError(s, error);
+            socket.reset();
+        }
+    } destroying;
+    destroying.socket = std::make_unique<WebSocket>();
+    EXPECT_FALSE(destroying.socket->start(destroying, ""));
+    ASSERT_TRUE(pumpUntil([&] { return destroying.saw("error"); }));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(destroying.events, std::vector<std::string>{"error"});
+}
+
 TEST_F(WebSocketTest, DestroyedSocketsGetNothingAndTheLastOneStopsTheThread) {
     Recorder keptRecorder, goneRecorder;
     WebSocket* kept = open(keptRecorder);

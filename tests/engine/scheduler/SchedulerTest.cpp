@@ -9,6 +9,7 @@
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/SizeCaps.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 
@@ -369,6 +370,43 @@ TEST_F(SchedulerTest, TimeScaleScalesEveryKindButNotQueuedFunctions) {
     EXPECT_EQ(queued, 1);
     scheduler->unscheduleAll();
     gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+}
+
+// A rate of 1e10 a second, an interval too small to take from the elapsed time, or a time
+// scale of 1e30 left steps due without end: a frame runs at most kStepsPerFrame, the rest
+// is dropped, and the timer goes on at its pace in the next frames.
+TEST_F(SchedulerTest, AFrameRunsABoundedNumberOfATimersSteps) {
+    const struct {
+        const char* name;
+        float interval;
+        float timeScale;
+        float frame;
+    } cases[] = {
+        {"1e10 a second", 1e-10f, 1.0f, 1.0f / 60},
+        {"an interval below the elapsed time's precision", 1e-40f, 1.0f, 1.0f / 60},
+        {"time scale 1e30", 0.05f, 1e30f, 1.0f / 60},
+        {"an infinite frame", 0.05f, 1e38f, 1e10f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        scheduler->schedule([&](float) { ++steps; }, &targetA, c.interval, false, "t");
+        scheduler->setTimeScale(c.timeScale);
+        scheduler->update(0.0f);
+        for (int frame = 1; frame <= 2; ++frame) {
+            scheduler->update(c.frame);
+            EXPECT_EQ(steps, frame * static_cast<int>(gx::SizeCaps::kStepsPerFrame));
+        }
+        scheduler->unscheduleAll();
+    }
+    // An ordinary timer keeps every step: 0.1 s at 0.01 s is 10 of them.
+    int steps = 0;
+    scheduler->setTimeScale(1.0f);
+    scheduler->schedule([&](float) { ++steps; }, &targetA, 0.01f, false, "t");
+    scheduler->update(0.0f);
+    scheduler->update(0.1001f);
+    EXPECT_EQ(steps, 10);
+    scheduler->unscheduleAll();
 }
 
 TEST_F(SchedulerTest, ScriptTimersTriggerOncePerFrameAndEndOnlyWhenUnscheduled) {

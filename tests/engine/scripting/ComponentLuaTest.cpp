@@ -1,6 +1,8 @@
 #include "ScriptingTestSupport.h"
 #include "2d/ComponentContainer.h"
+#include "2d/Node.h"
 #include "scripting/ComponentLua.h"
+#include "scripting/LuaBinding.h"
 
 namespace gxtest {
 namespace {
@@ -88,10 +90,15 @@ TEST_F(ComponentLuaTest, ScriptsCreateComponentsAndHandlersGetThemAsSelf) {
                                     "made:setName('brain')\n"
                                     "holder = gx.Node:create()\n"
                                     "holder:addComponent(made)\n"
-                                    "holder:onEnter()\n"
-                                    "holder:onExit()\n"
                                     "return 1"),
               1);
+    // Entering is the scene graph's own call (scripts add the node to a running scene).
+    lua_getglobal(_luaState, "holder");
+    auto* holder = static_cast<gx::Node*>(gx::LuaBinding::toObject(_luaState, -1));
+    lua_pop(_luaState, 1);
+    ASSERT_NE(holder, nullptr);
+    holder->onEnter();
+    holder->onExit();
     EXPECT_EQ(seen(), "gx.ComponentLua true brain");
     EXPECT_EQ(registryEntries(), 1);
 }

@@ -145,10 +145,12 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"local g = gx.NodeGrid:create(); local h = gx.Node:create(); h:addChild(g); g:setTarget(h)",
          "error: gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it "
          "would be visited without end"},
-        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(1e10); return p == nil", "true"},
-        {"local p = gx.ParticleSystemQuad:createWithTotalParticles(10); p:setTotalParticles(1e10)\n"
-         "return p:getTotalParticles()",
-         "10"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(1e10)",
+         "error: gx.ParticleSystemQuad:createWithTotalParticles: argument 1 ('numberOfParticles') is "
+         "10000000000, past the cap of 1000000"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(10):setTotalParticles(1e10)",
+         "error: gx.ParticleSystem:setTotalParticles: argument 1 ('totalParticles') is 10000000000, past the "
+         "cap of 1000000"},
         {"gx.DrawNode:create():drawPolygon({}, 0, {r = 1, g = 1, b = 1, a = 1}, 1, {r = 1, g = 1, b = 1, a = "
          "1})",
          "error: gx.DrawNode:drawPolygon: argument 2 ('count') must be a number of points above 0"},
@@ -159,19 +161,22 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "error: gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control "
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
-        {"director:setScheduler(nil)",
-         "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or a "
-         "freed object; a gx.Scheduler is needed"},
-        {"director:setActionManager(nil)",
-         "error: gx.Director:setActionManager: argument 1 ('actionManager') is "
-         "nil or a freed object; a gx.ActionManager is needed"},
+        // The Director's services are its own wiring, nil or not.
+        {"director:setScheduler(nil)", "error: gx.Director:setScheduler is the Director's own wiring: what "
+                                       "runs on its scheduler would stop; "
+                                       "pause the game with director:pause()"},
+        {"director:setActionManager(nil)", "error: gx.Director:setActionManager is the Director's own "
+                                           "wiring: the actions on its action manager "
+                                           "would stop; pause a node's actions with node:pause()"},
         {"director:setEventDispatcher(nil)",
-         "error: gx.Director:setEventDispatcher: argument 1 ('dispatcher') "
-         "is nil or a freed object; a gx.EventDispatcher is needed"},
+         "error: gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its "
+         "dispatcher "
+         "would go quiet; turn input off with dispatcher:setInputEnabled(false)"},
         {"local p = gx.PointArray:create(1e10); p:addControlPoint({x = 1, y = 2}); return p:count()", "1"},
-        {"director:initProjectionMatrixStack(1e12); director:pushProjectionMatrix(0); "
-         "director:popProjectionMatrix(0); return 'kept'",
-         "kept"},
+        {"director:initProjectionMatrixStack(1e12)",
+         "error: gx.Director:initProjectionMatrixStack: argument 1 ('stackCount') is 1000000000000, past the "
+         "cap of 64"},
+        {"director:pushProjectionMatrix(0); director:popProjectionMatrix(0); return 'kept'", "kept"},
         {"gx.Node:create():convertTouchToNodeSpaceAR(nil)",
          "error: gx.Node:convertTouchToNodeSpaceAR: argument 1 ('touch') is nil or a freed object; a "
          "gx.Touch "
@@ -195,10 +200,10 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         frame();
     }
     EXPECT_TRUE(logged("RenderTexture::end: there is no begin to end"));
-    EXPECT_TRUE(logged("Director::initProjectionMatrixStack: 1000000000000 stacks asked, at most 64; the "
-                       "stacks stay as they are"));
     EXPECT_TRUE(logged("RepeatForever::setInnerAction: the action holds this one, a cycle"));
-    EXPECT_TRUE(logged("Node::setUserObject: a node that holds this node, or this node itself, is refused"));
+    EXPECT_TRUE(
+        logged("Node::setUserObject: an object that is this node or holds it is refused; neither would be "
+               "freed"));
 }
 
 // Running actions stopped from a script, and an animation run on a plain node: the manager
@@ -272,7 +277,9 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
          "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
         {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
          "p:addProtectedChild(n); scene:addChild(n); return n:getParent() == scene",
-         "ProtectedNode::addProtectedChild: a node cannot become a child of its own subtree"},
+         "ProtectedNode::addProtectedChild: the child is this node or holds it (an ancestor, or through what "
+         "it "
+         "keeps); it would hold itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "LuaRunningSceneTest.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "base/RefPtr.h"
+#include "scripting/LuaBinding.h"
 
 namespace gxtest {
 namespace {
@@ -170,15 +173,22 @@ TEST_F(LuaHeldObjectsTest, BatchInternalsTakeOnlySpritesOfTheirTree) {
         logged("SpriteBatchNode::appendChild: the sprite is not a new sprite of this batch node's tree"));
 }
 
-// A sprite told of a batch node that then goes answers nil and adds children as a plain sprite.
+// A sprite told of a batch node (the batch node's own wiring, which scripts may not call) that
+// then goes answers nil and adds children as a plain sprite.
 TEST_F(LuaHeldObjectsTest, ASpriteOutlivesTheBatchNodeItWasGiven) {
-    EXPECT_EQ(
-        drive("texture = gx.Sprite:create():getTexture(); sprite = gx.Sprite:createWithTexture(texture)\n"
-              "sprite:setBatchNode(gx.SpriteBatchNode:createWithTexture(texture)); scene:addChild(sprite)",
-              "collectgarbage()",
-              "sprite:addChild(gx.Sprite:createWithTexture(texture)); sprite:removeAllChildren()\n"
-              "return sprite:getBatchNode() == nil"),
-        "true");
+    run("texture = gx.Sprite:create():getTexture(); sprite = gx.Sprite:createWithTexture(texture)\n"
+        "batch = gx.SpriteBatchNode:createWithTexture(texture)");
+    lua_getglobal(L, "sprite");
+    auto* sprite = static_cast<gx::Sprite*>(gx::LuaBinding::toObject(L, -1));
+    lua_getglobal(L, "batch");
+    auto* batch = static_cast<gx::SpriteBatchNode*>(gx::LuaBinding::toObject(L, -1));
+    lua_pop(L, 2);
+    ASSERT_TRUE(sprite != nullptr && batch != nullptr);
+    sprite->setBatchNode(batch);
+    EXPECT_EQ(drive("batch = nil; scene:addChild(sprite)", "collectgarbage()",
+                    "sprite:addChild(gx.Sprite:createWithTexture(texture)); sprite:removeAllChildren()\n"
+                    "return sprite:getBatchNode() == nil"),
+              "true");
 }
 
 // A grid effect kept by a script after its node is freed reads no grid; a particle system kept

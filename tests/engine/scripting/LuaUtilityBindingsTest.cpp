@@ -90,5 +90,19 @@ TEST_F(LuaUtilityBindingsTest, NodeSearchReadsItsArgumentsWhereItsCallFormPutsTh
     EXPECT_EQ(eval("gx.utils:findChildren({}, 'hero')"), "0");
 }
 
+// A capture's name stays inside the folders the file layer may change: an absolute name or a
+// climb out of the writable folder is refused before anything is captured.
+TEST_F(LuaUtilityBindingsTest, AScreenCaptureNameStaysInsideTheWritableFolders) {
+    const char* refused = "lies outside the writable, caches and temporary folders";
+    for (const char* name :
+         {"'/etc/vostel-capture.png'",
+          "gx.FileUtils:getInstance():getWritablePath() .. string.rep('../', 32) .. 'capture.png'"}) {
+        run(std::string("ok, message = pcall(gx.utils.captureScreen, gx.utils, function() end, ") + name +
+            ")");
+        EXPECT_EQ(eval("ok"), "1 false") << name;
+        EXPECT_NE(eval("message").find(refused), std::string::npos) << name;
+    }
+}
+
 } // namespace
 } // namespace gxtest

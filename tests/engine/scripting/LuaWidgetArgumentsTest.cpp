@@ -145,8 +145,7 @@ const BadArgument kBadArguments[] = {
     {"ClickListenerNoFunction", "list:addClickEventListener()",
      "'addClickEventListener' function of Widget has wrong number of arguments: 0, was expecting 1\n"},
     {"ScrollListenerSelfOfAnotherClass", "gxui.ListView.addScrollViewEventListener(rich, print)",
-     "error in function 'lua_gx_ListView_addScrollViewEventListener'.\n     argument #1 is 'gxui.RichText'; "
-     "'gxui.ListView' expected.\n"},
+     "invalid 'self' in function 'lua_gx_ListView_addScrollViewEventListener'\n"},
     {"SliderListenerSelfNil", "gxui.Slider.addEventListener(nil, print)",
      "invalid 'self' in function 'lua_gx_Slider_addEventListener'\n"},
     {"TabListenerSelfNil", "gxui.TabControl.setTabChangedEventListener(nil, print)",

@@ -156,9 +156,11 @@ TEST_P(TouchCalloutTest, AListenerThatRemovesItsCallerLetsTheTouchAndTheFramesGo
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     run("collectgarbage()");
     EXPECT_EQ(calls(), callout.expected);
-    // A second touch over the same spot finds nothing there, or what is left.
+    // A second touch over the same spot finds nothing there, or what is left, which the
+    // listener no longer answers.
     tap(480, 300);
     frames(2);
+    EXPECT_EQ(calls(), "");
 }
 
 TEST_F(TextFieldCalloutTest, AListenerThatRemovesTheFieldOnInsertedText) {

@@ -16,10 +16,12 @@ struct PartHolder {
 };
 
 // Each route takes `part` (a protected child: the widget's renderer, inner container or
-// background) or every protected child away from `w`.
+// background) or every protected child away from `w`; removeAllChildren takes the ordinary
+// children and leaves the parts. `after` answers whether the route did so.
 struct PartRoute {
     const char* name;
     const char* code;
+    const char* after;
 };
 
 const PartHolder kHolders[] = {
@@ -98,16 +100,21 @@ const PartHolder kHolders[] = {
      "w:setBackGroundColorType(2) w:removeBackGroundImage() w:setBackGroundColorType(0)"},
 };
 
+const char* const kPartGone = "return part:getParent() == nil and not part:isRunning()";
+const char* const kNoPartLeft = "return #w:getProtectedChildren() == 0 and part:getParent() == nil";
+
 const PartRoute kRoutes[] = {
-    {"removeProtectedChild", "w:removeProtectedChild(part)"},
-    {"removeProtectedChildWithoutCleanup", "w:removeProtectedChild(part, false)"},
-    {"byTagChangedFirst", "part:setTag(4242) w:removeProtectedChildByTag(4242)"},
-    {"removeAllProtectedChildren", "w:removeAllProtectedChildren()"},
-    {"removeAllProtectedChildrenWithCleanup", "w:removeAllProtectedChildrenWithCleanup(true)"},
-    {"eachProtectedChild", "for _, p in ipairs(w:getProtectedChildren()) do p:removeFromParent() end"},
-    {"removeFromParent", "part:removeFromParent()"},
-    {"removeFromParentAndCleanup", "part:removeFromParentAndCleanup(false)"},
-    {"removeAllChildren", "w:removeAllChildrenWithCleanup(true) w:removeAllChildren()"},
+    {"removeProtectedChild", "w:removeProtectedChild(part)", kPartGone},
+    {"removeProtectedChildWithoutCleanup", "w:removeProtectedChild(part, false)", kPartGone},
+    {"byTagChangedFirst", "part:setTag(4242) w:removeProtectedChildByTag(4242)", kPartGone},
+    {"removeAllProtectedChildren", "w:removeAllProtectedChildren()", kNoPartLeft},
+    {"removeAllProtectedChildrenWithCleanup", "w:removeAllProtectedChildrenWithCleanup(true)", kNoPartLeft},
+    {"eachProtectedChild", "for _, p in ipairs(w:getProtectedChildren()) do p:removeFromParent() end",
+     kNoPartLeft},
+    {"removeFromParent", "part:removeFromParent()", kPartGone},
+    {"removeFromParentAndCleanup", "part:removeFromParentAndCleanup(false)", kPartGone},
+    {"removeAllChildren", "w:removeAllChildrenWithCleanup(true) w:removeAllChildren()",
+     "return w:getChildrenCount() == 0 and part:getParent() == w and part:isRunning()"},
 };
 
 struct PartCase {
@@ -134,9 +141,13 @@ INSTANTIATE_TEST_SUITE_P(Routes, WidgetPartsTest, ::testing::ValuesIn(partCases(
 TEST_P(WidgetPartsTest, TheWidgetGoesOnWithoutThePartItLost) {
     const PartCase& c = GetParam();
     run(c.holder->make);
-    run("w:setPosition(300, 200) scene:addChild(w)");
+    run("w:setPosition(300, 200) w:addChild(gx.Node:create()) scene:addChild(w)");
     frames(2);
     run(c.route->code);
+    run(std::string("routeDid = (function() ") + c.route->after + " end)()");
+    lua_getglobal(L, "routeDid");
+    EXPECT_TRUE(lua_toboolean(L, -1)) << c.route->after;
+    lua_pop(L, 1);
     // Nothing but the widget keeps the part now; the frames drain the pool and collect.
     run("part = nil collectgarbage()");
     frames(2);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/RefPtr.h"
 #include "ui/Helper.h"
 #include "ui/LayoutComponent.h"
 #include "ui/PageView.h"
@@ -250,4 +251,16 @@ TEST_F(LayoutComponentTest, APageViewPlacesItsPagesBeforeTheirContentIsLaidOut) 
     EXPECT_TRUE(view->getPage(1)->getContentSize().equals(Size(400, 100)));
     for (gx::Node* content : onPage)
         EXPECT_TRUE(content->getContentSize().equals(Size(200, 50))) << "laid out on the resized page";
+}
+
+TEST_F(LayoutComponentTest, AComponentWithoutANodeReadsAsNothingAndIgnoresSetters) {
+    gx::RefPtr<LayoutComponent> component(LayoutComponent::create());
+    component->setPosition(Vec2(3, 4));
+    component->setSize(Size(5, 6));
+    component->setAnchorPosition(Vec2(1, 1));
+    EXPECT_TRUE(component->getPosition().equals(Vec2()));
+    EXPECT_TRUE(component->getAnchorPosition().equals(Vec2()));
+    EXPECT_TRUE(component->getSize().equals(Size()));
+    EXPECT_EQ(component->getSizeWidth(), 0.0f);
+    EXPECT_EQ(component->getSizeHeight(), 0.0f);
 }

@@ -89,6 +89,46 @@ TEST(RichTextWrap, RowsFollowTheWrapSearch) {
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+// A text longer than a few rows is measured a window at a time: each row keeps what the
+// search keeps in a short text, per word and per character, and nothing is lost between rows.
+TEST(RichTextWrap, LongTextsWrapAsShortOnesDo) {
+    const struct {
+        const char* name;
+        int wrapMode;
+        float width;
+        std::string text;
+        std::string row; // every row but perhaps the last
+    } cases[] = {
+        {"per word", 0, 120,
+         [] {
+             std::string words;
+             for (int i = 0; i < 1000; ++i)
+                 words += i == 0 ? "abcd" : " abcd";
+             return words;
+         }(),
+         "abcd abcd "},
+        {"per character", 1, 95, std::string(3000, 'x'), std::string(9, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedAdvanceRichText* richText = FixedAdvanceRichText::withWidth(c.width);
+        richText->setWrapMode(c.wrapMode);
+        richText->pushBackElement(text(c.text));
+        richText->formatText();
+        const auto& pieces = richText->getProtectedChildren();
+        std::string joined;
+        for (ssize_t i = 0; i < pieces.size(); ++i) {
+            const std::string& name = pieces.at(i)->getName();
+            if (i + 1 < pieces.size()) {
+                EXPECT_EQ(name, c.row);
+            }
+            joined += name;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 TEST(RichTextWrap, IgnoreSizeBreaksOnlyAtLineBreaks) {
     FixedAdvanceRichText* richText = FixedAdvanceRichText::create();
     richText->formatText();

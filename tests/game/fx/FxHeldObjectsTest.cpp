@@ -132,3 +132,36 @@ TEST_F(FxHeldObjectsTest, CallbacksMayRemoveOrReplaceTheirEffect) {
         frames(1);
     }
 }
+
+// The effect's own handlers take it away in the walk that enters it (the scene entering again
+// through the stack), or from the update step that calls them, and drop it: the override and
+// the step after them find it still there. The tree alone holds the effect when they run.
+TEST_F(FxHeldObjectsTest, HandlersTakeTheEffectAwayInItsEnterOrUpdate) {
+    const char* const handlers[] = {
+        "effect:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n"
+        "  effect:removeFromParent() effect = nil collectgarbage() end end)\n"
+        "director:pushScene(gx.Scene:create())",
+        "effect:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n"
+        "  holder:removeAllChildren() effect = nil collectgarbage() end end)\n"
+        "director:pushScene(gx.Scene:create())",
+        "effect:scheduleUpdateWithPriorityLua(function() if effect then calls = calls + 1\n"
+        "  effect:removeFromParent() effect = nil collectgarbage() end end, 0)",
+    };
+    ASSERT_EQ(run("director = gx.Director:getInstance()"), "");
+    for (const char* handler : handlers) {
+        SCOPED_TRACE(handler);
+        ASSERT_EQ(run("calls = 0 holder = gx.Node:create() scene:addChild(holder)\n"
+                      "effect = kel.FxEffect:create(path) effect:setLoopCount(0) effect:play()\n"
+                      "holder:addChild(effect) holder:addChild(gx.Node:create())"),
+                  "");
+        frames(1);
+        ASSERT_EQ(run(handler), "");
+        frames(2);
+        ASSERT_EQ(run("if director:getRunningScene() ~= scene then director:popScene() end"), "");
+        frames(2);
+        ASSERT_EQ(run("assert(calls == 1, 'the handler ran ' .. calls .. ' times')\n"
+                      "holder:removeFromParent() holder = nil effect = nil collectgarbage()"),
+                  "");
+        frames(1);
+    }
+}

@@ -133,6 +133,25 @@ TEST_F(PhotoPickerTest, AlbumFitsAndCameraCropsIntoJpegFiles) {
     EXPECT_EQ(orientations, "TFTF");
 }
 
+// The picked photo is scaled to the sides a script asks for: a billion pixels a side were
+// allocated as asked. Past the cap the call is an error and no picker opens.
+TEST_F(PhotoPickerTest, PhotoSidesHaveACap) {
+    const std::string path = writable + "photos/huge.jpg";
+    run("ok, message = pcall(function() camera:openAlbum('" + path +
+        "', 1e9, 1e9, 2) end)\n"
+        "calls[#calls + 1] = message:gsub('^[^\\n]-:%d+: ', '', 1)\n"
+        "ok, message = pcall(function() camera:openCamera('" +
+        path +
+        "', 64, 1e9, 1) end)\n"
+        "calls[#calls + 1] = message:gsub('^[^\\n]-:%d+: ', '', 1)");
+    EXPECT_EQ(calls(),
+              "TamCameraManager:openAlbum: argument 2 ('width') is 1000000000, past the cap of 8192|"
+              "TamCameraManager:openCamera: argument 3 ('height') is 1000000000, past the cap of 8192");
+    EXPECT_FALSE(host::PhotoPicker::shared().choose(picture(10, 10), false));
+    waitForSave();
+    EXPECT_EQ(calls(), "");
+}
+
 TEST_F(PhotoPickerTest, PathsThatCannotHoldAPhotoReportFailureWithThePath) {
     writeBytes(writable + "blocker", "a file where a folder should be");
     const std::string source = picture(40, 30);

@@ -1,6 +1,7 @@
 #include "ServicesTestSupport.h"
 
 #include "scripting/LuaBinding.h"
+#include "support/RecordingHttpServer.h"
 
 namespace gametest {
 namespace {
@@ -92,6 +93,32 @@ TEST_F(TamHttpClientPoolTest, StopFromTheProgressHandlerEndsTheDownload) {
     slots[0]->finish("0", 1, 42, "cancelled");
     EXPECT_EQ(calls(), "progress 5|reply 10042 1 0 cancelled 0");
     EXPECT_EQ(TamHttpClient::getBusyCount(0), 0);
+}
+
+// Over the engine's downloader and a server on 127.0.0.1: the progress handler runs outside
+// the task's lock, so it may stop the download (or every download) it hears of.
+TEST_F(TamHttpClientPoolTest, TheProgressHandlerOfATransferMayStopIt) {
+    testsupport::RecordingHttpServer server(std::string(256 * 1024, 'x'));
+    TamHttpClient::stopAllDownloads();
+    TamHttpClient::setDownloaderFactory(nullptr);
+    for (const char* stop : {"clients[#clients]:stop()", "TamHttpClient:stopAllDownloads()"}) {
+        SCOPED_TRACE(stop);
+        run(std::string("stopped = false\n"
+                        "function progress(t)\n"
+                        "  if stopped then return end\n"
+                        "  stopped = true\n  ") +
+            stop + "\nend");
+        run("clients = {TamHttpClient:download('" + server.url("/file") +
+            "', folder, 'a', reply, progress, false)}");
+        ASSERT_TRUE(pumpUntil([&] {
+            run("done = stopped");
+            lua_getglobal(L, "done");
+            const bool stopped = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+            return stopped && TamHttpClient::getBusyCount(0) == 0;
+        }));
+        calls();
+    }
 }
 
 TEST_F(TamHttpClientPoolTest, StopAllDownloadsStartsANewPool) {

@@ -206,6 +206,28 @@ TEST_F(TamHttpServerTest, StoppingOrDestroyingWakesAWaitingRequest) {
     }
 }
 
+// A handler that stops or destroys the server while its request waits: the request ends
+// without an answer, and the server can be made and started again.
+TEST_F(TamHttpServerTest, TheHandlerMayStopOrDestroyTheServer) {
+    for (const char* call : {"TamHttpServer:destroyInstance()", "TamHttpServer:getInstance():stop()"}) {
+        SCOPED_TRACE(call);
+        server = TamHttpServer::getInstance();
+        const int port = startServer();
+        ASSERT_NE(port, 0);
+        handleWith(std::string("function(request)\n"
+                               "  calls[#calls + 1] = request.url\n  ") +
+                   call + "\n  setReply('HTTP/1.0 200 OK\\r\\n\\r\\nlate')\nend");
+        EXPECT_EQ(fetchPumping(port, "/bye"), "");
+        EXPECT_EQ(calls(), "/bye");
+        TamHttpServer::destroyInstance();
+    }
+    server = TamHttpServer::getInstance();
+    const int port = startServer();
+    ASSERT_NE(port, 0);
+    handleWith("function(request) setReply('HTTP/1.0 200 OK\\r\\n\\r\\nagain') end");
+    EXPECT_EQ(fetchPumping(port, "/"), "HTTP/1.0 200 OK\r\n\r\nagain");
+}
+
 TEST_F(TamHttpServerTest, ScriptsRegisterOnlyAFunctionAsTheHandler) {
     const int port = startServer();
     ASSERT_NE(port, 0);

@@ -11,6 +11,8 @@
 #include "base/TrackedRef.h"
 #include "game/skin/KelSkinManualBindings.h"
 #include "game/skin/SkinNode.h"
+#include "game/skin/SkinRenderConfig.h"
+#include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptObjectConversions.h"
@@ -192,6 +194,35 @@ TEST_F(SkinHeldObjectsTest, APartThatWouldHoldTheNodeIsRefused) {
     EXPECT_EQ(figure.get(), nullptr) << "the figure, held by nothing, went";
 }
 
+// Two figures, or three, attached to each other in a ring would hold each other forever,
+// their models loaded or not: the part that would close the ring is refused.
+TEST_F(SkinHeldObjectsTest, FiguresAttachedInARingAreRefused) {
+    for (const char* source : {"", "figure"}) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(
+            run(std::string("local source = '") + source +
+                "'\n"
+                "a = kel.SkinNode:create(); b = kel.SkinNode:create(); c = kel.SkinNode:create()\n"
+                "if source ~= '' then a:setSource(source); b:setSource(source); c:setSource(source) end\n"
+                "a:attachPart(b, 'hand_r')"),
+            "");
+        gx::TrackedRef<SkinNode> a(figureOf("a")), b(figureOf("b")), c(figureOf("c"));
+        const std::string error = run("b:attachPart(a, 'hand_r')");
+        EXPECT_NE(error.find(
+                      "gx.SkinNode:attachPart: argument 1 ('part') is the node itself or one of its parents"),
+                  std::string::npos)
+            << error;
+        ASSERT_EQ(run("b:attachPart(c, 'hand_r')"), "");
+        EXPECT_NE(run("c:attachPart(a, 'hand_r')"), "");
+        ASSERT_EQ(run("a = nil; b = nil; c = nil; collectgarbage()"), "");
+        frame();
+        frame();
+        EXPECT_EQ(a.get(), nullptr);
+        EXPECT_EQ(b.get(), nullptr);
+        EXPECT_EQ(c.get(), nullptr);
+    }
+}
+
 TEST_F(SkinHeldObjectsTest, AWidgetWhoseContentNodeWentTurnsNothing) {
     const struct {
         const char* route;
@@ -265,7 +296,10 @@ TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
          "needed"},
         {"kel.SkinNode:create():attachPart(gx.Node:create(), {})",
          "invalid arguments in function 'lua_kel_skin_SkinNode_attachPart'"},
-        {"return kel.TrailRibbon:create(1e9), kel.TrailRibbon:create(-1) ~= nil", "nil true"},
+        {"kel.TrailRibbon:create(1e9)",
+         "gx.TrailRibbon:create: argument 1 ('segments') is 1000000000, past the "
+         "cap of 4096"},
+        {"return kel.TrailRibbon:create(-1) ~= nil", "true"},
         {"return kel.SkinNode:create():getAttachNode('hand_r')", "nil"},
     };
     for (const auto& c : cases) {
@@ -273,4 +307,53 @@ TEST_F(SkinHeldObjectsTest, BadArgumentsNameTheCallAndTheArgument) {
         EXPECT_NE(answer.find(c.answer), std::string::npos) << c.code << " gave: " << answer;
     }
     frame();
+}
+
+// An animation rate of 1e10 a second, or a time scale of 1e30 over the usual rate, left the
+// figure's animation timer with steps due without end in one frame: a frame runs a bounded
+// number of them.
+TEST_F(SkinHeldObjectsTest, AnAnimationTimerEndsEveryFrame) {
+    const int rate = SkinRenderConfig::getAnimationFrameRate();
+    const char* const cases[] = {
+        "kel.SkinRenderConfig:setAnimationFrameRate(1e10)",
+        "gx.Director:getInstance():getScheduler():setTimeScale(1e30)",
+    };
+    for (const char* setup : cases) {
+        SCOPED_TRACE(setup);
+        ASSERT_EQ(run(setup), "");
+        ASSERT_EQ(run("figure = kel.SkinNode:create(); scene:addChild(figure)"), "");
+        frame();
+        frame();
+        ASSERT_EQ(run("scene:removeAllChildren(); figure = nil"), "");
+        SkinRenderConfig::setAnimationFrameRate(rate);
+        director->getScheduler()->setTimeScale(1.0f);
+    }
+}
+
+// The figure's enter handler takes it (or every child of its parent) away in the walk that
+// enters it (the scene entering again through the stack), and drops it: the figure's enter goes
+// on to its end without reading it freed. The tree alone holds the figure when it runs.
+TEST_F(SkinHeldObjectsTest, AnEnterHandlerTakesTheFigureAway) {
+    const char* const actions[] = {"figure:removeFromParent()", "holder:removeAllChildren()"};
+    ASSERT_EQ(run("director = gx.Director:getInstance()"), "");
+    for (const char* action : actions) {
+        SCOPED_TRACE(action);
+        ASSERT_EQ(run("calls = 0 holder = gx.Node:create() scene:addChild(holder)\n"
+                      "figure = kel.SkinNode:create() figure:setSource('figure') holder:addChild(figure)\n"
+                      "holder:addChild(gx.Node:create())"),
+                  "");
+        frame();
+        ASSERT_EQ(
+            run(std::string(
+                    "figure:registerScriptHandler(function(e) if e == 'enter' then calls = calls + 1\n") +
+                action + " figure = nil collectgarbage() end end)\ndirector:pushScene(gx.Scene:create())"),
+            "");
+        frame();
+        ASSERT_EQ(run("director:popScene()"), "");
+        frame();
+        frame();
+        EXPECT_EQ(eval("return calls, figure == nil"), "1 true");
+        ASSERT_EQ(run("holder:removeFromParent() holder = nil collectgarbage()"), "");
+        frame();
+    }
 }

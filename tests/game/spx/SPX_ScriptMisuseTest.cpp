@@ -132,3 +132,70 @@ TEST_F(SPX_ScriptTest, HandlersThatRemoveTheirSpriteLetTheFramesGoOn) {
     frames(4);
     EXPECT_EQ(calls(), "data|image");
 }
+
+// Handlers that take away, while the frame draws or while the sprite enters, a node the walk
+// under way still needs: an ancestor whose visit goes on, a sibling whose command is queued,
+// the sprite itself or every child of its parent. Each case's nodes are held by the tree alone
+// (a frame drains the pool) before the trigger; the scene enters again through the stack.
+TEST_F(SPX_ScriptTest, HandlersTakeAwayWhatTheWalkUnderWayStillNeeds) {
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* trigger;
+        const char* expected;
+    } cases[] = {
+        {"the load handler removes an ancestor",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "holder:addChild(gx.LayerColor:create({r = 1, g = 2, b = 3, a = 255}, 10, 10))",
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other, -1)\n"
+         "other:addLoadedDataEventHandler(function(s) record('data') holder:removeFromParent() holder = nil\n"
+         "  collectgarbage() end)\n"
+         "other = nil",
+         "data"},
+        {"the load handler removes a sibling whose command is queued",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "sibling = gx.LayerColor:create({r = 1, g = 2, b = 3, a = 255}, 10, 10) holder:addChild(sibling, "
+         "-2)",
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other, -1)\n"
+         "other:addLoadedDataEventHandler(function(s) record('data') sibling:removeFromParent() sibling = "
+         "nil\n"
+         "  collectgarbage() end)\n"
+         "other = nil",
+         "data"},
+        {"the enter handler removes the sprite",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other)",
+         "other:registerScriptHandler(function(e) if e == 'enter' then record('enter') "
+         "other:removeFromParent()\n"
+         "  other = nil collectgarbage() end end)\n"
+         "director:pushScene(gx.Scene:create())",
+         "enter"},
+        {"the enter handler empties its parent",
+         "holder = gx.Node:create() scene:addChild(holder)\n"
+         "other = kel.SPX_DataCache:createSprite(hero, false) holder:addChild(other) "
+         "holder:addChild(gx.Node:create())",
+         "other:registerScriptHandler(function(e) if e == 'enter' then record('enter') "
+         "holder:removeAllChildren()\n"
+         "  other = nil collectgarbage() end end)\n"
+         "director:pushScene(gx.Scene:create())",
+         "enter"},
+    };
+    run("director = gx.Director:getInstance()");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.setup);
+        frames(1);
+        run(c.trigger);
+        frames(2);
+        // Back from the scene pushed, when one was.
+        if (director->getRunningScene() != scene) {
+            run("director:popScene()");
+            frames(2);
+        }
+        frames(2);
+        EXPECT_EQ(calls(), c.expected);
+        run("if holder then holder:removeFromParent() end holder = nil sibling = nil other = nil "
+            "collectgarbage()");
+        frames(1);
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -147,6 +148,62 @@ TEST(SettingsTest, FailedFlushKeepsTheOldFileAndTheChanges) {
     // The change is still pending, and goes out once writing works again.
     ASSERT_TRUE(settings.flush(&error)) << error;
     EXPECT_EQ(Settings(file).getData("large").size(), 100000u);
+}
+
+// A store whose data root was removed (a test's folder gone) never writes it back, whether
+// the root or only the folder above it stood when the store opened; a first start still
+// makes the folders it needs.
+TEST(SettingsTest, AFlushNeverBringsBackARemovedDataRoot) {
+    for (const bool rootStood : {true, false}) {
+        testsupport::TempFolder outer;
+        const std::string root = outer / "scratch";
+        const std::string file = root + "/data/Preferences.plist";
+        if (rootStood)
+            std::filesystem::create_directories(root + "/data");
+        else
+            std::filesystem::create_directories(root);
+        Settings settings(file);
+        settings.setInteger("answer", 42);
+        std::filesystem::remove_all(root);
+        std::string error;
+        EXPECT_FALSE(settings.flush(&error)) << rootStood;
+        EXPECT_NE(error.find("was removed"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(root)) << rootStood;
+    }
+    testsupport::TempFolder outer;
+    Settings fresh(outer / "a/b/Preferences.plist");
+    fresh.setInteger("answer", 42);
+    EXPECT_TRUE(fresh.flush());
+    EXPECT_EQ(Settings(outer / "a/b/Preferences.plist").getInteger("answer"), 42);
+}
+
+// Reopened at another file, the store writes what was pending to the old one and then holds
+// only what the new one has; reopened at its own file it keeps its values.
+TEST(SettingsTest, AReopenWritesTheOldFileAndReadsTheNew) {
+    testsupport::TempFolder folder;
+    const std::string first = folder / "one/Preferences.plist";
+    const std::string second = folder / "two/Preferences.plist";
+    {
+        Settings other(second);
+        other.setString("where", "two");
+    }
+    Settings settings(first);
+    settings.setString("where", "one");
+    settings.setInteger("only", 1);
+    settings.reopen(first);
+    EXPECT_EQ(settings.getInteger("only"), 1);
+    settings.reopen(second);
+    EXPECT_EQ(settings.file(), second);
+    EXPECT_EQ(settings.getString("where"), "two");
+    EXPECT_FALSE(settings.contains("only"));
+    EXPECT_EQ(Settings(first).getInteger("only"), 1);
+    // Pending changes for a root that was removed go with it.
+    settings.setInteger("late", 1);
+    std::filesystem::remove_all(folder / "two");
+    settings.reopen(first);
+    EXPECT_FALSE(std::filesystem::exists(folder / "two"));
+    EXPECT_FALSE(settings.contains("late"));
+    EXPECT_EQ(settings.getString("where"), "one");
 }
 
 TEST(SettingsTest, BrokenFileStartsEmptyWithAReason) {

@@ -32,6 +32,8 @@ class GenerateTest(unittest.TestCase):
                 cls.unexpressed = f.read().splitlines()
             with open(os.path.join(out, "MailMailerBindings.cpp"), encoding="utf-8") as f:
                 cls.source = f.read()
+            with open(os.path.join(out, "MailStampBindings.cpp"), encoding="utf-8") as f:
+                cls.stamp = f.read()
             with open(kinds, encoding="utf-8") as f:
                 cls.kinds = f.read()
 
@@ -70,6 +72,21 @@ class GenerateTest(unittest.TestCase):
         self.assertIn("cobj->forward(arg0);", forward)
         self.assertNotIn("bindingNullArgument", forward)
 
+    def test_the_call_holds_its_receiver_and_object_arguments_only(self):
+        cases = [
+            # operation, stack positions held (1 is the receiver), why
+            ("deliver", [1, 3], "the receiver and the letter after the number"),
+            ("forward", [1, 2], "the receiver and the letter"),
+            ("send", [1], "a string argument holds nothing"),
+            ("open", [], "a class-wide function of a string holds nothing"),
+        ]
+        for operation, positions, why in cases:
+            with self.subTest(operation=operation):
+                match = re.search(r'gx::LuaFunction\("%s", \w+\)[^\n]*\.holding\(0x([0-9a-f]+)u\)' % operation,
+                                  self.source)
+                mask = int(match.group(1), 16)
+                self.assertEqual([n for n in range(32) if mask >> n & 1], positions, why)
+
     def test_calls_leave_the_unexpressed_arguments_to_their_defaults(self):
         self.assertIn("cobj->send(arg0);", self.source)
         self.assertIn("cobj->queue(static_cast<int>(arg0), arg1);", self.source)
@@ -81,6 +98,28 @@ class GenerateTest(unittest.TestCase):
             "mail.Mailer:attach (const std::string &, void *): argument 'data': pointer 'void *'",
             "mail.Mailer:take (int): result: pointer 'void *'",
         ])
+
+    def body(self, source, binding):
+        text = source[source.index("int %s(" % binding):]
+        return text[:text.index("\n}\n")]
+
+    def test_a_refused_function_raises_its_text_and_makes_no_call(self):
+        route = self.body(self.source, "lua_mail_Mailer_route")
+        self.assertIn('return luaL_error(L, "%s is %s", "mail.Mailer:route", '
+                      '"the office\'s own wiring; use send(name)");', route)
+        self.assertNotIn("cobj->route(", self.source)
+
+    def test_a_frame_step_is_refused_inside_a_frame_before_anything_is_read(self):
+        sort = self.body(self.source, "lua_mail_Mailer_sortAll")
+        self.assertTrue(sort.split("\n")[1].strip().startswith("if (gx::FrameStep::running())"), sort)
+        self.assertIn("cobj->sortAll();", sort)
+        self.assertIn('#include "base/FrameStep.h"', self.source)
+
+    def test_new_without_arguments_calls_the_class_own_create(self):
+        new = self.body(self.stamp, "lua_mail_Stamp_new")
+        self.assertIn('gx::object_to_luaval(L, "mail.Stamp", mail::Stamp::create());', new)
+        # With an argument only the constructor can take it.
+        self.assertIn("new mail::Stamp(static_cast<int>(arg0));", new)
 
     def forms(self, function):
         """The forms the kinds table gives a function, each a list of kinds, receiver first."""
@@ -104,6 +143,17 @@ class GenerateTest(unittest.TestCase):
         for function, forms, why in cases:
             with self.subTest(function=function):
                 self.assertEqual(self.forms(function), forms, why)
+
+    def test_kinds_table_gives_each_marked_function_its_decision(self):
+        cases = [
+            ("mail.Mailer:route", 'decision = "refused", reason = "the office\'s own wiring; use send(name)"'),
+            ("mail.Mailer:updateRoutes", 'decision = "safe", reason = "reads the office\'s own state again"'),
+            ("mail.Mailer:sortAll", 'decision = "frame step", reason = ""'),
+        ]
+        for function, decision in cases:
+            with self.subTest(function=function):
+                self.assertRegex(self.kinds, r'\["%s"\] = \{.*, %s\},\n' % (re.escape(function), re.escape(decision)))
+        self.assertNotIn("decision", re.search(r'\["mail.Mailer:send"\].*', self.kinds).group(0))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gx {
+
+// The largest count or size one call may ask for, by kind. A script that passes more gets an
+// error naming the call, the argument and the cap before the call is made (GX_AT_MOST in
+// base/BindingAnnotations.h names the cap); the engine bounds the same values itself through
+// withinCap and cappedProduct, so that no caller, script or C++, overflows or allocates
+// without end.
+struct SizeCaps {
+    // Segments of one circle or curve drawn by a draw node or the immediate drawing functions.
+    static constexpr std::uint32_t kCurveSegments = 1u << 16;
+    // Vertices one draw node keeps in each of its three arrays.
+    static constexpr std::uint32_t kDrawNodeVertices = 1u << 22;
+    // Cells along each side of a grid. 128 x 128 tiles of four corners fill the 16-bit
+    // indices a grid is drawn with, and so does a 3D grid's (128 + 1) x (128 + 1) points.
+    static constexpr std::uint32_t kGridSide = 128;
+    // A motion streak keeps its fade time times the frame rate in points: an hour's fade at
+    // 60 frames a second fits.
+    static constexpr double kStreakFadeSeconds = 3600.0;
+    static constexpr std::uint32_t kStreakPoints = 1u << 18;
+    // Quads one texture atlas keeps: 16-bit indices reach four vertices of this many.
+    static constexpr std::uint32_t kAtlasQuads = 65536 / 4;
+    // Particles one system keeps.
+    static constexpr std::uint32_t kParticles = 1000000;
+    // Projection stacks the Director keeps: one a view drawn at once.
+    static constexpr std::uint32_t kProjectionStacks = 64;
+    // The side of a texture drawn into, in pixels, as most devices' GL takes it.
+    static constexpr std::uint32_t kTextureSide = 8192;
+    // A text outline, in points: the stroked glyphs grow by it on each side.
+    static constexpr std::uint32_t kOutlineSize = 256;
+    // Segments of a trail ribbon.
+    static constexpr std::uint32_t kTrailSegments = 4096;
+    // Numbers a "gl" function reads from a script's table and hands GL, and bytes of an image
+    // or a compressed texture it hands GL or reads back.
+    static constexpr std::uint32_t kGLElements = 1u << 24;
+    static constexpr std::uint32_t kGLImageBytes = 1u << 28;
+    // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
+    // dropped, as frames a busy device cannot show are.
+    static constexpr std::uint32_t kStepsPerFrame = 1000;
+};
+
+// True when `value` is a number no larger than `cap`; otherwise logs
+// "<call>: <what> of <value> is past the cap of <cap>" and answers false. NaN is refused.
+bool withinCap(const char* call, const char* what, double value, double cap);
+
+// `a` times `b` into *product when it is at most `cap`; otherwise logs as withinCap does and
+// answers false. Never overflows, whatever the factors.
+bool cappedProduct(const char* call, const char* what, std::uint64_t a, std::uint64_t b, std::uint64_t cap,
+                   std::uint64_t* product);
+
+} // namespace gx

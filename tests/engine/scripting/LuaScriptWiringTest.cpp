@@ -1,0 +1,282 @@
+// What a script may call of the engine's own machinery: a step of the frame loop only outside a
+// frame, the engine's wiring never (an error that says what to call instead), an initialiser
+// only on an object not yet in use, and `new` as `create`. Run under the sanitizer: a call that
+// steps again what the outer pass steps, or leaves the engine a pointer it does not hold, fails.
+#include <string>
+
+#include "LuaRunningSceneTest.h"
+#include "scripting/LuaUiManualBindings.h"
+
+namespace gxtest {
+namespace {
+
+constexpr const char* kFrameStep =
+    " is a step of the frame loop; it cannot run inside a frame (from an update, an "
+    "action, a listener or a touch handler)";
+
+// The frame's entry points a script reaches, with the name their refusal gives.
+const struct FrameCall {
+    const char* code;
+    const char* name;
+} kFrameCalls[] = {
+    {"director:mainLoop()", "gx.Director:mainLoop"},
+    {"director:mainLoop(0.1)", "gx.Director:mainLoop"},
+    {"director:drawScene()", "gx.Director:drawScene"},
+    {"director:getScheduler():update(0.1)", "gx.Scheduler:update"},
+    {"director:getActionManager():update(0.1)", "gx.ActionManager:update"},
+    {"director:handleTouchesBegin(7, 10, 10)", "gx.Director:handleTouchesBegin"},
+    {"director:handleTouchesCancel(7, 10, 10)", "gx.Director:handleTouchesCancel"},
+    {"director:getEventDispatcher():dispatchEvent(touchEvent)", "gx.EventDispatcher:dispatchEvent"},
+    {"director:getEventDispatcher():dispatchEvent(keyEvent)", "gx.EventDispatcher:dispatchEvent"},
+};
+
+class LuaScriptWiringTest : public LuaRunningSceneTest {
+protected:
+    void SetUp() override {
+        LuaRunningSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // errorText: the error a function raises, without the position in front; outcome: its
+        // first value when it raises none.
+        run("local function text(message) return (tostring(message):gsub('^[^\\n]-:%d+: ', '', 1)) end\n"
+            "function errorText(f)\n"
+            "  local ok, message = pcall(f)\n"
+            "  return ok and 'no error' or text(message)\n"
+            "end\n"
+            "function outcome(f)\n"
+            "  local ok, value = pcall(f)\n"
+            "  return ok and tostring(value) or text(value)\n"
+            "end\n"
+            "touchEvent = gx.EventTouch:new(); touchEvent:retain()\n"
+            "keyEvent = gx.EventKeyboard:new(3, true); keyEvent:retain()");
+    }
+    void TearDown() override {
+        run("touchEvent:release(); keyEvent:release(); touchEvent = nil; keyEvent = nil; collectgarbage()");
+        LuaRunningSceneTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Each frame entry point from inside each kind of frame step: refused by name, and the frames
+// after go on.
+TEST_F(LuaScriptWiringTest, AFrameStepIsRefusedInsideAFrame) {
+    const struct {
+        const char* name;
+        const char* setup; // runs `step` once inside a frame
+        bool touch;        // the frame step is a touch
+    } contexts[] = {
+        {"node update",
+         "holder = gx.Node:create(); scene:addChild(holder)\n"
+         "holder:scheduleUpdateWithPriorityLua(function() step() end, 0)",
+         false},
+        {"call func",
+         "holder = gx.Node:create(); scene:addChild(holder)\n"
+         "holder:runAction(gx.CallFunc:create(function() step() end))",
+         false},
+        {"listener",
+         "holder = gx.Node:create(); scene:addChild(holder)\n"
+         "listener = gx.EventListenerCustom:create('director_after_update', function() step() end)\n"
+         "director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, holder)",
+         false},
+        {"touch handler",
+         "holder = gx.Layer:create(); scene:addChild(holder)\n"
+         "holder:registerScriptTouchHandler(function() step(); return true end)\n"
+         "holder:setTouchEnabled(true)",
+         true},
+    };
+    for (const auto& context : contexts) {
+        for (const FrameCall& call : kFrameCalls) {
+            SCOPED_TRACE(std::string(context.name) + ": " + call.code);
+            run(std::string("result = nil\n"
+                            "function step() if result == nil then result = errorText(function() ") +
+                call.code + " end) end end\n" + context.setup);
+            frame();
+            if (context.touch)
+                touch(gx::EventTouch::EventCode::BEGAN, 100, 100);
+            EXPECT_EQ(eval("return result"), std::string(call.name) + kFrameStep);
+            frame();
+            run("holder:removeFromParent(); holder = nil; listener = nil; collectgarbage()");
+            frame();
+        }
+    }
+}
+
+// Outside a frame the same calls run as before, and a custom event is sent from inside one.
+TEST_F(LuaScriptWiringTest, OutsideAFrameTheStepsRunAndCustomEventsAreSentInside) {
+    for (const FrameCall& call : kFrameCalls) {
+        SCOPED_TRACE(call.code);
+        EXPECT_EQ(eval(std::string("return errorText(function() ") + call.code + " end)"), "no error");
+        frame();
+    }
+    run("sent = 0\n"
+        "listener = gx.EventListenerCustom:create('poke', function() sent = sent + 1 end)\n"
+        "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
+        "holder = gx.Node:create(); scene:addChild(holder)\n"
+        "holder:scheduleUpdateWithPriorityLua(function()\n"
+        "  director:getEventDispatcher():dispatchEvent(gx.EventCustom:new('poke'))\n"
+        "  director:getEventDispatcher():dispatchCustomEvent('poke')\n"
+        "end, 0)");
+    frame();
+    EXPECT_EQ(eval("return sent"), "2");
+    run("director:getEventDispatcher():removeEventListener(listener); holder:removeFromParent()");
+}
+
+// The engine's wiring, refused with what to call instead; the call is not made.
+TEST_F(LuaScriptWiringTest, TheEngineWiringIsRefusedWithWhatToCallInstead) {
+    const struct {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"gx.Node:create():onEnter()",
+         "gx.Node:onEnter is the scene graph's own wiring; a node enters and exits as it is added to and "
+         "removed "
+         "from the running scene: use parent:addChild(node) or node:removeFromParent()"},
+        {"scene:onExit()", "gx.Node:onExit is the scene graph's own wiring; a node enters and exits as it is "
+                           "added to and removed "
+                           "from the running scene: use parent:addChild(node) or node:removeFromParent()"},
+        {"gxRunning = gx.Sprite:create(); scene:addChild(gxRunning); gxRunning:onEnterTransitionDidFinish()",
+         "gx.Node:onEnterTransitionDidFinish is the scene graph's own wiring; a node enters and exits as it "
+         "is "
+         "added to and removed from the running scene: use parent:addChild(node) or node:removeFromParent()"},
+        {"gx.Node:create():setActionManager(gx.ActionManager:new())",
+         "gx.Node:setActionManager is the node's own wiring; a node's actions run on the Director's action "
+         "manager: pause them with node:pause()"},
+        {"gx.Node:create():setScheduler(gx.Scheduler:new())",
+         "gx.Node:setScheduler is the node's own wiring; a node runs on the Director's scheduler: pause it "
+         "with "
+         "node:pause()"},
+        {"gx.Node:create():setEventDispatcher(gx.EventDispatcher:new())",
+         "gx.Node:setEventDispatcher is the node's own wiring; a node's listeners go through "
+         "director:getEventDispatcher()"},
+        {"director:setActionManager(gx.ActionManager:new())",
+         "gx.Director:setActionManager is the Director's own wiring: the actions on its action manager would "
+         "stop; pause a node's actions with node:pause()"},
+        {"director:setScheduler(gx.Scheduler:new())", "gx.Director:setScheduler is the Director's own "
+                                                      "wiring: what runs on its scheduler would stop; pause "
+                                                      "the game with director:pause()"},
+        {"director:setEventDispatcher(gx.EventDispatcher:new())",
+         "gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its dispatcher would "
+         "go "
+         "quiet; turn input off with dispatcher:setInputEnabled(false)"},
+        {"gx.Scheduler:setMain(gx.Scheduler:new())",
+         "gx.Scheduler:setMain is the Director's own wiring; the main scheduler is the Director's: "
+         "director:getScheduler()"},
+        {"director:setOpenGLView(director:getOpenGLView())",
+         "gx.Director:setOpenGLView is the application's own wiring; the Director keeps the view the "
+         "application gave it"},
+        {"gx.MoveBy:create(1, {x = 1, y = 0}):step(0.5)",
+         "gx.Action:step is the action manager's own step; run the action with node:runAction(action)"},
+        {"gx.MoveBy:create(1, {x = 1, y = 0}):update(0.5)",
+         "gx.Action:update is the action manager's own step; run the action with node:runAction(action)"},
+        {"gx.CardinalSplineTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}}, 0):updatePosition({x = 1, y = 1})",
+         "gx.CardinalSplineTo:updatePosition is the action manager's own step; run the action with "
+         "node:runAction(action)"},
+        {"gx.Sprite:create():setBatchNode(gx.SpriteBatchNode:createWithTexture(gx.Sprite:create():getTexture("
+         ")))",
+         "gx.Sprite:setBatchNode is the batch node's own wiring; use batchNode:addChild(sprite)"},
+        {"gx.Sprite:create():setAtlasIndex(3)",
+         "gx.Sprite:setAtlasIndex is the batch node's own wiring; use batchNode:addChild(sprite)"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(4):setBatchNode(gx.ParticleBatchNode:"
+         "createWithTexture("
+         "gx.Sprite:create():getTexture(), 4))",
+         "gx.ParticleSystem:setBatchNode is the batch node's own wiring; use batchNode:addChild(system)"},
+        {"gx.ParticleSystemQuad:createWithTotalParticles(4):setAtlasIndex(9)",
+         "gx.ParticleSystem:setAtlasIndex is the batch node's own wiring; use batchNode:addChild(system)"},
+        {"gx.Camera:create():setScene(scene)",
+         "gx.Camera:setScene is the scene's own wiring; a camera joins a scene as its child: use "
+         "scene:addChild(camera)"},
+        {"gx.Material:createWithGLStateProgram(gx.Sprite:create():getGLProgramState()):setTarget(gx.Sprite3D:"
+         "create())",
+         "gx.Material:setTarget is the sprite's own wiring; give a sprite its material with "
+         "sprite:setMaterial(material)"},
+        {"gx.TransitionMoveInL:create(1, gx.Scene:create()):initScenes()",
+         "gx.TransitionMoveInL:initScenes is the transition's own step; a transition places its scenes when "
+         "it "
+         "enters"},
+        {"gx.TransitionSlideInL:create(1, gx.Scene:create()):initScenes()",
+         "gx.TransitionSlideInL:initScenes is the transition's own step; a transition places its scenes when "
+         "it "
+         "enters"},
+        {"director:getOpenGLView()['end'](director:getOpenGLView())",
+         "gx.GLView:end is the application's own teardown; end the game through the Director"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(eval(std::string("return errorText(function() ") + c.code + " end)"), c.error);
+        frame();
+    }
+    run("gxRunning:removeFromParent(); gxRunning = nil");
+}
+
+// An initialiser runs on a node or action a script made and has not used yet, and is refused
+// on one in the scene graph or running on a node: it would rebuild what the engine steps.
+TEST_F(LuaScriptWiringTest, AnInitialiserRunsOnlyBeforeTheObjectIsInUse) {
+    const std::string inUse =
+        " initialises an object not yet in use, and this one is in use (%s); make a new one";
+    const auto refusal = [&](const char* name, const char* what) {
+        std::string text = name + inUse;
+        text.replace(text.find("%s"), 2, what);
+        return text;
+    };
+    const char* node = "a node with a parent or running";
+    const char* action = "an action running on a node";
+    const struct {
+        const char* code;
+        std::string expected;
+    } cases[] = {
+        {"return gx.Sprite:new():initWithTexture(texture)", "true"},
+        {"local s = gx.Sprite:create(); scene:addChild(s); return s:initWithTexture(texture)",
+         refusal("gx.Sprite:initWithTexture", node)},
+        {"local p = gx.Node:create(); local s = gx.Sprite:create(); p:addChild(s); return "
+         "s:initWithTexture(texture)",
+         refusal("gx.Sprite:initWithTexture", node)},
+        {"return scene:init()", refusal("gx.Node:init", node)},
+        {"return gx.LayerColor:new():initWithColor({r = 1, g = 2, b = 3, a = 4})", "true"},
+        {"return gx.MoveBy:create(5, {x = 1, y = 0}):initWithDuration(1, {x = 2, y = 0})", "true"},
+        {"local m = gx.MoveBy:create(5, {x = 1, y = 0}); holder:runAction(m)\n"
+         "return m:initWithDuration(1, {x = 2, y = 0})",
+         refusal("gx.MoveBy:initWithDuration", action)},
+        {"local w = gx.Waves3D:create(5, {width = 4, height = 4}, 2, 3); grid:runAction(w)\n"
+         "return w:initWithDuration(5, {width = 40, height = 40}, 2, 3)",
+         refusal("gx.Waves3D:initWithDuration", action)},
+        // A sequence that re-made itself from its own call func would free the call running.
+        {"seq = gx.Sequence:create(gx.CallFunc:create(function()\n"
+         "  made = errorText(function() seq:initWithTwoActions(gx.DelayTime:create(1), "
+         "gx.DelayTime:create(1)) end)\n"
+         "end), gx.DelayTime:create(1)); holder:runAction(seq)",
+         "nil"},
+    };
+    run("texture = gx.Sprite:create():getTexture(); holder = gx.Node:create(); scene:addChild(holder)\n"
+        "grid = gx.NodeGrid:create(); grid:addChild(gx.Sprite:create()); scene:addChild(grid)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(eval(std::string("return outcome(function() ") + c.code + " end)"), c.expected);
+        frame();
+    }
+    frame();
+    EXPECT_EQ(eval("return made"), refusal("gx.Sequence:initWithTwoActions", action));
+    run("holder:removeFromParent(); grid:removeFromParent(); holder = nil; grid = nil; seq = nil");
+}
+
+// `new` without arguments makes the object as its create function does.
+TEST_F(LuaScriptWiringTest, NewMakesTheObjectAsCreateDoes) {
+    const struct {
+        const char* name;
+        const char* state; // a function of the object: what create sets up
+    } cases[] = {
+        {"gx.Camera", "function(c) return c:getDepth(), c:getNearPlane(), c:getFarPlane(), "
+                      "c:getProjectionMatrix()[1] end"},
+        {"gx.LayerRadialGradient", "function(l) return l:getGLProgram() ~= nil, l:getStartOpacity() end"},
+        {"gxui.TabHeader", "function(h) local a = h:getAnchorPoint(); return a.x, a.y end"},
+    };
+    gx::registerUiManualBindings(L);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string state = std::string("local state = ") + c.state + "\n";
+        EXPECT_EQ(eval(state + "return state(" + c.name + ":new())"),
+                  eval(state + "return state(" + c.name + ":create())"));
+    }
+}
+
+} // namespace gxtest
