@@ -647,6 +647,16 @@ call @2 registerScriptHandler fn:remove
 """,
 })
 
+# A save asked from the after-draw event waits for the next frame's render; the texture it
+# saves is removed meanwhile.
+SEEDS["save-asked-after-the-frame-drew"] = """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call gx.EventListenerCustom create "director_after_draw" fn[call @gx.RenderTexture#0 saveToFile "shot.png" true; call @gx.RenderTexture#0 removeFromParent]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
 
