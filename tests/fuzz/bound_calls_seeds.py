@@ -657,6 +657,18 @@ call @-1 addEventListenerWithFixedPriority @-2 1
 frame 3
 """
 
+# Numbers past an int, which the fuzz build's sanitizer catches as they convert: a listener's
+# handler type and a text's system font size.
+SEEDS["listener-handler-type-past-an-int"] = """call gx.EventListenerTouchOneByOne create
+call @-1 registerScriptHandler fn:nop -1e+10
+call @-1 registerScriptHandler fn:nop nan
+"""
+SEEDS["text-font-size-of-nan-and-past-an-int"] = """call gxui.Text create "a" "" nan
+call gxui.Text create "a" "" 4294967296
+call @1 addChild @-1
+frame
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
 
