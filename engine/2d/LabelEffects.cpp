@@ -348,7 +348,9 @@ void Label::setOpacityModifyRGB(bool modify) {
 FontDefinition Label::systemFontDefinition() const {
     FontDefinition definition;
     definition._fontName = _systemFont;
-    definition._fontSize = int(_systemFontSize);
+    // A size of NaN or past an int draws nothing rather than convert to no int.
+    const bool sizeFits = _systemFontSize > -2147483520.0f && _systemFontSize < 2147483520.0f;
+    definition._fontSize = sizeFits ? int(_systemFontSize) : 0;
     definition._alignment = _hAlignment;
     definition._vertAlignment = _vAlignment;
     definition._dimensions = Size(_labelWidth, _labelHeight);

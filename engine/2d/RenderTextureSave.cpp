@@ -74,10 +74,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     request.command.init(_globalZOrder);
     request.command.func = [this, &request] { onSaveToFile(request); };
     Director::getInstance()->getRenderer()->addCommand(&request.command);
-    // The queued command holds the texture until the frame that draws it ends: a script may
-    // drop it meanwhile.
+    // The queued command holds the texture until it runs, which for a save asked after the
+    // frame drew is in the next frame's render: a script may drop the texture meanwhile.
     retain();
-    autorelease();
     return true;
 }
 
@@ -94,6 +93,8 @@ void RenderTexture::onSaveToFile(SaveRequest& request) {
     if (request.callback)
         request.callback(this, request.fullPath, saved);
     request.done = true;
+    // The command's hold goes at the frame's end: the render still reads the command.
+    autorelease();
 }
 
 Image* RenderTexture::newImage(bool flipImage) {

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <climits>
 #include <string>
 
 #include "event/EventListenerFocus.h"
@@ -185,6 +186,9 @@ template <class Listener> int registerScriptHandler(lua_State* L) {
         luaval_to_self<Listener>(L, Kind<Listener>::type, "self", Kind<Listener>::registerBinding, true);
     double number = 0.0;
     if (!luaval_to_number(L, 3, &number))
+        return 0;
+    // NaN and numbers past an int name no type (and would not convert).
+    if (!(number >= INT_MIN && number <= INT_MAX))
         return 0;
     const int type = static_cast<int>(number);
     if (!takesType<Listener>(type))

@@ -73,12 +73,20 @@ void Catalog::readKinds(const std::string& path) {
 }
 
 void Catalog::build(lua_State* L, const std::vector<std::string>& kindFiles,
-                    const std::set<std::string>& excluded) {
+                    const std::map<std::string, Forms>& handWritten, const std::set<std::string>& excluded) {
     for (const std::string& path : kindFiles)
         readKinds(path);
+    for (const auto& entry : handWritten)
+        if (_kinds.count(entry.first) == 0)
+            _kinds[entry.first] = entry.second;
     std::map<std::string, int> refs;
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     collectClassTables(L, lua_gettop(L), 0, &refs);
+    lua_getglobal(L, kToluaType);
+    if (lua_istable(L, -1))
+        refs[kToluaType] = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_pop(L, 1);
     lua_pop(L, 1);
 
     std::map<std::string, std::vector<std::string>> own;
@@ -149,6 +157,18 @@ const Function* Catalog::resolve(const std::string& type, const std::string& nam
         if (function->name == name)
             return function;
     return nullptr;
+}
+
+bool Catalog::has(const std::string& type, const std::string& name) const {
+    const ClassInfo* info = find(type);
+    if (info == nullptr)
+        return false;
+    if (_functions.count(type + ":" + name))
+        return true;
+    for (const std::string& base : info->bases)
+        if (_functions.count(base + ":" + name))
+            return true;
+    return false;
 }
 
 bool Catalog::isA(const std::string& type, const std::string& base) const {

@@ -3,7 +3,9 @@
 // What the bound calls target can call: every class table the script modules register, with
 // its bases and functions, found by walking the script state at start-up, and for each
 // generated function the argument kinds of its accepted forms, read from the tables the
-// bindings generator writes (<module>.kinds.lua). Hand-written functions have no forms.
+// bindings generator writes (<module>.kinds.lua). Hand-written functions have the forms the
+// target lists for them (handlers above all), or none. The tolua table ("tolua") counts as a
+// class whose functions take no receiver.
 
 #include <cstddef>
 #include <map>
@@ -14,6 +16,11 @@
 struct lua_State;
 
 namespace boundcalls {
+
+// The tolua table's name as a type.
+constexpr char kToluaType[] = "tolua";
+
+using Forms = std::vector<std::vector<std::string>>;
 
 struct Function {
     std::string owner; // the script type whose class table holds it
@@ -30,16 +37,19 @@ struct ClassInfo {
 
 class Catalog {
 public:
-    // Walks the state's class tables; `kindFiles` are the generator's tables; `excluded`
+    // Walks the state's class tables; `kindFiles` are the generator's tables; `handWritten`
+    // holds forms by "<type>:<name>" for functions the generator did not write; `excluded`
     // holds "<type>:<name>" or "<type>:*" entries that are never called.
     void build(lua_State* L, const std::vector<std::string>& kindFiles,
-               const std::set<std::string>& excluded);
+               const std::map<std::string, Forms>& handWritten, const std::set<std::string>& excluded);
 
     const std::vector<std::string>& types() const { return _types; }
     const ClassInfo* find(const std::string& type) const;
     // The function a call of `name` on an object of `type` reaches; null when there is none or
     // it is excluded.
     const Function* resolve(const std::string& type, const std::string& name) const;
+    // Whether an object of `type` has a function `name` at all, excluded or not.
+    bool has(const std::string& type, const std::string& name) const;
     bool isA(const std::string& type, const std::string& base) const;
     std::size_t functionCount() const { return _functions.size(); }
     std::size_t formCount() const;
@@ -49,7 +59,7 @@ private:
 
     std::map<std::string, Function> _functions; // by "<owner>:<name>"
     std::map<std::string, ClassInfo> _classes;
-    std::map<std::string, std::vector<std::vector<std::string>>> _kinds;
+    std::map<std::string, Forms> _kinds;
     std::vector<std::string> _types;
 };
 

@@ -8,35 +8,51 @@
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
 // test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
-// BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input and aborts on one, so the input
-// is kept: the runner's caches grow across inputs, and libFuzzer stops its own per-input check
-// after a thousand tries, leaving only a report at exit that names no input.
+// BOUND_CALLS_SKIP=<type>:<name>,... leaves those functions out too ("<type>:*" a whole class,
+// "fn:<what>" a callback that does one thing): on code with a fault the fuzzer has found, so
+// that inputs stop ending in it and reach others.
+// BOUND_CALLS_LEAK_CHECK=1 looks for leaks after every input that left more heap blocks than
+// it found, and aborts on one, so the input is kept: the runner's caches grow across inputs,
+// and libFuzzer stops its own per-input check after a thousand tries, leaving only a report
+// at exit that names no input. Containers the engine reuses from one input to the next (the
+// scheduler's entries, the matrix stacks) leave a few blocks more after most inputs, so the
+// check, which walks the whole heap (the GL driver's buffers with it) for some 200 ms, runs
+// after most inputs; BOUND_CALLS_LEAK_CHECK=objects runs it only after an input that left alive
+// an object it made and a script saw (one that joined the pool), as a leaked object or a loop of
+// objects holding each other does: several times quicker, blind to other leaks.
 //
 // Never called (kExcluded below), each for its reason:
-// - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame,
-//   and so do gx.Director:popScene and popToSceneStackLevel when they empty the scene stack,
-//   which the pool's first scene makes the common case; gx.Application (its run loop, end and
-//   the system browser) and gx.Director:restart and runPurification (the whole engine made
-//   anew, which the game's run controller does, not a script).
-// - counts a script gives itself: gx.Ref:retain, release and autorelease unbalance the
-//   object's count whatever the engine does; "keep" and "fn:release" retain and release in
-//   pairs instead.
+// - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame;
+//   gx.Application (its run loop, end and the system browser) and gx.Director:restart and
+//   runPurification (the whole engine made anew, which the game's run controller does, not a
+//   script). gx.Director:popScene and popToSceneStackLevel are called, but the runner keeps
+//   a floor of one scene: an empty stack ends the program too.
 // - the world outside: the debug console (gx.Console) and the game's HTTP server listen on
-//   ports, a rich text's link opens the system browser, the HTTP client, the downloads of gx.ResourceManager
-//   and the platform's device, network and notification services reach outside the process; the file layer's
-//   writes, removals, renames and folder changes would touch the disk (gx.FileUtils), and so would the
-//   settings store's flushes to a path of the script's choosing.
+//   ports, a rich text's link opens the system browser, the game's HTTP client and the
+//   downloads of gx.ResourceManager fetch into folders, and the platform's device, network
+//   and notification services reach outside the process; the file layer's writes, removals,
+//   renames and folder changes would touch the disk (gx.FileUtils), and so would the settings
+//   store's flushes to a path of the script's choosing. The WebSocket, XMLHttpRequest and RMI
+//   sessions are called: "ws://peer/...", "http://peer/..." and "127.0.0.1:rmi" reach the
+//   target's own peers on the loopback (BoundCallsPeers.h), and a string names no other place.
 // - the harness's own wiring: gx.FileUtils:setSearchPaths, addSearchPath and the like would
 //   hide the fixtures; the script engine is set up by the target, not by calls.
+// A script's retain, release and autorelease are called: the runner counts its retains and
+// lets go of those left at the end, so a release past them is the engine's to refuse.
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BoundCallsCatalog.h"
+#include "BoundCallsPeers.h"
 #include "BoundCallsRunner.h"
 #include "BoundCallsScript.h"
 #include "FuzzEngine.h"
@@ -49,13 +65,8 @@ const char* const kExcluded[] = {
     "gx.Director:end",
     "gx.Director:restart",
     "gx.Director:runPurification",
-    "gx.Director:popScene",
-    "gx.Director:popToSceneStackLevel",
     "gx.GLView:end",
     "gx.Application:*",
-    "gx.Ref:retain",
-    "gx.Ref:release",
-    "gx.Ref:autorelease",
     "gx.Console:*",
     "gxui.RichText:openUrl",
     "gx.FileUtils:writeStringToFile",
@@ -86,6 +97,86 @@ const char* const kExcluded[] = {
     "gx.ResourceManager:*",
 };
 
+// Forms of hand-written functions, which the generator's tables do not list: above all those
+// that take a script function, so that the handlers the engine calls in its walks, draws,
+// frames and events are registered with callbacks. "function" is a callback, "choice ..." one
+// of the numbers listed, "word ..." one of the words, "type" a script type's name.
+const std::map<std::string, Forms>& handWrittenForms() {
+    static const std::map<std::string, Forms> forms = {
+        {"gx.Node:registerScriptHandler", {{"object", "function"}}},
+        {"gx.Node:scheduleUpdateWithPriorityLua", {{"object", "function", "choice 0 1 -1"}}},
+        {"gx.Node:enumerateChildren", {{"object", "word node .*", "function"}}},
+        {"gx.Node:setUserObject", {{"object", "object gx.Ref"}}},
+        {"gx.ClippingNode:setStencil", {{"object", "object gx.Node"}}},
+        {"gx.Scheduler:scheduleScriptFunc", {{"object", "function", "choice 0 0.01 0.1", "boolean"}}},
+        {"gx.Scheduler:unscheduleScriptEntry", {{"object", "choice 1 2 3"}}},
+        {"gx.EventListenerTouchOneByOne:registerScriptHandler",
+         {{"object", "function", "choice 40 41 42 43"}}},
+        {"gx.EventListenerTouchAllAtOnce:registerScriptHandler",
+         {{"object", "function", "choice 44 45 46 47"}}},
+        {"gx.EventListenerKeyboard:registerScriptHandler", {{"object", "function", "choice 38 39"}}},
+        {"gx.EventListenerMouse:registerScriptHandler", {{"object", "function", "choice 48 49 50 51"}}},
+        {"gx.EventListenerFocus:registerScriptHandler", {{"object", "function"}}},
+        {"gx.EventListenerCustom:create",
+         {{"class", "word e f director_after_visit director_after_draw director_before_update", "function"}}},
+        {"gx.EventListenerAcceleration:create", {{"class", "function"}}},
+        {"gx.CallFunc:create", {{"class", "function"}}},
+        {"gx.ActionFloat:create", {{"class", "number", "number", "number", "function"}}},
+        {"gx.GLNode:registerScriptDrawHandler", {{"object", "function"}}},
+        {"gx.MenuItem:registerScriptTapHandler", {{"object", "function"}}},
+        {"gx.Layer:registerScriptTouchHandler",
+         {{"object", "function"}, {"object", "function", "boolean", "number", "boolean"}}},
+        {"gx.Layer:registerScriptKeypadHandler", {{"object", "function"}}},
+        {"gx.Layer:registerScriptAccelerateHandler", {{"object", "function"}}},
+        {"gxexp.AudioEngine:setFinishCallback", {{"class", "choice 0 1 2", "function"}}},
+        {"gxexp.AudioEngine:preload", {{"class", "word tone.wav", "function"}}},
+        {"gx.RenderTexture:saveToFile", {{"object", "word shot.png", "boolean", "function"}}},
+        {"gx.TextureCache:addImageAsync", {{"object", "word cells.png page.png", "function"}}},
+        {"gx.Sprite3D:createAsync", {{"class", "word binary_05.c3b", "function"}}},
+        {"gxexp.VideoPlayer:addEventListener", {{"object", "function"}}},
+        {"gxui.Widget:addTouchEventListener", {{"object", "function"}}},
+        {"gxui.Widget:addClickEventListener", {{"object", "function"}}},
+        {"gxui.CheckBox:addEventListener", {{"object", "function"}}},
+        {"gxui.RadioButton:addEventListener", {{"object", "function"}}},
+        {"gxui.RadioButtonGroup:addEventListener", {{"object", "function"}}},
+        {"gxui.TabControl:setTabChangedEventListener", {{"object", "function"}}},
+        {"gxui.Slider:addEventListener", {{"object", "function"}}},
+        {"gxui.TextField:addEventListener", {{"object", "function"}}},
+        {"gxui.PageView:addEventListener", {{"object", "function"}}},
+        {"gxui.ScrollView:addEventListener", {{"object", "function"}}},
+        {"gxui.ListView:addEventListener", {{"object", "function"}}},
+        {"gxui.ListView:addScrollViewEventListener", {{"object", "function"}}},
+        {"gxui.EditBox:registerScriptEditBoxHandler", {{"object", "function"}}},
+        {"gx.SkinNode:setEventListener", {{"object", "function"}}},
+        {"gx.SkinPreloader:add", {{"object", "word figure", "function"}}},
+        {"gx.FxEffect:insertCallBack", {{"object", "choice 0 1 2", "function"}}},
+        {"gx.FxEffect:setEndCallBack", {{"object", "function"}}},
+        {"gx.FxEffect:setShakeCallBack", {{"object", "function"}}},
+        {"SPX_Sprite:addFrameEventHandler", {{"object", "function"}}},
+        {"SPX_Sprite:addClickEventHandler", {{"object", "function"}}},
+        {"SPX_Sprite:addLoadedDataEventHandler", {{"object", "function"}}},
+        {"SPX_Sprite:addLoadedImageEventHandler", {{"object", "function"}}},
+        {"SPX_Sprite:addEachFrameEventHandler", {{"object", "function"}}},
+        {"SPX_Sprite:addTouchEventHandler", {{"object", "function"}}},
+        {"gx.Sprite:registerUpdateEndHandle", {{"object", "function"}}},
+        {"gx.WebSocket:create", {{"class", "word ws://peer/echo ws://peer/ ws://127.0.0.1:1/"}}},
+        {"gx.WebSocket:registerScriptHandler", {{"object", "function", "choice 0 1 2 3"}}},
+        {"gx.WebSocket:sendString", {{"object", "string"}}},
+        {"gx.XMLHttpRequest:registerScriptHandler", {{"object", "function"}}},
+        {"gx.XMLHttpRequest:open", {{"object", "word GET POST", "word http://peer/page http://peer/"}}},
+        {"gx.SimpleAudioEngine:playEffect",
+         {{"object", "word tone.wav"}, {"object", "word tone.wav", "boolean"}}},
+        {"gx.SimpleAudioEngine:preloadEffect", {{"object", "word tone.wav"}}},
+        {"gx.SimpleAudioEngine:playBackgroundMusic", {{"object", "word tone.wav", "boolean"}}},
+        {"CLuaSessionManager:createSession", {{"object", "function", "choice 1 2", "word 127.0.0.1:rmi"}}},
+        {"CLuaSessionManager:removeSession", {{"object", "choice 1 2"}}},
+        {"tolua:cast", {{"class", "object gx.Ref", "type gx.Node"}}},
+        {"tolua:takeownership", {{"class", "object gx.Ref"}}},
+        {"tolua:releaseownership", {{"class", "object gx.Ref"}}},
+    };
+    return forms;
+}
+
 std::vector<std::string> kindFiles() {
     std::vector<std::string> files;
     for (const char* module : {"gx", "gxexp", "gxui", "gxvideo"})
@@ -104,6 +195,46 @@ std::vector<std::string> searchPaths() {
           "tests/fuzz/model_bundle/seeds/", "tests/fuzz/spx/seeds/"})
         paths.push_back(std::string(VOSTEL_SOURCE_DIR) + "/" + folder);
     return paths;
+}
+
+// A fiftieth of a second of a quiet 8 kHz tone, 16-bit mono, for the audio engine.
+void writeTone(const std::string& path) {
+    constexpr std::uint32_t kRate = 8000;
+    constexpr std::uint32_t kSamples = kRate / 50;
+    std::string bytes;
+    auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes += "RIFF";
+    put(36 + 2 * kSamples, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // one channel
+    put(kRate, 4);
+    put(2 * kRate, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(2 * kSamples, 4);
+    for (std::uint32_t i = 0; i < kSamples; ++i)
+        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(i % 40 < 20 ? 800 : -800)), 2);
+    fuzzscratch::write(path.substr(fuzzscratch::folder().size()), bytes.data(), bytes.size());
+}
+
+// kExcluded, and the "<type>:<name>" entries of BOUND_CALLS_SKIP (split by commas).
+std::set<std::string> excluded() {
+    std::set<std::string> names(std::begin(kExcluded), std::end(kExcluded));
+    const char* skip = std::getenv("BOUND_CALLS_SKIP");
+    for (const char* at = skip; at != nullptr && *at != '\0';) {
+        const char* end = std::strchr(at, ',');
+        const std::string name = end ? std::string(at, end) : std::string(at);
+        if (!name.empty())
+            names.insert(name);
+        at = end ? end + 1 : nullptr;
+    }
+    return names;
 }
 
 Catalog* s_catalog = nullptr;
@@ -143,7 +274,11 @@ const Catalog& targetCatalog() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace boundcalls;
+    // Sounds play through OpenAL Soft's driver that plays nothing, on any machine.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     fuzzengine::start();
+    writeTone(fuzzscratch::folder() + "tone.wav");
+    startPeers();
     // A skin source is a folder holding a model file named "skin".
     std::filesystem::create_directories(fuzzscratch::folder() + "figure");
     std::filesystem::copy_file(std::string(VOSTEL_SOURCE_DIR) + "/tests/fuzz/model_bundle/seeds/skin_08.c3b",
@@ -153,21 +288,65 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gx::FileUtils::getInstance()->setSearchPaths(paths);
     s_catalog = new Catalog;
     lua_State* L = openScriptState();
-    s_catalog->build(L, kindFiles(), std::set<std::string>(std::begin(kExcluded), std::end(kExcluded)));
+    s_catalog->build(L, kindFiles(), handWrittenForms(), excluded());
     closeScriptState();
     if (std::getenv("BOUND_CALLS_CATALOG") != nullptr)
         listCatalog(*s_catalog);
-    s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr);
+    std::set<std::string> skippedCallbacks;
+    for (const std::string& name : excluded())
+        if (name.compare(0, 3, "fn:") == 0)
+            skippedCallbacks.insert(name.substr(3));
+    s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr, skippedCallbacks);
     return 0;
 }
 
 // Present when the build has LeakSanitizer.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*))
+    __attribute__((weak));
+
+namespace {
+
+// Blocks allocated and not freed, in every thread. A leak check walks the whole heap (the GL
+// driver's buffers with it), some 200 ms: it is made only after an input that left more
+// blocks than it found, as a leak does.
+std::atomic<long long> s_liveBlocks{0};
+
+void countMalloc(const volatile void*, size_t) {
+    s_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countFree(const volatile void*) {
+    s_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+enum class LeakCheck { None, Blocks, Objects };
+
+LeakCheck leakCheckWanted() {
+    static const LeakCheck wanted = [] {
+        const char* mode = std::getenv("BOUND_CALLS_LEAK_CHECK");
+        if (mode == nullptr || !__lsan_do_recoverable_leak_check)
+            return LeakCheck::None;
+        if (std::strcmp(mode, "objects") == 0)
+            return LeakCheck::Objects;
+        if (__sanitizer_install_malloc_and_free_hooks)
+            __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree);
+        return LeakCheck::Blocks;
+    }();
+    return wanted;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const LeakCheck leakCheck = leakCheckWanted();
+    const long long blocks = s_liveBlocks.load();
     boundcalls::s_runner->run(boundcalls::parseScript(reinterpret_cast<const char*>(data), size));
-    static const bool leakCheck = std::getenv("BOUND_CALLS_LEAK_CHECK") != nullptr;
-    if (leakCheck && __lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
+    const bool grew = leakCheck == LeakCheck::Objects
+                          ? boundcalls::s_runner->leftObjects() > 0
+                          : !__sanitizer_install_malloc_and_free_hooks || s_liveBlocks.load() > blocks;
+    if (leakCheck != LeakCheck::None && grew && __lsan_do_recoverable_leak_check() != 0)
         std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "BoundCallsScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,10 @@ namespace boundcalls {
 
 namespace {
 
-// Reads one line, word by word.
+class LineReader;
+bool readStep(LineReader& line, Step* step);
+
+// Reads one line, word by word; a callback's steps end at ";" or "]".
 class LineReader {
 public:
     LineReader(const char* begin, const char* end) : _at(begin), _end(end) {}
@@ -23,8 +27,8 @@ public:
     std::string word() {
         skipBlanks();
         const char* start = _at;
-        while (_at < _end && !std::isspace(static_cast<unsigned char>(*_at)) && *_at != '{' && *_at != '}' &&
-               *_at != '"' && *_at != '=')
+        while (_at < _end && !std::isspace(static_cast<unsigned char>(*_at)) &&
+               std::strchr("{}\"=;[]", *_at) == nullptr)
             ++_at;
         return std::string(start, _at);
     }
@@ -69,7 +73,7 @@ public:
         }
         if (take('{')) {
             out->kind = Argument::Kind::Table;
-            while (!atEnd() && !take('}')) {
+            while (!atEnd() && !take('}') && !peek(';') && !peek(']')) {
                 std::string key;
                 const char* mark = _at;
                 if (!peek('"') && !peek('{')) {
@@ -94,8 +98,53 @@ public:
         const std::string w = word();
         if (w.empty())
             return false;
+        if (w == "fn" && take('['))
+            return body(out);
         return plain(w, out);
     }
+
+    // A callback's steps, after its "fn[".
+    bool body(Argument* out) {
+        out->kind = Argument::Kind::Function;
+        out->hasBody = true;
+        ++_depth;
+        while (!atEnd() && !take(']')) {
+            if (take(';'))
+                continue;
+            Step step;
+            const char* start = _at;
+            if (_depth <= kMaxBodyDepth && readStep(*this, &step) && out->body.size() < kMaxBodySteps)
+                out->body.push_back(std::move(step));
+            skipStep();
+            if (_at == start && _at < _end)
+                ++_at;
+        }
+        --_depth;
+        return true;
+    }
+
+    // Past the rest of a step in a callback: up to its ";" or the callback's "]", over quoted
+    // text and the callbacks it holds.
+    void skipStep() {
+        int nested = 0;
+        while (_at < _end) {
+            const char c = *_at;
+            if (c == '"') {
+                ++_at;
+                quoted();
+                continue;
+            }
+            if (c == '[')
+                ++nested;
+            else if (c == ']' && nested-- == 0)
+                return;
+            else if (c == ';' && nested == 0)
+                return;
+            ++_at;
+        }
+    }
+
+    bool inBody() const { return _depth > 0; }
 
 private:
     void skipBlanks() {
@@ -152,10 +201,24 @@ private:
     }
 
 public:
-    // "@3" or "@gx.Node#1", without the "@".
-    static bool object(const std::string& w, Argument* out) {
+    // "@3", "@gx.Node#1", "@-1", "@self" or "@arg", each with "^"s for parents, without the "@".
+    static bool object(std::string w, Argument* out) {
+        while (!w.empty() && w.back() == '^') {
+            w.pop_back();
+            if (out->up < kMaxUp)
+                ++out->up;
+        }
         if (w.empty())
             return false;
+        if (w == "self" || w == "arg") {
+            out->kind = w == "self" ? Argument::Kind::Caller : Argument::Kind::Passed;
+            return true;
+        }
+        if (w[0] == '-') {
+            out->kind = Argument::Kind::Recent;
+            out->index = std::max(1u, smallNumber(w.substr(1)));
+            return true;
+        }
         if (std::isdigit(static_cast<unsigned char>(w[0]))) {
             out->kind = Argument::Kind::Object;
             out->index = smallNumber(w);
@@ -171,6 +234,7 @@ public:
 private:
     const char* _at;
     const char* _end;
+    std::size_t _depth = 0; // callbacks open around the reader
 };
 
 bool readStep(LineReader& line, Step* step) {
@@ -233,6 +297,19 @@ bool readStep(LineReader& line, Step* step) {
         step->kind = Step::Kind::Keep;
         const std::string target = line.word();
         return target.size() > 1 && target[0] == '@' && LineReader::object(target.substr(1), &step->target);
+    }
+    if (verb == "key") {
+        step->kind = Step::Kind::Key;
+        Argument code;
+        if (!line.argument(&code, 0) || code.kind != Argument::Kind::Number || !(code.number >= 0) ||
+            code.number > 1000)
+            return false;
+        step->count = static_cast<unsigned>(code.number);
+        return true;
+    }
+    if (verb == "wait") {
+        step->kind = Step::Kind::Wait;
+        return true;
     }
     return false;
 }
@@ -297,9 +374,15 @@ std::string printArgument(const Argument& argument) {
         return text + "\"";
     }
     case Argument::Kind::Object:
-        return "@" + std::to_string(argument.index);
+        return "@" + std::to_string(argument.index) + std::string(argument.up, '^');
     case Argument::Kind::TypedObject:
-        return "@" + argument.text + "#" + std::to_string(argument.index);
+        return "@" + argument.text + "#" + std::to_string(argument.index) + std::string(argument.up, '^');
+    case Argument::Kind::Recent:
+        return "@-" + std::to_string(argument.index) + std::string(argument.up, '^');
+    case Argument::Kind::Caller:
+        return "@self" + std::string(argument.up, '^');
+    case Argument::Kind::Passed:
+        return "@arg" + std::string(argument.up, '^');
     case Argument::Kind::Table: {
         std::string text = "{";
         for (const auto& item : argument.items) {
@@ -311,49 +394,57 @@ std::string printArgument(const Argument& argument) {
         }
         return text + "}";
     }
-    case Argument::Kind::Function:
-        return "fn:" + argument.text;
+    case Argument::Kind::Function: {
+        if (!argument.hasBody)
+            return "fn:" + argument.text;
+        std::string text = "fn[";
+        for (std::size_t i = 0; i < argument.body.size(); ++i)
+            text += (i ? "; " : "") + printStep(argument.body[i]);
+        return text + "]";
+    }
     }
     return "nil";
 }
 
+std::string printStep(const Step& step) {
+    switch (step.kind) {
+    case Step::Kind::Call: {
+        std::string text =
+            "call " +
+            (step.target.kind == Argument::Kind::String ? step.target.text : printArgument(step.target)) +
+            " " + step.function;
+        for (const Argument& argument : step.arguments)
+            text += " " + printArgument(argument);
+        return text;
+    }
+    case Step::Kind::Frame:
+        return step.count == 1 ? "frame" : "frame " + std::to_string(step.count);
+    case Step::Kind::Gc:
+        return "gc";
+    case Step::Kind::Drain:
+        return "drain";
+    case Step::Kind::Touch:
+        return "touch " + step.text + " " + number(step.x) + " " + number(step.y);
+    case Step::Kind::Text: {
+        Argument quoted;
+        quoted.kind = Argument::Kind::String;
+        quoted.text = step.text;
+        return "text " + printArgument(quoted);
+    }
+    case Step::Kind::Keep:
+        return "keep " + printArgument(step.target);
+    case Step::Kind::Key:
+        return "key " + std::to_string(step.count);
+    case Step::Kind::Wait:
+        return "wait";
+    }
+    return "";
+}
+
 std::string printScript(const std::vector<Step>& steps) {
     std::string text;
-    for (const Step& step : steps) {
-        switch (step.kind) {
-        case Step::Kind::Call:
-            text +=
-                "call " +
-                (step.target.kind == Argument::Kind::String ? step.target.text : printArgument(step.target)) +
-                " " + step.function;
-            for (const Argument& argument : step.arguments)
-                text += " " + printArgument(argument);
-            break;
-        case Step::Kind::Frame:
-            text += step.count == 1 ? "frame" : "frame " + std::to_string(step.count);
-            break;
-        case Step::Kind::Gc:
-            text += "gc";
-            break;
-        case Step::Kind::Drain:
-            text += "drain";
-            break;
-        case Step::Kind::Touch:
-            text += "touch " + step.text + " " + number(step.x) + " " + number(step.y);
-            break;
-        case Step::Kind::Text: {
-            Argument quoted;
-            quoted.kind = Argument::Kind::String;
-            quoted.text = step.text;
-            text += "text " + printArgument(quoted);
-            break;
-        }
-        case Step::Kind::Keep:
-            text += "keep " + printArgument(step.target);
-            break;
-        }
-        text += "\n";
-    }
+    for (const Step& step : steps)
+        text += printStep(step) + "\n";
     return text;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the bound_calls fuzz target (tests/fuzz/bound_calls/seeds): one
 small input for each sequence of script calls known to have broken the engine, in the target's
-text form (BoundCallsScript.h). The pool starts with the Director (@0) and the running scene
-(@1); each object a call returns takes the next slot.
+text form (BoundCallsScript.h), and a few that show the harness's own reach (callbacks with
+steps of their own, the loopback peers, the scene stack's floor, a script's own retains). The
+pool starts with the Director (@0) and the running scene (@1); each object a call returns
+takes the next slot.
 
 Inputs listed in HELD still break the code they were written against: they are written only
 with --held DIR (outside the repository) and join the corpus as regression inputs once the
@@ -522,6 +524,150 @@ call @1 addChild @2
 frame 2
 """,
 }
+
+# The harness's reach, which the engine takes.
+SEEDS.update({
+    "callbacks-with-steps-of-their-own": """call gx.Node create
+call @1 addChild @-1
+call @-1 registerScriptHandler fn[call @self^ getChildrenCount; call @self getPosition]
+call @-1 scheduleUpdateWithPriorityLua fn[call @self^ getPosition; call @0 getScheduler; gc] 0
+call gx.EventListenerCustom create "e" fn[call @arg getEventName; call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @-1 dispatchCustomEvent "e"
+call gx.CallFunc create fn[call @arg getPosition; call @arg^ getChildrenCount]
+call @gx.Node#1 runAction @-1
+frame 2
+""",
+    "loopback-peers": """call gx.WebSocket create "ws://peer/echo"
+call @-1 registerScriptHandler fn[call @self sendString "b"] 0
+call @gx.WebSocket#0 registerScriptHandler fn[call @0 getRunningScene] 1
+wait
+wait
+call @gx.WebSocket#0 close
+wait
+call gx.XMLHttpRequest new
+call @-1 registerScriptHandler fn[call @self getAllResponseHeaders]
+call @gx.XMLHttpRequest#0 open "GET" "http://peer/page"
+call @gx.XMLHttpRequest#0 send
+wait
+call CLuaSessionManager getInstance
+call @-1 createSession fn[call @0 getRunningScene] 1 "127.0.0.1:rmi"
+wait
+call gxexp.AudioEngine play2d "tone.wav"
+wait
+""",
+    "scene-stack-keeps-one-scene": """call @0 popScene
+call @0 popScene
+call @0 popToSceneStackLevel 0
+frame
+call gx.Scene create
+call @0 pushScene @-1
+frame
+call @0 popToSceneStackLevel 1
+frame 2
+""",
+    "script-retains-let-go-at-the-end": """call gx.Node create
+call @-1 retain
+call @-1 retain
+call @-1 release
+call @1 addChild @-1
+call @-1 autorelease
+drain
+frame
+""",
+})
+
+# Found by the widened fuzzer on the code before the held-object and callout mends (the
+# seven classes its reach was measured by); each breaks that code and passes once the mends
+# land.
+SEEDS.update({
+    # An item's enter handler removes the layout, held by the tree alone, that is adding it.
+    "callout-enter-handler-removes-the-layout-adding-it": """call gxui.Layout create
+call @1 addChild @-1
+drain
+call gx.Node create
+call @-1 registerScriptHandler fn[call @self^ removeFromParent]
+call @-2 addChild @-1
+""",
+    # A render texture freed (the pool cleared) while its save waits in the frame's queue.
+    "draw-render-texture-freed-with-its-save-queued": """call gx.RenderTexture create 16 16
+call @-1 saveToFile "shot.png" true
+drain
+frame
+""",
+    # A save's callback, run while the frame draws, removes the render texture it saves.
+    "draw-save-callback-removes-its-render-texture": """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call @-1 saveToFile "shot.png" true fn[call @arg removeFromParent]
+drain
+frame
+""",
+    # The inner action of a running speed is run on a second node, which goes.
+    "inner-action-of-a-running-speed-run-on-a-second-node": """call gx.FadeOut create 1
+call gx.Speed create @-1 2
+call gx.Node create
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.Node create
+call @-1 runAction @-4
+frame 3
+""",
+    # A grid and the scene hold each other (the scene's child, its target): the visit never
+    # ends.
+    "loop-node-grid-targets-its-parent": """call gx.NodeGrid create
+call @-1 setTarget @1
+call @1 addChild @-1
+frame
+""",
+    # An exit handler steps the frame loop from inside the scene switch at the input's end.
+    "reentrant-frame-exit-handler-steps-the-frame-loop": """call gx.Node create
+call @-1 registerScriptHandler fn[frame]
+call @1 addChild @-1
+""",
+    # A script autoreleases a node it never retained.
+    "release-beyond-retains-autorelease-without-retain": """call gx.Node create
+call @1 addChild @-1
+call @-1 autorelease
+drain
+frame
+""",
+    # A node's handler empties its parent: the parent's removal walk calls it again from the
+    # node's exit, without end.
+    "walk-exit-handler-empties-its-parent": """call gx.Node create
+call @-1 registerScriptHandler fn:clear
+call @1 addChild @-1
+""",
+    # A text field's exit handler removes it while the scene's exit walks its protected
+    # children.
+    "walk-exit-handler-removes-its-protected-node": """call gxui.TextField create "name" "" 20
+call @1 addChild @2
+frame 2
+call @2 registerScriptHandler fn:remove
+""",
+})
+
+# A save asked from the after-draw event waits for the next frame's render; the texture it
+# saves is removed meanwhile.
+SEEDS["save-asked-after-the-frame-drew"] = """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call gx.EventListenerCustom create "director_after_draw" fn[call @gx.RenderTexture#0 saveToFile "shot.png" true; call @gx.RenderTexture#0 removeFromParent]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
+"""
+
+# Numbers past an int, which the fuzz build's sanitizer catches as they convert: a listener's
+# handler type and a text's system font size.
+SEEDS["listener-handler-type-past-an-int"] = """call gx.EventListenerTouchOneByOne create
+call @-1 registerScriptHandler fn:nop -1e+10
+call @-1 registerScriptHandler fn:nop nan
+"""
+SEEDS["text-font-size-of-nan-and-past-an-int"] = """call gxui.Text create "a" "" nan
+call gxui.Text create "a" "" 4294967296
+call @1 addChild @-1
+frame
+"""
 
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()

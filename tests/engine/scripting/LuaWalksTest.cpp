@@ -280,6 +280,13 @@ const Callout kContainerCallouts[] = {
     {"RenderTexture:saveToFile, the texture dropped before the frame draws",
      "c = gx.RenderTexture:create(16, 16)",
      "c:saveToFile('walks.png') c:removeFromParent() c = nil collectgarbage() calls = calls + 1"},
+    {"RenderTexture:saveToFile after the frame drew, the texture dropped before the next",
+     "c = gx.RenderTexture:create(16, 16)",
+     "listener = gx.EventListenerCustom:create('director_after_draw', function()\n"
+     "  if not c then return end\n"
+     "  calls = calls + 1 c:saveToFile('walks.png') c:removeFromParent() c = nil\n"
+     "  director:getEventDispatcher():removeEventListener(listener) listener = nil collectgarbage() end)\n"
+     "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)"},
     {"RenderTexture:saveToFile, the callback removes the texture", "c = gx.RenderTexture:create(16, 16)",
      "c:saveToFile('walks.png', true, function()\n"
      "  calls = calls + 1 c:removeFromParent() c = nil collectgarbage() end)"},
