@@ -56,6 +56,7 @@
 #include "BoundCallsRunner.h"
 #include "BoundCallsScript.h"
 #include "FuzzEngine.h"
+#include "network/HttpClient.h"
 
 namespace boundcalls {
 
@@ -297,6 +298,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (name.compare(0, 3, "fn:") == 0)
             skippedCallbacks.insert(name.substr(3));
     s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr, skippedCallbacks);
+    // The HTTP client's workers are joined before the process ends, as the game's reset does.
+    std::atexit([] { gx::network::HttpClient::destroyInstance(); });
     return 0;
 }
 
