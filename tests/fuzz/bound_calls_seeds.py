@@ -649,6 +649,15 @@ call @2 registerScriptHandler fn:remove
 
 # A save asked from the after-draw event waits for the next frame's render; the texture it
 # saves is removed meanwhile.
+# A save asked from a save's callback, while the frame draws: its command runs or goes with
+# that frame's render, and so does its hold on the texture.
+SEEDS["save-asked-from-its-own-callback"] = """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call @-1 saveToFile "shot.png" true fn[call @self saveToFile "shot.png" true]
+frame 3
+call @-1 removeFromParent
+frame 2
+"""
 SEEDS["save-asked-after-the-frame-drew"] = """call gx.RenderTexture create 16 16
 call @1 addChild @-1
 call gx.EventListenerCustom create "director_after_draw" fn[call @gx.RenderTexture#0 saveToFile "shot.png" true; call @gx.RenderTexture#0 removeFromParent]
