@@ -678,8 +678,19 @@ call @1 addChild @-1
 frame
 """
 
+# A render texture begun by a script and never ended: the renderer's group stays pushed, and
+# a texture saved after it leaks with its save. The fuzzer's leak check found it on the mended
+# code; it leaks there still.
+SEEDS["render-texture-begun-and-never-ended"] = """call gx.RenderTexture create 16 16
+call @-1 begin
+frame
+call gx.RenderTexture create 16 16
+call @-1 saveToFile "shot.png" true
+frame 2
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = set()
+HELD = {"render-texture-begun-and-never-ended"}
 
 
 def main():
