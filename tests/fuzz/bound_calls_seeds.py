@@ -678,6 +678,15 @@ call @1 addChild @-1
 frame
 """
 
+# A custom listener releases the event it gets, which the script never retained: the call's
+# hold on the event, which lives on the dispatcher's stack, went to the release pool.
+SEEDS["release-of-an-event-on-the-stack"] = """call gx.EventListenerCustom create "e" fn[call @self release]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @-1 dispatchCustomEvent "e"
+drain
+"""
+
 # A render texture begun by a script and never ended: the renderer's group stays pushed, and
 # a texture saved after it leaks with its save. The fuzzer's leak check found it on the mended
 # code; it leaks there still.
