@@ -127,6 +127,8 @@ private:
         bool isRGBA = true;
         SaveCallback callback;
         bool done = false;
+        // The texture retained until the command runs (see saveToFile).
+        bool heldUntilRun = false;
     };
 
     // Multiplies the projection by the scale that maps the window onto the texture.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2d/CalloutHold.h"
+#include "2d/DrawPhase.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -74,9 +75,14 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     request.command.init(_globalZOrder);
     request.command.func = [this, &request] { onSaveToFile(request); };
     Director::getInstance()->getRenderer()->addCommand(&request.command);
-    // The queued command holds the texture until it runs, which for a save asked after the
-    // frame drew is in the next frame's render: a script may drop the texture meanwhile.
+    // The queued command holds the texture while a script may drop it. Asked while the frame
+    // draws, the command runs or is dropped by the frame's last render, before the pool is
+    // cleared; asked after (from the after-draw event), it waits for the next frame's render,
+    // and holds the texture until it runs.
     retain();
+    request.heldUntilRun = !DrawPhase::isUnderWay();
+    if (!request.heldUntilRun)
+        autorelease();
     return true;
 }
 
@@ -93,8 +99,11 @@ void RenderTexture::onSaveToFile(SaveRequest& request) {
     if (request.callback)
         request.callback(this, request.fullPath, saved);
     request.done = true;
-    // The command's hold goes at the frame's end: the render still reads the command.
-    autorelease();
+    // That hold goes at the frame's end: the render still reads the command.
+    if (request.heldUntilRun) {
+        request.heldUntilRun = false;
+        autorelease();
+    }
 }
 
 Image* RenderTexture::newImage(bool flipImage) {

@@ -105,16 +105,25 @@ public:
     }
     void handToPool() {
         for (unsigned i = 0; i < _count; ++i)
-            _held[i]->autorelease();
+            letGo(_held[i]);
         _count = 0;
         if (_more != nullptr) {
             for (Ref* ref : *_more)
-                ref->autorelease();
+                letGo(ref);
             _more->clear();
         }
     }
 
 private:
+    // A hold that is not the last reference goes at once, as no destructor can run: an object
+    // on its sender's stack (an event) is gone before the pool is cleared.
+    static void letGo(Ref* ref) {
+        if (ref->getReferenceCount() > 1)
+            ref->release();
+        else
+            ref->autorelease();
+    }
+
     static constexpr unsigned kInline = 8;
     Ref* _held[kInline]; // the first _count are held
     unsigned _count = 0;

@@ -649,6 +649,15 @@ call @2 registerScriptHandler fn:remove
 
 # A save asked from the after-draw event waits for the next frame's render; the texture it
 # saves is removed meanwhile.
+# A save asked from a save's callback, while the frame draws: its command runs or goes with
+# that frame's render, and so does its hold on the texture.
+SEEDS["save-asked-from-its-own-callback"] = """call gx.RenderTexture create 16 16
+call @1 addChild @-1
+call @-1 saveToFile "shot.png" true fn[call @self saveToFile "shot.png" true]
+frame 3
+call @-1 removeFromParent
+frame 2
+"""
 SEEDS["save-asked-after-the-frame-drew"] = """call gx.RenderTexture create 16 16
 call @1 addChild @-1
 call gx.EventListenerCustom create "director_after_draw" fn[call @gx.RenderTexture#0 saveToFile "shot.png" true; call @gx.RenderTexture#0 removeFromParent]
@@ -669,8 +678,28 @@ call @1 addChild @-1
 frame
 """
 
+# A custom listener releases the event it gets, which the script never retained: the call's
+# hold on the event, which lives on the dispatcher's stack, went to the release pool.
+SEEDS["release-of-an-event-on-the-stack"] = """call gx.EventListenerCustom create "e" fn[call @self release]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @-1 dispatchCustomEvent "e"
+drain
+"""
+
+# A render texture begun by a script and never ended: the renderer's group stays pushed, and
+# a texture saved after it leaks with its save. The fuzzer's leak check found it on the mended
+# code; it leaks there still.
+SEEDS["render-texture-begun-and-never-ended"] = """call gx.RenderTexture create 16 16
+call @-1 begin
+frame
+call gx.RenderTexture create 16 16
+call @-1 saveToFile "shot.png" true
+frame 2
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = set()
+HELD = {"render-texture-begun-and-never-ended"}
 
 
 def main():

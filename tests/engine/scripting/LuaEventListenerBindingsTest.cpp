@@ -315,6 +315,19 @@ TEST_F(LuaEventListenerBindingsTest, AccelerationListenersGetTheEventThenTheRead
     EXPECT_EQ(calls(), "gx.EventAcceleration 0.5 0.25 0.75 42");
 }
 
+// An event lives on its sender's stack: a call on it that raises lets go of the call's hold
+// there and then, not through the release pool, which is cleared after the event is gone.
+TEST_F(LuaEventListenerBindingsTest, ACallOnAnEventThatRaisesKeepsNoHoldOnIt) {
+    run("dispatcher:addEventListenerWithFixedPriority(gx.EventListenerCustom:create('ping', function(event)\n"
+        "  record(tostring(pcall(event.release, event)))\n"
+        "end), 2)");
+    gx::EventCustom event("ping");
+    director->getEventDispatcher()->dispatchEvent(&event);
+    EXPECT_EQ(calls(), "false");
+    EXPECT_EQ(event.getReferenceCount(), 1u);
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 TEST_F(LuaEventListenerBindingsTest, WrongListenersAndCountsRaiseTheBindingsTexts) {
     run("keys = gx.EventListenerKeyboard:create()\n"
         "touch = gx.EventListenerTouchOneByOne:create()");

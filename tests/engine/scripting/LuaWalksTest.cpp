@@ -287,6 +287,10 @@ const Callout kContainerCallouts[] = {
      "  calls = calls + 1 c:saveToFile('walks.png') c:removeFromParent() c = nil\n"
      "  director:getEventDispatcher():removeEventListener(listener) listener = nil collectgarbage() end)\n"
      "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)"},
+    {"RenderTexture:saveToFile from its own callback, while the frame draws",
+     "c = gx.RenderTexture:create(16, 16)",
+     "c:saveToFile('walks.png', true, function()\n"
+     "  if calls == 0 then calls = calls + 1 c:saveToFile('walks.png') end end)"},
     {"RenderTexture:saveToFile, the callback removes the texture", "c = gx.RenderTexture:create(16, 16)",
      "c:saveToFile('walks.png', true, function()\n"
      "  calls = calls + 1 c:removeFromParent() c = nil collectgarbage() end)"},
