@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,13 @@ namespace {
 
 bool s_textureCopyForced = false;
 bool s_failureForced = false;
+
+// The textures with begins not ended yet, in the order they were first begun. Never
+// destroyed: a texture left in it at exit must not reach GL after the context went.
+std::vector<RefPtr<RenderTexture>>& leftOpen() {
+    static auto* textures = new std::vector<RefPtr<RenderTexture>>();
+    return *textures;
+}
 
 } // namespace
 
@@ -235,13 +243,14 @@ void RenderTexture::begin() {
     autorelease();
 
     Renderer* renderer = director->getRenderer();
-    if (!_groupQueued) {
+    if (_groupQueuedFor != renderer->getRenderCount()) {
         _groupCommand.init(_globalZOrder);
         renderer->addCommand(&_groupCommand);
-        _groupQueued = true;
+        _groupQueuedFor = renderer->getRenderCount();
     }
     renderer->pushGroup(_groupCommand.getRenderQueueID());
-    ++_openBegins;
+    if (_openBegins++ == 0)
+        leftOpen().emplace_back(this);
 
     _beginCommand.init(_globalZOrder);
     _beginCommand.func = [this] { onBegin(); };
@@ -249,8 +258,6 @@ void RenderTexture::begin() {
 }
 
 void RenderTexture::onBegin() {
-    // Every begin of this frame is already in the group's queue.
-    _groupQueued = false;
     Director* director = Director::getInstance();
     _oldProjMatrix = director->getMatrix(Director::MatrixStackType::PROJECTION);
     director->loadMatrix(Director::MatrixStackType::PROJECTION, _projectionMatrix);
@@ -286,15 +293,40 @@ void RenderTexture::end() {
         log("RenderTexture::end: there is no begin to end");
         return;
     }
-    --_openBegins;
+    closeBegin(true);
+}
+
+void RenderTexture::closeBegin(bool queueEnd) {
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
-    _endCommand.init(_globalZOrder);
-    _endCommand.func = [this] { onEnd(); };
-    renderer->addCommand(&_endCommand);
+    if (queueEnd) {
+        _endCommand.init(_globalZOrder);
+        _endCommand.func = [this] { onEnd(); };
+        renderer->addCommand(&_endCommand);
+    }
     renderer->popGroup();
     director->popMatrix(Director::MatrixStackType::PROJECTION);
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    if (--_openBegins == 0) {
+        auto& open = leftOpen();
+        const auto at = std::find(open.begin(), open.end(), this);
+        if (at != open.end())
+            open.erase(at);
+    }
+}
+
+void RenderTexture::endLeftOpen(bool renderFollows) {
+    // Taken whole: closing takes each out of the list.
+    const std::vector<RefPtr<RenderTexture>> open = std::move(leftOpen());
+    leftOpen().clear();
+    // Last begun first, as the groups were pushed.
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        RenderTexture* texture = it->get();
+        log("RenderTexture: %d begin(s) left without end %s", texture->_openBegins,
+            renderFollows ? "are ended before the frame draws" : "are closed; nothing of them is drawn");
+        while (texture->_openBegins > 0)
+            texture->closeBegin(renderFollows);
+    }
 }
 
 void RenderTexture::onEnd() {

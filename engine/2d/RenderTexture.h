@@ -57,6 +57,11 @@ public:
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
     virtual void end();
+    // Begins left without their end. Ended before the frame draws its scene, so what was
+    // drawn lands in the texture and the scene on screen; with no render left to draw them
+    // (a begin made while the frame renders, or found at a reset) they are only closed, so
+    // the next frame's drawing and saves do not go to a queue that is never drawn.
+    static void endLeftOpen(bool renderFollows);
     // Each is its own begin/clear/end.
     virtual void clearDepth(float depthValue);
     virtual void clearStencil(int stencilValue);
@@ -135,6 +140,8 @@ private:
     void fitProjectionToTexture();
     void onBegin();
     void onEnd();
+    // Closes the last begin; with queueEnd false nothing is left to draw it.
+    void closeBegin(bool queueEnd);
     void onClear(const Color4F& color, float depth, int stencil, unsigned flags);
     void onSaveToFile(SaveRequest& request);
     void releaseGLObjects();
@@ -168,8 +175,8 @@ private:
     // One group per frame however often begin is called: queued twice, its queue would
     // be drawn twice.
     GroupCommand _groupCommand;
-    bool _groupQueued = false;
-    int _openBegins = 0; // begins not ended yet
+    std::uint64_t _groupQueuedFor = ~std::uint64_t{0}; // the render count it was queued for
+    int _openBegins = 0;                               // begins not ended yet
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;
     CustomCommand _clearStencilCommand;

@@ -6,6 +6,7 @@
 
 #include "2d/DrawPhase.h"
 #include "2d/Node.h"
+#include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/FrameStep.h"
@@ -98,6 +99,9 @@ void Director::drawScene() {
 
     if (_nextScene)
         setNextScene();
+    // A script's begin without its end would send the scene, this frame and every frame
+    // after, to a queue that is never drawn.
+    RenderTexture::endLeftOpen(true);
 
     pushMatrix(MatrixStackType::MODELVIEW);
     {
@@ -120,6 +124,7 @@ void Director::drawScene() {
         _frameRate = 1.0f / _deltaTime;
 
         _renderer->render();
+        RenderTexture::endLeftOpen(false);
     }
     if (_stats)
         _stats->recordDrawStats(*_renderer);

@@ -8,6 +8,7 @@
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "2d/Node.h"
+#include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "actions/ActionManager.h"
@@ -97,6 +98,8 @@ void Director::reset() {
     }
     _runningScene.reset();
     _nextScene = nullptr;
+    // No frame is left to draw them; open, they would hold their textures.
+    RenderTexture::endLeftOpen(false);
 
     _eventDispatcher->dispatchEvent(_eventResetDirector.get());
     _scheduler->unscheduleAll();

@@ -82,6 +82,7 @@ void Renderer::render() {
     }
     clean();
     s_force2DQueueCount = 0;
+    ++_renderCount;
 }
 
 void Renderer::clean() {

@@ -52,6 +52,9 @@ public:
     int createRenderQueue();
     // Draws everything queued, then empties the queues and zeroes the force-2D counter.
     void render();
+    // How many renders have run: a command queued once a frame knows by it whether this
+    // frame's copy is queued yet.
+    std::uint64_t getRenderCount() const { return _renderCount; }
     // Empties every queue and the pending triangles without drawing.
     void clean();
 
@@ -136,6 +139,7 @@ protected:
     int _filledVertex = 0;
     int _filledIndex = 0;
     bool _glViewAssigned = false;
+    std::uint64_t _renderCount = 0;
     std::int64_t _drawnBatches = 0;
     std::int64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;

@@ -699,7 +699,7 @@ frame 2
 """
 
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = {"render-texture-begun-and-never-ended"}
+HELD = set()
 
 
 def main():

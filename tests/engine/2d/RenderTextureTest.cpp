@@ -11,6 +11,7 @@
 #include "2d/Sprite.h"
 #include "base/RefPtr.h"
 #include "engine/2d/SpriteTestSupport.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "scripting/LuaEngine.h"
@@ -183,6 +184,45 @@ TEST_F(RenderTextureTest, TwoPassesInOneFrameDrawOnceEach) {
     // 1 - (1 - 128/255)^2 of white over black; the alpha blends by the source alpha too.
     // Drawn four times, the grey would be 239.
     EXPECT_TRUE(imagePixelIs(*image, 8, 8, 191, 191, 191, 159, 3));
+}
+
+// A begin a script left without its end: the frame ends it before it renders, so the
+// texture gets what was drawn and the screen is drawn again; a save asked later runs and
+// lets its texture go. Begun while the frame renders, it has no render left and is closed.
+TEST_F(RenderTextureTest, ABeginLeftWithoutItsEndIsEndedByTheFrame) {
+    gx::Scene* scene = gx::Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    director->setClearColor(gx::Color4F(0.2f, 0.2f, 0.2f, 1));
+    director->runWithScene(scene);
+    const RefPtr<RenderTexture> open(RenderTexture::create(16, 16));
+    ASSERT_TRUE(open);
+    LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 16, 16);
+    open->beginWithClear(0, 0, 0, 1);
+    red->visit();
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(at(readPixels(), 480, 320, 0, 0, 255)) << "frame 1";
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(at(readPixels(), 480, 320, 0, 0, 255)) << "the scene went to the texture's queue";
+    RefPtr<Image> image = RefPtr<Image>::adopt(open->newImage());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(imagePixelIs(*image, 8, 8, 255, 0, 0, 255));
+
+    const RefPtr<RenderTexture> saved(RenderTexture::create(16, 16));
+    ASSERT_TRUE(saved);
+    SaveRecord record;
+    ASSERT_TRUE(saved->saveToFile("late.png", true, recordInto(record)));
+    director->mainLoop(1.0f / 60);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(saved->getReferenceCount(), 1u) << "the save's hold was never let go";
+    open->end(); // its begin is gone: refused with a log line
+
+    gx::CustomCommand late;
+    late.init(0);
+    late.func = [&open] { open->begin(); };
+    renderer->addCommand(&late);
+    director->mainLoop(1.0f / 60);
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(at(readPixels(), 480, 320, 0, 0, 255)) << "the scene went to the texture's queue";
 }
 
 // The texture-copy path of drivers that name "GL_QCOM" (never Mesa), forced: each bind of
