@@ -277,6 +277,7 @@ void RenderTexture::onBegin() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     _oldFBO = oldFBO;
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    _framebufferBound = true;
     clearTextureCopy();
 }
 
@@ -303,6 +304,9 @@ void RenderTexture::closeBegin(bool queueEnd) {
         _endCommand.init(_globalZOrder);
         _endCommand.func = [this] { onEnd(); };
         renderer->addCommand(&_endCommand);
+    } else if (_framebufferBound) {
+        // Its begin was drawn and its end never came: every frame after would draw here.
+        onEnd();
     }
     renderer->popGroup();
     director->popMatrix(Director::MatrixStackType::PROJECTION);
@@ -330,6 +334,7 @@ void RenderTexture::endLeftOpen(bool renderFollows) {
 }
 
 void RenderTexture::onEnd() {
+    _framebufferBound = false;
     Director* director = Director::getInstance();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     director->setViewport();

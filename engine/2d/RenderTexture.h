@@ -177,6 +177,7 @@ private:
     GroupCommand _groupCommand;
     std::uint64_t _groupQueuedFor = ~std::uint64_t{0}; // the render count it was queued for
     int _openBegins = 0;                               // begins not ended yet
+    bool _framebufferBound = false;                    // from a drawn begin to its drawn end
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;
     CustomCommand _clearStencilCommand;

@@ -11,6 +11,8 @@
 #include "2d/Sprite.h"
 #include "base/RefPtr.h"
 #include "engine/2d/SpriteTestSupport.h"
+#include "event/EventDispatcher.h"
+#include "event/EventListenerCustom.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
@@ -223,6 +225,15 @@ TEST_F(RenderTextureTest, ABeginLeftWithoutItsEndIsEndedByTheFrame) {
     director->mainLoop(1.0f / 60);
     director->mainLoop(1.0f / 60);
     EXPECT_TRUE(at(readPixels(), 480, 320, 0, 0, 255)) << "the scene went to the texture's queue";
+
+    // Begun after the scene's visit, its begin is drawn and binds its frame buffer; with no
+    // end drawn, the frames after would go on drawing into it.
+    gx::EventListenerCustom* afterVisit = director->getEventDispatcher()->addCustomEventListener(
+        gx::Director::EVENT_AFTER_VISIT, [&open](gx::EventCustom*) { open->begin(); });
+    director->mainLoop(1.0f / 60);
+    director->getEventDispatcher()->removeEventListener(afterVisit);
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(at(readPixels(), 480, 320, 0, 0, 255)) << "the frame drew into the texture";
 }
 
 // The texture-copy path of drivers that name "GL_QCOM" (never Mesa), forced: each bind of
