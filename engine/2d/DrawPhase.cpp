@@ -1,16 +1,25 @@
 #include "2d/DrawPhase.h"
 
 #include "base/Ref.h"
+#include "director/Director.h"
+#include "renderer/Renderer.h"
 
 namespace gx {
 
 int DrawPhase::s_depth = 0;
 
 void DrawPhase::keep(Ref* object) {
-    if (s_depth > 0 && object) {
+    if (!object)
+        return;
+    if (s_depth > 0) {
         object->retain();
         object->autorelease();
+        return;
     }
+    // Between frames, commands a script's visit queued may still name it.
+    Renderer* renderer = Director::exists() ? Director::getInstance()->getRenderer() : nullptr;
+    if (renderer && renderer->hasQueuedCommands())
+        renderer->keepUntilRendered(object);
 }
 
 } // namespace gx

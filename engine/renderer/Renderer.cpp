@@ -36,6 +36,7 @@ Renderer::Renderer()
 }
 
 Renderer::~Renderer() {
+    _keptUntilRendered.clear();
     _renderGroups.clear();
     // Group commands may still hold the manager; they must not reach this renderer.
     _groupCommandManager->detachRenderer();
@@ -90,6 +91,22 @@ void Renderer::clean() {
         queue->clear();
     resetTriangleStore();
     _lastBatchedMeshCommand = nullptr;
+    // Let go last, with the queues empty: a destructor may queue nothing that reads them.
+    std::vector<RefPtr<Ref>> kept;
+    kept.swap(_keptUntilRendered);
+}
+
+bool Renderer::hasQueuedCommands() const {
+    for (const auto& queue : _renderGroups) {
+        if (queue->size() > 0)
+            return true;
+    }
+    return false;
+}
+
+void Renderer::keepUntilRendered(Ref* object) {
+    if (object)
+        _keptUntilRendered.emplace_back(object);
 }
 
 void Renderer::clear() {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexTypes.h"
@@ -55,8 +57,14 @@ public:
     // How many renders have run: a command queued once a frame knows by it whether this
     // frame's copy is queued yet.
     std::uint64_t getRenderCount() const { return _renderCount; }
-    // Empties every queue and the pending triangles without drawing.
+    // Empties every queue and the pending triangles without drawing, and lets go of what was
+    // kept for them.
     void clean();
+    // Commands queued outside a frame's draw (a script's visit, a render texture drawn into from
+    // an update) point at their nodes until the next render: a node taken out of the tree
+    // meanwhile is kept to then.
+    bool hasQueuedCommands() const;
+    void keepUntilRendered(Ref* object);
 
     // Clears colour and depth of the bound frame buffer; depth writes are on only for the clear.
     void clear();
@@ -140,6 +148,7 @@ protected:
     int _filledIndex = 0;
     bool _glViewAssigned = false;
     std::uint64_t _renderCount = 0;
+    std::vector<RefPtr<Ref>> _keptUntilRendered;
     std::int64_t _drawnBatches = 0;
     std::int64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;

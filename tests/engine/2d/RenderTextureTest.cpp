@@ -131,6 +131,28 @@ TEST_F(RenderTextureTest, DrawnIntoJustBeforeItsSceneIsReplaced) {
     director->mainLoop(1.0f / 60);
 }
 
+// Drawn into between frames, then taken out of the tree with its last reference before the
+// frame renders: the queued commands still name the nodes, which are kept until the render.
+TEST_F(RenderTextureTest, NodesRemovedWhileTheirDrawingIsQueuedAreKeptUntilTheRender) {
+    gx::Scene* scene = gx::Scene::create();
+    const RefPtr<RenderTexture> texture(RenderTexture::create(16, 16));
+    ASSERT_TRUE(texture);
+    gx::Node* holder = gx::Node::create();
+    holder->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 16, 16));
+    scene->addChild(holder);
+    director->runWithScene(scene);
+    director->mainLoop(1.0f / 60); // only the tree holds them now
+
+    texture->beginWithClear(0, 0, 0, 1);
+    holder->visit();
+    texture->end();
+    scene->removeAllChildren();
+    director->mainLoop(1.0f / 60);
+    RefPtr<Image> image = RefPtr<Image>::adopt(texture->newImage());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(imagePixelIs(*image, 8, 8, 255, 0, 0, 255));
+}
+
 // The other children are drawn into the texture every frame; only the sprite is on screen.
 TEST_F(RenderTextureTest, AutoDrawRendersChildrenIntoTheTexture) {
     RenderTexture* texture = RenderTexture::create(100, 100);
