@@ -698,6 +698,22 @@ call @-1 saveToFile "shot.png" true
 frame 2
 """
 
+# A timer's visit queues the slider's drawing between frames, then the script empties the
+# scene: the slider's parts were freed under their queued commands.
+SEEDS["visit-from-a-timer-then-removal-before-the-render"] = """frame
+call gxui.Layout create
+call @1 addChild @-1
+call gxui.Slider create "cells.png" "page.png"
+call @-1 setTouchEnabled true
+call @-1 setContentSize 2
+call @3 getGroupName
+call @-1 setPosition @17
+call @-2 addChild @-1
+call @-1 getScheduler
+call @-1 scheduleScriptFunc fn[call @-2 visit; call @arg^^ removeAllChildrenWithCleanup true; call @12 removeAllChildren] 0 false
+frame 2
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
 
