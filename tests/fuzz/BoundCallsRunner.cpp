@@ -19,6 +19,7 @@
 #include "actions/ActionManager.h"
 #include "audio/AudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
+#include "network/HttpClient.h"
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
@@ -531,6 +532,9 @@ void Runner::finish() {
     MapAStar::destroyInstance();
     gx::experimental::AudioEngine::end();
     gxsound::SimpleAudioEngine::end();
+    // Its workers are joined, as at the game's reset: a transfer still under way would carry
+    // into the next input and be seen there, by the leak check among others.
+    gx::network::HttpClient::destroyInstance();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
     _leftObjects = madeObjectsAlive();
     resetScriptState();
