@@ -83,7 +83,6 @@ void Renderer::render() {
     }
     clean();
     s_force2DQueueCount = 0;
-    ++_renderCount;
 }
 
 void Renderer::clean() {
@@ -91,7 +90,8 @@ void Renderer::clean() {
         queue->clear();
     resetTriangleStore();
     _lastBatchedMeshCommand = nullptr;
-    // Let go last, with the queues empty: a destructor may queue nothing that reads them.
+    ++_renderCount;
+    // Let go once the queues are empty: no command left can name them.
     std::vector<RefPtr<Ref>> kept;
     kept.swap(_keptUntilRendered);
 }

@@ -54,8 +54,8 @@ public:
     int createRenderQueue();
     // Draws everything queued, then empties the queues and zeroes the force-2D counter.
     void render();
-    // How many renders have run: a command queued once a frame knows by it whether this
-    // frame's copy is queued yet.
+    // How many times the queues were emptied (each render empties them): a command queued
+    // once a frame knows by it whether this frame's copy is queued yet.
     std::uint64_t getRenderCount() const { return _renderCount; }
     // Empties every queue and the pending triangles without drawing, and lets go of what was
     // kept for them.
