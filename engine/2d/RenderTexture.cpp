@@ -321,8 +321,8 @@ void RenderTexture::closeBegin(bool queueEnd) {
 
 void RenderTexture::endLeftOpen(bool renderFollows) {
     // Taken whole: closing takes each out of the list.
-    const std::vector<RefPtr<RenderTexture>> open = std::move(leftOpen());
-    leftOpen().clear();
+    std::vector<RefPtr<RenderTexture>> open;
+    open.swap(leftOpen());
     // Last begun first, as the groups were pushed.
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         RenderTexture* texture = it->get();
