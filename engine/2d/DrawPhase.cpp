@@ -1,6 +1,6 @@
 #include "2d/DrawPhase.h"
 
-#include "base/Ref.h"
+#include "base/FrameHold.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
 
@@ -12,8 +12,7 @@ void DrawPhase::keep(Ref* object) {
     if (!object)
         return;
     if (s_depth > 0) {
-        object->retain();
-        object->autorelease();
+        FrameHold::keep(object);
         return;
     }
     // Between frames, commands a script's visit queued may still name it.

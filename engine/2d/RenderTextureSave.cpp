@@ -10,6 +10,7 @@
 
 #include "2d/CalloutHold.h"
 #include "2d/DrawPhase.h"
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -79,10 +80,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // draws, the command runs or is dropped by the frame's last render, before the pool is
     // cleared; asked after (from the after-draw event), it waits for the next frame's render,
     // and holds the texture until it runs.
-    retain();
-    request.heldUntilRun = !DrawPhase::isUnderWay();
-    if (!request.heldUntilRun)
-        autorelease();
+    if (DrawPhase::isUnderWay())
+        FrameHold::keep(this);
+    else
+        request.heldUntilRun = FrameHold::take(this);
     return true;
 }
 
@@ -102,7 +103,7 @@ void RenderTexture::onSaveToFile(SaveRequest& request) {
     // That hold goes at the frame's end: the render still reads the command.
     if (request.heldUntilRun) {
         request.heldUntilRun = false;
-        autorelease();
+        FrameHold::keepTaken(this);
     }
 }
 

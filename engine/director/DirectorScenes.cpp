@@ -7,6 +7,7 @@
 #include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/TrackedRef.h"
 #include "event/EventCustom.h"
@@ -214,8 +215,7 @@ void Director::setNextScene() {
         }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.
-        leaving->retain();
-        leaving->autorelease();
+        FrameHold::keep(leaving.get());
     }
     _runningScene = next;
     _nextScene = nullptr;
