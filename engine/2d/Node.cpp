@@ -8,9 +8,10 @@
 #include "2d/CalloutHold.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
-#include "2d/DrawPhase.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
+#include "base/FrameHold.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
@@ -18,6 +19,7 @@
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "scheduler/Scheduler.h"
 
 namespace gx {
@@ -113,13 +115,11 @@ Node::~Node() {
 
     if (_actionManager) {
         _actionManager->removeAllActionsFromTarget(this);
-        _actionManager->release();
-        _actionManager = nullptr;
+        _actionManager.reset();
     }
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
-        _scheduler->release();
-        _scheduler = nullptr;
+        _scheduler.reset();
     }
     // Every dispatcher forgets the node, not only its own: a listener for it may have been
     // added through another.
@@ -435,8 +435,21 @@ bool Node::sendChildOff(Node* child, bool cleanup) {
 }
 
 void Node::forgetChild(Node* child) {
-    DrawPhase::keep(child);
+    keepForDrawing(child);
     onChildDetached(child);
+}
+
+void Node::keepForDrawing(Ref* object) {
+    if (object == nullptr)
+        return;
+    if (FramePass::isRunning(FramePass::Draw)) {
+        FrameHold::keep(object);
+        return;
+    }
+    // Between frames, commands a script's visit queued may still name it.
+    Renderer* renderer = Director::exists() ? Director::getInstance()->getRenderer() : nullptr;
+    if (renderer && renderer->hasQueuedCommands())
+        renderer->keepUntilRendered(object);
 }
 
 void Node::onChildDetached(Node* /*child*/) {}
@@ -681,29 +694,22 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == _scheduler)
+    if (scheduler == _scheduler.get())
         return;
+    // Its timers go with the move: the old scheduler keeps no pointer to a node that may go.
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
-    if (scheduler)
-        scheduler->retain();
-    if (_scheduler)
-        _scheduler->release();
-    _scheduler = scheduler;
+    _scheduler.reset(scheduler);
 }
 
 // Actions
 
 void Node::setActionManager(ActionManager* actionManager) {
-    if (actionManager == _actionManager)
+    if (actionManager == _actionManager.get())
         return;
     if (_actionManager)
         _actionManager->removeAllActionsFromTarget(this);
-    if (actionManager)
-        actionManager->retain();
-    if (_actionManager)
-        _actionManager->release();
-    _actionManager = actionManager;
+    _actionManager.reset(actionManager);
 }
 
 Action* Node::runAction(Action* action) {

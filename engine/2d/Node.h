@@ -7,6 +7,7 @@
 
 #include "base/BindingAnnotations.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
@@ -236,24 +237,25 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
-    // Services: the Director's when one exists at construction. Each is retained;
-    // replacing one first removes what the node had there.
+    // Services: the Director's when one exists at construction. Each is held; replacing one
+    // first removes what the node had there (its timers and update, its actions, its
+    // listeners), so the old one keeps nothing of a node that may go.
     GX_SCRIPT_REFUSED("the node's own wiring; a node's listeners go through director:getEventDispatcher()")
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    GX_SCRIPT_REFUSED(
-        "the node's own wiring; a node runs on the Director's scheduler: pause it with node:pause()")
+    GX_SCRIPT_SAFE("puts the node on another scheduler, which it holds (one a script made runs where the "
+                   "script steps it); its timers and update on the old one are unscheduled")
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
 
     // Actions, through the action manager with this node as target. The manager is the
     // Director's when one exists at construction; replacing it drops the node's actions
     // from the old one.
-    GX_SCRIPT_REFUSED("the node's own wiring; a node's actions run on the Director's action manager: pause "
-                      "them with node:pause()")
+    GX_SCRIPT_SAFE("puts the node's actions on another action manager, which it holds (one a script made "
+                   "runs where the script steps it); its actions on the old one are removed")
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() const { return _actionManager.get(); }
     // Added paused while the node is not running; returns the action.
     virtual Action* runAction(Action* action);
     void stopAllActions();
@@ -348,6 +350,13 @@ public:
 
     GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") virtual bool init() { return true; }
 
+    // Keeps an object that leaves the tree (a child, a replaced stencil or grid target, the
+    // notification node) while visits under way and queued commands may still read it: to the
+    // frame's end while the frame draws (FramePass::Draw), until the renderer has drawn them
+    // between frames while commands are queued (a script visited a node to draw it into a
+    // render texture). Nothing while neither holds, and nothing on an object being destroyed.
+    static void keepForDrawing(Ref* object);
+
 protected:
     // The children and the user object.
     void listHolds(std::vector<const Ref*>& holds) const override;
@@ -364,7 +373,8 @@ protected:
     static bool hasEntered(const Node* node) { return node->_running || node->_entering; }
 
     // A visit's copy of a child list, on the stack for a short list: a child's visit may change
-    // the list. Not retained: a node taken out while the frame draws lives to the frame's end.
+    // the list. Not retained: a node taken out while the frame draws lives to the frame's end
+    // (keepForDrawing).
     // at() answers null for a child that has left the owner since.
     class VisitList {
     public:
@@ -434,7 +444,7 @@ protected:
     // already (asked again from those calls); the removal under way finishes it.
     bool sendChildOff(Node* child, bool cleanup);
     // A child just taken out of one of this node's lists (its parent cleared), still held by
-    // the caller: kept while the frame draws, then onChildDetached.
+    // the caller: kept for drawing (keepForDrawing), then onChildDetached.
     void forgetChild(Node* child);
     // What a life-cycle pass hands down.
     enum class LifeCyclePass { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
@@ -532,8 +542,8 @@ protected:
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;

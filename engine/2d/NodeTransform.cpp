@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "3d/Camera.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "event/Touch.h"
@@ -442,7 +442,7 @@ void Node::visit() {
         return;
     // Called by a script or a transition outside the Director's own visit: what a handler takes
     // away meanwhile lives to the frame's end all the same.
-    const DrawPhase phase;
+    const FramePass::Scope drawing(FramePass::Draw, this);
     Director* director = Director::getInstance();
     visit(director->getRenderer(), director->getMatrix(Director::MatrixStackType::MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);

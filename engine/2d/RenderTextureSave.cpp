@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "2d/CalloutHold.h"
-#include "2d/DrawPhase.h"
 #include "base/FrameHold.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -80,7 +80,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // draws, the command runs or is dropped by the frame's last render, before the pool is
     // cleared; asked after (from the after-draw event), it waits for the next frame's render,
     // and holds the texture until it runs.
-    if (DrawPhase::isUnderWay())
+    if (FramePass::isRunning(FramePass::Draw))
         FrameHold::keep(this);
     else
         request.heldUntilRun = FrameHold::take(this);

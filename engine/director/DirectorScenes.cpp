@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include "2d/DrawPhase.h"
 #include "2d/FontAtlasRegistry.h"
 #include "2d/FontFNT.h"
 #include "2d/Scene.h"
@@ -244,7 +243,7 @@ void Director::setNotificationNode(Node* node) {
     _notificationNode.reset(node);
     if (old) {
         // The frame may be visiting it now.
-        DrawPhase::keep(old.get());
+        Node::keepForDrawing(old.get());
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();

@@ -162,12 +162,11 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
         // The Director's services are its own wiring, nil or not.
-        {"director:setScheduler(nil)", "error: gx.Director:setScheduler is the Director's own wiring: what "
-                                       "runs on its scheduler would stop; "
-                                       "pause the game with director:pause()"},
-        {"director:setActionManager(nil)", "error: gx.Director:setActionManager is the Director's own "
-                                           "wiring: the actions on its action manager "
-                                           "would stop; pause a node's actions with node:pause()"},
+        {"director:setScheduler(nil)", "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or "
+                                       "a freed object; a gx.Scheduler is needed"},
+        {"director:setActionManager(nil)",
+         "error: gx.Director:setActionManager: argument 1 ('actionManager') "
+         "is nil or a freed object; a gx.ActionManager is needed"},
         {"director:setEventDispatcher(nil)",
          "error: gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its "
          "dispatcher "
