@@ -218,8 +218,9 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
         log("%s: a transition runs as the Director's scene, not as a child", call);
         return false;
     }
-    // A walk over what the child holds: its subtree, and what its nodes keep beside children.
-    if (holdWouldCloseLoop(this, child)) {
+    // What the child holds reaches this node: through this node's ancestors, or what the
+    // child's subtree keeps beside its children.
+    if (childWouldCloseLoop(this, child)) {
         log("%s: the child is this node or holds it (an ancestor, or through what it keeps); it would "
             "hold itself",
             call);
@@ -302,7 +303,18 @@ bool Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
 }
 
 void Node::setParent(Node* parent) {
+    if (_holdersBelow != 0)
+        for (Node* above = _parent; above != nullptr; above = above->_parent)
+            above->_holdersBelow -= _holdersBelow;
     _parent = parent;
+    // Holds taken before it joined (a part made by its initialiser) count from here on.
+    if (parent != nullptr && !_holdsBeyondTree && holdsBeyondTree()) {
+        _holdsBeyondTree = true;
+        ++_holdersBelow;
+    }
+    if (_holdersBelow != 0)
+        for (Node* above = _parent; above != nullptr; above = above->_parent)
+            above->_holdersBelow += _holdersBelow;
     _transformUpdated = _transformDirty = _inverseDirty = true;
 }
 
@@ -327,9 +339,51 @@ bool Node::setUserObject(Ref* userObject) {
 }
 
 void Node::listHolds(std::vector<const Ref*>& holds) const {
-    holds.insert(holds.end(), _children.begin(), _children.end());
     if (_userObject)
         holds.push_back(_userObject);
+}
+
+void Node::listTreeHolders(std::vector<const Ref*>& holders) const {
+    holders.push_back(this);
+    // Only into subtrees that hold beyond the tree somewhere: a plain subtree costs nothing.
+    static std::vector<const Node*> pending;
+    pending.clear();
+    const auto descend = [](const Node* node) {
+        for (const Vector<Node*>* list : {&node->_children, node->ownChildList()})
+            if (list != nullptr)
+                for (const Node* child : *list)
+                    if (child->_holdersBelow != 0)
+                        pending.push_back(child);
+    };
+    descend(this);
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node->_holdsBeyondTree)
+            holders.push_back(node);
+        descend(node);
+    }
+}
+
+void Node::noteHoldBeyondTree() const {
+    if (_holdsBeyondTree)
+        return;
+    auto* self = const_cast<Node*>(this);
+    self->_holdsBeyondTree = true;
+    for (Node* node = self; node != nullptr; node = node->_parent)
+        ++node->_holdersBelow;
+}
+
+bool Node::holdsBeyondTree() const {
+    static std::vector<const Ref*> holds;
+    holds.clear();
+    listHolds(holds);
+    for (const Ref* held : holds) {
+        const auto* node = dynamic_cast<const Node*>(held);
+        if (held != nullptr && (node == nullptr || node->_parent != this))
+            return true;
+    }
+    return false;
 }
 
 void Node::removeFromParent() {
@@ -435,8 +489,15 @@ bool Node::sendChildOff(Node* child, bool cleanup) {
 }
 
 void Node::forgetChild(Node* child) {
-    keepForDrawing(child);
+    // A pass walking this node's lists still names it in its copy.
+    if (_listWalks != 0)
+        FrameHold::keep(child);
+    else
+        keepForDrawing(child);
     onChildDetached(child);
+    // A part the class keeps after it left the tree is a hold beyond it now.
+    if (!_holdsBeyondTree && holdsBeyondTree())
+        noteHoldBeyondTree();
 }
 
 void Node::keepForDrawing(Ref* object) {
@@ -607,14 +668,17 @@ void Node::passToParts(LifeCyclePass /*pass*/, std::uint32_t /*call*/) {}
 void Node::passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call) {
     if (list.empty())
         return;
-    // A copy that holds each child: a handler may take any of them away, and free it.
-    const Vector<Node*> children = list;
-    for (Node* child : children) {
+    // A copy: a handler may take any child away, which forgetChild then keeps to the frame's
+    // end while this walk goes on; each child is held across its own call.
+    const VisitList children(this, list);
+    ++_listWalks;
+    for (ssize_t i = 0; i < children.size(); ++i) {
         if (!isCurrentLifeCycleCall(call))
-            return;
-        if (child->_parent == this)
+            break;
+        if (Node* child = children.at(i))
             passTo(child, pass);
     }
+    --_listWalks;
 }
 
 void Node::passTo(Node* node, LifeCyclePass pass) {

@@ -358,8 +358,17 @@ public:
     static void keepForDrawing(Ref* object);
 
 protected:
-    // The children and the user object.
+    // The user object; the children are the node's tree.
     void listHolds(std::vector<const Ref*>& holds) const override;
+    // The loop check's view of the tree (base/Ref.h): the parent holds the node; the nodes of
+    // the subtree that hold beyond it are found through the counts of each subtree's holders.
+    const Ref* treeParent() const override { return _parent; }
+    void listTreeHolders(std::vector<const Ref*>& holders) const override;
+    void noteHoldBeyondTree() const override;
+    // Whether listHolds names anything beyond the tree now.
+    bool holdsBeyondTree() const;
+    // A list of children of a class's own (a protected node's), part of its tree; null when none.
+    virtual const Vector<Node*>* ownChildList() const { return nullptr; }
 
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
@@ -372,18 +381,20 @@ protected:
     // gets exit calls, and whether a pass to enter reaches it.
     static bool hasEntered(const Node* node) { return node->_running || node->_entering; }
 
-    // A visit's copy of a child list, on the stack for a short list: a child's visit may change
-    // the list. Not retained: a node taken out while the frame draws lives to the frame's end
-    // (keepForDrawing).
-    // at() answers null for a child that has left the owner since.
+    // A walk's copy of a child list (a visit's, a life-cycle pass's): a child's call may change
+    // the list. The copies lie one after another in one buffer that grows to the deepest walk
+    // and is kept, as walks nest. Not retained: a node taken out of a list while the frame draws,
+    // or while a pass walks that list, lives to the frame's end (forgetChild). at() answers null
+    // for a child that has left the owner since.
     class VisitList {
     public:
         VisitList(const Node* owner, const Vector<Node*>& list);
+        ~VisitList();
         VisitList(const VisitList&) = delete;
         VisitList& operator=(const VisitList&) = delete;
         ssize_t size() const { return _size; }
         Node* at(ssize_t index) const {
-            Node* child = _items[index];
+            Node* child = raw(index);
             // The child's own field is read only once a child has left: a frame's visit reads
             // no more of each child than before.
             if (_owner->_childRemovals == _removals)
@@ -391,16 +402,15 @@ protected:
             return child->_parent == _owner ? child : nullptr;
         }
         // Without the check, for a prefetch.
-        const Node* raw(ssize_t index) const { return _items[index]; }
+        Node* raw(ssize_t index) const { return s_items[_first + static_cast<std::size_t>(index)]; }
 
     private:
-        static constexpr ssize_t kInline = 32;
+        // Every walk's copy; a walk's own begins at _first.
+        static std::vector<Node*> s_items;
         const Node* _owner;
         std::uint32_t _removals;
         ssize_t _size;
-        Node** _items;
-        std::unique_ptr<Node*[]> _heap;
-        Node* _inline[kInline];
+        std::size_t _first;
     };
     // The visit's walk over a copy of the children: those of negative z, then drawSelf(), then
     // the rest, each still a child when its turn comes.
@@ -535,6 +545,14 @@ protected:
     std::uint32_t _orderOfArrival = 0;
 
     Node* _parent = nullptr; // not retained
+    // The nodes at or below this one (through both lists of children) that hold beyond the
+    // tree, and whether this one does (sticky: noted when the loop check is asked for such a
+    // hold, or found when the node joins a parent or a child leaves it while still held).
+    std::uint32_t _holdersBelow = 0;
+    bool _holdsBeyondTree = false;
+    // The life-cycle passes walking this node's lists now: a child taken out meanwhile is kept
+    // to the frame's end, as their copies still name it.
+    std::uint32_t _listWalks = 0;
 
     int _tag = -1;
     std::string _name;

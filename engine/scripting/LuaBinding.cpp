@@ -265,6 +265,38 @@ void pushClassName(lua_State* L, int table) {
     }
 }
 
+// The holds the loop check refused while a call's body ran (base/Ref.h), told apart from those a
+// bound call nested in it refused: each call winds the count back as it ends, whether it
+// returns or raises.
+class RefusalScope {
+public:
+    RefusalScope() : _before(refusedHolds()) {}
+    ~RefusalScope() { rewindRefusedHolds(_before); }
+    RefusalScope(const RefusalScope&) = delete;
+    RefusalScope& operator=(const RefusalScope&) = delete;
+    bool refusedHere() const { return refusedHolds() != _before; }
+
+private:
+    std::uint32_t _before;
+};
+
+// The name a script knows the call by.
+const char* callName(const LuaFunction& function) {
+    return function.scriptName != nullptr    ? function.scriptName
+           : function.bindingName != nullptr ? function.bindingName
+                                             : function.name;
+}
+
+// A call whose work asked for a hold that would close a loop, which the engine refused (and
+// logged): the script hears of it, the call's other work stands.
+int refuseLoop(lua_State* L, const LuaFunction& function) {
+    return luaL_error(
+        L,
+        "%s: refused a hold that would close a loop (an object given is the receiver, or holds it "
+        "through its children or what it keeps); it would never be freed",
+        callName(function));
+}
+
 // A method called on no live object of its class: the binding layer's invalid-object text.
 int refuseObject(lua_State* L, const LuaFunction& function) {
     lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
@@ -277,11 +309,8 @@ int refuseObject(lua_State* L, const LuaFunction& function) {
 int refuseDying(lua_State* L, const LuaFunction& function, int position) {
     if (position == 1 && function.receiver == LuaReceiver::Object)
         return refuseObject(L, function);
-    const char* call = function.scriptName != nullptr    ? function.scriptName
-                       : function.bindingName != nullptr ? function.bindingName
-                                                         : function.name;
     const int argument = function.receiver == LuaReceiver::None ? position : position - 1;
-    return luaL_error(L, "%s: argument %d is an object being destroyed", call, argument);
+    return luaL_error(L, "%s: argument %d is an object being destroyed", callName(function), argument);
 }
 
 } // namespace
@@ -372,6 +401,7 @@ int LuaBinding::enter(lua_State* L) {
         }
     }
     int results = 0;
+    const RefusalScope refusals;
     try {
         CallingScope scope(calling);
         results = runBody(L, function);
@@ -382,6 +412,10 @@ int LuaBinding::enter(lua_State* L) {
     if (results < 0) {
         holds.handToPool();
         return lua_error(L);
+    }
+    if (refusals.refusedHere()) {
+        holds.handToPool();
+        return refuseLoop(L, function);
     }
     return results;
 }

@@ -274,8 +274,12 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
         {"t = gx.TransitionMoveInB:create(0.0001, gx.Scene:create()); local w = gx.ProtectedNode:create()\n"
          "scene:addChild(w); w:addProtectedChild(t); return t:getParent() == nil",
          "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
+        // The loop is a script error, as well.
         {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
-         "p:addProtectedChild(n); scene:addChild(n); return n:getParent() == scene",
+         "local _, refusal = pcall(function() p:addProtectedChild(n) end); scene:addChild(n)\n"
+         "return n:getParent() == scene and refusal:find('gx.ProtectedNode:addProtectedChild: refused a hold "
+         "that "
+         "would close a loop', 1, true) ~= nil",
          "ProtectedNode::addProtectedChild: the child is this node or holds it (an ancestor, or through what "
          "it "
          "keeps); it would hold itself"},
