@@ -73,9 +73,11 @@ TEST_F(SoftRestartLoadersTest, EveryLoaderBusyWhileTheFileLayerGoesAndTheGameRes
         // What the game's soft restart does before the Director goes.
         SkinPreloader::getInstance()->reset();
         MapAStar::destroyInstance();
+        gx::GLView* view = director->getOpenGLView();
         director->runPurification([] { gx::Director::getInstance()->setOpenGLView(nullptr); });
         director->mainLoop();
         director = gx::Director::getInstance();
+        view->release(); // the old Director's, kept for the new one
         scene = nullptr; // went with the old Director
         frames(3);
     }

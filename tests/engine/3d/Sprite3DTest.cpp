@@ -433,9 +433,11 @@ TEST_F(Sprite3DTest, ACompletionLeftQueuedAtASoftRestartLetsTheOldSchedulerGo) {
     for (int i = 0; i < 1000 && !queue->mayHaveFunctions(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(queue->mayHaveFunctions());
+    gx::GLView* view = director->getOpenGLView();
     director->runPurification([] { gx::Director::getInstance()->setOpenGLView(nullptr); });
     director->mainLoop();
     director = gx::Director::getInstance();
+    view->release(); // the old Director's, kept for the new one
     EXPECT_EQ(old.get(), nullptr);
     EXPECT_EQ(calls, 0);
 }
