@@ -85,6 +85,13 @@ TEST(SkinFlowLayerTest, RefusesFilesOfAnotherShapeOrPathsOutOfTheirFolder) {
         EXPECT_FALSE(SkinFlowLayer::readList(text, "f.json", "T/", 3, layers)) << text;
         EXPECT_TRUE(layers.empty()) << text;
     }
+    // Nesting past the limit (400 KB of "[" overflowed the stack).
+    for (const std::string& deep :
+         {std::string(400000, '['), "[{\"other\": " + std::string(200, '[') + std::string(200, ']') + "}]"}) {
+        std::vector<SkinFlowLayer> layers(1);
+        EXPECT_FALSE(SkinFlowLayer::readList(deep, "f.json", "T/", 3, layers)) << deep.substr(0, 20);
+        EXPECT_TRUE(layers.empty());
+    }
     std::vector<SkinFlowLayer> layers;
     EXPECT_TRUE(
         SkinFlowLayer::readList(R"([{"texture": "a..b.png"}, {"other": [1]}])", "f.json", "T/", 3, layers));
