@@ -91,26 +91,29 @@ TEST_F(LuaCallbackRoutesTest, HandlersThatReplaceWhatHoldsThem) {
         const char* name;
         const char* setup;
     } cases[] = {
+        // The call func has left the release pool (a frame passed) before it runs.
         {"call func leaves its repeat",
-         "rep = gx.Repeat:create(gx.CallFunc:create(function() calls = calls + 1\n"
-         "  rep:setInnerAction(gx.DelayTime:create(0.01)); collectgarbage() end, {}), 3)\n"
-         "node:runAction(rep)"},
+         "cf = gx.CallFunc:create(function() calls = calls + 1\n"
+         "  rep:setInnerAction(gx.DelayTime:create(0.01)); collectgarbage() end, {}); cf:retain()\n"
+         "later = function() rep = gx.Repeat:create(cf, 3); cf:release(); cf = nil; node:runAction(rep) end"},
         {"call func leaves its repeat, no extra",
-         "rep = gx.Repeat:create(gx.CallFunc:create(function() calls = calls + 1\n"
-         "  rep:setInnerAction(gx.DelayTime:create(0.01)); collectgarbage() end), 3)\n"
-         "node:runAction(rep)"},
+         "cf = gx.CallFunc:create(function() calls = calls + 1\n"
+         "  rep:setInnerAction(gx.DelayTime:create(0.01)); collectgarbage() end); cf:retain()\n"
+         "later = function() rep = gx.Repeat:create(cf, 3); cf:release(); cf = nil; node:runAction(rep) end"},
         {"exit handler releases the layer switched from",
          "layers = {gx.Layer:create(), gx.Layer:create(), gx.Layer:create()}\n"
          "multiplex = gx.LayerMultiplex:createWithArray(layers); node:addChild(multiplex)\n"
          "layers[1]:registerScriptHandler(function(e) if e == 'exit' and calls == 0 then\n"
          "  calls = calls + 1; multiplex:switchToAndReleaseMe(2) end end)\n"
          "layers = nil; collectgarbage()\n"
-         "multiplex:switchToAndReleaseMe(1)"},
+         "later = function() multiplex:switchToAndReleaseMe(1) end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         run("calls = 0; node = gx.Node:create(); scene:addChild(node)");
         run(c.setup);
+        step();
+        run("later()");
         for (int i = 0; i < 6; ++i)
             step();
         EXPECT_NE(eval("return calls"), "0");
@@ -119,8 +122,10 @@ TEST_F(LuaCallbackRoutesTest, HandlersThatReplaceWhatHoldsThem) {
     }
 }
 
-// The handler of the frame notification acts once; the animation runs alone, in a sequence or
-// repeated, and the frames go on after.
+// The handler of the frame notification acts once, on the second frame shown: a frame later than
+// the animation was made, so what it replaces is no longer in the release pool, and in an update
+// that shows more frames after it. The animation runs alone, in a sequence, repeated or sped up,
+// and the frames go on after.
 TEST_F(LuaCallbackRoutesTest, FrameNotificationHandlersThatSwitchOrStopTheAnimation) {
     run("function animation(count)\n"
         "  local frames = {}\n"
@@ -132,7 +137,7 @@ TEST_F(LuaCallbackRoutesTest, FrameNotificationHandlersThatSwitchOrStopTheAnimat
         "end\n"
         "listener = gx.EventListenerCustom:create('GXAnimationFrameDisplayedNotification', function()\n"
         "  calls = calls + 1\n"
-        "  if calls == 1 then act() end\n"
+        "  if calls == 2 then act() end\n"
         "end)\n"
         "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)");
     const struct {
