@@ -84,8 +84,9 @@ TEST_F(LuaCallbackRoutesTest, EnumerationCallbacksThatAddOrRemoveChildren) {
 }
 
 // A handler that replaces what holds it while it runs: a call func that swaps itself out of
-// its repeat (freeing itself and the function running it), and a layer's exit handler that
-// switches its multiplex again, releasing a layer, while the multiplex switches away from it.
+// its repeat (freeing itself and the function running it), a layer's exit handler that
+// switches its multiplex again, releasing a layer, while the multiplex switches away from it,
+// and a toggle item's exit handler that empties the toggle's items while it switches.
 TEST_F(LuaCallbackRoutesTest, HandlersThatReplaceWhatHoldsThem) {
     const struct {
         const char* name;
@@ -107,6 +108,15 @@ TEST_F(LuaCallbackRoutesTest, HandlersThatReplaceWhatHoldsThem) {
          "  calls = calls + 1; multiplex:switchToAndReleaseMe(2) end end)\n"
          "layers = nil; collectgarbage()\n"
          "later = function() multiplex:switchToAndReleaseMe(1) end"},
+        {"exit handler empties the toggle switching away from it",
+         "shown = gx.MenuItemSprite:create(gx.Sprite:create(), gx.Sprite:create())\n"
+         "toggle = gx.MenuItemToggle:create(shown, gx.MenuItemSprite:create(gx.Sprite:create(), "
+         "gx.Sprite:create()))\n"
+         "menu = gx.Menu:create(); menu:addChild(toggle); node:addChild(menu)\n"
+         "shown:registerScriptHandler(function(e) if e == 'exit' and calls == 0 then\n"
+         "  calls = calls + 1; toggle:setSubItems({}); collectgarbage() end end)\n"
+         "shown = nil\n"
+         "later = function() toggle:setSelectedIndex(1) end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +127,27 @@ TEST_F(LuaCallbackRoutesTest, HandlersThatReplaceWhatHoldsThem) {
         for (int i = 0; i < 6; ++i)
             step();
         EXPECT_NE(eval("return calls"), "0");
-        run("node:removeFromParent(); node = nil; rep = nil; multiplex = nil; collectgarbage()");
+        run("node:removeFromParent(); node = nil; rep = nil; multiplex = nil; toggle = nil; menu = nil\n"
+            "collectgarbage()");
         step();
     }
+}
+
+// A listener bound to a node that frees the node and then asks the event for it, during its call
+// and after the dispatch: the event answers nil rather than the freed node.
+TEST_F(LuaCallbackRoutesTest, AnEventAskedForTheNodeItsListenerFreed) {
+    run("node = gx.Node:create(); scene:addChild(node); seen = 'not called'\n"
+        "listener = gx.EventListenerCustom:create('poke', function(e)\n"
+        "  node:removeFromParent(); node = nil; collectgarbage()\n"
+        "  seen = tostring(e:getCurrentTarget())\n"
+        "end)\n"
+        "director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, node)\n"
+        "listener = nil");
+    step();
+    run("event = gx.EventCustom:new('poke'); director:getEventDispatcher():dispatchEvent(event)");
+    EXPECT_EQ(eval("return seen, tostring(event:getCurrentTarget())"), "nil nil");
+    run("event = nil; collectgarbage()");
+    step();
 }
 
 // The handler of the frame notification acts once, on the second frame shown: a frame later than
