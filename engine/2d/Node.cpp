@@ -15,9 +15,9 @@
 #include "actions/ActionManager.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScriptEngineHolder.h"
 #include "base/ScriptRefusal.h"
 #include "base/SizeCaps.h"
-#include "base/ScriptEngineHolder.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
@@ -247,10 +247,14 @@ bool Node::fitsTreeDepth(const Node* child, const char* call) const {
     for (const Node* node = this; node != nullptr && above <= cap; node = node->_parent)
         ++above;
     // The child's own levels, through every list of children it keeps (protected ones too),
-    // walked without recursion and no further than the cap allows.
+    // walked without recursion and no further than the cap allows. The lists are kept between
+    // checks, as holdWouldCloseLoop's are: listHolds never calls out, so no check runs inside
+    // another.
     std::uint32_t deepest = 0;
-    std::vector<std::pair<const Node*, std::uint32_t>> pending{{child, 1u}};
-    std::vector<const Ref*> holds;
+    static std::vector<std::pair<const Node*, std::uint32_t>> pending;
+    static std::vector<const Ref*> holds;
+    pending.clear();
+    pending.emplace_back(child, 1u);
     while (!pending.empty() && above + deepest <= cap) {
         const auto [node, level] = pending.back();
         pending.pop_back();
