@@ -344,12 +344,14 @@ TEST_F(ConsoleProtocol, TokenStartsAndListens) {
         const bool listening = console->listenOnTCP(at);
         const std::string logged = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(listening, c.listens) << logged;
-        if (!listening) {
+        if (!c.listens) {
             EXPECT_NE(logged.find("a console token has 16 to 1024 bytes, this one 15"), std::string::npos)
                 << logged;
+            console->stop();
             continue;
         }
-        c.check(at);
+        if (listening)
+            c.check(at);
         console->stop();
     }
     DebugAccess::allowAddress(DebugAccess::Door::Console, "");
