@@ -13,6 +13,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Log.h"
 #include "base/ScriptEngineHolder.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
@@ -24,6 +25,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
@@ -113,6 +115,14 @@ void Director::reset() {
     _notificationNode.reset();
 
     _scenesStack.clear();
+    // A scene a reset listener chose went with the stack: no frame may switch to it.
+    if (_nextScene) {
+        log("Director: the scene chosen during the reset is dropped with the scene stack");
+        _nextScene = nullptr;
+    }
+    // Commands a script queued between frames (a visit into a render texture) point into
+    // the scenes just freed; nothing of them is drawn.
+    _renderer->clean();
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
@@ -121,10 +131,13 @@ void Director::reset() {
     FontFNT::purgeCachedData();
     FontAtlasRegistry::purgeCachedData();
     FontFreeType::shutdownFreeType();
-    // The task pool goes first: its running file task must finish before the file layer goes.
+    // The task pool and the texture loader go first: their running loads must finish
+    // before the file layer goes.
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
+    if (_textureCache)
+        _textureCache->waitForQuit();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
@@ -133,7 +146,6 @@ void Director::reset() {
     GL::invalidateStateCache();
     // Last: textures made while the caches above went away are the cache's to drop.
     if (_textureCache) {
-        _textureCache->waitForQuit();
         _textureCache->release();
         _textureCache = nullptr;
     }

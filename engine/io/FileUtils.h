@@ -38,6 +38,23 @@ public:
 
     virtual ~FileUtils();
 
+    // The current layer, held: a worker takes it on the main thread when its work is queued.
+    static std::shared_ptr<FileUtils> sharedInstance();
+    // A worker's use of the layer it holds: while the scope lives, getInstance on this thread
+    // answers that layer, which neither a reset nor a script's destroyInstance frees under the
+    // work. Null changes nothing.
+    class ThreadScope {
+    public:
+        explicit ThreadScope(std::shared_ptr<FileUtils> files);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+    private:
+        std::shared_ptr<FileUtils> _files;
+        const std::shared_ptr<FileUtils>* _previous;
+    };
+
     virtual void purgeCachedEntries();
     // A copy of the full-path cache: (file name, full path) in the cache's order.
     std::vector<std::pair<std::string, std::string>> getFullPathCache() const;
@@ -200,7 +217,6 @@ private:
     static std::string newFilenameIn(const PathState& state, const std::string& filename);
     void listDirectory(const std::string& fullPath, std::vector<std::string>* files, bool recursive) const;
 
-    static std::shared_ptr<FileUtils> sharedInstance();
     // The platform's subclass; defined by the platform glue (platform/FileUtilsLinux.cpp),
     // so the file layer names nothing above it.
     static FileUtils* createPlatformInstance();

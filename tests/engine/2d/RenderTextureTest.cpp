@@ -156,6 +156,28 @@ TEST_F(RenderTextureTest, NodesRemovedWhileTheirDrawingIsQueuedAreKeptUntilTheRe
     EXPECT_TRUE(imagePixelIs(*image, 8, 8, 255, 0, 0, 255));
 }
 
+// Drawn into between frames, then the Director restarts: the reset frees the scene and the
+// nodes the queued commands name, and the next render draws none of them.
+TEST_F(RenderTextureTest, ARestartDropsTheDrawingQueuedBetweenFrames) {
+    gx::Scene* scene = gx::Scene::create();
+    const RefPtr<RenderTexture> texture(RenderTexture::create(16, 16));
+    ASSERT_TRUE(texture);
+    gx::Node* holder = gx::Node::create();
+    holder->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 16, 16));
+    scene->addChild(holder);
+    director->runWithScene(scene);
+    director->mainLoop(1.0f / 60);
+
+    texture->beginWithClear(0, 0, 0, 1);
+    holder->visit();
+    texture->end();
+    director->restart();
+    director->mainLoop(1.0f / 60);
+    director->runWithScene(gx::Scene::create());
+    director->mainLoop(1.0f / 60);
+    EXPECT_FALSE(director->getRenderer()->hasQueuedCommands());
+}
+
 // The other children are drawn into the texture every frame; only the sprite is on screen.
 TEST_F(RenderTextureTest, AutoDrawRendersChildrenIntoTheTexture) {
     RenderTexture* texture = RenderTexture::create(100, 100);
