@@ -179,8 +179,9 @@ void Vostel::clearEnterForeBackGroundEventListener() {
 }
 
 void Vostel::dispatchEnterForeBackGroundEvent(bool foreground) {
-    if (_foregroundListener)
-        _foregroundListener(foreground);
+    // Through a copy: the script's listener may replace or clear itself.
+    if (const ForegroundListener listener = _foregroundListener)
+        listener(foreground);
 }
 
 bool Vostel::startRMINetwork() {
