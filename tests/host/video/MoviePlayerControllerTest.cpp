@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,38 @@ TEST_F(MoviePlayerTest, SeekShowsThePictureAtTheNewTime) {
     for (std::size_t i = 0; i < shown.rgba.size(); ++i)
         otherDifference += std::abs(int(shown.rgba[i]) - int(other.rgba[i]));
     EXPECT_GT(otherDifference, difference * 2);
+}
+
+// A slideshow (a picture every 30 s, sound between) in a deterministic run: while no picture
+// lies ahead, the sound is decoded on to the next one, so each frame finds the picture due at
+// once (every frame used to wait out the decoder's 10 s, which had stopped at a second of
+// sound). The first picture shows until the clock reaches 30 s, the next from then on.
+TEST_F(MoviePlayerTest, ASlideshowShowsEachPictureAtItsTime) {
+    const std::string path = folder / "slides.mp4";
+    ASSERT_EQ(
+        system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=1/30:duration=61 "
+                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=61 -threads 1 -fflags +bitexact "
+                "-flags +bitexact -c:v mpeg4 -c:a aac -shortest '" +
+                path + "'")
+                   .c_str()),
+        0);
+    open(path);
+    player->play();
+    std::shared_ptr<host::Image> first;
+    for (int half = 0; half <= 64; ++half) {
+        player->advance(half == 0 ? 0.0 : 0.5);
+        host::MainQueue::main().drain();
+        const double clock = player->currentPlaybackTime();
+        SCOPED_TRACE(clock);
+        if (half == 0)
+            first = player->picture();
+        ASSERT_NE(first, nullptr);
+        if (clock < 29.9) {
+            EXPECT_EQ(player->picture(), first);
+        } else if (clock > 30.1 && clock < 59.9) {
+            EXPECT_NE(player->picture(), first);
+        }
+    }
 }
 
 // Answers every request with one playlist until it goes.
