@@ -389,6 +389,8 @@ bool Node::setUserObject(Ref* userObject) {
 }
 
 void Node::listHolds(std::vector<const Ref*>& holds) const {
+    if (!listsBeyondTreeOnly())
+        holds.insert(holds.end(), _children.begin(), _children.end());
     if (_userObject)
         holds.push_back(_userObject);
 }
@@ -427,12 +429,10 @@ void Node::noteHoldBeyondTree() const {
 bool Node::holdsBeyondTree() const {
     static std::vector<const Ref*> holds;
     holds.clear();
-    listHolds(holds);
-    for (const Ref* held : holds) {
-        const auto* node = dynamic_cast<const Node*>(held);
-        if (held != nullptr && (node == nullptr || node->_parent != this))
+    listHoldsBeyondTree(this, holds);
+    for (const Ref* held : holds)
+        if (held != nullptr && treeParentOf(held) != this)
             return true;
-    }
     return false;
 }
 
@@ -719,20 +719,24 @@ void Node::passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32
     if (list.empty())
         return;
     // A copy: a handler may take any child away, which forgetChild then keeps to the frame's
-    // end while this walk goes on; each child is held across its own call.
+    // end while this walk goes on.
     const VisitList children(this, list);
     ++_listWalks;
     for (ssize_t i = 0; i < children.size(); ++i) {
         if (!isCurrentLifeCycleCall(call))
             break;
         if (Node* child = children.at(i))
-            passTo(child, pass);
+            passToKept(child, pass);
     }
     --_listWalks;
 }
 
 void Node::passTo(Node* node, LifeCyclePass pass) {
     const CalloutHold hold(node);
+    passToKept(node, pass);
+}
+
+void Node::passToKept(Node* node, LifeCyclePass pass) {
     switch (pass) {
     case LifeCyclePass::Enter:
         if (!hasEntered(node))

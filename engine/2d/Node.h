@@ -358,7 +358,7 @@ public:
     static void keepForDrawing(Ref* object);
 
 protected:
-    // The user object; the children are the node's tree.
+    // The children (left out while the loop check lists: listsBeyondTreeOnly) and the user object.
     void listHolds(std::vector<const Ref*>& holds) const override;
     // The loop check's view of the tree (base/Ref.h): the parent holds the node; the nodes of
     // the subtree that hold beyond it are found through the counts of each subtree's holders.
@@ -464,12 +464,16 @@ protected:
     // pass here, after the node's own part of it, script event included. call is the
     // life-cycle call of this node the pass belongs to.
     virtual void passToParts(LifeCyclePass pass, std::uint32_t call);
-    // The pass over a held copy of the list, to each child still this node's when its turn
-    // comes; it stops when another enter or exit of this node began meanwhile.
+    // The pass over a copy of the list, to each child still this node's when its turn comes; it
+    // stops when another enter or exit of this node began meanwhile. No child is retained: one
+    // taken out of the list meanwhile lives to the frame's end (forgetChild), and this node,
+    // which its caller holds, keeps the others.
     void passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call);
     // The pass to one node, held: an enter only to a node that has not entered, an exit only to
     // one that has.
     static void passTo(Node* node, LifeCyclePass pass);
+    // The same, for a node that something else keeps alive across the call.
+    static void passToKept(Node* node, LifeCyclePass pass);
     bool isCurrentLifeCycleCall(std::uint32_t call) const { return _lifeCycleCall == call; }
     // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
     // for its own list) calls it once the child has left the list, while it still lives. A

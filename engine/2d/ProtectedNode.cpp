@@ -34,6 +34,12 @@ ProtectedNode::~ProtectedNode() {
     _protectedChildren.clear();
 }
 
+void ProtectedNode::listHolds(std::vector<const Ref*>& holds) const {
+    Node::listHolds(holds);
+    if (!listsBeyondTreeOnly())
+        holds.insert(holds.end(), _protectedChildren.begin(), _protectedChildren.end());
+}
+
 void ProtectedNode::addProtectedChild(Node* child) {
     addProtectedChild(child, child ? child->getLocalZOrder() : 0, child ? child->getTag() : -1);
 }

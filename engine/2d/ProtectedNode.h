@@ -43,6 +43,8 @@ public:
     ~ProtectedNode() override;
 
 protected:
+    // Also the protected children (but for the loop check, as Node's).
+    void listHolds(std::vector<const Ref*>& holds) const override;
     // The protected children are the node's tree as well.
     const Vector<Node*>* ownChildList() const override { return &_protectedChildren; }
 

@@ -7,6 +7,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/ScriptRefusal.h"
 
 namespace gx {
 
@@ -67,6 +68,13 @@ Ref* Ref::autorelease() {
 
 void Ref::listHolds(std::vector<const Ref*>& /*holds*/) const {}
 
+void Ref::listHoldsBeyondTree(const Ref* object, std::vector<const Ref*>& holds) {
+    // listHolds never calls out, so no listing runs inside another.
+    s_beyondTreeOnly = true;
+    object->listHolds(holds);
+    s_beyondTreeOnly = false;
+}
+
 // What the loop check keeps between checks, so a check allocates nothing once its lists have
 // grown; listHolds and listTreeHolders never call out, so no check runs inside another.
 class HoldLoopCheck {
@@ -97,11 +105,14 @@ public:
             reached->listTreeHolders(holders);
             for (const Ref* holder : holders) {
                 const std::size_t first = pending.size();
-                holder->listHolds(pending);
-                // Keeps only the objects this check has not reached yet.
+                Ref::listHoldsBeyondTree(holder, pending);
+                // Keeps only the objects this check has not reached yet, and none of the holder's
+                // own tree (a class may list a child it keeps a pointer to): listTreeHolders found
+                // those of it that hold beyond it.
                 std::size_t kept = first;
                 for (std::size_t i = first; i < pending.size(); ++i)
-                    if (pending[i] != nullptr && seen().insert(pending[i]))
+                    if (pending[i] != nullptr && pending[i]->treeParent() != holder &&
+                        seen().insert(pending[i]))
                         pending[kept++] = pending[i];
                 pending.resize(kept);
             }
@@ -110,8 +121,6 @@ public:
     }
 
     static void noteHolder(const Ref* holder) { holder->noteHoldBeyondTree(); }
-
-    static std::uint32_t s_refused;
 
 private:
     // The objects a check reached: a short list searched in place, a set past that.
@@ -146,7 +155,14 @@ private:
     }
 };
 
-std::uint32_t HoldLoopCheck::s_refused = 0;
+namespace {
+// Logged by the caller as well, in the words of its own call; a script's call hears of it.
+void noteRefusedLoop() {
+    ScriptRefusal::note(
+        "refused a hold that would close a loop (an object given is the receiver, or holds it "
+        "through its children or what it keeps); it would never be freed");
+}
+} // namespace
 
 bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
     if (!HoldLoopCheck::reaches(held, holder)) {
@@ -154,23 +170,15 @@ bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
             HoldLoopCheck::noteHolder(holder);
         return false;
     }
-    ++HoldLoopCheck::s_refused;
+    noteRefusedLoop();
     return true;
 }
 
 bool childWouldCloseLoop(const Ref* parent, const Ref* child) {
     if (!HoldLoopCheck::reaches(child, parent))
         return false;
-    ++HoldLoopCheck::s_refused;
+    noteRefusedLoop();
     return true;
-}
-
-std::uint32_t refusedHolds() {
-    return HoldLoopCheck::s_refused;
-}
-
-void rewindRefusedHolds(std::uint32_t count) {
-    HoldLoopCheck::s_refused = count;
 }
 
 static_assert(

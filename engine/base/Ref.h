@@ -23,16 +23,21 @@ public:
     virtual ~Ref();
 
 protected:
-    // Adds each engine object this one keeps alive (holds a reference to) beyond its tree, that
-    // may hold others in turn: a user object, a stencil, a grid target, inner actions, items and
-    // parts kept beside the children. A node's children and protected children are its tree,
-    // which the loop check reaches through treeParent and listTreeHolders instead; listing one
-    // of them as well costs only time. A class adds its own holds to its base's. The loop check
-    // (holdWouldCloseLoop) walks them; it never calls out.
+    // Adds each engine object this one keeps alive (holds a reference to) that may hold others
+    // in turn: children, protected children, a user object, a stencil, a grid target, inner
+    // actions, items and parts kept beside the children. A class adds its own holds to its
+    // base's. The loop check (holdWouldCloseLoop) walks what an object holds beyond its tree (a
+    // node's children are reached through treeParent and listTreeHolders instead); it never
+    // calls out.
     virtual void listHolds(std::vector<const Ref*>& holds) const;
+    // What listHolds adds beyond the object's tree: while it runs, listsBeyondTreeOnly() is true
+    // and a node leaves its children out.
+    static void listHoldsBeyondTree(const Ref* object, std::vector<const Ref*>& holds);
+    static bool listsBeyondTreeOnly() { return s_beyondTreeOnly; }
     // For an object in a tree of holds (a node): the object above it that holds it as part of
     // the tree, or null.
     virtual const Ref* treeParent() const { return nullptr; }
+    static const Ref* treeParentOf(const Ref* object) { return object->treeParent(); }
     // This object and those of its tree below it that may hold beyond the tree, found without a
     // walk of the whole subtree (a node counts them); an object outside any tree, itself.
     virtual void listTreeHolders(std::vector<const Ref*>& holders) const { holders.push_back(this); }
@@ -48,6 +53,7 @@ protected:
 private:
     friend class RefTracker;
     friend class HoldLoopCheck;
+    static inline bool s_beyondTreeOnly = false;
     unsigned int _referenceCount;
     bool _tracked;
 
@@ -72,15 +78,10 @@ public:
 // depth. Such a loop is never freed, and a walk over it (a visit, a clone, a cleanup) never
 // ends. A hold closes a loop only through the holder's ancestors in its tree or through the
 // holds beyond the trees, so the check costs those, not the subtrees it passes. The holder is
-// noted as holding beyond its tree (Ref::noteHoldBeyondTree). A true answer counts as a refused
-// hold (refusedHolds). Main thread.
+// noted as holding beyond its tree (Ref::noteHoldBeyondTree). A true answer is a refusal a
+// bound call's script hears of (base/ScriptRefusal.h). Main thread.
 bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
 // The same for a parent taking a child into its tree (a node's children, protected children).
 bool childWouldCloseLoop(const Ref* parent, const Ref* child);
-// How many holds the loop check refused on this thread. The script boundary turns one refused
-// by a bound call's own work into a script error naming the call (scripting/LuaBinding.cpp),
-// then winds the count back to where the call found it.
-std::uint32_t refusedHolds();
-void rewindRefusedHolds(std::uint32_t count);
 
 } // namespace gx

@@ -266,36 +266,11 @@ void pushClassName(lua_State* L, int table) {
     }
 }
 
-// The holds the loop check refused while a call's body ran (base/Ref.h), told apart from those a
-// bound call nested in it refused: each call winds the count back as it ends, whether it
-// returns or raises.
-class RefusalScope {
-public:
-    RefusalScope() : _before(refusedHolds()) {}
-    ~RefusalScope() { rewindRefusedHolds(_before); }
-    RefusalScope(const RefusalScope&) = delete;
-    RefusalScope& operator=(const RefusalScope&) = delete;
-    bool refusedHere() const { return refusedHolds() != _before; }
-
-private:
-    std::uint32_t _before;
-};
-
 // The name a script knows the call by.
 const char* callName(const LuaFunction& function) {
     return function.scriptName != nullptr    ? function.scriptName
            : function.bindingName != nullptr ? function.bindingName
                                              : function.name;
-}
-
-// A call whose work asked for a hold that would close a loop, which the engine refused (and
-// logged): the script hears of it, the call's other work stands.
-int refuseLoop(lua_State* L, const LuaFunction& function) {
-    return luaL_error(
-        L,
-        "%s: refused a hold that would close a loop (an object given is the receiver, or holds it "
-        "through its children or what it keeps); it would never be freed",
-        callName(function));
 }
 
 // A method called on no live object of its class: the binding layer's invalid-object text.
@@ -402,7 +377,6 @@ int LuaBinding::enter(lua_State* L) {
         }
     }
     int results = 0;
-    const RefusalScope refusals;
     try {
         CallingScope scope(calling);
         const ScriptRefusal::Scope refusals;
@@ -423,10 +397,6 @@ int LuaBinding::enter(lua_State* L) {
     if (results < 0) {
         holds.handToPool();
         return lua_error(L);
-    }
-    if (refusals.refusedHere()) {
-        holds.handToPool();
-        return refuseLoop(L, function);
     }
     return results;
 }
