@@ -250,6 +250,25 @@ TEST_F(VostelTest, TheServicesHearTheirEventsAfterSoftRestarts) {
     }
 }
 
+// The services that live on let go of the handlers of the script state a soft restart closes:
+// their ids would name nothing in the next.
+TEST_F(VostelTest, ASoftRestartDropsTheServicesHandlersOfTheOldState) {
+    runListeningGame();
+    ASSERT_NE(TamAudioManager::getInstance()->getPlayHandler(), 0);
+    ASSERT_NE(TamPushNotificationCenter::getInstance()->getNotificationHandler(), 0);
+    // The next run registers none.
+    writeBytes(bundlePath() + "PelvarnS_arm64", package({{"Main", "heard = {}"}}));
+    gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gx::Director::getInstance()->mainLoop();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TamAudioManager::getInstance()->getPlayHandler(), 0);
+    EXPECT_EQ(TamAudioManager::getInstance()->getRecordHandler(), 0);
+    EXPECT_EQ(TamPushNotificationCenter::getInstance()->getNotificationHandler(), 0);
+}
+
 // A restart in place keeps its Director: the listeners its reset removed stay removed, also
 // when the scripts ask for the services again.
 TEST_F(VostelTest, ARestartInPlaceLeavesTheServicesListenersRemoved) {
