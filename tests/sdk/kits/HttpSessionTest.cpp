@@ -244,3 +244,28 @@ TEST(HttpSession, AStoppedSessionWaitsOnNoPeerAndSendsNothingMore) {
     EXPECT_LT(secondsSince(start), 5.0) << "the destructor stops the session";
     host::MainQueue::main().drain();
 }
+
+// Settling waits for what ends within the bound and cancels what outlasts it: a peer that sends
+// a byte now and then costs one bound, and the next settle finds nothing left to wait on.
+TEST(HttpSession, SettlingCancelsWhatOutlastsTheBound) {
+    SlowPeer peer(std::chrono::milliseconds(200));
+    HttpSession session(2);
+    std::vector<std::string> replies;
+    const auto record = [&](const HttpSession::Reply& reply) {
+        replies.push_back(reply.answered ? reply.body : reply.error);
+    };
+    session.start(requestFor(peer.url("/slow")), record);
+    ASSERT_TRUE(waitFor([&] { return peer.slowRequests() == 1; }));
+    session.start(requestFor(peer.url("/fast")), record);
+
+    const auto start = std::chrono::steady_clock::now();
+    session.settle(1.0);
+    EXPECT_EQ(session.inFlight(), 0);
+    EXPECT_LT(secondsSince(start), 5.0);
+    host::MainQueue::main().drain();
+    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "cancelled"}));
+
+    const auto again = std::chrono::steady_clock::now();
+    session.settle(10.0);
+    EXPECT_LT(secondsSince(again), 1.0);
+}
