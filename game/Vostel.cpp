@@ -22,6 +22,7 @@
 #include "game/services/KelUserSystemManualBindings.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/services/TamAudioManager.h"
+#include "game/services/TamCameraManager.h"
 #include "game/services/TamHttpClient.h"
 #include "game/services/TamHttpServer.h"
 #include "game/services/TamEngineUtil.h"
@@ -160,6 +161,7 @@ void Vostel::purgeGame() {
     gx::fx::FxArchetypeCache::getInstance()->dropRunningCheckers();
     // The services that live on let go of the old script state's handlers.
     TamAudioManager::dropScriptHandlers();
+    TamCameraManager::dropScriptHandlers();
     TamPushNotificationCenter::dropScriptHandlers();
     stopRMINetwork();
     KelNetworkUtil::getInstance()->stopMonitoring();
