@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/LoopbackListener.h"
 
 using sdk::HttpSession;
 using sdk::JsonValue;
@@ -33,15 +34,7 @@ namespace {
 class SlowPeer {
 public:
     SlowPeer() {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 8);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = testsupport::listenOnLoopback(&_port);
         _accepting = std::thread([this] {
             for (;;) {
                 const int connection = ::accept(_listener, nullptr, nullptr);
