@@ -16,21 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 namespace testsupport {
 
 class TricklingPeer {
 public:
     explicit TricklingPeer(std::chrono::milliseconds interval = std::chrono::milliseconds(2000))
         : _interval(interval) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 8);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = listenOnLoopback(&_port);
         _accepting = std::thread([this] {
             for (;;) {
                 const int connection = ::accept(_listener, nullptr, nullptr);
