@@ -13,6 +13,8 @@
 #include "game/services/KelNetworkUtil.h"
 #include "io/ResourceManager.h"
 #include "nxf/mq/CBigMessageQueue.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 
 namespace gametest {
 namespace {
@@ -30,6 +32,10 @@ protected:
         gx::ResourceManager::getInstance()->addDownloadResEventHandler(nullptr);
         nxe::CBigMessageQueue::instance()->registerHandler(kMessageId, nxf::CHandle<nxf::IMessageHandler>());
         ScriptServicesTest::TearDown();
+        // The test's sprite makes the program caches, here without a GL context: a later GL
+        // test must not find programs compiled in none.
+        gx::GLProgramStateCache::destroyInstance();
+        gx::GLProgramCache::destroyInstance();
     }
 
     // The script functions kept under handler ids.
