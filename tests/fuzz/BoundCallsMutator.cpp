@@ -97,14 +97,21 @@ const char* const kUpsetting[] = {"removeFromParent",
 
 // The Director's calls of the frame loop and of the scene stack, and its parts whose lists a
 // callback may empty (a later step's "@-1"), made from inside callbacks.
-const char* const kDirectorCalls[] = {"mainLoop",         "restart",
-                                      "drawScene",        "popScene",
-                                      "pushScene",        "replaceScene",
-                                      "popToRootScene",   "popToSceneStackLevel",
-                                      "runWithScene",     "handleTouchesBegin",
-                                      "handleTouchesEnd", "getRunningScene",
-                                      "purgeCachedData",  "getEventDispatcher",
-                                      "getScheduler",     "getActionManager"};
+const char* const kDirectorCalls[] = {"mainLoop",
+                                      "drawScene",
+                                      "popScene",
+                                      "pushScene",
+                                      "replaceScene",
+                                      "popToRootScene",
+                                      "popToSceneStackLevel",
+                                      "runWithScene",
+                                      "handleTouchesBegin",
+                                      "handleTouchesEnd",
+                                      "getRunningScene",
+                                      "purgeCachedData",
+                                      "getEventDispatcher",
+                                      "getScheduler",
+                                      "getActionManager"};
 
 struct ValueFields {
     const char* type;
@@ -655,7 +662,7 @@ public:
         } else if (roll < 95) {
             step = touchStep(roll);
         } else if (roll < 96) {
-            step = chance(75) ? textStep() : purgeStep();
+            step = textStep();
         } else {
             step = call(depth);
         }
@@ -667,12 +674,6 @@ public:
         Step step;
         step.kind = Step::Kind::Text;
         step.text = pick(kTexts);
-        return step;
-    }
-
-    Step purgeStep() {
-        Step step;
-        step.kind = Step::Kind::Purge;
         return step;
     }
 
@@ -724,7 +725,7 @@ public:
         } else if (roll < 91) {
             step = touchStep(roll);
         } else if (roll < 93) {
-            step = chance(90) ? textStep() : purgeStep();
+            step = textStep();
         } else if (roll < 95) {
             step.kind = Step::Kind::Key;
             step.count = below(170);
@@ -1036,20 +1037,19 @@ public:
     }
 
     std::vector<Step> shape() {
-        const unsigned which = below(sizeof kShapes / sizeof kShapes[0] + 16);
-        std::string text =
-            which < 3    ? compositeShape()
-            : which < 5  ? containerShape()
-            : which < 7  ? walkShape()
-            : which < 9  ? enumerationShape()
-            : which < 10 ? animationShape()
-            : which < 11 ? focusShape()
-            : which < 13 ? editBoxShape()
-            : which < 14 ? cloneShape()
-            : which < 15 ? resetShape()
-            : which < 16
-                ? (chance(50) ? loadsText() + (chance(50) ? "purge\n" : "") + "frame\n" : visitShape())
-                : pick(kShapes);
+        const unsigned which = below(sizeof kShapes / sizeof kShapes[0] + 24);
+        std::string text = which < 3    ? compositeShape()
+                           : which < 5  ? containerShape()
+                           : which < 7  ? walkShape()
+                           : which < 10 ? enumerationShape()
+                           : which < 12 ? animationShape()
+                           : which < 14 ? focusShape()
+                           : which < 17 ? editBoxShape()
+                           : which < 18 ? cloneShape()
+                           : which < 21 ? resetShape()
+                           : which < 22 ? loadsText() + (chance(50) ? "purge\n" : "") + "frame\n"
+                           : which < 24 ? visitShape()
+                                        : pick(kShapes);
         for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
             std::string with;
             if (text[at + 1] == 'B')

@@ -578,6 +578,111 @@ frame
 """,
 })
 
+# The reach of the calls that run scripts inside the engine's loops and resets: enumerations,
+# typing into edit boxes, focus moved by the direction keys, announced animation frames,
+# cloned widgets, the soft restart and the Director's restart with a reset listener. Their
+# callbacks only read, which the engine takes.
+SEEDS.update({
+    "enumeration-callbacks-that-read": """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren ".*" fn[call @arg getName; call @self getChildrenCount]
+call @1 enumerateChildren "//node" fn[call @arg^ getName]
+frame
+""",
+    # The first box opened by the script, typed into and left by its return key, the second
+    # opened by a tap (the screen's y runs down).
+    "typing-into-two-edit-boxes": """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=320}
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg getText]
+call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=200}
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg getText]
+frame
+call @gxui.EditBox#0 touchDownAction @gxui.EditBox#0 2
+text "ab"
+text "\n"
+touch began 480 440
+touch ended 480 440
+text "c"
+frame
+""",
+    "focus-moved-by-the-direction-keys": """call gxui.HBox create
+call @-1 setContentSize {width=960 height=640}
+call @1 addChild @-1
+call gxui.Button create
+call @-1 setFocusEnabled true
+call @-2 addChild @-1
+call gxui.Button create
+call @-1 setFocusEnabled true
+call @-3 addChild @-1
+call @-2 setFocused true
+call gxui.Widget enableDpadNavigation true
+call gx.EventListenerFocus create
+call @-1 registerScriptHandler fn[call @arg isFocused]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+key 160
+key 159
+frame
+""",
+    # A step shows the last two frames at once: the first is announced while the second waits.
+    "animation-frames-announced": """call gx.SpriteFrame create "cells.png" {x=0 y=0 width=16 height=16}
+call gx.AnimationFrame create @-1 1 {}
+call gx.AnimationFrame create @-2 1 {step=1}
+call gx.Animation create {@-2 @-1 @-1} 0.001
+call gx.Animate create @-1
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.EventListenerCustom create "GXAnimationFrameDisplayedNotification" fn[call @gx.Animate#0 getCurrentFrameIndex]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
+""",
+    "cloned-button-with-listeners": """call gxui.Button create
+call @-1 setTouchEnabled true
+call @-1 ignoreContentAdaptWithSize false
+call @-1 setContentSize {width=960 height=640}
+call @-1 setPosition {x=480 y=320}
+call @-1 addTouchEventListener fn[call @arg getName]
+call @-1 addClickEventListener fn[call @arg getName]
+call @-1 clone
+call @1 addChild @-2
+call @1 addChild @-1
+frame
+touch began 480 320
+touch ended 480 320
+frame
+""",
+    # The soft restart (a new script state and pool after it) and then the Director's restart,
+    # each heard by a reset listener.
+    "restarts-heard-by-a-reset-listener": """call gx.EventListenerCustom create "director_reset" fn[call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call gx.Node create
+call @1 addChild @-1
+purge
+frame 2
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call gx.EventListenerCustom create "director_reset" fn[call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @0 restart
+frame
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+frame
+""",
+})
+
 # Found by the widened fuzzer on the code before the held-object and callout mends (the
 # seven classes its reach was measured by); each breaks that code and passes once the mends
 # land.
