@@ -557,14 +557,18 @@ void Runner::dropDirectorHolds() {
 
 void Runner::adoptReset() {
     _resetAsked = false;
+    const unsigned adoption = ++_adoptions;
     // The reset left the Director without scenes, a new file layer and texture cache, its
     // timers gone. A frame runs as the restart left it (as in the game, whose scripts start
-    // their scenes later); then the fixtures' search paths, the settings, the network's poll
-    // and two scenes again, the new running scene in the pool's second slot.
+    // their scenes later), carrying out what a reset listener asked meanwhile; then the
+    // fixtures' search paths, the settings, the network's poll and two scenes again, the new
+    // running scene in the pool's second slot.
     traceLine("-- the Director's restart is carried out: no scenes, a new file layer");
     gx::FileUtils::getInstance()->setSearchPaths(_searchPaths);
     applySettings();
-    gx::Director::getInstance()->mainLoop(kFrameTime);
+    frames(1);
+    if (_adoptions != adoption)
+        return;
     RMIPollTarget::schedule(rmiPollTarget());
     startScenes();
     lua_rawgeti(L, LUA_REGISTRYINDEX, _pool);
@@ -578,6 +582,7 @@ void Runner::adoptRestart() {
     _purgeAsked = false;
     _resetAsked = false;
     _restarted = true;
+    ++_adoptions;
     // The game's run made a new Director, file layer and script state (and closed the old
     // one, with this input's callbacks in it); its scripts would now start the game. Here the
     // runner does: the fixtures' search paths, the Director's settings, two scenes and a new

@@ -125,6 +125,7 @@ private:
     bool _resetAsked = false; // the Director's restart waits for the next frame
     bool _finishing = false;  // the input's steps are over
     bool _restarted = false;  // the script state is the one a soft restart made
+    unsigned _adoptions = 0;  // restarts the runner has set its scenes up after
     // While a call runs, the trace of what its callbacks do, written after its own line.
     std::string _inner;
     int _capturing = 0;
