@@ -165,6 +165,11 @@ void Vostel::purgeGame() {
     gx::experimental::AudioEngine::end();
 }
 
+void Vostel::endServices() {
+    stopServiceThreads(nullptr);
+    KelNetworkUtil::getInstance()->stopMonitoring();
+}
+
 void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {
     _foregroundListener = listener;
 }
@@ -174,8 +179,9 @@ void Vostel::clearEnterForeBackGroundEventListener() {
 }
 
 void Vostel::dispatchEnterForeBackGroundEvent(bool foreground) {
-    if (_foregroundListener)
-        _foregroundListener(foreground);
+    // Through a copy: the script's listener may replace or clear itself.
+    if (const ForegroundListener listener = _foregroundListener)
+        listener(foreground);
 }
 
 bool Vostel::startRMINetwork() {

@@ -1,11 +1,13 @@
 #include "game/VostelBinding.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "game/Vostel.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptRefMaps.h"
@@ -98,8 +100,10 @@ int getStringLength(lua_State* L) {
 
 // The lines as a list of strings.
 int getTextNewlineInfoByPixel(lua_State* L) {
-    const int startX = static_cast<int>(luaL_checkinteger(L, 2));
-    const int width = static_cast<int>(luaL_checkinteger(L, 3));
+    const int startX =
+        gx::checkIntArgument(L, "kel.Vostel:getTextNewlineInfoByPixel", 2, "startX", INT_MIN, INT_MAX);
+    const int width =
+        gx::checkIntArgument(L, "kel.Vostel:getTextNewlineInfoByPixel", 3, "width", INT_MIN, INT_MAX);
     size_t textLength = 0;
     const char* text = luaL_checklstring(L, 4, &textLength);
     size_t fontLength = 0;

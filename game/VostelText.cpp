@@ -14,6 +14,11 @@ std::vector<std::string> Vostel::getTextNewlineInfoByPixel(int startX, int width
     std::vector<std::string> lines;
     gx::TTFConfig config;
     config.fontFilePath = fontFile;
+    // A size of NaN or past an int gives no lines rather than convert to no int.
+    if (!(fontSize > -2147483648.0f && fontSize < 2147483648.0f)) {
+        gx::log("getTextNewlineInfoByPixel: font size %g is not a size", static_cast<double>(fontSize));
+        return lines;
+    }
     config.fontSize = static_cast<float>(static_cast<int>(fontSize));
 
     std::u32string utf32;

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "io/FileUtils.h"
+#include "io/JsonNesting.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "game/ScriptPackageStore.h"
@@ -18,8 +19,7 @@ std::string storedVersion(gx::FileUtils* files, const std::string& path) {
     if (text.empty())
         return std::string();
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
+    if (!gx::parseNestedJson(document, text.c_str(), text.size(), "version file")) {
         files->removeFile(path);
         return std::string();
     }

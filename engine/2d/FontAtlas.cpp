@@ -32,6 +32,18 @@ float atlasContentScaleFactor() {
     return Director::currentContentScaleFactor();
 }
 
+// A page holds one byte a pixel, two with an outline (the glyph and its outline).
+PixelFormat pageFormatOf(const std::vector<unsigned char>& pageData) {
+    return pageData.size() == size_t(2 * kPageBytes) ? PixelFormat::AI88 : PixelFormat::A8;
+}
+
+// The whole page into the texture, in the page's own format.
+void uploadPage(Texture2D* texture, const std::vector<unsigned char>& pageData) {
+    texture->initWithData(pageData.data(), ssize_t(pageData.size()), pageFormatOf(pageData),
+                          FontAtlas::PAGE_SIZE, FontAtlas::PAGE_SIZE,
+                          Size(FontAtlas::PAGE_SIZE, FontAtlas::PAGE_SIZE));
+}
+
 } // namespace
 
 FontAtlas::FontAtlas(Font& font) : _font(&font) {
@@ -65,9 +77,7 @@ void FontAtlas::reinit() {
         _lineHeight += 2.0f * _fontFreeType->getOutlineSize();
     _currentPageData.assign(size_t(outlined ? 2 * kPageBytes : kPageBytes), 0);
     Texture2D* texture = new Texture2D();
-    texture->initWithData(_currentPageData.data(), ssize_t(_currentPageData.size()),
-                          outlined ? PixelFormat::AI88 : PixelFormat::A8, PAGE_SIZE, PAGE_SIZE,
-                          Size(PAGE_SIZE, PAGE_SIZE));
+    uploadPage(texture, _currentPageData);
     // The map takes over the one reference; an old page 0 is reset's to release.
     _atlasTextures[0] = texture;
 }
@@ -160,10 +170,7 @@ Texture2D* FontAtlas::makePageTexture() {
         texture->setAntiAliasTexParameters();
     else
         texture->setAliasTexParameters();
-    const bool outlined = _fontFreeType->getOutlineSize() > 0.0f;
-    texture->initWithData(_currentPageData.data(), ssize_t(_currentPageData.size()),
-                          outlined ? PixelFormat::AI88 : PixelFormat::A8, PAGE_SIZE, PAGE_SIZE,
-                          Size(PAGE_SIZE, PAGE_SIZE));
+    uploadPage(texture, _currentPageData);
     return texture;
 }
 
@@ -171,6 +178,14 @@ void FontAtlas::updateTextureContent(int page, int startY, int rows) {
     Texture2D* texture = getTexture(page);
     if (!texture || rows <= 0)
         return;
+    // A script can draw a text into a page's texture (Texture2D:initWithString), which gives it
+    // another format and size: rows of this page sent into it would be read as that format's,
+    // past the end of the page. The whole page goes up again instead, as the atlas made it.
+    if (texture->getPixelFormat() != pageFormatOf(_currentPageData) ||
+        texture->getPixelsWide() != PAGE_SIZE || texture->getPixelsHigh() != PAGE_SIZE) {
+        uploadPage(texture, _currentPageData);
+        return;
+    }
     const size_t rowBytes = _currentPageData.size() / PAGE_SIZE;
     texture->updateWithData(_currentPageData.data() + size_t(startY) * rowBytes, 0, startY, PAGE_SIZE, rows);
 }

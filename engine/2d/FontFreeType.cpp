@@ -22,19 +22,16 @@ namespace gx {
 
 namespace {
 
-struct SharedFontData {
-    Data bytes;
-    int useCount = 0;
-};
-
-// Process-wide: one FreeType library and the bytes of every font file in use.
+// Process-wide: one FreeType library and the bytes of every font file in use. The fonts own
+// the bytes; the map only finds them by name, so a font of the game before a soft restart
+// never frees what a font of the new game reads.
 FT_Library s_library = nullptr;
 bool s_initialized = false;
 // Faces made under an earlier library are gone with it; their fonts must not free them.
 int s_libraryGeneration = 0;
 
-std::unordered_map<std::string, SharedFontData>& sharedFontData() {
-    static std::unordered_map<std::string, SharedFontData> map;
+std::unordered_map<std::string, std::weak_ptr<const Data>>& sharedFontData() {
+    static std::unordered_map<std::string, std::weak_ptr<const Data>> map;
     return map;
 }
 
@@ -108,7 +105,10 @@ void FontFreeType::shutdownFreeType() {
 }
 
 size_t FontFreeType::getSharedFontDataCount() {
-    return sharedFontData().size();
+    size_t count = 0;
+    for (const auto& entry : sharedFontData())
+        count += entry.second.expired() ? 0 : 1;
+    return count;
 }
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
@@ -132,23 +132,23 @@ FontFreeType::~FontFreeType() {
         if (_face)
             FT_Done_Face(_face);
     }
+    // The face is done with the bytes; the name's entry goes once no font holds them.
+    _bytes.reset();
     auto& shared = sharedFontData();
     auto found = shared.find(_fontName);
-    if (_countedInSharedData && found != shared.end() && --found->second.useCount <= 0)
+    if (found != shared.end() && found->second.expired())
         shared.erase(found);
 }
 
 bool FontFreeType::loadFontFace(const std::string& fontName, float fontSize) {
     _fontName = fontName;
-    auto& shared = sharedFontData();
-    auto found = shared.find(fontName);
-    if (found == shared.end()) {
-        found = shared.emplace(fontName, SharedFontData()).first;
-        found->second.bytes = FileUtils::getInstance()->getDataFromFile(fontName);
+    std::weak_ptr<const Data>& shared = sharedFontData()[fontName];
+    _bytes = shared.lock();
+    if (!_bytes) {
+        _bytes = std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(fontName));
+        shared = _bytes;
     }
-    ++found->second.useCount;
-    _countedInSharedData = true;
-    const Data& bytes = found->second.bytes;
+    const Data& bytes = *_bytes;
     if (bytes.isNull() || !initFreeType())
         return false;
 

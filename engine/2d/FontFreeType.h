@@ -14,6 +14,8 @@ struct FT_StrokerRec_;
 
 namespace gx {
 
+class Data;
+
 // A glyph rendered for the atlas. Plain glyphs point into FreeType's slot (valid until the
 // face loads the next glyph); outlined glyphs are composed into owned memory of two bytes
 // a pixel, outline coverage first.
@@ -90,7 +92,8 @@ private:
     FontAtlas* _fontAtlas = nullptr; // not retained: the atlas holds the font
     GlyphCollection _usedGlyphs = GlyphCollection::LATIN1;
     std::string _customGlyphs;
-    bool _countedInSharedData = false;
+    // Shared with every font of the same file; the face reads them while the font lives.
+    std::shared_ptr<const Data> _bytes;
     int _libraryGeneration = 0;
 
     // The atlas forgets itself here when it goes, so a font that outlives it makes a new one.

@@ -24,13 +24,15 @@ LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& layers) {
 }
 
 LayerMultiplex::~LayerMultiplex() {
-    for (Layer* layer : _layers) {
+    // Taken out first: a layer's cleanup handler may reach this multiplex's list.
+    std::vector<Layer*> layers;
+    layers.swap(_layers);
+    for (Layer* layer : layers) {
         if (layer) {
             layer->cleanup();
             layer->release();
         }
     }
-    _layers.clear();
 }
 
 bool LayerMultiplex::init() {
@@ -114,10 +116,11 @@ void LayerMultiplex::switchToAndReleaseMe(int n) {
     if (!canShow(n, "switchToAndReleaseMe"))
         return;
     if (_enabledLayer < _layers.size() && _layers[_enabledLayer]) {
-        Layer* shown = _layers[_enabledLayer];
-        removeChild(shown, true);
+        // Out of its place, with the list's reference, before its exit handlers run: one that
+        // switches again finds it gone rather than releasing it a second time.
+        const RefPtr<Layer> shown = RefPtr<Layer>::adopt(_layers[_enabledLayer]);
         _layers[_enabledLayer] = nullptr;
-        shown->release();
+        removeChild(shown.get(), true);
     }
     _enabledLayer = static_cast<unsigned int>(n);
     // Switching to the place just emptied leaves nothing to show.

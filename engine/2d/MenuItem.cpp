@@ -42,8 +42,9 @@ void MenuItem::activate() {
         return;
     // The callback or the script may drop the last other reference to the item.
     RefPtr<MenuItem> keep(this);
-    if (_callback)
-        _callback(this);
+    // Through a copy: the callback may replace itself.
+    if (const auto callback = _callback)
+        callback(this);
     if (_scriptType == kScriptTypeLua) {
         if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine()) {
             BasicScriptData data(this);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/RefPtr.h"
 
 namespace gx {
 
@@ -78,12 +79,15 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
     _selectedIndex = index;
     if (_selectedItem)
         _selectedItem->removeFromParentAndCleanup(false);
-    MenuItem* item = _subItems.at(index);
-    addChild(item);
+    // The shown item's exit handlers may have changed the sub items, or chosen another.
+    if (_selectedIndex != index || index >= static_cast<unsigned int>(_subItems.size()))
+        return;
+    const RefPtr<MenuItem> item(_subItems.at(index));
+    addChild(item.get());
     // Kept only once the add took it: an item of another parent stays where it is.
     if (item->getParent() != this)
         return;
-    _selectedItem = item;
+    _selectedItem = item.get();
     const Size& size = _selectedItem->getContentSize();
     setContentSize(size);
     _selectedItem->setPosition(Vec2(size.width / 2, size.height / 2));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/CalloutHold.h"
@@ -14,6 +16,8 @@
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/ScriptRefusal.h"
+#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
@@ -34,13 +38,21 @@ ScriptEngineProtocol* scriptEngine() {
 bool matchChildrenByPath(const Node* node, const std::string& pattern,
                          const std::function<bool(Node*)>& callback);
 
+// Each level walks a held copy of the node's children, and skips one that has left the node by
+// its turn: a callback may add children (the list reallocates), remove them, or drop the last
+// reference to any node of the walk.
+bool isStillChildOf(const Node* child, const Node* node) {
+    return child->getParent() == node;
+}
+
 // Depth first: this level, then each child's subtree in order.
 bool matchChildrenRecursively(const Node* node, const std::string& pattern,
                               const std::function<bool(Node*)>& callback) {
     if (matchChildrenByPath(node, pattern, callback))
         return true;
-    for (Node* child : node->getChildren()) {
-        if (matchChildrenRecursively(child, pattern, callback))
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (isStillChildOf(child, node) && matchChildrenRecursively(child, pattern, callback))
             return true;
     }
     return false;
@@ -52,8 +64,9 @@ bool matchChildrenByPath(const Node* node, const std::string& pattern,
     const std::string level = slash == std::string::npos ? pattern : pattern.substr(0, slash);
     const std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
     const std::regex expression(level);
-    for (Node* child : node->getChildren()) {
-        if (!std::regex_match(child->getName(), expression))
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (!isStillChildOf(child, node) || !std::regex_match(child->getName(), expression))
             continue;
         if (slash != std::string::npos) {
             if (matchChildrenByPath(child, rest, callback))
@@ -225,7 +238,42 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
             call);
         return false;
     }
-    return true;
+    return fitsTreeDepth(child, call);
+}
+
+bool Node::fitsTreeDepth(const Node* child, const char* call) const {
+    constexpr std::uint32_t cap = SizeCaps::kTreeDepth;
+    std::uint32_t above = 0; // this node and its ancestors
+    for (const Node* node = this; node != nullptr && above <= cap; node = node->_parent)
+        ++above;
+    // The child's own levels, through every list of children it keeps (protected ones too),
+    // walked without recursion and no further than the cap allows. The lists are kept between
+    // checks, as holdWouldCloseLoop's are: listHolds never calls out, so no check runs inside
+    // another.
+    std::uint32_t deepest = 0;
+    static std::vector<std::pair<const Node*, std::uint32_t>> pending;
+    static std::vector<const Ref*> holds;
+    pending.clear();
+    pending.emplace_back(child, 1u);
+    while (!pending.empty() && above + deepest <= cap) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        holds.clear();
+        node->listHolds(holds);
+        for (const Ref* held : holds) {
+            const auto* below = dynamic_cast<const Node*>(held);
+            if (below != nullptr && below->_parent == node)
+                pending.emplace_back(below, level + 1);
+        }
+    }
+    if (above + deepest <= cap)
+        return true;
+    const std::string text = std::string(call) + ": the tree would be deeper than the cap of " +
+                             std::to_string(cap) + " levels (SizeCaps::kTreeDepth); nothing is added";
+    log("%s", text.c_str());
+    ScriptRefusal::note(text);
+    return false;
 }
 
 void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
@@ -290,6 +338,8 @@ bool Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
         pattern.resize(pattern.size() - 3);
         pattern = "[[:alnum:]]+/" + pattern;
     }
+    // Held: a callback may take this node away too.
+    const RefPtr<Node> hold(const_cast<Node*>(this));
     // A bad expression must not throw: the caller may be a script.
     try {
         if (recursive)

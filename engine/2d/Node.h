@@ -419,6 +419,8 @@ protected:
     // Whether the child may join this node's children (or a protected node's own list):
     // refused with a log line naming the call when it is null, has a parent, would close a
     // loop (it is this node or holds it: holdWouldCloseLoop), or cannot be a child.
+    // A child that would make the tree deeper than SizeCaps::kTreeDepth is refused too, with an
+    // error for the script whose call asked for it (base/ScriptRefusal.h).
     bool mayTakeChild(const Node* child, const char* call) const;
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
@@ -564,6 +566,9 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    // Whether the child's levels under this node's keep the tree within SizeCaps::kTreeDepth;
+    // logs and notes the refusal when not.
+    bool fitsTreeDepth(const Node* child, const char* call) const;
     bool beginPass(LifeCyclePass pass);
     void endPass(LifeCyclePass pass);
 

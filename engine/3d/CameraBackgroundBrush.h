@@ -37,7 +37,8 @@ public:
     virtual BrushType getBrushType() const { return BrushType::NONE; }
     virtual void drawBackground(Camera* /*camera*/) {}
     virtual bool isValid() { return true; }
-    GX_SCRIPT_SAFE("the brush's own set-up, with nothing to undo") virtual bool init() { return true; }
+    GX_SCRIPT_SAFE("sets the brush up again; it keeps its colour and sky")
+    virtual bool init() { return true; }
 
 protected:
     GLProgramState* _glProgramState = nullptr; // retained

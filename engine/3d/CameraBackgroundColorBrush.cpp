@@ -34,7 +34,12 @@ CameraBackgroundColorBrush* CameraBackgroundColorBrush::create(const Color4F& co
 
 bool CameraBackgroundColorBrush::init() {
     _clearColor = true;
-    return CameraBackgroundDepthBrush::init();
+    // The depth brush's set-up writes a black quad: a camera drawing with this brush would
+    // clear to black from then on.
+    if (!CameraBackgroundDepthBrush::init())
+        return false;
+    setColor(_color);
+    return true;
 }
 
 void CameraBackgroundColorBrush::setColor(const Color4F& color) {

@@ -16,12 +16,14 @@ public:
 
     BrushType getBrushType() const override { return BrushType::COLOR; }
     void drawBackground(Camera* camera) override;
+    // Set up again, the brush keeps its colour.
     bool init() override;
 
     void setColor(const Color4F& color);
 
 protected:
-    Color4F _color;
+    // Opaque black, as the quad is before a colour is set.
+    Color4F _color{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 } // namespace gx

@@ -84,6 +84,9 @@ bool CameraBackgroundSkyBoxBrush::init() {
     if (_glProgramState)
         _glProgramState->release();
     _glProgramState = state;
+    // The new state has no sky yet: a camera drawing with this brush would show none.
+    if (_texture)
+        _glProgramState->setUniformTexture("u_Env", _texture);
 
     deleteBuffers();
     glGenBuffers(1, &_vertexBuffer);

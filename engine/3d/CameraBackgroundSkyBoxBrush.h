@@ -27,6 +27,7 @@ public:
     // An inactive sky box is not valid.
     bool isValid() override { return _actived; }
     // The sky-box program and the cube's buffers.
+    // Set up again, the brush keeps its texture.
     bool init() override;
     virtual void setTextureValid(bool valid) { _textureValid = valid; }
 

@@ -143,7 +143,9 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
         pending.reset();
         loaded->completeAsyncLoad(static_cast<AsyncLoadParam*>(data));
     };
-    auto task = [param] {
+    // The file layer of the moment, held: a reset or a script may destroy it meanwhile.
+    auto task = [param, files = FileUtils::sharedInstance()] {
+        const FileUtils::ThreadScope scope(files);
         param->result = loadFromFile(param->modelPath, param->nodeDatas.get(), param->meshDatas.get(),
                                      param->materialDatas.get());
     };

@@ -3,6 +3,7 @@
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 
 namespace gx {
 
@@ -215,9 +216,14 @@ void CallFunc::listHolds(std::vector<const Ref*>& holds) const {
         holds.push_back(_selectorTarget.get());
 }
 
+// Held, and called through a copy: the function may replace this action in the action that
+// holds it (a repeat's setInnerAction), freeing it and the function it runs.
 void CallFunc::execute() {
-    if (_function)
-        _function();
+    if (!_function)
+        return;
+    const RefPtr<CallFunc> hold(this);
+    const std::function<void()> function = _function;
+    function();
 }
 
 void CallFunc::update(float t) {
@@ -248,8 +254,11 @@ bool CallFuncN::initWithFunction(const std::function<void(Node*)>& function) {
 }
 
 void CallFuncN::execute() {
-    if (_functionN)
-        _functionN(_target);
+    if (!_functionN)
+        return;
+    const RefPtr<CallFuncN> hold(this);
+    const std::function<void(Node*)> function = _functionN;
+    function(_target);
 }
 
 CallFuncN* CallFuncN::clone() const {

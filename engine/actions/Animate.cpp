@@ -95,13 +95,16 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(_target);
+    // Held across the frame notification: its listener may stop this action or drop it, switch
+    // it to another animation (freeing this one and its frames), change the frames, or take the
+    // sprite away.
+    const RefPtr<Sprite> sprite(dynamic_cast<Sprite*>(_target));
     if (!sprite)
         return;
-    // A frame's listener may stop this action or drop it.
-    RefPtr<Animate> keep(this);
+    const RefPtr<Animate> keep(this);
+    const RefPtr<Animation> animation = _animation;
     if (t < 1.0f) {
-        t *= static_cast<float>(_animation->getLoops());
+        t *= static_cast<float>(animation->getLoops());
         // A whole number past the loops run so far starts the next loop from its first frame.
         const auto loopNumber = static_cast<unsigned int>(t);
         if (loopNumber > _executedLoops) {
@@ -111,14 +114,14 @@ void Animate::update(float t) {
         t = std::fmod(t, 1.0f);
     }
 
-    const Vector<AnimationFrame*>& frames = _animation->getFrames();
-    // Frames added to the animation since are not timed: they are not shown.
-    const auto numberOfFrames =
-        static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size()));
-    for (int i = _nextFrame; i < numberOfFrames; i++) {
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    // Frames added to the animation since are not timed: they are not shown. Both counts are
+    // read again after each notification, which may have changed either.
+    for (int i = _nextFrame;
+         i < static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size())); i++) {
         if (_splitTimes[static_cast<size_t>(i)] > t)
             break;
-        AnimationFrame* frame = frames.at(i);
+        const RefPtr<AnimationFrame> frame(frames.at(i));
         const BlendFunc blend = sprite->getBlendFunc();
         _currFrameIndex = i;
         sprite->setSpriteFrame(frame->getSpriteFrame());
@@ -133,9 +136,11 @@ void Animate::update(float t) {
             _frameDisplayedEventInfo.userInfo = &dict;
             _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
             _nextFrame = i + 1;
-            Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent.get());
-            if (_target != sprite)
-                return; // stopped by the listener
+            const RefPtr<EventCustom> event = _frameDisplayedEvent;
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(event.get());
+            // Stopped, or switched to another animation: the next update goes on from there.
+            if (_target != sprite.get() || _animation.get() != animation.get())
+                return;
         }
         _nextFrame = i + 1;
     }

@@ -16,9 +16,9 @@ namespace gx {
 class PointArray : public Ref, public Clonable {
 public:
     static PointArray* create(ssize_t capacity);
-    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
+    GX_SCRIPT_SAFE("reserves room for points only; the points, and the actions holding the list, stay")
     bool initWithCapacity(ssize_t capacity);
-    GX_SCRIPT_SAFE("sets the capacity of a list of points; actions copied the points they use")
+    GX_SCRIPT_SAFE("reserves room for points only; the points, and the actions holding the list, stay")
     bool init(ssize_t capacity) { return initWithCapacity(capacity); }
 
     void addControlPoint(const Vec2& point);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audio/AudioLog.h"
+#include "audio/SoundFile.h"
 
 namespace gx {
 namespace experimental {
@@ -27,7 +28,7 @@ bool AudioDecoder::open(const char* path) {
         return false;
     }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = openSoundFile(path, info);
     if (file == nullptr) {
         audioLog('E', kDecoderSource, 64,
                  "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d\n",

@@ -9,6 +9,7 @@
 
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioEngineThreadPool.h"
+#include "base/ScriptEngineHolder.h"
 #include "io/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utils.h"
@@ -111,7 +112,12 @@ void AudioEngine::end() {
         e.impl->release();
         e.impl = nullptr;
     }
-    e.defaultSlot.reset();
+    // A script may keep the default profile it was handed: its value is cut before the slot
+    // goes, so a later use is a script error rather than a write into freed memory.
+    if (e.defaultSlot) {
+        ScriptEngineHolder::removeScriptValue(&e.defaultSlot->profile, "gxexp.AudioProfile");
+        e.defaultSlot.reset();
+    }
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile) {

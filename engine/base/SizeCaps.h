@@ -40,6 +40,10 @@ struct SizeCaps {
     // Steps a timer, or a repeat of an action, runs in one frame; those due past it are
     // dropped, as frames a busy device cannot show are.
     static constexpr std::uint32_t kStepsPerFrame = 1000;
+    // Levels of one tree of nodes, its root counted: the walks over a tree (visit, enter, exit
+    // and cleanup, the transforms, the dispatcher's order, clone, the destructors) take the
+    // stack once a level. A game's trees are tens of levels deep.
+    static constexpr std::uint32_t kTreeDepth = 1000;
 };
 
 // True when `value` is a number no larger than `cap`; otherwise logs

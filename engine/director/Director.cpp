@@ -230,6 +230,11 @@ Director::~Director() {
     Sprite3DCache::destroyInstance();
     AsyncTaskPool::setCompletionScheduler(nullptr);
     handScriptReleasesTo(nullptr);
+    // What waits in the queue never runs now; dropped first, since a waiting function may
+    // hold an object that holds this scheduler (a model loaded for a sprite), and neither
+    // would ever go.
+    if (_scheduler)
+        _scheduler->getFunctionQueue()->close();
     _scheduler.reset();
     // Entries hold their nodes and nodes hold the manager: with no more frames to free
     // them, the entries are emptied here or the two keep each other alive.

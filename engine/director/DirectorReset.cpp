@@ -13,17 +13,20 @@
 #include "2d/SpriteFrameCache.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Log.h"
 #include "base/ScriptEngineHolder.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "io/FileUtils.h"
 #include "io/UserDefault.h"
 #include "platform/AccelerometerDispatcher.h"
+#include "platform/Application.h"
 #include "platform/ApplicationProtocol.h"
 #include "platform/GLView.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
@@ -58,9 +61,16 @@ void Director::purgeDirector() {
 
     release();
 
-    if (!s_purification)
+    Application* application = Application::getInstance();
+    if (!s_purification) {
+        // The application ends what it runs while the static objects it reaches still live.
+        if (application)
+            application->applicationWillEnd();
         std::exit(0);
+    }
 
+    if (application)
+        application->applicationWillRestart();
     s_purification = false;
     // Taken out first: the new Director the callback builds empties the stored one.
     std::function<void()> callback = std::move(s_purificationCallback);
@@ -113,6 +123,14 @@ void Director::reset() {
     _notificationNode.reset();
 
     _scenesStack.clear();
+    // A scene a reset listener chose went with the stack: no frame may switch to it.
+    if (_nextScene) {
+        log("Director: the scene chosen during the reset is dropped with the scene stack");
+        _nextScene = nullptr;
+    }
+    // Commands a script queued between frames (a visit into a render texture) point into
+    // the scenes just freed; nothing of them is drawn.
+    _renderer->clean();
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
@@ -121,10 +139,13 @@ void Director::reset() {
     FontFNT::purgeCachedData();
     FontAtlasRegistry::purgeCachedData();
     FontFreeType::shutdownFreeType();
-    // The task pool goes first: its running file task must finish before the file layer goes.
+    // The task pool and the texture loader go first: their running loads must finish
+    // before the file layer goes.
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
+    if (_textureCache)
+        _textureCache->waitForQuit();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
@@ -133,7 +154,6 @@ void Director::reset() {
     GL::invalidateStateCache();
     // Last: textures made while the caches above went away are the cache's to drop.
     if (_textureCache) {
-        _textureCache->waitForQuit();
         _textureCache->release();
         _textureCache = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 
@@ -27,16 +28,17 @@ public:
     // No further listener is called for this event.
     void stopPropagation() { _isStopped = true; }
     bool isStopped() const { return _isStopped; }
-    // The node of the listener being called; null for fixed-priority listeners.
-    Node* getCurrentTarget() const { return _currentTarget; }
+    // The node of the listener being called; null for fixed-priority listeners, and once the
+    // node is gone (a listener may free it, and a script may keep the event).
+    Node* getCurrentTarget() const;
 
 protected:
     friend class EventDispatcher;
-    void setCurrentTarget(Node* target) { _currentTarget = target; }
+    void setCurrentTarget(Node* target);
 
     Type _type;
     bool _isStopped = false;
-    Node* _currentTarget = nullptr;
+    TrackedRef<Node> _currentTarget;
 };
 
 } // namespace gx

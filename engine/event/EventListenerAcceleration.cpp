@@ -24,8 +24,9 @@ EventListenerAcceleration::create(const std::function<void(Acceleration*, Event*
 bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Event*)>& callback) {
     auto listener = [this](Event* event) {
         // A listener whose callback was emptied after registration stays silent.
-        if (onAccelerationEvent)
-            onAccelerationEvent(static_cast<EventAcceleration*>(event)->getAcceleration(), event);
+        // Through a copy: the callback may replace itself.
+        if (const auto callback = onAccelerationEvent)
+            callback(static_cast<EventAcceleration*>(event)->getAcceleration(), event);
     };
     if (EventListener::init(Type::ACCELERATION, LISTENER_ID, listener)) {
         onAccelerationEvent = callback;

@@ -21,8 +21,9 @@ bool EventListenerCustom::init(const ListenerID& listenerId,
                                const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
     auto listener = [this](Event* event) {
-        if (_onCustomEvent)
-            _onCustomEvent(static_cast<EventCustom*>(event));
+        // Through a copy: the callback may replace itself.
+        if (const auto callback = _onCustomEvent)
+            callback(static_cast<EventCustom*>(event));
     };
     return EventListener::init(Type::CUSTOM, listenerId, listener);
 }

@@ -23,8 +23,9 @@ EventListenerFocus* EventListenerFocus::create() {
 bool EventListenerFocus::init() {
     auto listener = [this](Event* event) {
         auto* focusEvent = static_cast<EventFocus*>(event);
-        if (onFocusChanged)
-            onFocusChanged(focusEvent->getWidgetLoseFocus(), focusEvent->getWidgetGetFocus());
+        // Through a copy: the callback may replace itself.
+        if (const auto callback = onFocusChanged)
+            callback(focusEvent->getWidgetLoseFocus(), focusEvent->getWidgetGetFocus());
     };
     return EventListener::init(Type::FOCUS, LISTENER_ID, listener);
 }

@@ -19,13 +19,10 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 bool EventListenerKeyboard::init() {
     auto listener = [this](Event* event) {
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);
-        if (keyboardEvent->isPressed()) {
-            if (onKeyPressed)
-                onKeyPressed(keyboardEvent->getKeyCode(), event);
-        } else {
-            if (onKeyReleased)
-                onKeyReleased(keyboardEvent->getKeyCode(), event);
-        }
+        // Through a copy: the callback may replace itself (a script registering its handler anew).
+        const auto callback = keyboardEvent->isPressed() ? onKeyPressed : onKeyReleased;
+        if (callback)
+            callback(keyboardEvent->getKeyCode(), event);
     };
     return EventListener::init(Type::KEYBOARD, LISTENER_ID, listener);
 }

@@ -38,8 +38,11 @@ bool EventListenerMouse::init() {
         default:
             break;
         }
-        if (callback && *callback)
-            (*callback)(mouseEvent);
+        // Through a copy: the callback may replace itself.
+        if (callback && *callback) {
+            const std::function<void(EventMouse*)> copy = *callback;
+            copy(mouseEvent);
+        }
     };
     return EventListener::init(Type::MOUSE, LISTENER_ID, listener);
 }

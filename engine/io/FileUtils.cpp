@@ -1,6 +1,7 @@
 #include "io/FileUtils.h"
 
 #include <atomic>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/ScriptEngineHolder.h"
@@ -14,6 +15,8 @@ namespace {
 std::mutex s_instanceMutex;
 std::shared_ptr<FileUtils> s_instance;
 std::atomic<FileUtils*> s_current{nullptr};
+// The innermost scope of a worker on this thread, whose layer getInstance answers.
+thread_local const std::shared_ptr<FileUtils>* t_scoped = nullptr;
 
 // Process-wide: survives the object, as the application shell sets it once at start.
 std::atomic<bool> s_popupNotify{true};
@@ -28,6 +31,8 @@ std::string withTrailingSlash(std::string path) {
 } // namespace
 
 FileUtils* FileUtils::getInstance() {
+    if (t_scoped != nullptr)
+        return t_scoped->get();
     FileUtils* current = s_current.load(std::memory_order_acquire);
     if (current != nullptr) {
         return current;
@@ -53,9 +58,21 @@ FileUtils* FileUtils::getInstance() {
 }
 
 std::shared_ptr<FileUtils> FileUtils::sharedInstance() {
+    if (t_scoped != nullptr)
+        return *t_scoped;
     getInstance();
     std::lock_guard<std::mutex> lock(s_instanceMutex);
     return s_instance;
+}
+
+FileUtils::ThreadScope::ThreadScope(std::shared_ptr<FileUtils> files)
+    : _files(std::move(files)), _previous(t_scoped) {
+    if (_files)
+        t_scoped = &_files;
+}
+
+FileUtils::ThreadScope::~ThreadScope() {
+    t_scoped = _previous;
 }
 
 void FileUtils::destroyInstance() {

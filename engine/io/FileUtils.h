@@ -38,6 +38,23 @@ public:
 
     virtual ~FileUtils();
 
+    // The current layer, held: a worker takes it on the main thread when its work is queued.
+    static std::shared_ptr<FileUtils> sharedInstance();
+    // A worker's use of the layer it holds: while the scope lives, getInstance on this thread
+    // answers that layer, which neither a reset nor a script's destroyInstance frees under the
+    // work. Null changes nothing.
+    class ThreadScope {
+    public:
+        explicit ThreadScope(std::shared_ptr<FileUtils> files);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+    private:
+        std::shared_ptr<FileUtils> _files;
+        const std::shared_ptr<FileUtils>* _previous;
+    };
+
     virtual void purgeCachedEntries();
     // A copy of the full-path cache: (file name, full path) in the cache's order.
     std::vector<std::pair<std::string, std::string>> getFullPathCache() const;
@@ -80,9 +97,9 @@ public:
     virtual bool writeToFile(ValueMap& dict, const std::string& fullPath);
 
     // Writing: through a temporary file in the same folder renamed over the target, so a
-    // failed write leaves the old file intact. Writes, renames, removals and new folders are
-    // refused (false, with a log line) outside the writable, caches and temporary folders,
-    // links and ".." resolved.
+    // failed write leaves the old file intact. Writes, renames, removals and new folders go
+    // through the file gate (WritableFolders): refused (false, with a log line) outside the
+    // writable, caches and program's temporary folders, and where a link lies below them.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
     virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
                                    std::function<void(bool)> callback);
@@ -185,12 +202,9 @@ protected:
     // What setWritablePath stored; the platform falls back to its own default.
     std::string storedWritablePath() const;
 
-    // Writes through a temporary file renamed over the target, inside the folders the file
-    // layer may change (mayChange).
+    // Writes through a temporary file renamed over the target, by the file gate
+    // (WritableFolders). Reads are not limited.
     bool writeFileAtomically(const unsigned char* bytes, size_t size, const std::string& fullPath) const;
-    // Writes, renames, removals and new folders stay inside the writable, caches and
-    // temporary folders (WritableFolders); false, logged, elsewhere. Reads are not limited.
-    bool mayChange(const std::string& path, const char* operation, bool rootItself = false) const;
 
 private:
     void replacePathState(const std::function<void(PathState&)>& change, bool clearCache);
@@ -203,7 +217,6 @@ private:
     static std::string newFilenameIn(const PathState& state, const std::string& filename);
     void listDirectory(const std::string& fullPath, std::vector<std::string>* files, bool recursive) const;
 
-    static std::shared_ptr<FileUtils> sharedInstance();
     // The platform's subclass; defined by the platform glue (platform/FileUtilsLinux.cpp),
     // so the file layer names nothing above it.
     static FileUtils* createPlatformInstance();

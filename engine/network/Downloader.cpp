@@ -85,8 +85,9 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
 std::shared_ptr<const DownloadTask> Downloader::start(const std::shared_ptr<DownloadTask>& task, bool valid,
                                                       const char* refusal) {
     if (!valid) {
-        if (onTaskError)
-            onTaskError(*task, -1, 0, refusal);
+        // A copy: the handler may destroy this downloader, and with it the callback.
+        if (const auto error = onTaskError)
+            error(*task, -1, 0, refusal);
         return nullptr;
     }
     task->backendTask.reset(_impl->createBackendTask(task));

@@ -60,8 +60,11 @@ void HttpClient::destroyInstance() {
 
 HttpClient::HttpClient() {
     std::memset(_responseMessage, 0, sizeof _responseMessage);
-    if (Scheduler* scheduler = Scheduler::getMain())
-        _functionQueue = scheduler->getFunctionQueue();
+}
+
+std::shared_ptr<SchedulerFunctionQueue> HttpClient::mainQueue() {
+    Scheduler* scheduler = Scheduler::getMain();
+    return scheduler ? scheduler->getFunctionQueue() : nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -78,7 +81,7 @@ void HttpClient::send(HttpRequest* request) {
     if (request == nullptr)
         return;
     request->retain();
-    Job job{request, new (std::nothrow) HttpResponse(request)};
+    Job job{request, new (std::nothrow) HttpResponse(request), mainQueue()};
     if (job.response == nullptr) {
         log("HttpClient: out of memory for the response to %s", request->getUrl());
         request->release();
@@ -95,7 +98,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     if (request == nullptr || refusedAfterDestroy(request))
         return;
     request->retain();
-    Job job{request, new (std::nothrow) HttpResponse(request)};
+    Job job{request, new (std::nothrow) HttpResponse(request), mainQueue()};
     if (job.response == nullptr) {
         log("HttpClient: out of memory for the response to %s", request->getUrl());
         request->release();
@@ -197,28 +200,34 @@ void HttpClient::networkThreadAlone(Job job) {
 }
 
 void HttpClient::handBack(Job job) {
-    // A destroyed client calls nothing back: the main thread releases the job once it has
-    // joined this worker, whatever becomes of its queue (the program may be ending).
+    std::shared_ptr<SchedulerFunctionQueue> queue = std::move(job.queue);
+    // A destroyed client calls nothing back, and a request sent with no Director has nowhere
+    // to answer: the main thread releases the job once it has joined this worker, whatever
+    // becomes of its queue (the program may be ending).
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
-        if (_destroyed) {
+        if (_destroyed || !queue) {
             _abandonedJobs.push_back(job);
+            if (!_destroyed)
+                log("HttpClient: no main-thread queue for the answer to %s", job.request->getUrl());
             return;
         }
     }
-    // The pending dispatch keeps the client alive, wherever its function ends: run on
-    // the main thread, or dropped unrun by a closed queue. Refs are counted on the main
-    // thread only, so a dropped dispatch leaves its request and response unreleased.
+    // The pending dispatch keeps the client alive, and the job with it, wherever its
+    // function ends: run on the main thread, or dropped unrun (a soft restart closed the
+    // queue of the game that sent it), which the queue does on the main thread too, where
+    // the request and the response are released.
     increaseThreadCount();
     std::shared_ptr<HttpClient> hold(this, [](HttpClient* client) { client->decreaseThreadCount(); });
-    if (!_functionQueue) {
-        log("HttpClient: no main-thread queue for the answer to %s", job.request->getUrl());
-        return;
-    }
-    _functionQueue->push([hold, job] { hold->dispatchResponseCallbacks(job); });
+    std::shared_ptr<const Job> reply(new Job(job), [](const Job* ended) {
+        ended->response->release();
+        ended->request->release();
+        delete ended;
+    });
+    queue->push([hold, reply] { hold->dispatchResponseCallbacks(*reply); });
 }
 
-void HttpClient::dispatchResponseCallbacks(Job job) {
+void HttpClient::dispatchResponseCallbacks(const Job& job) {
     HttpRequest* request = job.request;
     if (!_destroyed) {
         // Through a copy: the callback may replace itself, or let its request go.
@@ -229,8 +238,6 @@ void HttpClient::dispatchResponseCallbacks(Job job) {
             (target.get()->*request->getSelector())(this, job.response);
         }
     }
-    job.response->release();
-    request->release();
 }
 
 void HttpClient::increaseThreadCount() {

@@ -30,6 +30,8 @@ class CookieFile;
 // the workers and drops the process's hold; the client goes when its last pending
 // main-thread dispatch is done. Answers that arrive after destroyInstance reach no
 // callback; their request and response are still released on the main thread.
+// Each request answers through the queue of the Director current when it was sent: a
+// client made while a soft restart tears the old game down serves the new game too.
 class HttpClient {
 public:
     static HttpClient* getInstance();
@@ -60,10 +62,12 @@ public:
     static void processResponse(HttpClient* client, HttpResponse* response, char* responseMessage);
 
 private:
-    // A request with its response; a job without a request ends the queue thread.
+    // A request with its response and the main-thread queue of the game that sent it; a
+    // job without a request ends the queue thread.
     struct Job {
         HttpRequest* request = nullptr;
         HttpResponse* response = nullptr;
+        std::shared_ptr<SchedulerFunctionQueue> queue;
     };
 
     HttpClient();
@@ -83,7 +87,9 @@ private:
     // Hands a finished job to the main thread, which calls back (unless the client was
     // destroyed meanwhile) and releases the response and the request.
     void handBack(Job job);
-    void dispatchResponseCallbacks(Job job);
+    void dispatchResponseCallbacks(const Job& job);
+    // The queue of the Director of the moment; null without one.
+    static std::shared_ptr<SchedulerFunctionQueue> mainQueue();
 
     void increaseThreadCount();
     void decreaseThreadCount();
@@ -99,9 +105,6 @@ private:
     std::vector<std::thread> _workers;
     std::unordered_set<std::thread::id> _endedWorkers;
 
-    // The Director's main-thread queue, taken at construction; a function pushed after
-    // the Director is gone is dropped unrun.
-    std::shared_ptr<SchedulerFunctionQueue> _functionQueue;
     std::atomic<bool> _destroyed{false};
 
     std::mutex _requestQueueMutex;

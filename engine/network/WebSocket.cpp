@@ -26,6 +26,9 @@ constexpr std::size_t kReceiveReserve = 4096;
 // How long closeAndWait waits for a connection that does not end (a peer that never
 // acknowledges the close, a service that cannot run).
 constexpr auto kCloseWaitLimit = std::chrono::seconds(10);
+// The bytes of a handshake's own text (path, host twice, origin, offered protocols) that fit
+// libwebsockets' 4 KB handshake buffer beside the fixed headers and the key.
+constexpr std::size_t kHandshakeTextLimit = 3072;
 
 } // namespace
 
@@ -204,15 +207,25 @@ void WebSocket::openConnection(WebSocketServiceThread& service) {
         onConnectionError("not a valid address");
         return;
     }
+    const std::string hostName = uri.getHostName();
+    const std::string path = uri.getPathWithQuery().empty() ? "/" : uri.getPathWithQuery();
+    const std::string origin = uri.getAuthority();
+    // libwebsockets writes the handshake into one buffer of 4 KB and, past it, fails in a way
+    // that leaks: what it would not take is refused here.
+    const std::size_t handshakeText =
+        path.size() + 2 * hostName.size() + origin.size() + _offeredProtocols.size();
+    if (handshakeText > kHandshakeTextLimit) {
+        onConnectionError("the address and the offered protocols take " + std::to_string(handshakeText) +
+                          " bytes of the handshake, past the " + std::to_string(kHandshakeTextLimit) +
+                          " it has room for");
+        return;
+    }
     const int ssl = uri.isSecure() ? LCCSCF_USE_SSL : 0;
     lws_vhost* host = service.createVirtualHost(_protocols, uri.isSecure() ? _caFilePath : std::string());
     if (host == nullptr) {
         onConnectionError("cannot set up the connection");
         return;
     }
-    const std::string hostName = uri.getHostName();
-    const std::string path = uri.getPathWithQuery().empty() ? "/" : uri.getPathWithQuery();
-    const std::string origin = uri.getAuthority();
 
     lws_client_connect_info info{};
     info.context = service.getContext();

@@ -1,5 +1,7 @@
 #include "platform/AudioFileLoader.h"
 
+#include "audio/SoundFile.h"
+
 #include <sndfile.h>
 
 #include <cstdlib>
@@ -13,7 +15,7 @@ namespace {
 // Closes the file on every path after a successful open.
 class SoundFile {
 public:
-    explicit SoundFile(const std::string& path) { _file = sf_open(path.c_str(), SFM_READ, &_info); }
+    explicit SoundFile(const std::string& path) { _file = experimental::openSoundFile(path.c_str(), _info); }
     ~SoundFile() {
         if (_file)
             sf_close(_file);

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +31,21 @@ int unpackAlignmentFor(int pixelsWide, int bitsPerPixel) {
     if (bytesPerRow % 2 == 0)
         return 2;
     return 1;
+}
+
+// The bytes GL reads for one level of that size: whole rows (level 0's unpack alignment
+// divides its row; other levels are read byte-aligned), or the PVRTC blocks, which cover at
+// least 8 x 8 (4 bits) or 16 x 8 (2 bits) pixels.
+std::uint64_t levelBytes(const PixelFormatInfo& info, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return 0;
+    std::uint64_t w = std::uint64_t(width);
+    std::uint64_t h = std::uint64_t(height);
+    if (info.compressed) {
+        w = std::max<std::uint64_t>(w, info.bpp == 2 ? 16 : 8);
+        h = std::max<std::uint64_t>(h, 8);
+    }
+    return w * h * std::uint64_t(info.bpp) / 8;
 }
 
 } // namespace
@@ -61,6 +78,19 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
         Configuration* conf = Configuration::getInstance();
         if (!conf->supportsPVRTC() && !conf->supportsETC() && !conf->supportsS3TC() && !conf->supportsATITC())
             return false;
+    }
+
+    // Each level's size is checked against the bytes it brings before GL reads any of them;
+    // a level without bytes leaves GL to allocate.
+    for (int i = 0, width = pixelsWide, height = pixelsHigh; i < mipmapsNum; ++i) {
+        const std::uint64_t needed = levelBytes(*info, width, height);
+        if (mipmaps[i].address != nullptr && (mipmaps[i].len < 0 || std::uint64_t(mipmaps[i].len) < needed)) {
+            log("Texture2D: level %d of %d x %d needs %llu bytes; it has %d", i, width, height,
+                static_cast<unsigned long long>(needed), mipmaps[i].len);
+            return false;
+        }
+        width = width > 1 ? width >> 1 : 1;
+        height = height > 1 ? height >> 1 : 1;
     }
 
     const int alignment =
@@ -182,7 +212,9 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
                 MipmapInfo level;
                 level.address = alpha->getData();
                 level.len = static_cast<int>(alpha->getDataLen());
-                if (texture->initWithMipmaps(&level, 1, alpha->getRenderFormat(), width, height))
+                // The alpha image has a size of its own, which its bytes cover.
+                if (texture->initWithMipmaps(&level, 1, alpha->getRenderFormat(), alpha->getWidth(),
+                                             alpha->getHeight()))
                     _alphaTexture = texture;
                 else
                     texture->release();

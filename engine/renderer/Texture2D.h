@@ -79,7 +79,8 @@ public:
     // argument form requests the class-wide default.
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
-    GX_SCRIPT_SAFE("draws the text into the texture again; its users show the new image")
+    GX_SCRIPT_SAFE("draws the text into the texture again; its users show the new image, and a font atlas "
+                   "puts its page back at its next upload")
     bool initWithString(const char* text, const FontDefinition& textDefinition);
     bool initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
                         TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow);

@@ -27,6 +27,9 @@ struct TextureCache::AsyncImageRequest {
     Image imageAlpha;
     PixelFormat pixelFormat = PixelFormat::AUTO;
     bool loadSuccess = false;
+    // The file layer of the moment: the loader reads through it while a reset or a script
+    // destroys the layer.
+    std::shared_ptr<FileUtils> files;
 };
 
 TextureCache::~TextureCache() {
@@ -77,6 +80,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     request->callbackKey = callbackKey;
     request->pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
     request->alphaSuffix = getETC1AlphaFileSuffix();
+    request->files = FileUtils::sharedInstance();
     _asyncStructQueue.push_back(request);
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
@@ -119,6 +123,7 @@ void TextureCache::runImageLoader() {
             request = _requestQueue.front();
             _requestQueue.pop_front();
         }
+        const FileUtils::ThreadScope files(request->files);
         request->loadSuccess = request->image.initWithFullPath(request->filename);
         if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC &&
             !request->alphaSuffix.empty()) {

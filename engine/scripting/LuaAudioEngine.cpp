@@ -3,9 +3,11 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <climits>
 #include <string>
 
 #include "audio/AudioEngine.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
@@ -116,7 +118,9 @@ int setName(lua_State* L) {
 int setMaxInstances(lua_State* L) {
     AudioProfile* self = profile(L, "lua_set_AudioProfile_maxInstances");
     if (lua_gettop(L) == 2)
-        self->maxInstances = static_cast<unsigned int>(static_cast<long long>(lua_tonumber(L, 2)));
+        // A negative count wraps as the unsigned field takes it (-1: no limit).
+        self->maxInstances = static_cast<unsigned int>(
+            checkIntArgument(L, "gxexp.AudioProfile.maxInstances", 2, "value", INT_MIN, INT_MAX));
     return 0;
 }
 

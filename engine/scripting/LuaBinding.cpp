@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/ScriptRefusal.h"
 #include "scripting/ScriptRefMaps.h"
 
 #include <lua.hpp>
@@ -353,7 +354,17 @@ int LuaBinding::enter(lua_State* L) {
     int results = 0;
     try {
         CallingScope scope(calling);
+        const ScriptRefusal::Scope refusals;
         results = runBody(L, function);
+        // A refusal the engine answered with a log line alone (an add past a cap) is the
+        // script's error all the same.
+        if (results >= 0 && !refusals.text().empty()) {
+            const char* name = function.scriptName != nullptr ? function.scriptName : function.name;
+            luaL_where(L, 1);
+            lua_pushfstring(L, "%s: %s", name != nullptr ? name : "?", refusals.text().c_str());
+            lua_concat(L, 2);
+            results = -1;
+        }
     } catch (...) {
         holds.handToPool();
         throw;

@@ -1,5 +1,6 @@
 #include "scripting/LuaCallFunc.h"
 
+#include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/ScriptEngineProtocol.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -24,10 +25,15 @@ bool LuaCallFunc::initWithFunction(const Callback& callback) {
 }
 
 void LuaCallFunc::execute() {
-    if (_luaCallback)
-        _luaCallback(this, _target);
-    else
+    if (!_luaCallback) {
         CallFuncN::execute();
+        return;
+    }
+    // Held, and called through a copy: the script may replace this action in the action that
+    // holds it, freeing it and the callback that runs the script.
+    const RefPtr<LuaCallFunc> hold(this);
+    const Callback callback = _luaCallback;
+    callback(this, _target);
 }
 
 LuaCallFunc* LuaCallFunc::clone() const {

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <climits>
+
 #include "2d/Layer.h"
 #include "base/RefPtr.h"
 #include "event/EventAcceleration.h"
@@ -10,6 +12,7 @@
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerTouch.h"
 #include "platform/Device.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptHandlerMgr.h"
@@ -159,7 +162,8 @@ int registerScriptTouchHandler(lua_State* L) {
     if (count >= 2)
         multiTouches = lua_toboolean(L, 3) != 0;
     if (count >= 3)
-        priority = static_cast<int>(lua_tonumber(L, 4));
+        priority =
+            checkIntArgument(L, "gx.Layer:registerScriptTouchHandler", 4, "priority", INT_MIN, INT_MAX);
     if (count == 4)
         swallowTouches = lua_toboolean(L, 5) != 0;
 
@@ -232,7 +236,7 @@ int isTouchEnabled(lua_State* L) {
 
 int setTouchMode(lua_State* L) {
     Layer* layer = layerSelf(L);
-    const int mode = static_cast<int>(lua_tonumber(L, 2));
+    const int mode = checkIntArgument(L, "gx.Layer:setTouchMode", 2, "mode", INT_MIN, INT_MAX);
     LayerScriptSettings* settings = settingsOf(layer);
     if (mode != settings->touchMode) {
         settings->touchMode = mode;

@@ -1,15 +1,17 @@
 // The script face of LuaMinXmlHttpRequest: the class "gx.XMLHttpRequest".
 
-#include <string>
-
-#include <lua.hpp>
-#include <tolua++.h>
-
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaMinXmlHttpRequest.h"
 #include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <climits>
+#include <string>
 
 namespace gx {
 
@@ -45,7 +47,8 @@ int getResponseType(lua_State* L) {
 
 int setResponseType(lua_State* L) {
     requestSelf(L, "lua_set_XMLHttpRequest_responseType")
-        ->setResponseType(static_cast<int>(lua_tointeger(L, 2)));
+        ->setResponseType(
+            checkIntArgument(L, "gx.XMLHttpRequest.responseType", 2, "value", INT_MIN, INT_MAX));
     return 0;
 }
 
@@ -66,7 +69,8 @@ int getTimeout(lua_State* L) {
 
 int setTimeout(lua_State* L) {
     requestSelf(L, "lua_set_XMLHttpRequest_timeout")
-        ->setTimeout(static_cast<unsigned int>(lua_tonumber(L, 2)));
+        ->setTimeout(static_cast<unsigned int>(
+            checkIntArgument(L, "gx.XMLHttpRequest.timeout", 2, "value", 0, INT_MAX)));
     return 0;
 }
 

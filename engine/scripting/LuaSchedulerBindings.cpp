@@ -6,6 +6,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
+#include "scripting/ScriptValueConversions.h"
 
 namespace gx {
 
@@ -29,8 +30,12 @@ int scheduleScriptFunc(lua_State* L) {
 }
 
 int unscheduleScriptEntry(lua_State* L) {
-    schedulerSelf(L, "tolua_gx_Scheduler_unscheduleScriptEntry")
-        ->unscheduleScriptEntry(static_cast<unsigned int>(lua_tonumber(L, 2)));
+    Scheduler* scheduler = schedulerSelf(L, "tolua_gx_Scheduler_unscheduleScriptEntry");
+    // A value that is no entry id (nil, negative, past an unsigned int) names none: entries
+    // count from 1.
+    unsigned int entry = 0;
+    luaval_to_uint32(L, 2, &entry);
+    scheduler->unscheduleScriptEntry(entry);
     return 0;
 }
 

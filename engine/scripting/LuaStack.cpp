@@ -163,8 +163,10 @@ LuaStack* LuaStack::create() {
 
 LuaStack::~LuaStack() {
     cleanupXXTEAKeyAndSign();
-    if (_luaState != nullptr)
+    if (_luaState != nullptr) {
+        ScriptRefMaps::releaseScriptRetains(_luaState);
         lua_close(_luaState);
+    }
 }
 
 bool LuaStack::init() {

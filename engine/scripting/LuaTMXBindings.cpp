@@ -20,6 +20,14 @@ template <class T> T* receiver(lua_State* L) {
     return dynamic_cast<T*>(static_cast<Ref*>(LuaBinding::toObject(L, 1)));
 }
 
+template <class Layer> struct LayerNames;
+template <> struct LayerNames<TMXLayer> {
+    static constexpr const char* setLayerSize = "gx.TMXLayer:setLayerSize";
+};
+template <> struct LayerNames<experimental::TMXLayer> {
+    static constexpr const char* setLayerSize = "gxexp.TMXLayer:setLayerSize";
+};
+
 // Position [, flags]: the gid without its flags, then the flags (0 without the second
 // argument); nothing when an argument does not convert. For the classic and the fast layer.
 template <class Layer> int getTileGIDAt(lua_State* L) {
@@ -73,6 +81,22 @@ int setTiles(lua_State* L) {
     return 1;
 }
 
+// (size): the layer's size; refused with an error while the layer holds cells of another
+// size, for the classic and the fast layer alike.
+template <class Layer> int setLayerSize(lua_State* L) {
+    auto* layer = receiver<Layer>(L);
+    if (!layer)
+        return 0;
+    Size size;
+    if (!luaval_to_size(L, 2, &size))
+        return luaL_error(L, "%s: argument 1 ('size') is not a size", LayerNames<Layer>::setLayerSize);
+    if (!layer->setLayerSize(size))
+        return luaL_error(L, "%s: argument 1 ('size') is %fx%f; the layer holds cells of %fx%f",
+                          LayerNames<Layer>::setLayerSize, double(size.width), double(size.height),
+                          double(layer->getLayerSize().width), double(layer->getLayerSize().height));
+    return 0;
+}
+
 // A tile without properties gives nil.
 int getPropertiesForGID(lua_State* L) {
     auto* map = receiver<TMXTiledMap>(L);
@@ -97,12 +121,18 @@ const LuaFunction kLayerFunctions[] = {
     LuaFunction("setTiles", setTiles)
         .object("cobj", "lua_gx_TMXLayer_setTiles")
         .count(1, "gx.TMXLayer:setTiles", LuaCountText::N2),
+    LuaFunction("setLayerSize", setLayerSize<TMXLayer>)
+        .object("cobj", "lua_gx_TMXLayer_setLayerSize")
+        .count(1, "gx.TMXLayer:setLayerSize", LuaCountText::N2),
 };
 
 const LuaFunction kFastLayerFunctions[] = {
     LuaFunction("getTileGIDAt", getTileGIDAt<experimental::TMXLayer>)
         .object("cobj", "lua_gx_experimental_TMXLayer_getTileGIDAt")
         .counts(kOneOrTwo, 1, "gxexp.TMXLayer:getTileGIDAt", LuaCountText::N2),
+    LuaFunction("setLayerSize", setLayerSize<experimental::TMXLayer>)
+        .object("cobj", "lua_gxexp_TMXLayer_setLayerSize")
+        .count(1, "gxexp.TMXLayer:setLayerSize", LuaCountText::N2),
 };
 
 const LuaFunction kMapFunctions[] = {

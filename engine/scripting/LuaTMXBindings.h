@@ -5,7 +5,8 @@ struct lua_State;
 namespace gx {
 
 // The hand-written tile map functions: a layer's gid with its flip flags, a layer's cells
-// from one table, and a tile's properties as a script value.
+// from one table, a layer's size (an error where the layer refuses it) and a tile's
+// properties as a script value.
 class LuaTMXBindings {
 public:
     // Into the generated "gx.TMXLayer" and "gx.TMXTiledMap" class tables; skipped where

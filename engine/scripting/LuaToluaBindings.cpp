@@ -3,6 +3,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstring>
+#include <string>
 #include <typeinfo>
 
 #include "base/Ref.h"
@@ -36,6 +38,30 @@ bool isOf(lua_State* L, int index, const char* type) {
     return tolua_isusertype(L, index, type, 0, &error) != 0;
 }
 
+// Whether the class named `type` is `base` or derives from it, by the object library's
+// class tree; a class scripts cannot name is none.
+bool classIsOf(lua_State* L, const char* type, const char* base) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    bool is = false;
+    if (lua_istable(L, -1)) {
+        is = std::strcmp(type, base) == 0;
+        lua_pushstring(L, "tolua_super");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!is && lua_istable(L, -1)) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                lua_pushstring(L, base);
+                lua_rawget(L, -2);
+                is = lua_toboolean(L, -1) != 0;
+            }
+        }
+    }
+    lua_settop(L, top);
+    return is;
+}
+
 // (value, class name): nil for nil, a freed object or no object at all, as before.
 int cast(lua_State* L) {
     if (lua_type(L, 2) != LUA_TSTRING)
@@ -56,15 +82,15 @@ int cast(lua_State* L) {
         lua_settop(L, 1);
         return 1;
     }
-    // An engine object may have been given as a class above the one it was made as.
+    // An engine object may have been given as a class above the one it is: the nearest
+    // class of it that scripts know decides, whether its own or a base of one the engine
+    // made without a script type.
     if (isOf(L, 1, kRefType)) {
         auto* object = static_cast<Ref*>(LuaBinding::toObject(L, 1));
-        const auto made = scriptTypeByEngineType.find(typeid(*object).name());
-        if (made != scriptTypeByEngineType.end()) {
-            object_to_luaval(L, made->second.c_str(), object);
-            if (isOf(L, lua_gettop(L), target))
-                return 1;
-            lua_pop(L, 1);
+        const std::string* type = nearestScriptType(typeid(*object));
+        if (type != nullptr && classIsOf(L, type->c_str(), kRefType) && classIsOf(L, type->c_str(), target)) {
+            object_to_luaval(L, type->c_str(), object);
+            return 1;
         }
     }
     const char* type = tolua_typename(L, 1);

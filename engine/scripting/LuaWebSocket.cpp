@@ -9,6 +9,7 @@
 #include "base/Array.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/String.h"
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaMinXmlHttpRequest.h"
@@ -183,14 +184,22 @@ int script_getProtocol(lua_State* L) {
     return 1;
 }
 
+// Scripts name the four handler types (open, message, close, error) by kind 0 to 3.
+constexpr int kFirstHandlerType = static_cast<int>(HandlerType::WEBSOCKET_OPEN);
+constexpr int kLastHandlerKind = static_cast<int>(HandlerType::WEBSOCKET_ERROR) - kFirstHandlerType;
+
+int handlerKind(lua_State* L, const char* scriptName, int position) {
+    return checkIntArgument(L, scriptName, position, "kind", 0, kLastHandlerKind);
+}
+
 int script_registerScriptHandler(lua_State* L) {
     tolua_Error error;
     if (!ScriptRefMaps::isFunction(L, 2, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 3, 0, &error))
         return argumentError(L, "registerScriptHandler", &error);
     LuaWebSocket* socket = selfOf(L, "registerScriptHandler", 2);
-    const int kind = static_cast<int>(lua_tointeger(L, 3));
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(socket, ScriptRefMaps::referenceFunction(L, 2),
-                                                           static_cast<HandlerType>(kind + 16));
+    const int kind = handlerKind(L, "gx.WebSocket:registerScriptHandler", 3);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(
+        socket, ScriptRefMaps::referenceFunction(L, 2), static_cast<HandlerType>(kind + kFirstHandlerType));
     return 0;
 }
 
@@ -199,8 +208,9 @@ int script_unregisterScriptHandler(lua_State* L) {
     if (!tolua_isnumber(L, 2, 0, &error))
         return argumentError(L, "unregisterScriptHandler", &error);
     LuaWebSocket* socket = selfOf(L, "unregisterScriptHandler", 1);
-    const int kind = static_cast<int>(lua_tointeger(L, 2));
-    ScriptHandlerMgr::getInstance()->unregisterScriptHandler(socket, static_cast<HandlerType>(kind + 16));
+    const int kind = handlerKind(L, "gx.WebSocket:unregisterScriptHandler", 2);
+    ScriptHandlerMgr::getInstance()->unregisterScriptHandler(
+        socket, static_cast<HandlerType>(kind + kFirstHandlerType));
     return 0;
 }
 

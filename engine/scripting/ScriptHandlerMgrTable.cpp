@@ -1,9 +1,12 @@
-#include <lua.hpp>
-#include <tolua++.h>
-
+#include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptHandlerMgr.h"
 #include "scripting/ScriptRefMaps.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <climits>
 
 namespace gx {
 
@@ -44,7 +47,8 @@ int registerScriptHandler(lua_State* L) {
     ScriptHandlerMgr* self = checkedSelf(L, "tolua_gx_ScriptHandlerMgr_registerScriptHandler00");
     void* object = tolua_tousertype(L, 2, nullptr);
     const int handler = ScriptRefMaps::referenceFunction(L, 3);
-    const auto type = static_cast<HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0)));
+    const auto type = static_cast<HandlerType>(
+        checkIntArgument(L, "ScriptHandlerMgr:registerScriptHandler", 4, "type", INT_MIN, INT_MAX));
     self->registerScriptHandler(object, handler, type);
     return 1;
 }
@@ -59,7 +63,8 @@ int unregisterScriptHandler(lua_State* L) {
     }
     ScriptHandlerMgr* self = checkedSelf(L, "tolua_gx_ScriptHandlerMgr_unregisterScriptHandler00");
     void* object = tolua_tousertype(L, 2, nullptr);
-    const auto type = static_cast<HandlerType>(static_cast<int>(tolua_tonumber(L, 3, 0)));
+    const auto type = static_cast<HandlerType>(
+        checkIntArgument(L, "ScriptHandlerMgr:unregisterScriptHandler", 3, "type", INT_MIN, INT_MAX));
     self->unregisterScriptHandler(object, type);
     return 1;
 }

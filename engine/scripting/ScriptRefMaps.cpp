@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/ScriptTypeMaps.h"
 
@@ -250,6 +253,44 @@ void setScriptRetains(lua_State* L, std::int64_t refid, int count) {
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+}
+
+void releaseScriptRetains(lua_State* L) {
+    struct Retained {
+        std::int64_t refid;
+        RefPtr<Ref> object; // held until every retain is undone, whatever the releases free
+        int count;
+    };
+    std::vector<Retained> retained;
+    const int top = lua_gettop(L);
+    pushRegistryTable(L, kRetains);
+    pushRegistryTable(L, kPtrMapping);
+    if (lua_istable(L, top + 1) && lua_istable(L, top + 2)) {
+        lua_pushnil(L);
+        while (lua_next(L, top + 1) != 0) {
+            const auto refid = static_cast<std::int64_t>(lua_tointeger(L, -2));
+            const int count = static_cast<int>(lua_tointeger(L, -1));
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, top + 2);
+            // A retained object is alive: its entry goes only with it.
+            if (auto* object = static_cast<Ref*>(lua_touserdata(L, -1)); object != nullptr && count > 0)
+                retained.push_back({refid, RefPtr<Ref>(object), count});
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+    newRegistryTable(L, kRetains);
+    for (Retained& entry : retained) {
+        for (int i = 0; i < entry.count; ++i)
+            entry.object->release();
+    }
+    for (Retained& entry : retained) {
+        // Its script value goes before it does, as the engine would cut it.
+        if (entry.object->getReferenceCount() == 1)
+            removeObject(L, entry.refid);
+        entry.object.reset();
+    }
 }
 
 int removeObject(lua_State* L, std::int64_t refid) {

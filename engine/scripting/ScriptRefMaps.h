@@ -37,6 +37,9 @@ int removeObject(lua_State* L, std::int64_t refid);
 // script's release or autorelease may undo only these. 0 for an object never retained.
 int scriptRetains(lua_State* L, std::int64_t refid);
 void setScriptRetains(lua_State* L, std::int64_t refid, int count);
+// The state closes: the retains its scripts made and never undid are undone, so that what
+// only they kept (and the scheduler it holds) goes with the state.
+void releaseScriptRetains(lua_State* L);
 
 // Pushes a script value of the type over storage inside the object kept under the Lua id
 // (a member the object owns): not script-owned, and cut loose with the object, so that a

@@ -176,6 +176,16 @@ std::string TMXLayer::getDescription() const {
     return text;
 }
 
+bool TMXLayer::setLayerSize(const Size& size) {
+    if (_tiles && !(size.width == _layerSize.width && size.height == _layerSize.height)) {
+        log("FastTMXLayer::setLayerSize: the layer holds %gx%g cells; %gx%g is refused",
+            double(_layerSize.width), double(_layerSize.height), double(size.width), double(size.height));
+        return false;
+    }
+    _layerSize = size;
+    return true;
+}
+
 std::size_t TMXLayer::getTileCount() const {
     // A layer size set later never reaches past the block the layer took.
     return std::min(tmxCellCount(_layerSize.width, _layerSize.height), _tilesCount);

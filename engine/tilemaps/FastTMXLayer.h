@@ -75,7 +75,10 @@ public:
     const std::string& getLayerName() const { return _layerName; }
     void setLayerName(const std::string& layerName) { _layerName = layerName; }
     const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
+    // The cells are laid out, and their quads keyed, by the size they came with: a layer
+    // holding cells refuses another size (false, with a log line); one without cells takes
+    // any size, which the cells it is given next must fill.
+    bool setLayerSize(const Size& size);
     const Size& getMapTileSize() const { return _mapTileSize; }
     void setMapTileSize(const Size& size) { _mapTileSize = size; }
     int getLayerOrientation() const { return _layerOrientation; }

@@ -106,6 +106,16 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     return true;
 }
 
+bool TMXLayer::setLayerSize(const Size& size) {
+    if (_tiles && !(size.width == _layerSize.width && size.height == _layerSize.height)) {
+        log("TMXLayer::setLayerSize: the layer holds %gx%g cells; %gx%g is refused", double(_layerSize.width),
+            double(_layerSize.height), double(size.width), double(size.height));
+        return false;
+    }
+    _layerSize = size;
+    return true;
+}
+
 std::size_t TMXLayer::getTileCount() const {
     return tmxCellCount(_layerSize.width, _layerSize.height);
 }

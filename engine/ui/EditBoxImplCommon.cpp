@@ -1,5 +1,6 @@
 #include "ui/EditBoxImplCommon.h"
 
+#include "2d/CalloutHold.h"
 #include "2d/Label.h"
 #include "base/ScriptEngineHolder.h"
 #include "ui/EditBox.h"
@@ -228,8 +229,9 @@ void EditBoxImplCommon::sendEvent(const char* name) {
     ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine();
     if (engine == nullptr)
         return;
-    // Held: the handler may remove the edit box, which owns this.
-    RefPtr<EditBox> hold(_editBox);
+    // Held: the handler may remove the edit box, which owns this and the native control whose
+    // call this is; the control goes on once the handler returns.
+    CalloutHold hold(_editBox);
     CommonScriptData data(handler, name, _editBox);
     ScriptEvent event(kCommonEvent, &data);
     engine->sendEvent(event);
@@ -247,11 +249,10 @@ void EditBoxImplCommon::notifyEditingChanged(const std::string& text) {
 void EditBoxImplCommon::notifyEditingEnded(const std::string& text) {
     _text = text;
     // The edit box may be released by the script handler; keep it until the labels are done.
-    _editBox->retain();
+    CalloutHold hold(_editBox);
     sendEvent("ended");
     sendEvent("return");
     finishEditing(text);
-    _editBox->release();
 }
 
 } // namespace ui

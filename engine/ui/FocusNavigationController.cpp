@@ -64,15 +64,17 @@ void Widget::FocusNavigationController::removeKeyboardEventListener() {
 
 void Widget::FocusNavigationController::handleKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
     const int code = static_cast<int>(keyCode);
-    if (!_navigationEnabled || !_firstFocusedWidget || code < kFirstDirectionKey || code > kLastDirectionKey)
+    RefPtr<Widget> from(_firstFocusedWidget.get());
+    if (!_navigationEnabled || !from || code < kFirstDirectionKey || code > kLastDirectionKey)
         return;
     const auto direction = static_cast<FocusDirection>(code - kFirstDirectionKey);
-    RefPtr<Widget> from(_firstFocusedWidget);
     const FocusNavigationController* self = this;
+    // Each widget the search hands on lives at least to the frame's end, though a listener may
+    // have taken it away: the tracked pointer forgets it when it goes.
     Widget* next = from->findNextFocusedWidget(direction, from.get());
     // Owner code ran during the search and may have switched navigation off.
     if (Widget::_focusNavigationController.get() == self)
-        _firstFocusedWidget = next;
+        _firstFocusedWidget.reset(next);
 }
 
 } // namespace ui

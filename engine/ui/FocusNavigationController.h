@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/RefPtr.h"
+#include "base/TrackedRef.h"
 #include "event/EventKeyboard.h"
 #include "ui/Widget.h"
 
@@ -25,9 +26,9 @@ public:
     // Nothing when unchanged; on adds the keyboard listener, off removes it.
     void enableFocusNavigation(bool enabled);
     bool isNavigationEnabled() const { return _navigationEnabled; }
-    // The widget from which the next key moves; not retained.
-    void setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
-    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
+    // The widget from which the next key moves; not retained: null once it is gone.
+    void setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget.reset(widget); }
+    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget.get(); }
 
 private:
     void addKeyboardEventListener();
@@ -36,7 +37,7 @@ private:
 
     // Also held here, so that removing it stays safe after its dispatcher is gone.
     RefPtr<EventListenerKeyboard> _keyboardListener;
-    Widget* _firstFocusedWidget = nullptr;
+    TrackedRef<Widget> _firstFocusedWidget;
     bool _navigationEnabled = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "2d/CalloutHold.h"
 #include "ui/FocusSearch.h"
 #include "ui/LayoutParameter.h"
 
@@ -38,6 +39,10 @@ bool isVerticalMove(Widget::FocusDirection direction) {
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     FocusSearch search;
+    // The search calls the owner's callbacks and focus listeners, which may take this layout or
+    // any widget of it away: each one the search stands on lives to the frame's end, so the
+    // widget it answers is still there for the caller.
+    const CalloutHold keep(this);
     // Focus is entering or leaving this layout itself.
     if (_focusPassing || isFocused()) {
         _focusPassing = false;
@@ -135,6 +140,8 @@ Widget* Layout::nextFocusTarget(FocusDirection direction, Widget* current) {
 Widget* Layout::focusCandidate(FocusDirection direction, Widget* current, Widget* candidate) {
     if (!candidate->isFocusEnabled())
         return nullptr;
+    // The caller's loop goes on from the candidate when no widget takes the focus.
+    const CalloutHold hold(candidate);
     if (auto* layout = dynamic_cast<Layout*>(candidate)) {
         layout->_focusPassing = true;
         return layout->findNextFocusedWidget(direction, layout);
@@ -157,7 +164,8 @@ Widget* Layout::handFocusToChild(FocusDirection direction, Widget* current) {
         index = firstFocusEnabledChildIndex();
     } else {
         chooseChildSearch(direction, previous);
-        index = passFocusCallback ? passFocusCallback(direction, previous) : firstFocusEnabledChildIndex();
+        const auto callback = passFocusCallback; // a copy: it may replace itself
+        index = callback ? callback(direction, previous) : firstFocusEnabledChildIndex();
     }
     Widget* child = childWidgetAtOrAfter(index);
     if (auto* layout = dynamic_cast<Layout*>(child)) {

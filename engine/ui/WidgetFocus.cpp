@@ -1,5 +1,6 @@
 #include "ui/Widget.h"
 
+#include "2d/CalloutHold.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/EventFocus.h"
@@ -40,9 +41,10 @@ void Widget::dispatchFocusEvent(Widget* widgetLostFocus, Widget* widgetGetFocus)
         widgetLostFocus = _focusedWidget;
     if (widgetGetFocus == widgetLostFocus)
         return;
-    // Owner code runs in the callables and the listeners: both widgets stay alive meanwhile.
-    RefPtr<Widget> holdLost(widgetLostFocus);
-    RefPtr<Widget> holdGained(widgetGetFocus);
+    // Owner code runs in the callables and the listeners: both widgets stay alive meanwhile, and
+    // one a listener took away lives to the frame's end, as the search that asked hands it on.
+    const CalloutHold holdLost(widgetLostFocus);
+    const CalloutHold holdGained(widgetGetFocus);
     if (widgetGetFocus) {
         if (auto callback = widgetGetFocus->focusChangedCallback)
             callback(widgetLostFocus, widgetGetFocus);
@@ -61,8 +63,11 @@ void Widget::dispatchFocusEvent(Widget* widgetLostFocus, Widget* widgetGetFocus)
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     FocusSearch search;
-    if (nextFocusCallback && nextFocusCallback(direction)) {
-        Widget* next = nextFocusCallback(direction);
+    // The callback may be a script's: this widget lives to the frame's end when it drops it.
+    const CalloutHold keep(this);
+    // Called through a copy: the callback may replace itself.
+    if (const auto callback = nextFocusCallback; callback && callback(direction)) {
+        Widget* next = callback(direction);
         dispatchFocusEvent(this, next);
         return next;
     }

@@ -153,5 +153,9 @@ void MapAStar::loadOffThread(const std::string& fileName, Completion completion)
     };
     gx::AsyncTaskPool::getInstance()->enqueue(
         gx::AsyncTaskPool::TaskType::TASK_OTHER, std::move(finish), nullptr,
-        [fileName, info, loaded] { *loaded = loadAStarMapFile(fileName, *info); });
+        [fileName, info, loaded, files = gx::FileUtils::sharedInstance()] {
+            // The file layer of the moment, held: a script may destroy it under the load.
+            const gx::FileUtils::ThreadScope scope(files);
+            *loaded = loadAStarMapFile(fileName, *info);
+        });
 }

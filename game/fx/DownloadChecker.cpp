@@ -85,8 +85,21 @@ void DownloadChecker::listen(const std::function<void(const std::string&)>& arri
         }));
 }
 
+bool DownloadChecker::request(const std::vector<const std::string*>& paths) {
+    const std::weak_ptr<char> alive = _life;
+    for (const std::string* path : paths) {
+        // A copy: the name may live in this checker, which the handler may end.
+        const std::string name = *path;
+        ResourceManager::getInstance()->toDownloadRes(name);
+        if (alive.expired())
+            return false;
+    }
+    return true;
+}
+
 void DownloadChecker::waitForEffectFile() {
-    ResourceManager::getInstance()->toDownloadRes(_name);
+    if (!request({&_name}))
+        return;
     listen([this](const std::string& text) {
         if (text != _name)
             return;
@@ -148,11 +161,11 @@ void DownloadChecker::checkContents(const std::string& name) {
         finish(true);
         return;
     }
-    ResourceManager* resources = ResourceManager::getInstance();
-    for (const std::string* path : _missingParticleFiles)
-        resources->toDownloadRes(*path);
-    for (const std::string* path : _missingFiles)
-        resources->toDownloadRes(*path);
+    // Walks a copy: the lists are this checker's, which a download handler may end.
+    std::vector<const std::string*> requests(_missingParticleFiles);
+    requests.insert(requests.end(), _missingFiles.begin(), _missingFiles.end());
+    if (!request(requests))
+        return;
     listen([this](const std::string& text) { onContentArrived(text); });
 }
 
@@ -168,7 +181,7 @@ void DownloadChecker::onContentArrived(const std::string& text) {
             finish(false);
             return;
         case Need::Waiting:
-            ResourceManager::getInstance()->toDownloadRes(particle->meshPath);
+            request({&particle->meshPath});
             return;
         case Need::Present:
             // Already waited for: the check goes on waiting for it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ private:
     // file list does not hold it, so no download brings it).
     Need note(const std::string& path, std::vector<const std::string*>& list);
     void listen(const std::function<void(const std::string&)>& arrived);
+    // Asks for each path in turn. The download handler may end the check meanwhile (a purge
+    // of the game drops it): false then, and the checker is gone.
+    bool request(const std::vector<const std::string*>& paths);
     void onContentArrived(const std::string& text);
 
     std::string _name;
@@ -55,6 +59,8 @@ private:
     std::vector<Callback> _callbacks;
     // The event dispatcher owns it; a script may remove it there first.
     TrackedRef<EventListenerCustom> _listener;
+    // Expires with the checker, for the code that goes on after a download handler ran.
+    std::shared_ptr<char> _life = std::make_shared<char>();
 };
 
 } // namespace fx

@@ -9,6 +9,7 @@
 #include "game/fx/KeyFrameCurve.h"
 #include "game/fx/ParticleArchetype.h"
 #include "io/FileUtils.h"
+#include "io/JsonNesting.h"
 
 namespace gx {
 namespace fx {
@@ -280,8 +281,7 @@ EffectArchetype* EffectArchetype::loadFromFile(const std::string& path, int load
 
 EffectArchetype* EffectArchetype::loadFromText(const std::string& text, int loadMode) {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
+    if (!parseNestedJson(document, text.c_str(), text.size(), "effect json")) {
         log("Parse effect json failed");
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/JsonNesting.h"
 
 namespace gx {
 namespace fx {
@@ -66,8 +67,7 @@ void EffectConstants::load() {
     if (s_loaded)
         return;
     const std::string text = FileUtils::getInstance()->getStringFromFile(kFile);
-    document().Parse(text.c_str(), text.size());
-    if (document().HasParseError()) {
+    if (!parseNestedJson(document(), text.c_str(), text.size(), "JsonConst")) {
         log("JsonConst Parse json failed");
         return;
     }

@@ -12,6 +12,7 @@
 #include "game/fx/FxJson.h"
 #include "game/fx/RandomTable.h"
 #include "io/FileUtils.h"
+#include "io/JsonNesting.h"
 
 namespace gx {
 namespace fx {
@@ -480,8 +481,7 @@ ParticleArchetype* loadParticleArchetype(const std::string& path, bool fullLoad)
 
 ParticleArchetype* loadParticleArchetypeFromText(const std::string& text, bool fullLoad) {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
+    if (!parseNestedJson(document, text.c_str(), text.size(), "particle json")) {
         log("Parse particle json failed");
         return nullptr;
     }

@@ -35,14 +35,17 @@ KelDeviceStatusListener::~KelDeviceStatusListener() {
 
 void KelDeviceStatusListener::init() {
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    // Each listener is called through a copy: a script's listener may replace or remove itself.
     dispatcher->addCustomEventListener(kMemoryWarningEvent, [this](gx::EventCustom*) {
-        if (_memoryWarningListener)
-            _memoryWarningListener();
+        if (const MemoryWarningListener listener = _memoryWarningListener)
+            listener();
     });
     dispatcher->addCustomEventListener(kLifecycleEvent, [this](gx::EventCustom* event) {
         const int* value = static_cast<const int*>(event->getUserData());
-        if (value != nullptr && _lifecycleListener)
-            _lifecycleListener(*value);
+        if (value == nullptr)
+            return;
+        if (const LifecycleListener listener = _lifecycleListener)
+            listener(*value);
     });
 }
 
@@ -56,8 +59,8 @@ void KelDeviceStatusListener::setScreenOrientation(int orientation) {
     if (orientation == _screenOrientation)
         return;
     _screenOrientation = orientation;
-    if (_orientationListener)
-        _orientationListener(orientation);
+    if (const OrientationListener listener = _orientationListener)
+        listener(orientation);
 }
 
 void KelDeviceStatusListener::addScreenOrientationEventListener(const OrientationListener& listener) {

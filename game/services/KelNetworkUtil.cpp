@@ -69,6 +69,7 @@ void KelNetworkUtil::removeNetworkStatusEventListener() {
 }
 
 void KelNetworkUtil::statusChanged(int status) {
-    if (_listener)
-        _listener(status);
+    // Through a copy: the script's listener may replace or remove itself.
+    if (const Listener listener = _listener)
+        listener(status);
 }

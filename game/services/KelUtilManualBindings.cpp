@@ -1,5 +1,6 @@
 #include "game/services/KelUtilManualBindings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,12 @@ int millisecondNow(lua_State* L) {
 }
 
 int tamMD5(lua_State* L) {
-    pushText(L, MD5Task::textMD5(textAt(L, 1), static_cast<long long>(lua_tonumber(L, 2))));
+    // Clamped in floating point: a count past the text (or NaN, or past a long long) converts
+    // to none.
+    const double count = lua_tonumber(L, 2);
+    const std::string text = textAt(L, 1);
+    const double length = count >= 0 ? std::min(count, static_cast<double>(text.size())) : 0.0;
+    pushText(L, MD5Task::textMD5(text, static_cast<long long>(length)));
     return 1;
 }
 

@@ -55,9 +55,14 @@ double sinceIntervalStart(const TamPushDateRange& range, double date) {
     return since < 0 ? since + kSecondsPerDay : since;
 }
 
-// "abc" reads as 0 and "3x" as 3, as the platform reads numbers from text.
-int leadingInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+// "abc" reads as 0 and "3x" as 3, as the platform reads numbers from text; false for a
+// number that names no weekday (0 to 6), however long its text.
+bool weekdayOf(const std::string& text, int& weekday) {
+    const long number = std::strtol(text.c_str(), nullptr, 10);
+    if (number < 0 || number > 6)
+        return false;
+    weekday = static_cast<int>(number);
+    return true;
 }
 
 } // namespace
@@ -114,7 +119,14 @@ void TamPushNotificationCenter_iOS::addLocalNotificationAtNextTime(const std::st
         size_t end = days.find(',', start);
         if (end == std::string::npos)
             end = days.size();
-        int offset = leadingInt(days.substr(start, end - start)) - today + 1;
+        const std::string day = days.substr(start, end - start);
+        int weekday = 0;
+        if (!weekdayOf(day, weekday)) {
+            gx::log("local notification: \"%s\" is no weekday (0 to 6)", day.c_str());
+            start = end + 1;
+            continue;
+        }
+        int offset = weekday - today + 1;
         if (offset < 0)
             offset += 7;
         if (offset == 0 && now >= target)

@@ -5,7 +5,8 @@
 #include "game/skin/ModelBundleReader.h"
 #include "game/skin/SkinPath.h"
 #include "io/FileUtils.h"
-#include "scheduler/Scheduler.h"
+#include "base/RefPtr.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 
 #include <cmath>
 
@@ -70,26 +71,20 @@ SkinAnimation3D* SkinAnimation3D::createFromFile(const std::string& file, bool k
     return clip;
 }
 
-void SkinAnimation3D::loadAsync(const std::string& folder, const std::string& name) {
+void SkinAnimation3D::loadAsync(const std::string& folder, const std::string& name,
+                                gx::SchedulerFunctionQueue& queue) {
     // The cache is the main thread's: it is not looked at here.
-    auto* clip = new SkinAnimation3D();
-    if (!clip->loadClip(folder, name)) {
-        clip->release();
+    auto clip = gx::RefPtr<SkinAnimation3D>::adopt(new SkinAnimation3D());
+    if (!clip->loadClip(folder, name))
         return;
-    }
-    gx::Scheduler* main = gx::Scheduler::getMain();
-    if (main == nullptr) {
-        gx::log("SkinAnimation3D: no main thread to hand %s \"%s\" to", folder.c_str(), name.c_str());
-        clip->release();
-        return;
-    }
-    main->performFunctionInMainThread([folder, name, clip] {
-        if (getCachedAnimation(folder, name) != nullptr) {
-            clip->release(); // another load entered it first
-            return;
-        }
-        // The creation reference stays besides the cache's, so purges never drop it.
-        addAnimation(folder, name, clip);
+    // The function holds the clip: dropped unrun (a soft restart, the program's end, a script
+    // that clears the queue), it lets the clip go on the main thread.
+    queue.push([folder, name, clip = std::move(clip)] {
+        if (getCachedAnimation(folder, name) != nullptr)
+            return; // another load entered it first
+        addAnimation(folder, name, clip.get());
+        // A reference besides the cache's, so purges never drop it.
+        clip->retain();
     });
 }
 

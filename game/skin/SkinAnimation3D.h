@@ -11,7 +11,8 @@
 
 namespace gx {
 class Skeleton3D;
-}
+class SchedulerFunctionQueue;
+} // namespace gx
 
 // A clip serves skeletons of fewer bones than this; the blend table has this many entries.
 constexpr int SKIN_MAX_SKELETON = 130;
@@ -44,10 +45,11 @@ public:
     // The clip cached under (file, ""), or one loaded from the file, cached with keep as its
     // keepInCache. A cached clip keeps its own keepInCache.
     static SkinAnimation3D* createFromFile(const std::string& file, bool keep);
-    // Worker thread: loads the clip there and queues its entry into the cache for the main
-    // thread, which alone decides whether it enters (a clip cached meanwhile wins). A clip
-    // entered this way is never purged.
-    static void loadAsync(const std::string& folder, const std::string& name);
+    // Worker thread: loads the clip there and queues its entry into the cache on the main
+    // thread's queue (taken there when the work was queued), which alone decides whether it
+    // enters (a clip cached meanwhile wins). A clip entered this way is never purged.
+    static void loadAsync(const std::string& folder, const std::string& name,
+                          gx::SchedulerFunctionQueue& queue);
 
     static AnimationCache& getAnimationCache();
     // Retains the clip into the cache; a name the file already holds keeps the cached clip

@@ -87,13 +87,19 @@ void SkinFlowEffect::removeListeners() {
         dispatcher->removeEventListener(texture);
 }
 
-void SkinFlowEffect::load(const std::string& name, const Callback& callback) {
-    if (name == _name)
+void SkinFlowEffect::load(const std::string& wanted, const Callback& callback) {
+    if (wanted == _name)
         return;
+    const std::string name = wanted;
     _name = name;
     removeListeners();
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    // A download handler may load another effect here meanwhile: this load then leaves the
+    // effect to that one, whose listeners it must not replace.
+    const auto superseded = [this, &name] { return _name != name; };
     if (requestMissingFile(name)) {
+        if (superseded())
+            return;
         _fileListener.reset(dispatcher->addCustomEventListener(
             gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [this, name, callback](gx::EventCustom* event) {
                 onFileArrived(eventText(event), name, callback);
@@ -125,10 +131,13 @@ void SkinFlowEffect::load(const std::string& name, const Callback& callback) {
         for (SkinFlowLayer& layer : *_layers) {
             if (layer.ready)
                 continue;
-            if (requestMissingFile(layer.texturePath))
-                _missing.push_back(layer.texturePath);
-            if (requestMissingFile(layer.maskPath))
-                _missing.push_back(layer.maskPath);
+            for (const std::string* path : {&layer.texturePath, &layer.maskPath}) {
+                if (!requestMissingFile(*path))
+                    continue;
+                if (superseded())
+                    return;
+                _missing.push_back(*path);
+            }
         }
         if (!_missing.empty()) {
             _textureListener.reset(dispatcher->addCustomEventListener(

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "game/skin/SkinPath.h"
+#include "io/JsonNesting.h"
 #include "io/PathNames.h"
 
 #include <rapidjson/document.h>
@@ -103,8 +104,7 @@ bool SkinFlowLayer::readList(const std::string& text, const std::string& flowNam
                              std::vector<SkinFlowLayer>& out) {
     out.clear();
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!gx::parseNestedJson(document, text.data(), text.size(), "skin flow") || !document.IsArray()) {
         gx::log("skin flow: \"%s\" is not an array of layers", flowName.c_str());
         return false;
     }

@@ -130,6 +130,9 @@ bool SkinNode::waitForFile(const std::string& file, gx::TrackedRef<gx::EventList
     if (file.empty() || !resources->isFileExistGame(file))
         return false;
     resources->toDownloadRes(file);
+    // The download handler may have started a wait in this slot itself (a script setting the
+    // source again): that listener goes, or it would call this node after it is gone.
+    removeListener(slot);
     slot.reset(gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         gx::ResourceManager::EVENT_MISSING_RESOURCE_GET, [file, arrived](gx::EventCustom* event) {
             const char* text = static_cast<const char*>(event->getUserData());

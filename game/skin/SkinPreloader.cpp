@@ -4,6 +4,7 @@
 #include "game/skin/ModelSpriteCache.h"
 #include "game/skin/SkinAnimation3D.h"
 #include "game/skin/SkinRenderConfig.h"
+#include "io/FileUtils.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -65,10 +66,15 @@ void SkinPreloader::preload(const std::vector<std::string>& paths, const Progres
     const std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
     const auto clipNames =
         std::make_shared<const std::vector<std::string>>(SkinRenderConfig::getPreloadActionNames());
+    // The file layer of the moment, held: a script may destroy it under the loads.
+    const std::shared_ptr<gx::FileUtils> files = gx::FileUtils::sharedInstance();
     gx::AsyncTaskPool* pool = gx::AsyncTaskPool::getInstance();
     for (size_t i = 0; i < run->names.size(); ++i)
         pool->enqueue(gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
-                      [run, i, clipNames, queue] { loadOne(run, i, *clipNames, *queue); });
+                      [run, i, clipNames, queue, files] {
+                          const gx::FileUtils::ThreadScope scope(files);
+                          loadOne(run, i, *clipNames, *queue);
+                      });
     if (run->names.empty())
         queue->push([run] { getInstance()->complete(run); });
     _progress = callback;
@@ -81,7 +87,7 @@ void SkinPreloader::loadOne(const std::shared_ptr<Run>& run, size_t index,
     run->records[index] = ModelSpriteCache::load(name);
     const std::string folder = modelFolderOf(name);
     for (const std::string& clip : clipNames)
-        SkinAnimation3D::loadAsync(folder, clip);
+        SkinAnimation3D::loadAsync(folder, clip, queue);
     const int done = static_cast<int>(index) + 1;
     const int count = static_cast<int>(run->names.size());
     if (done == count) {
@@ -151,7 +157,10 @@ void SkinPreloader::processQueue() {
     std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
     gx::AsyncTaskPool::getInstance()->enqueue(
         gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
-        [path, generation, queue]() mutable { loadQueued(path, generation, std::move(queue)); });
+        [path, generation, queue, files = gx::FileUtils::sharedInstance()]() mutable {
+            const gx::FileUtils::ThreadScope scope(files);
+            loadQueued(path, generation, std::move(queue));
+        });
 }
 
 void SkinPreloader::loadQueued(const std::string& path, unsigned generation,

@@ -36,10 +36,10 @@ void SPX_Sprite::loadSource(const std::string& fileName, bool async) {
             show(data);
         return;
     }
-    gx::ResourceManager* resources = gx::ResourceManager::getInstance();
-    resources->toDownloadRes(fileName);
+    gx::ResourceManager::getInstance()->toDownloadRes(fileName);
+    // Asked again: the download handler may have purged the game, and the manager with it.
     // Taking the default clears it, so a default that cannot be loaded either ends here.
-    const std::string fallback = resources->getDefaultSPXSprite();
+    const std::string fallback = gx::ResourceManager::getInstance()->getDefaultSPXSprite();
     if (fallback == fileName)
         return;
     loadSource(fallback, false);

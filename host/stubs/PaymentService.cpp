@@ -143,18 +143,15 @@ void PaymentService::showSheet() {
         sheet->addAction(title, AlertAction::Style::Default,
                          [this, chosen](AlertAction&) { finish(chosen); });
     }
-    _sheet = AlertController::presentInOwnWindow(sheet).get();
+    _sheet = AlertController::presentInOwnWindow(sheet);
 }
 
 void PaymentService::closeSheet() {
-    const void* sheet = _sheet;
-    _sheet = nullptr;
+    std::shared_ptr<Window> sheet = _sheet.lock();
+    _sheet.reset();
     ViewKit* kit = ViewKit::current();
-    if (!kit || !sheet)
-        return;
-    for (const auto& window : kit->windows())
-        if (window.get() == sheet)
-            kit->removeWindow(window.get());
+    if (kit && sheet)
+        kit->removeWindow(sheet.get());
 }
 
 void PaymentService::reset() {

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace host {
+
+class Window;
 
 // Stand-in for the payment provider's SDK, a closed library on the phone that switches to
 // the provider's app and comes back through the game's return scheme.
@@ -62,7 +65,8 @@ private:
     std::vector<Order> _orders;
     std::vector<std::string> _notifications;
     bool _pending = false;
-    const void* _sheet = nullptr;
+    // The sheet's window, while the kit shows it.
+    std::weak_ptr<Window> _sheet;
 };
 
 } // namespace host

@@ -64,8 +64,14 @@ std::shared_ptr<Button> AlertController::makeButton(const std::shared_ptr<AlertA
     button->titleLabel().setFont(Font::system(
         17, action->style() == AlertAction::Style::Cancel ? FontWeight::Semibold : FontWeight::Regular));
     button->setEnabled(action->isEnabled());
+    // The button's view may outlive this alert (a window still showing it).
+    std::weak_ptr<ViewController> self = weak_from_this();
+    const bool owned = !self.expired();
     std::weak_ptr<AlertAction> weak = action;
-    button->addTarget(kControlEventTouchUpInside, [this, weak](Control&) {
+    button->addTarget(kControlEventTouchUpInside, [this, self, owned, weak](Control&) {
+        std::shared_ptr<ViewController> hold = self.lock();
+        if (owned && !hold)
+            return;
         if (auto a = weak.lock())
             runAction(*a);
     });
@@ -80,10 +86,12 @@ void AlertController::runAction(const AlertAction& action) {
     if (found == _actions.end())
         return;
     _acted = true;
-    for (auto& field : _fields)
-        field->resignFirstResponder();
     std::shared_ptr<AlertAction> chosen = *found;
+    // The fields' delegates hear the end of their edits: the alert and a copy of the list held.
     std::shared_ptr<ViewController> self = weak_from_this().lock();
+    const std::vector<std::shared_ptr<TextField>> fields = _fields;
+    for (const auto& field : fields)
+        field->resignFirstResponder();
     // The handler runs after the alert is gone, as on the phone.
     dismiss(true, [chosen, self] { chosen->run(); });
 }

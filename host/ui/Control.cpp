@@ -38,7 +38,8 @@ void Control::addTarget(unsigned events, Action action) {
 }
 
 void Control::sendActions(unsigned events) {
-    // An action may add targets: walk a copy.
+    // An action may add targets or drop this control: walk a copy, the control held.
+    std::shared_ptr<View> hold = weak_from_this().lock();
     auto actions = _actions;
     for (auto& entry : actions)
         if ((entry.first & events) && entry.second)

@@ -20,8 +20,11 @@ void GestureRecognizer::touchesCancelled(const std::vector<Touch>& touches) {
 
 void GestureRecognizer::setState(State state) {
     _state = state;
-    if (state != State::Failed && state != State::Possible && _action)
-        _action(*this);
+    if (state != State::Failed && state != State::Possible && _action) {
+        // Through a copy: the action may replace itself.
+        const Action action = _action;
+        action(*this);
+    }
 }
 
 void TapGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {

@@ -179,6 +179,8 @@ void NavigationController::popToRoot(bool animated) {
 void NavigationController::slide(const std::shared_ptr<ViewController>& from,
                                  const std::shared_ptr<ViewController>& to, bool forward, bool animated,
                                  double startShift) {
+    // The pages' appearance calls are the screens' own code, which may close this controller.
+    std::shared_ptr<ViewController> hold = weak_from_this().lock();
     const bool onScreen = isVisible();
     View& toView = to->view(); // loaded first: the page may say how it lays out as it loads
     const Rect frame = pageFrame(to.get());

@@ -30,8 +30,9 @@ void NavigationItem::setHidesBackButton(bool hides) {
 }
 
 void NavigationItem::changed() {
-    if (_changed)
-        _changed();
+    // Through a copy: the navigation controller's handler sets every item's handler again.
+    if (const std::function<void()> handler = _changed)
+        handler();
 }
 
 } // namespace host

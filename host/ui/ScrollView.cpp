@@ -127,6 +127,8 @@ void ScrollView::moveTo(Point offset) {
 void ScrollView::onPan() {
     if (!_scrollEnabled)
         return;
+    // The delegate's calls may drop this view; it goes on with itself afterwards.
+    std::shared_ptr<View> hold = weak_from_this().lock();
     const double now = MainQueue::main().now();
     switch (_pan->state()) {
     case GestureRecognizer::State::Began:
@@ -230,6 +232,7 @@ void ScrollView::stopMotion() {
 }
 
 void ScrollView::step() {
+    std::shared_ptr<View> hold = weak_from_this().lock(); // as in onPan
     const double now = MainQueue::main().now();
     const Motion motion = _motion;
     if (motion == Motion::None)

@@ -80,8 +80,11 @@ void TabBar::touchesEnded(const std::vector<Touch>& touches) {
     const Point p = convertFrom(touches.front().location, nullptr);
     const long touched = _touched;
     _touched = -1;
-    if (touched >= 0 && slotRect(static_cast<std::size_t>(touched)).contains(p) && _onSelect)
-        _onSelect(static_cast<std::size_t>(touched));
+    if (touched >= 0 && slotRect(static_cast<std::size_t>(touched)).contains(p) && _onSelect) {
+        // Through a copy: the choice may replace the handler or close the bar's owner.
+        const auto onSelect = _onSelect;
+        onSelect(static_cast<std::size_t>(touched));
+    }
 }
 
 void TabBar::drawContent(cairo_t* cr, const Rect& bounds) const {

@@ -12,9 +12,19 @@ TabBarController::TabBarController() : _bar(std::make_shared<TabBar>()) {
     _bar->setSelectionHandler([this](std::size_t index) { setSelectedIndex(static_cast<long>(index)); });
 }
 
-void TabBarController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers) {
+TabBarController::~TabBarController() {
+    _bar->setSelectionHandler({});
+    for (const auto& child : children())
+        child->tabBarItem().setChangeHandler({});
+}
+
+void TabBarController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& given) {
+    const std::vector<std::shared_ptr<ViewController>> controllers = given; // the caller's may change
     const bool onScreen = isVisible();
-    ViewController* shown = selectedViewController();
+    // The appearance calls run the screens' code, which may change the tabs again: this
+    // controller and the shown one are held.
+    std::shared_ptr<ViewController> hold = weak_from_this().lock();
+    std::shared_ptr<ViewController> shown = heldSelected();
     if (onScreen && shown) {
         shown->beginAppearanceTransition(false, false);
         shown->view().removeFromSuperview();
@@ -22,13 +32,20 @@ void TabBarController::setViewControllers(const std::vector<std::shared_ptr<View
     } else if (shown && shown->isViewLoaded()) {
         shown->view().removeFromSuperview();
     }
-    while (!children().empty())
+    while (!children().empty()) {
+        children().back()->tabBarItem().setChangeHandler({});
         children().back()->removeFromParent();
+    }
     for (const auto& c : controllers)
         addChild(c);
     _selected = -1;
     refreshItems();
     setSelectedIndex(controllers.empty() ? -1 : 0);
+}
+
+std::shared_ptr<ViewController> TabBarController::heldSelected() const {
+    ViewController* selected = selectedViewController();
+    return selected ? selected->weak_from_this().lock() : nullptr;
 }
 
 ViewController* TabBarController::selectedViewController() const {
@@ -49,11 +66,14 @@ void TabBarController::refreshItems() {
 void TabBarController::setSelectedIndex(long index) {
     if (index < -1 || index >= static_cast<long>(children().size()) || index == _selected)
         return;
-    ViewController* old = selectedViewController();
+    // The appearance calls run the screens' code, which may change the tabs again: this
+    // controller and both screens are held.
+    std::shared_ptr<ViewController> hold = weak_from_this().lock();
+    std::shared_ptr<ViewController> old = heldSelected();
     const bool onScreen = isVisible();
     _selected = index;
     _bar->setSelectedIndex(index);
-    ViewController* now = selectedViewController();
+    std::shared_ptr<ViewController> now = heldSelected();
     if (onScreen) {
         if (old)
             old->beginAppearanceTransition(false, false);

@@ -16,6 +16,8 @@ class TabBar;
 class TabBarController : public ViewController {
 public:
     TabBarController();
+    // The bar and the screens' items may outlive this controller: their handlers are cut.
+    ~TabBarController() override;
 
     void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers);
     std::vector<std::shared_ptr<ViewController>> viewControllers() const { return children(); }
@@ -36,6 +38,7 @@ protected:
     std::vector<ViewController*> appearingChildren() const override;
 
 private:
+    std::shared_ptr<ViewController> heldSelected() const;
     void refreshItems();
     double barHeight() const;
 

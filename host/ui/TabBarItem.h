@@ -34,9 +34,10 @@ public:
     void setChangeHandler(std::function<void()> handler) { _changed = std::move(handler); }
 
 private:
+    // Through a copy: the bar's handler sets the handlers again.
     void changed() {
-        if (_changed)
-            _changed();
+        if (const std::function<void()> handler = _changed)
+            handler();
     }
 
     std::string _title;

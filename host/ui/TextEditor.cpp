@@ -42,6 +42,18 @@ TextEditor* editingUnder(View& view) {
     return nullptr;
 }
 
+// Marks a phase of the edit flow for as long as the delegate's calls in it run.
+class EditingPhase {
+public:
+    explicit EditingPhase(bool& flag) : _flag(flag) { _flag = true; }
+    ~EditingPhase() { _flag = false; }
+    EditingPhase(const EditingPhase&) = delete;
+    EditingPhase& operator=(const EditingPhase&) = delete;
+
+private:
+    bool& _flag;
+};
+
 } // namespace
 
 TextEditor::TextEditor() = default;
@@ -132,15 +144,41 @@ bool TextEditor::isFirstResponder() const {
 bool TextEditor::becomeFirstResponder() {
     if (isFirstResponder())
         return true;
+    // Asked again from its own should-begin (a handler opening this control again): the
+    // begin under way decides.
+    if (_beginning)
+        return true;
     TextInput* in = input();
     if (!in || !canBecomeFirstResponder())
         return false;
-    if (_delegate && !_delegate->shouldBeginEditing(*this))
-        return false;
-    // The keyboard stays up while one control hands it to the next.
-    auto* other = dynamic_cast<TextEditor*>(in->firstResponder());
-    if (other && !other->finishEditing(false))
-        return false;
+    // The delegates' calls may drop the last owner of this control, take it out of its window
+    // or hand its place to another (its delegate is then cleared or replaced): hold it, and
+    // stop when that happened.
+    std::shared_ptr<View> hold = weak_from_this().lock();
+    TextEditingDelegate* const delegate = _delegate;
+    const Window* const home = window();
+    const auto movedOn = [&] { return _delegate != delegate || window() != home; };
+    {
+        EditingPhase beginning(_beginning);
+        if (delegate && !delegate->shouldBeginEditing(*this))
+            return false;
+        if (movedOn())
+            return false;
+        // The keyboard stays up while one control hands it to the next.
+        auto* other = dynamic_cast<TextEditor*>(in->firstResponder());
+        if (other && other != this) {
+            std::shared_ptr<View> holdOther = other->weak_from_this().lock();
+            if (!other->finishEditing(false))
+                return false;
+            // That end's handlers may have dropped this control or opened another one: theirs
+            // wins, and a keyboard left to no editor goes down.
+            if (movedOn() || in->firstResponder() != other) {
+                if (in->firstResponder() == other)
+                    in->resignFirstResponder(other);
+                return isFirstResponder();
+            }
+        }
+    }
     if (!in->becomeFirstResponder(this))
         return false;
     _editingInput = in;
@@ -160,11 +198,28 @@ bool TextEditor::resignFirstResponder() {
 bool TextEditor::finishEditing(bool hideKeyboard) {
     if (!isFirstResponder())
         return true;
-    if (_delegate && !_delegate->shouldEndEditing(*this))
-        return false;
-    // Leaving keeps what was being composed, as the phone's keyboard does.
-    _editingInput->unmarkText();
-    if (hideKeyboard)
+    // Asked again while the end is under way (a handler ending this edit, or opening the next
+    // control, which ends this one): the end under way carries it out, whatever the delegate
+    // answers, so that nesting stops here.
+    if (_ending) {
+        _endAskedAgain = true;
+        _endHidesKeyboard = _endHidesKeyboard || hideKeyboard;
+        return true;
+    }
+    std::shared_ptr<View> hold = weak_from_this().lock();
+    {
+        EditingPhase ending(_ending);
+        _endAskedAgain = false;
+        _endHidesKeyboard = hideKeyboard;
+        if (_delegate && !_delegate->shouldEndEditing(*this) && !_endAskedAgain && isFirstResponder())
+            return false;
+        // Leaving keeps what was being composed, as the phone's keyboard does: committing it
+        // is a change the delegate hears.
+        if (isFirstResponder())
+            _editingInput->unmarkText();
+    }
+    // A handler may have opened another control meanwhile, which has the keyboard now.
+    if (isFirstResponder() && _endHidesKeyboard)
         _editingInput->resignFirstResponder(this);
     _editingInput = nullptr;
     _marked.clear();
@@ -184,6 +239,7 @@ bool TextEditor::replace(TextRange range, const std::string& replacement) {
     const std::size_t length = Utf16::length(_text);
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
+    std::shared_ptr<View> hold = weak_from_this().lock();
     if (_delegate && !_delegate->shouldChangeText(*this, range, replacement))
         return false;
     const std::size_t from = Utf16::byteOffset(_text, range.location);
@@ -212,7 +268,8 @@ void TextEditor::insertText(const char* utf8, std::size_t length) {
     }
     // One line: the return key is offered as a change first (a delegate may act on it and
     // refuse), then asked about; it never enters the text.
-    if (_delegate && _delegate->shouldChangeText(*this, _selection, text))
+    std::shared_ptr<View> hold = weak_from_this().lock();
+    if (_delegate && _delegate->shouldChangeText(*this, _selection, text) && _delegate)
         _delegate->shouldReturn(*this);
 }
 
@@ -234,6 +291,7 @@ void TextEditor::markedTextChanged(const std::string& utf8) {
 
 void TextEditor::touchesEnded(const std::vector<Touch>& touches) {
     const bool inside = isHighlighted();
+    std::shared_ptr<View> hold = weak_from_this().lock(); // the actions may drop the control
     Control::touchesEnded(touches);
     if (inside)
         becomeFirstResponder();

@@ -75,7 +75,9 @@ public:
     const std::string& markedText() const { return _marked; }
 
     // Editing starts when the delegate agrees and the kit has a text input; a control that
-    // edits elsewhere is asked to end first. Ending commits the composing text.
+    // edits elsewhere is asked to end first. Ending commits the composing text. The control
+    // lives across its delegate's calls; one asked to begin or end again from inside them
+    // (a return key that opens the next field) leaves it to the begin or end under way.
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const;
@@ -129,6 +131,12 @@ private:
     TextEditingDelegate* _delegate = nullptr;
     TextRange _selection;
     TextInput* _editingInput = nullptr;
+    // The begin or end under way, while its delegate calls run; what was asked of the end
+    // meanwhile.
+    bool _beginning = false;
+    bool _ending = false;
+    bool _endAskedAgain = false;
+    bool _endHidesKeyboard = false;
 };
 
 } // namespace host

@@ -13,6 +13,8 @@ namespace {
 struct PendingChange {
     View* view;
     unsigned properties;
+    // The block's changes are the caller's code, which may drop the view it just changed.
+    std::shared_ptr<View> hold;
 };
 
 // The animation block being run, while `changes` runs.
@@ -77,7 +79,7 @@ void View::recordChange(int property) {
             return;
         }
     }
-    s_block->changes.push_back({this, static_cast<unsigned>(property)});
+    s_block->changes.push_back({this, static_cast<unsigned>(property), weak_from_this().lock()});
     double now = MainQueue::main().now();
     bool fromCurrent = (s_block->options & kAnimationBeginFromCurrentState) != 0;
     auto from = std::make_shared<AnimatedValues>(fromCurrent ? presentation(now) : values());

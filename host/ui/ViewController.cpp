@@ -109,6 +109,9 @@ std::vector<ViewController*> ViewController::appearingChildren() const {
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    // The appearance calls are the screens' own code, which may dismiss or pop this controller
+    // or remove a sibling: this one and the children are held, and a child that left is skipped.
+    std::shared_ptr<ViewController> hold = weak_from_this().lock();
     if (appearing) {
         if (_appearance == Appearance::Appeared || _appearance == Appearance::Appearing)
             return;
@@ -122,11 +125,13 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         viewWillDisappear(animated);
     }
     _appearingAnimated = animated;
-    for (ViewController* child : appearingChildren())
-        child->beginAppearanceTransition(appearing, animated);
+    for (const auto& child : heldAppearingChildren())
+        if (child->_parent == this)
+            child->beginAppearanceTransition(appearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
+    std::shared_ptr<ViewController> hold = weak_from_this().lock();
     if (_appearance == Appearance::Appearing) {
         _appearance = Appearance::Appeared;
         viewDidAppear(_appearingAnimated);
@@ -136,8 +141,17 @@ void ViewController::endAppearanceTransition() {
     } else {
         return;
     }
+    for (const auto& child : heldAppearingChildren())
+        if (child->_parent == this)
+            child->endAppearanceTransition();
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::heldAppearingChildren() const {
+    std::vector<std::shared_ptr<ViewController>> held;
     for (ViewController* child : appearingChildren())
-        child->endAppearanceTransition();
+        if (auto kept = child->weak_from_this().lock())
+            held.push_back(std::move(kept));
+    return held;
 }
 
 } // namespace host

@@ -118,6 +118,8 @@ protected:
     // The children whose appearance follows this controller's (all, unless a container
     // shows only some).
     virtual std::vector<ViewController*> appearingChildren() const;
+    // The same, held for the appearance calls.
+    std::vector<std::shared_ptr<ViewController>> heldAppearingChildren() const;
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

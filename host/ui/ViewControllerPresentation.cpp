@@ -58,6 +58,11 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         SystemLog::write("view controller: cannot present from a controller whose view is not in a window");
         return;
     }
+    // The appearance calls are the screens' own code, which may drop the presenter, the
+    // window or the caller's hold of the controller: all three are held.
+    std::shared_ptr<ViewController> keep = controller;
+    std::shared_ptr<ViewController> keepPresenter = presenter->weak_from_this().lock();
+    std::shared_ptr<View> keepWindow = window->weak_from_this().lock();
     presenter->_presented = controller;
     controller->_presenting = presenter;
     controller->_inTransition = true;
@@ -73,8 +78,6 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     window->addSubview(controller->viewPointer());
     shown.layoutIfNeeded();
 
-    std::shared_ptr<ViewController> keep = controller;
-    std::shared_ptr<ViewController> keepPresenter = presenter->weak_from_this().lock();
     afterTransition(animated, shown, controller->_transitionStyle, true,
                     [keep, keepPresenter, presenter, fullScreen, completion] {
                         keep->_inTransition = false;
@@ -107,6 +110,7 @@ void ViewController::removePresented() {
     if (!_presented)
         return;
     std::shared_ptr<ViewController> gone = _presented;
+    std::shared_ptr<ViewController> keepSelf = weak_from_this().lock(); // the calls may close it
     gone->removePresented();
     const bool fullScreen = gone->_presentationStyle == ModalPresentationStyle::FullScreen;
     gone->beginAppearanceTransition(false, false);
@@ -129,6 +133,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         SystemLog::write("view controller: dismissal while a presentation runs is ignored");
         return;
     }
+    // The appearance calls are the screens' own code, which may close this controller.
+    std::shared_ptr<ViewController> keepSelf = weak_from_this().lock();
     // Whatever the closing controller presents goes with it.
     gone->removePresented();
     gone->_inTransition = true;
@@ -138,7 +144,6 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         view().setHidden(false);
         beginAppearanceTransition(true, animated);
     }
-    std::shared_ptr<ViewController> keepSelf = weak_from_this().lock();
     afterTransition(animated, gone->view(), gone->_transitionStyle, false,
                     [this, keepSelf, gone, fullScreen, completion] {
                         gone->view().removeFromSuperview();

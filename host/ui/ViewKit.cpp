@@ -194,7 +194,10 @@ void ViewKit::ensureBuffer() {
 bool ViewKit::update(double time) {
     ensureBuffer();
     bool moving = false;
-    for (const auto& w : _windows) {
+    // Layout and draw hooks run code of the views' owners, which may show or remove windows:
+    // walk a copy, each window held.
+    const std::vector<std::shared_ptr<Window>> windows = _windows;
+    for (const auto& w : windows) {
         w->layoutTree();
         w->pruneAnimations(time);
         moving = moving || animating(*w, time);
@@ -207,7 +210,7 @@ bool ViewKit::update(double time) {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, _scale, _scale);
-    for (const auto& w : _windows)
+    for (const auto& w : windows)
         w->render(cr, time);
     cairo_destroy(cr);
     cairo_surface_flush(_surface);

@@ -69,6 +69,8 @@ WebView::~WebView() {
 }
 
 void WebView::loadRequest(const URLRequest& request) {
+    // The delegate may drop this view while it is asked; it goes on with itself afterwards.
+    std::shared_ptr<View> hold = weak_from_this().lock();
     if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::Other))
         return;
     ++_generation;
@@ -157,6 +159,7 @@ void WebView::fail(const std::string& error) {
 void WebView::goBack() {
     if (!canGoBack())
         return;
+    std::shared_ptr<View> hold = weak_from_this().lock(); // as in loadRequest
     URLRequest request;
     request.url = _history[_index - 1].url;
     if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::BackForward))
@@ -199,6 +202,7 @@ void WebView::activateLink(std::size_t index) {
     const std::vector<Link> all = links();
     if (index >= all.size())
         return;
+    std::shared_ptr<View> hold = weak_from_this().lock(); // as in loadRequest
     URLRequest request;
     request.url = all[index].url;
     if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::LinkClicked))

@@ -60,6 +60,10 @@ struct MovieDecoder::State {
     int audioStream = -1;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    // What the resampler takes: a piece of sound in another layout or sample format (a stream
+    // whose sound turns from stereo to mono) sets it up again.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
     AVPacket* packet = nullptr;
     AVFrame* decoded = nullptr;
     bool flushed = false;
@@ -71,6 +75,7 @@ struct MovieDecoder::State {
     ~State() {
         sws_freeContext(scaler);
         swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&decoded);
         av_packet_free(&packet);
         avcodec_free_context(&video);
@@ -188,18 +193,29 @@ struct MovieDecoder::State {
         return true;
     }
 
-    bool openResampler() {
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout input;
-        if (audio->ch_layout.nb_channels > 0 && av_channel_layout_check(&audio->ch_layout))
-            av_channel_layout_copy(&input, &audio->ch_layout);
+    bool openResampler() { return setUpResampler(audio->ch_layout, audio->sample_fmt); }
+
+    // The resampler for sound in the layout and sample format at the stream's rate; a layout
+    // that names no channels is taken as mono.
+    bool setUpResampler(const AVChannelLayout& layout, int sampleFormat) {
+        swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
+        resamplerFormat = -1;
+        if (layout.nb_channels > 0 && av_channel_layout_check(&layout))
+            av_channel_layout_copy(&resamplerLayout, &layout);
         else
-            av_channel_layout_default(&input, 1);
-        const int result = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &input,
-                                               audio->sample_fmt, audio->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        return result >= 0 && audio->sample_rate >= kMinSampleRate && audio->sample_rate <= kMaxSampleRate &&
-               swr_init(resampler) >= 0;
+            av_channel_layout_default(&resamplerLayout, 1);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        const int result =
+            swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &resamplerLayout,
+                                static_cast<AVSampleFormat>(sampleFormat), audio->sample_rate, 0, nullptr);
+        if (result < 0 || audio->sample_rate < kMinSampleRate || audio->sample_rate > kMaxSampleRate ||
+            swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            return false;
+        }
+        resamplerFormat = sampleFormat;
+        return true;
     }
 
     double timeOf(const AVFrame* frame, int streamIndex) const {
@@ -232,8 +248,15 @@ struct MovieDecoder::State {
 
     bool convertSound(MovieSamples* samples) {
         // The resampler was set up for the stream's rate: a piece at another rate is skipped.
-        if (decoded->sample_rate != audio->sample_rate)
+        if (decoded->sample_rate != audio->sample_rate || decoded->ch_layout.nb_channels <= 0)
             return false;
+        // It reads as many planes as the layout it was set up for has channels: a piece in
+        // another layout or format sets it up again, or is skipped when that fails.
+        if (!resampler || decoded->format != resamplerFormat ||
+            av_channel_layout_compare(&decoded->ch_layout, &resamplerLayout) != 0) {
+            if (!setUpResampler(decoded->ch_layout, decoded->format))
+                return false;
+        }
         const int room = swr_get_out_samples(resampler, decoded->nb_samples);
         if (room <= 0 || room > kMaxPieceSamples)
             return false;

@@ -25,9 +25,11 @@ const char* const kMoviePlayerPlaybackDidFinishNotification = "MoviePlayerPlayba
 
 namespace {
 
-// Pictures decoded ahead of the clock, and seconds of sound.
+// Pictures decoded ahead of the clock, and seconds of sound; while no picture is ahead, sound
+// is decoded on to the next one, up to a minute (a slideshow, a song with a cover picture).
 constexpr std::size_t kFramesAhead = 6;
 constexpr double kSoundAhead = 1.0;
+constexpr double kSoundAheadOfNoPicture = 60.0;
 // How long a deterministic run waits for the decode thread before it goes on without.
 constexpr auto kDecodeWait = std::chrono::seconds(10);
 
@@ -63,6 +65,14 @@ struct MoviePlayerController::Pipeline {
     MovieDecoder decoder;
     std::thread thread;
 
+    // Whether the decode thread goes on (with the mutex held): a deterministic run waits for
+    // the next picture only while it does.
+    bool decodesOn() const {
+        if (ended || frames.size() >= kFramesAhead)
+            return false;
+        return soundSeconds < (frames.empty() ? kSoundAheadOfNoPicture : kSoundAhead);
+    }
+
     void run(const std::string& url, bool streaming, const FileReader& reader, double startAt) {
         std::string reason;
         bool opened = false;
@@ -89,10 +99,7 @@ struct MoviePlayerController::Pipeline {
             double target = -1.0;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [this] {
-                    return quit || seekTo >= 0.0 ||
-                           (!ended && frames.size() < kFramesAhead && soundSeconds < kSoundAhead);
-                });
+                changed.wait(lock, [this] { return quit || seekTo >= 0.0 || decodesOn(); });
                 if (quit)
                     return;
                 target = seekTo;
@@ -339,9 +346,11 @@ void MoviePlayerController::takeFrames(bool wait, bool showFirst) {
         std::unique_lock<std::mutex> lock(_pipeline->mutex);
         Pipeline& p = *_pipeline;
         if (wait) {
-            // The picture after the clock tells that the one before it is the one due.
+            // The picture after the clock tells that the one before it is the one due; a decoder
+            // that has stopped ahead brings none until the frame takes what it decoded.
             p.changed.wait_for(lock, kDecodeWait, [this, &p] {
-                return p.ended || (p.seekTo < 0.0 && !p.frames.empty() && p.frames.back().time > _clock);
+                return p.ended || (p.seekTo < 0.0 &&
+                                   ((!p.frames.empty() && p.frames.back().time > _clock) || !p.decodesOn()));
             });
         }
         while (!p.frames.empty() && (p.frames.front().time <= _clock + 1e-6 || (showFirst && !haveShown))) {

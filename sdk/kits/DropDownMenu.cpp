@@ -99,8 +99,13 @@ void DropDownMenu::showDropDown() {
     const host::Rect area = host->bounds();
     _cover = std::make_shared<host::Control>(area);
     _cover->setAccessibilityIdentifier("dropdown_cover");
-    static_cast<host::Control&>(*_cover).addTarget(host::kControlEventTouchUpInside,
-                                                   [this](host::Control&) { hideDropDown(); });
+    // The cover and the list live in the window, not under the menu: a tap being delivered may
+    // outlive the menu, so their targets reach it weakly.
+    const std::weak_ptr<View> menu = weak_from_this();
+    static_cast<host::Control&>(*_cover).addTarget(host::kControlEventTouchUpInside, [menu](host::Control&) {
+        if (auto held = std::static_pointer_cast<DropDownMenu>(menu.lock()))
+            held->hideDropDown();
+    });
 
     _options = std::make_shared<View>();
     _options->setAccessibilityIdentifier("dropdown_options");
@@ -128,7 +133,10 @@ void DropDownMenu::showDropDown() {
         label->setText(_dataSource->titleForOption(*this, i));
         row->addSubview(icon);
         row->addSubview(label);
-        row->addTarget(host::kControlEventTouchUpInside, [this, i](host::Control&) { choose(i); });
+        row->addTarget(host::kControlEventTouchUpInside, [menu, i](host::Control&) {
+            if (auto held = std::static_pointer_cast<DropDownMenu>(menu.lock()))
+                held->choose(i);
+        });
         _options->addSubview(row);
         y += height;
         if (i + 1 < count) {

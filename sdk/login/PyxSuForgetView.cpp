@@ -115,13 +115,14 @@ void PyxSuForgetView::showPwdOrHide(host::Button& button) {
 }
 
 void PyxSuForgetView::doClose() {
+    // Hold on to ourselves: the fields' ends of editing reach their delegates, and taking the
+    // cover away may drop the last owner.
+    auto self = shared_from_this();
     for (host::TextField* field : {_numF, _codeF, _pwdF})
         if (field) {
             field->resignFirstResponder();
             field->setText(std::string());
         }
-    // Hold on to ourselves: taking the cover away may drop the last owner.
-    auto self = shared_from_this();
     if (isShowCover && superview())
         superview()->removeFromSuperview();
     removeFromSuperview();

@@ -106,12 +106,13 @@ void PyxSuBangView::doCommit() {
 }
 
 void PyxSuBangView::doClose() {
+    // Held first: the fields' ends of editing reach their delegates.
+    auto self = shared_from_this();
     for (host::TextField* field : {_numF, _codeF})
         if (field) {
             field->resignFirstResponder();
             field->setText(std::string());
         }
-    auto self = shared_from_this();
     if (host::View* cover = superview())
         cover->removeFromSuperview();
     removeFromSuperview();

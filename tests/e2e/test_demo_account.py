@@ -261,7 +261,13 @@ class WindowLogin(AccountTest):
             x, y = point[0], HEIGHT - point[1]
             return "xdotool mousemove --window $window %d %d click 1; sleep %s\n" % (x, y, wait)
 
-        steps = (click(ACCOUNT_ITEM, 2) + click(PASSWORD_TAB, 1) + click(NAME_FIELD, 0.5)
+        # The account item is clicked until the game says the login began: on a loaded machine
+        # the title may not take clicks yet when it first shows.
+        x, y = ACCOUNT_ITEM[0], HEIGHT - ACCOUNT_ITEM[1]
+        open_login = ('for try in 1 2 3; do xdotool mousemove --window $window %d %d click 1\n'
+                      '  for wait in $(seq 25); do grep -q "account login" "$2" && break 2; sleep 0.2; done\n'
+                      'done\nsleep 2\n' % (x, y))
+        steps = (open_login + click(PASSWORD_TAB, 1) + click(NAME_FIELD, 0.5)
                  + "xdotool type --delay 50 player1; sleep 0.5\n" + click(PASSWORD_FIELD, 0.5)
                  + "xdotool type --delay 50 demo1234; sleep 0.5\n" + click(LOGIN_BUTTON, 5)
                  + click(SKIP_REAL_NAME, 3) + click(CLOSE_NOTICE, 3) + click(FIRST_SUB_ACCOUNT, 0))

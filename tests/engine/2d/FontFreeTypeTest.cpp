@@ -123,6 +123,25 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareItsBytesUntilTheLastGoes) {
     EXPECT_EQ(makeFont("no-such-font.ttf", 10), nullptr);
 }
 
+// A soft restart shuts the library down while a font of the old game lives on; the new game
+// reads the same file again. The old font going must not free the bytes the new one reads.
+TEST_F(FontFreeTypeTest, AFontOfTheGameBeforeARestartLeavesTheNewGamesBytesAlone) {
+    FontFreeType* old = makeFont(fonttest::kDejaVu, 20);
+    ASSERT_NE(old, nullptr);
+    old->retain();
+    FontFreeType::shutdownFreeType();
+    FontFreeType* fresh = makeFont(fonttest::kDejaVu, 20);
+    ASSERT_NE(fresh, nullptr);
+    fresh->retain();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+    old->release();
+    EXPECT_EQ(FontFreeType::getSharedFontDataCount(), 1u);
+    EXPECT_NE(fresh->getGlyphBitmap(U'x').data, nullptr);
+    fresh->release();
+    EXPECT_EQ(FontFreeType::getSharedFontDataCount(), 0u);
+}
+
 // A size past the largest glyph an atlas holds, or past what converts to FreeType's fixed
 // point, makes no font.
 TEST_F(FontFreeTypeTest, ASizePastTheLargestGlyphMakesNoFont) {

@@ -1,5 +1,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
 
 #include <string>
@@ -151,6 +154,28 @@ TEST_F(RenderTextureTest, NodesRemovedWhileTheirDrawingIsQueuedAreKeptUntilTheRe
     RefPtr<Image> image = RefPtr<Image>::adopt(texture->newImage());
     ASSERT_TRUE(image);
     EXPECT_TRUE(imagePixelIs(*image, 8, 8, 255, 0, 0, 255));
+}
+
+// Drawn into between frames, then the Director restarts: the reset frees the scene and the
+// nodes the queued commands name, and the next render draws none of them.
+TEST_F(RenderTextureTest, ARestartDropsTheDrawingQueuedBetweenFrames) {
+    gx::Scene* scene = gx::Scene::create();
+    const RefPtr<RenderTexture> texture(RenderTexture::create(16, 16));
+    ASSERT_TRUE(texture);
+    gx::Node* holder = gx::Node::create();
+    holder->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 16, 16));
+    scene->addChild(holder);
+    director->runWithScene(scene);
+    director->mainLoop(1.0f / 60);
+
+    texture->beginWithClear(0, 0, 0, 1);
+    holder->visit();
+    texture->end();
+    director->restart();
+    director->mainLoop(1.0f / 60);
+    director->runWithScene(gx::Scene::create());
+    director->mainLoop(1.0f / 60);
+    EXPECT_FALSE(director->getRenderer()->hasQueuedCommands());
 }
 
 // The other children are drawn into the texture every frame; only the sprite is on screen.
@@ -348,6 +373,40 @@ TEST_F(RenderTextureTest, RefusesBadNames) {
     EXPECT_EQ(record.calls, 2);
     EXPECT_FALSE(record.succeeded);
     EXPECT_EQ(record.path, folder / "missing/shot.png");
+}
+
+// The save writes the name it was asked about: a link planted at the name the image writer
+// once used for its temporary file, or one put in place of a folder after the save was
+// asked for and before the frame wrote it, is not followed; nothing lands outside.
+TEST_F(RenderTextureTest, SavesFollowNoLinkPlantedBeforeOrAfterTheCheck) {
+    namespace fs = std::filesystem;
+    RenderTexture* texture = halfGreen();
+    ASSERT_NE(texture, nullptr);
+    testsupport::TempFolder outside("gx-rt-outside");
+    const std::string victim = outside / "victim";
+    { std::ofstream(victim) << "kept"; }
+    fs::create_symlink(victim, folder / "shot.png.tmp");
+    fs::create_directories(folder / "shots");
+
+    SaveRecord beside;
+    SaveRecord swapped;
+    ASSERT_TRUE(texture->saveToFile("shot.png", true, recordInto(beside)));
+    ASSERT_TRUE(texture->saveToFile("shots/late.png", true, recordInto(swapped)));
+    fs::rename(folder / "shots", folder / "shots-moved");
+    fs::create_symlink(outside.path(), folder / "shots");
+    ::testing::internal::CaptureStdout();
+    renderer->render();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(beside.calls, 1);
+    EXPECT_TRUE(beside.succeeded) << "the file itself lands where it was asked";
+    EXPECT_TRUE(fs::is_regular_file(folder / "shot.png"));
+    ASSERT_EQ(swapped.calls, 1);
+    EXPECT_FALSE(swapped.succeeded);
+    EXPECT_NE(logged.find("is a link or not a folder"), std::string::npos) << logged;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_FALSE(fs::exists(outside / "late.png"));
 }
 
 // A depth-stencil buffer is accepted; a frame buffer GL cannot complete fails the create.

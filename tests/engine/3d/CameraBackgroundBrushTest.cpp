@@ -228,6 +228,30 @@ TEST_F(BrushGLTest, SkyBoxShowsTheFaceTheCameraTurnsTo) {
     EXPECT_TRUE(pixelIs(readPixels(), 480, 320, {0, 0, 0}));
 }
 
+// A script may set up a brush again while a camera draws with it: it keeps drawing what it
+// drew, its colour or its sky, not black.
+TEST_F(BrushGLTest, ABrushSetUpAgainKeepsWhatItDraws) {
+    gx::Camera* camera = gx::Camera::createPerspective(60, 1.5f, 1, 1000); // looks down -z
+    const struct {
+        const char* name;
+        gx::CameraBackgroundBrush* brush;
+        Rgb drawn;
+    } rows[] = {
+        {"colour", gx::CameraBackgroundBrush::createColorBrush(gx::Color4F(0, 1, 0, 1), 0.5f), {0, 255, 0}},
+        {"sky box", makeSkyBox(), kFaceColors[5]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.brush, nullptr);
+        ASSERT_TRUE(row.brush->init());
+        // Nothing left bound from an earlier draw stands in for the sky.
+        gx::GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
+        clearTo(0, 0, 0, 1);
+        row.brush->drawBackground(camera);
+        EXPECT_TRUE(pixelIs(readPixels(), 480, 320, row.drawn));
+    }
+}
+
 TEST_F(BrushGLTest, SkyBoxNeedsItsCubeTexture) {
     std::vector<std::string> faces = writeFaces();
     EXPECT_EQ(gx::CameraBackgroundBrush::createSkyboxBrush(faces[0], faces[1], faces[2], faces[3], faces[4],

@@ -20,6 +20,7 @@
 #include "3d/PointLight.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
+#include "base/TrackedRef.h"
 #include "base/AutoreleasePool.h"
 #include "engine/renderer/RendererTestSupport.h"
 #include "renderer/GLProgram.h"
@@ -28,6 +29,7 @@
 #include "renderer/TextureCache.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "support/TempFolder.h"
 #include "TestPaths.h"
 
@@ -418,6 +420,26 @@ TEST_F(Sprite3DTest, CreateAsyncCallsBackOnTheMainThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(dropped.calls, 0);
+}
+
+// A completion waiting in the queue when a soft restart destroys the Director is dropped unrun
+// and lets its sprite go, and with it the scheduler the sprite holds.
+TEST_F(Sprite3DTest, ACompletionLeftQueuedAtASoftRestartLetsTheOldSchedulerGo) {
+    const gx::TrackedRef<gx::Scheduler> old(director->getScheduler());
+    int calls = 0;
+    gx::Sprite3D::createAsync(
+        folder / "cube.c3t", [](gx::Sprite3D*, void* param) { ++*static_cast<int*>(param); }, &calls);
+    const auto queue = director->getScheduler()->getFunctionQueue();
+    for (int i = 0; i < 1000 && !queue->mayHaveFunctions(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(queue->mayHaveFunctions());
+    gx::GLView* view = director->getOpenGLView();
+    director->runPurification([] { gx::Director::getInstance()->setOpenGLView(nullptr); });
+    director->mainLoop();
+    director = gx::Director::getInstance();
+    view->release(); // the old Director's, kept for the new one
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Sprite3DTest, BoxFollowsMovesAndVisibility) {

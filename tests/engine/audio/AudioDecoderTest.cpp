@@ -60,6 +60,29 @@ TEST_F(AudioDecoderTest, OpensWavOggAndMp3As16BitPcm) {
     }
 }
 
+// A stream cut mid-page reads to its end, its frames counted (it read as 4,294,967,294
+// frames); one cut inside its headers is refused without leaving the stream's decoder state
+// behind (the leak check at the program's end showed 5.7 KB for each).
+TEST_F(AudioDecoderTest, CutOggStreams) {
+    for (const audiotest::CutOgg& file : audiotest::makeCutOggs(folder)) {
+        SCOPED_TRACE(file.name);
+        AudioDecoder decoder;
+        testing::internal::CaptureStdout();
+        const bool opened = decoder.open(file.path.c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(opened, file.opens);
+        if (!opened)
+            continue;
+        EXPECT_GT(decoder.getTotalFrames(), 22050u);
+        EXPECT_LT(decoder.getTotalFrames(), 5u * 22050u);
+        std::vector<char> all(std::size_t(decoder.getTotalFrames() + 1) * decoder.getBytesPerFrame());
+        EXPECT_EQ(decoder.readFixedFrames(decoder.getTotalFrames() + 1, all.data()),
+                  decoder.getTotalFrames());
+        ASSERT_TRUE(decoder.seek(0));
+        EXPECT_EQ(decoder.read(100, all.data()), 100u);
+    }
+}
+
 TEST_F(AudioDecoderTest, RefusesWhatItCannotPlay) {
     const std::string threeChannels = audiotest::makeTone(folder, "three.wav", 44100, 3, "0.1");
     const std::string empty = folder / "empty.wav";

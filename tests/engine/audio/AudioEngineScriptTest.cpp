@@ -3,8 +3,10 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
 
 #include "engine/audio/AudioTestSupport.h"
+#include "base/ScriptEngineHolder.h"
 #include "scripting/LuaAudioEngine.h"
 
 using gx::experimental::AudioEngine;
@@ -119,6 +121,50 @@ TEST_F(AudioScript, ProfileFieldsRefuseAnObjectOfAnotherClass) {
             EXPECT_NE(error.find(expected), std::string::npos) << side << " " << field << ": " << error;
         }
     }
+}
+
+// An instance limit is read as an int (1e19 was converted to none); a negative one wraps to
+// no limit, as the unsigned field takes it.
+TEST_F(AudioScript, InstanceLimitsPastAnIntAreErrors) {
+    ASSERT_EQ(run("p = gxexp.AudioEngine:getDefaultProfile()"), "");
+    const std::pair<const char*, const char*> rows[] = {
+        {"p.maxInstances = 1e19", "argument 'value' is 1e+19, outside -2147483648 to 2147483647"},
+        {"p.maxInstances = 0/0", "argument 'value' is nan, outside"},
+        {"p.maxInstances = 'many'", "argument 'value' is not a number"},
+        {"p.maxInstances = -1", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        const std::string error = run(row.first);
+        if (*row.second == '\0')
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(std::string("gxexp.AudioProfile.maxInstances: ") + row.second),
+                      std::string::npos)
+                << error;
+    }
+    EXPECT_EQ(value("p.maxInstances"), "4294967295");
+}
+
+// The engine's end frees its default profile: a script that kept it gets an error for each
+// field, never the freed slot; the next call makes a new one. The engine is installed, as in a
+// game run, so the end reaches the script state.
+TEST_F(AudioScript, TheDefaultProfileKeptPastTheEndIsCut) {
+    struct Installed {
+        Installed() { gx::ScriptEngineHolder::getInstance()->setScriptEngine(gx::LuaEngine::getInstance()); }
+        ~Installed() { gx::ScriptEngineHolder::getInstance()->removeScriptEngine(); } // deletes the engine
+    } installed;
+    ASSERT_EQ(run("kept = gxexp.AudioEngine:getDefaultProfile()\n"
+                  "kept.maxInstances = 2\n"
+                  "gxexp.AudioEngine['end'](gxexp.AudioEngine)"),
+              "");
+    for (const char* use :
+         {"kept.maxInstances = 5", "kept.minDelay = 1", "kept.name = 'x'", "local n = kept.maxInstances"}) {
+        SCOPED_TRACE(use);
+        EXPECT_NE(run(use), "");
+    }
+    ASSERT_EQ(run("fresh = gxexp.AudioEngine:getDefaultProfile()\nfresh.maxInstances = 1"), "");
+    EXPECT_EQ(AudioEngine::getDefaultProfile()->maxInstances, 1u);
 }
 
 // A finish handler may drop the sound's cache or end the engine: the ended players are gone

@@ -4,9 +4,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -31,6 +35,41 @@ inline std::string makeTone(const testsupport::TempFolder& folder, const std::st
                                 " -n '" + path + "' synth " + length + " sine 440 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
+}
+
+// The Ogg Vorbis files an interrupted download leaves, from 5 s of stereo noise at 22,050 Hz
+// (about a dozen pages): {name, path, whether a decoder opens it}. Cut inside the first page
+// and inside the header page, it is refused; cut inside its last page, its length is unknown
+// to libsndfile and is counted by reading.
+struct CutOgg {
+    std::string name;
+    std::string path;
+    bool opens;
+};
+inline std::vector<CutOgg> makeCutOggs(const testsupport::TempFolder& folder) {
+    const std::string whole = folder / "noise.ogg";
+    const std::string command = "sox -q -r 22050 -c 2 -n '" + whole + "' synth 5 whitenoise 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::size_t> pages;
+    for (std::size_t at = bytes.find("OggS"); at != std::string::npos; at = bytes.find("OggS", at + 1))
+        pages.push_back(at);
+    EXPECT_GE(pages.size(), 4u);
+    if (pages.size() < 4)
+        return {};
+    const std::pair<const char*, std::size_t> cuts[] = {
+        {"in-first-page", pages[0] + 20},
+        {"in-header-page", pages[1] + 30},
+        {"in-last-page", pages.back() + (bytes.size() - pages.back()) / 2},
+    };
+    std::vector<CutOgg> files;
+    for (const auto& cut : cuts) {
+        const std::string path = folder / (std::string(cut.first) + ".ogg");
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(cut.second));
+        files.push_back({cut.first, path, cut.second > pages[2]});
+    }
+    return files;
 }
 
 // A Director whose scheduler the test pumps, files in a fresh folder, and an audio

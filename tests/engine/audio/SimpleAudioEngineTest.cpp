@@ -123,6 +123,17 @@ TEST_F(SimpleAudio, EffectsShareASoundIdAndBadFilesGiveTheNoSoundHandle) {
     EXPECT_FALSE(sounds->isPlaying(first));
 }
 
+// An effect from a cut Ogg stream: one cut mid-page loads at its real length (it asked for a
+// buffer of 4,294,967,294 frames, 17 GB), one cut inside its headers gives no sound.
+TEST_F(SimpleAudio, EffectsFromCutOggStreams) {
+    for (const audiotest::CutOgg& file : audiotest::makeCutOggs(folder)) {
+        SCOPED_TRACE(file.name);
+        const unsigned int handle = engine->playEffect(file.path.c_str());
+        EXPECT_EQ(isEffect(handle), file.opens) << handle;
+        engine->unloadEffect(file.path.c_str());
+    }
+}
+
 TEST_F(SimpleAudio, BuffersLoadInTheBackgroundAndTheEndIsPosted) {
     engine->preloadEffect(tone.c_str());
     CDSoundEngine* sounds = CDAudioManager::sharedManager()->soundEngine();

@@ -483,29 +483,42 @@ TEST_F(ScriptThreadHandOff, AHandOffDroppedUnrunOnTheMainThreadStillEndsThere) {
     EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
 }
 
-// With no way to the script thread (no queue, or a closed one that drops the hand-off at
-// once) the object is kept rather than freed under a script's feet, and the log says so.
+// A hand-off that reaches a closed queue waits there for the main thread, which ends the object
+// the next time it empties a queue: it is neither freed off the script thread nor kept for ever.
+TEST_F(ScriptThreadHandOff, AHandOffToAClosedQueueEndsAtTheMainThreadsNextEmptying) {
+    RecordingEngine* engine = install();
+    queue->close();
+    int destroyed = 0;
+    auto* scripted = new Probe(&destroyed);
+    scripted->_luaID = 5;
+    std::thread([scripted] { scripted->release(); }).join();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_TRUE(loggedLines().empty());
+    gx::SchedulerFunctionQueue next;
+    next.takeAll();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
+}
+
+// With no way to the script thread at all the object is kept rather than freed under a
+// script's feet, and the log says so.
 TEST_F(ScriptThreadHandOff, WithNoWayToTheScriptThreadTheObjectIsKept) {
-    const std::function<void()> cases[] = {[this] { queue->close(); },
-                                           [] { gx::ScriptEngineHolder::setScriptThreadQueue(nullptr); }};
-    for (const std::function<void()>& cutOff : cases) {
-        RecordingEngine* engine = install();
-        cutOff();
-        loggedLines().clear();
-        int destroyed = 0;
-        auto* scripted = new Probe(&destroyed);
-        scripted->_luaID = 5;
-        std::thread([scripted] { scripted->release(); }).join();
-        EXPECT_EQ(destroyed, 0);
-        EXPECT_EQ(scripted->getReferenceCount(), 1u);
-        ASSERT_EQ(loggedLines().size(), 1u);
-        EXPECT_NE(loggedLines()[0].find("was let go off the script thread"), std::string::npos)
-            << loggedLines()[0];
-        // The main thread may still let it go.
-        scripted->release();
-        EXPECT_EQ(destroyed, 1);
-        EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
-    }
+    RecordingEngine* engine = install();
+    gx::ScriptEngineHolder::setScriptThreadQueue(nullptr);
+    loggedLines().clear();
+    int destroyed = 0;
+    auto* scripted = new Probe(&destroyed);
+    scripted->_luaID = 5;
+    std::thread([scripted] { scripted->release(); }).join();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(scripted->getReferenceCount(), 1u);
+    ASSERT_EQ(loggedLines().size(), 1u);
+    EXPECT_NE(loggedLines()[0].find("was let go off the script thread"), std::string::npos)
+        << loggedLines()[0];
+    // The main thread may still let it go.
+    scripted->release();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(engine->removedObjects, std::vector<gx::Ref*>{scripted});
 }
 
 TEST_F(ScriptEngineFixture, SetSameEngineKeepsItAndReplacingDestroysOld) {

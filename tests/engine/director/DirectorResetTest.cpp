@@ -165,3 +165,29 @@ TEST_F(DirectorReset, RestartKeepsTheDirectorResetsItAndStartsItAgain) {
     scene->release();
     gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
 }
+
+// A "director_reset" listener that chooses a scene: the scene goes with the stack the reset
+// empties, and the Director restarted in place switches to no freed scene.
+TEST_F(DirectorReset, ASceneChosenByAResetListenerGoesWithTheStack) {
+    struct Case {
+        const char* name;
+        void (gx::Director::*choose)(gx::Scene*);
+    };
+    const Case cases[] = {{"run", &gx::Director::runWithScene},
+                          {"push", &gx::Director::pushScene},
+                          {"replace", &gx::Director::replaceScene}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->runWithScene(gx::Scene::create());
+        director->mainLoop(0.02f);
+        gx::Director* const restarted = director;
+        const auto choose = c.choose;
+        director->getEventDispatcher()->addCustomEventListener(
+            gx::Director::EVENT_RESET,
+            [restarted, choose](gx::EventCustom*) { (restarted->*choose)(gx::Scene::create()); });
+        director->restart();
+        director->mainLoop(0.02f);
+        director->mainLoop(0.02f);
+        EXPECT_EQ(director->getRunningScene(), nullptr);
+    }
+}

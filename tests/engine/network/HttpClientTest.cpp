@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "HttpClientTestSupport.h"
+#include "event/EventCustom.h"
+#include "event/EventDispatcher.h"
 #include "network/CookieFile.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 #include "support/TempFolder.h"
 
 using gx::network::HttpClient;
@@ -204,6 +207,36 @@ TEST_F(HttpClientTest, DestroyDuringTrafficCallsNothingAndReleasesEverything) {
     EXPECT_EQ(fetch(request(url("/text?body=again"))).body, "again");
 }
 
+// A soft restart tears the old game down with answers under way: one that reached its queue
+// after its last frame, and one a reset handler sent after the client had gone (a game posting
+// "session ended" as its socket closes). Neither runs, both give their request back, and the
+// client the handler made answers the new game.
+TEST_F(HttpClientTest, ASoftRestartDropsTheOldGamesAnswersAndTheNewGameHearsItsOwn) {
+    int oldCalls = 0;
+    HttpRequest* late = request(url("/text?body=late"));
+    late->setResponseCallback([&](HttpClient*, gx::network::HttpResponse*) { ++oldCalls; });
+    HttpRequest* goodbye = request(url("/text?body=bye"));
+    goodbye->setResponseCallback([&](HttpClient*, gx::network::HttpResponse*) { ++oldCalls; });
+    gx::Director* old = gx::Director::getInstance();
+    client->sendImmediate(late);
+    const auto queue = old->getScheduler()->getFunctionQueue();
+    for (int i = 0; i < 2000 && !queue->mayHaveFunctions(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(queue->mayHaveFunctions());
+    old->getEventDispatcher()->addCustomEventListener(gx::Director::EVENT_RESET, [&](gx::EventCustom*) {
+        HttpClient::destroyInstance(); // the game's services stop first
+        HttpClient::getInstance()->sendImmediate(goodbye);
+    });
+    old->runPurification([] { gx::Director::getInstance(); });
+    old->mainLoop();
+
+    for (HttpRequest* made : {late, goodbye})
+        EXPECT_TRUE(pumpUntil([&] { return made->getReferenceCount() == 1; })) << made->getUrl();
+    EXPECT_EQ(oldCalls, 0);
+    client = HttpClient::getInstance();
+    EXPECT_EQ(fetch(request(url("/text?body=new"))).body, "new");
+}
+
 // Destroying the client ends the transfers under way and joins its workers: a server that
 // stalls for a minute holds neither the caller nor a thread.
 TEST_F(HttpClientTest, DestroyEndsStalledTransfersAndJoinsTheWorkers) {
@@ -284,7 +317,7 @@ TEST_F(HttpsClientTest, ServersAreVerifiedAgainstTheSystemAndTheExtraCa) {
 class HttpCookieTest : public HttpClientTest {};
 
 TEST_F(HttpCookieTest, CookiesGoBackOnlyToTheirDomainAndTheFileServesOtherTools) {
-    testsupport::TempFolder folder("vostel-cookies");
+    testsupport::TempFolder folder("vostel-cookies", testsupport::TempFolder::Where::Program);
     const std::string path = folder / "cookies.txt";
     {
         // A cookie for another site, stored earlier.

@@ -246,6 +246,9 @@ TEST_F(WebSocketTest, FailuresGiveErrorThenClose) {
         "ws://127.0.0.1:65617/",
         "ws:///path",
         "ws://[]/",
+        // A path past what the library takes in its handshake (12 KB leaked inside it).
+        s_server->wsUrl("/" + std::string(12 * 1024, 'p')),
+        s_server->wsUrl("/" + std::string(3100, 'p')),
     };
     for (const std::string& url : cases) {
         SCOPED_TRACE(url);
@@ -256,6 +259,28 @@ TEST_F(WebSocketTest, FailuresGiveErrorThenClose) {
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close"}));
         EXPECT_EQ(sockets.back()->getReadyState(), WebSocket::State::CLOSED);
     }
+}
+
+// An offered-protocol list past what the library takes in its handshake fails as a bad
+// address does; a list within it is offered (1,200 names leaked inside the library).
+TEST_F(WebSocketTest, OfferedProtocolsPastTheHandshakeFail) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 1200; ++i)
+        many.push_back("p" + std::to_string(i));
+    std::vector<std::string> tooLong{std::string(3100, 'x')};
+    for (const std::vector<std::string>* protocols : {&many, &tooLong}) {
+        Recorder recorder;
+        sockets.push_back(std::make_unique<WebSocket>());
+        ASSERT_TRUE(sockets.back()->start(recorder, s_server->wsUrl("/"), protocols));
+        ASSERT_TRUE(pumpUntil([&] { return recorder.saw("close"); }));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close"}));
+    }
+    std::vector<std::string> some;
+    for (int i = 0; i < 100; ++i)
+        some.push_back("p" + std::to_string(i));
+    some.push_back("chat");
+    Recorder recorder;
+    EXPECT_EQ(open(recorder, "/", &some)->getProtocol(), "chat");
 }
 
 // A delegate may destroy its socket from the error report: the close that follows finds it

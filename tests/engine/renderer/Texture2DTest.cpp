@@ -274,6 +274,52 @@ TEST_F(TextureGLTest, DataKeepsTheContentSizeItWasGiven) {
     texture->release();
 }
 
+// An upload is refused when its bytes do not cover the size it names, before GL reads them;
+// bytes that do, and no bytes at all (GL allocates), upload.
+TEST_F(TextureGLTest, AnUploadNeedsTheBytesOfItsSize) {
+    struct Case {
+        PixelFormat format;
+        int width, height;
+        std::size_t bytes;
+        bool uploads;
+    };
+    const Case cases[] = {
+        {PixelFormat::RGBA8888, 8, 8, 8 * 8 * 4, true},
+        {PixelFormat::RGBA8888, 8, 8, 8 * 8 * 4 - 1, false},
+        {PixelFormat::RGB565, 64, 64, 4 * 4 * 2, false},
+        {PixelFormat::RGB888, 3, 3, 27, true},
+        {PixelFormat::RGB888, 3, 3, 26, false},
+        {PixelFormat::A8, 5, 1, 5, true},
+        {PixelFormat::A8, 5, 1, 4, false},
+        {PixelFormat::RGBA4444, 2, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.format)) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + " from " + std::to_string(c.bytes));
+        std::vector<unsigned char> pixels(c.bytes + 1, 0x5A);
+        auto* texture = new Texture2D();
+        EXPECT_EQ(texture->initWithData(pixels.data(), ssize_t(c.bytes), c.format, c.width, c.height,
+                                        gx::Size(float(c.width), float(c.height))),
+                  c.uploads);
+        texture->release();
+    }
+    auto* allocated = new Texture2D();
+    EXPECT_TRUE(allocated->initWithData(nullptr, 0, PixelFormat::RGBA8888, 16, 16, gx::Size(16, 16)));
+    allocated->release();
+    // Every level of a mipmap chain is checked at its own size.
+    std::vector<unsigned char> levels(8 * 8 * 4 + 4 * 4 * 4, 0);
+    gx::MipmapInfo chain[2];
+    chain[0].address = levels.data();
+    chain[0].len = 8 * 8 * 4;
+    chain[1].address = levels.data() + chain[0].len;
+    chain[1].len = 4 * 4 * 4 - 1;
+    auto* mipmapped = new Texture2D();
+    EXPECT_FALSE(mipmapped->initWithMipmaps(chain, 2, PixelFormat::RGBA8888, 8, 8));
+    chain[1].len = 4 * 4 * 4;
+    EXPECT_TRUE(mipmapped->initWithMipmaps(chain, 2, PixelFormat::RGBA8888, 8, 8));
+    mipmapped->release();
+}
+
 // PNG, PTX and append images drawn straight with GL, then an ETC1 image whose alpha
 // comes from its "@alpha" companion on unit 1.
 TEST_F(TextureGLTest, ImagesDrawAtPointsAndInRects) {

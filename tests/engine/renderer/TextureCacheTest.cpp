@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -154,6 +155,48 @@ TEST_F(TextureCacheTest, AsyncLoadsCompleteInRequestOrderOnTheMainThread) {
     // A cached file answers at once.
     cache->addImageAsync("two.png", record("cached"));
     EXPECT_EQ(order.back(), "cached");
+}
+
+// An ETC image with its alpha image appended: each texture takes the size of the image it
+// is made from, loaded at once, in the background or again; the colour image's size used to
+// be read from the alpha image's smaller bytes.
+TEST_F(TextureCacheTest, AnAppendedAlphaImageUploadsAtItsOwnSize) {
+    struct Pair {
+        int colourW, colourH, alphaW, alphaH;
+    };
+    const Pair pairs[] = {{64, 64, 4, 4}, {8, 32, 16, 4}, {4, 4, 64, 64}, {16, 16, 16, 16}};
+    for (const Pair& p : pairs) {
+        const std::string name = "pair" + std::to_string(p.colourW) + "x" + std::to_string(p.colourH) + "-" +
+                                 std::to_string(p.alphaW) + "x" + std::to_string(p.alphaH);
+        SCOPED_TRACE(name);
+        imgtest::Bytes colour = textest::solidPkm(p.colourW, p.colourH, 15, 0, 0);
+        imgtest::Bytes alpha = textest::solidPkm(p.alphaW, p.alphaH, 8, 8, 8);
+        // The container splits its bytes in two halves.
+        const std::size_t half = std::max(colour.size(), alpha.size());
+        colour.resize(half, 0);
+        alpha.resize(half, 0);
+        imgtest::Bytes file = {3};
+        file.insert(file.end(), colour.begin(), colour.end());
+        file.insert(file.end(), alpha.begin(), alpha.end());
+        textest::writeFile(folder / (name + ".etc"), file);
+        textest::writeFile(folder / (name + "-async.etc"), file);
+
+        auto expectSizes = [&](Texture2D* texture) {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->getPixelsWide(), p.colourW);
+            EXPECT_EQ(texture->getPixelsHigh(), p.colourH);
+            ASSERT_NE(texture->getAlphaTexture(), nullptr);
+            EXPECT_EQ(texture->getAlphaTexture()->getPixelsWide(), p.alphaW);
+            EXPECT_EQ(texture->getAlphaTexture()->getPixelsHigh(), p.alphaH);
+        };
+        expectSizes(cache->addImage(name + ".etc"));
+        EXPECT_TRUE(cache->reloadTexture(name + ".etc"));
+        expectSizes(cache->getTextureForKey(name + ".etc"));
+        Texture2D* loaded = nullptr;
+        cache->addImageAsync(name + "-async.etc", [&](Texture2D* texture) { loaded = texture; });
+        stepUntil([&] { return loaded != nullptr; });
+        expectSizes(loaded);
+    }
 }
 
 TEST_F(TextureCacheTest, WaitForQuitWithoutALoaderReturns) {

@@ -1,8 +1,12 @@
 #include <string>
 #include <utility>
 
+#include <tolua++.h>
+
 #include "ScriptingTestSupport.h"
+#include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/TrackedRef.h"
 #include "io/UserDefault.h"
 #include "scripting/LuaWebSocket.h"
 
@@ -114,6 +118,31 @@ TEST_F(LuaEscapeHatchesTest, ReleasesUndoOnlyTheScriptsOwnRetains) {
         {"local request = gx.XMLHttpRequest:new(); request:retain(); request:release()", "no error"},
     };
     expectCases(cases);
+}
+
+// Retains a script never undid are let go when its state closes (a soft restart, the end):
+// what only they kept goes with the state; what the engine still holds stays, one count less.
+TEST_F(LuaEscapeHatchesTest, TheRetainsOfAScriptGoWhenItsStateCloses) {
+    auto object = [this](const char* chunk) {
+        EXPECT_EQ(luaL_dostring(_luaState, chunk), 0) << lua_tostring(_luaState, -1);
+        auto* made = static_cast<gx::Ref*>(tolua_tousertype(_luaState, -1, nullptr));
+        lua_settop(_luaState, 0);
+        return made;
+    };
+    const gx::TrackedRef<gx::Ref> twice(
+        object("twice = gx.Node:create(); twice:retain(); twice:retain(); return twice"));
+    const gx::TrackedRef<gx::Ref> parent(object("parent = gx.Node:create(); parent:retain()\n"
+                                                "parent:addChild(gx.Node:create()); return parent"));
+    const gx::TrackedRef<gx::Ref> child(object("return parent:getChildren()[1]"));
+    const gx::RefPtr<gx::Ref> held(object("held = gx.Node:create(); held:retain(); return held"));
+    endFrame();
+    ASSERT_TRUE(twice.get() && parent.get() && child.get());
+
+    gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+    EXPECT_EQ(twice.get(), nullptr);
+    EXPECT_EQ(parent.get(), nullptr);
+    EXPECT_EQ(child.get(), nullptr);
+    EXPECT_EQ(held->getReferenceCount(), 1u);
 }
 
 // tolua.cast moves a value only to a class it really is; the ownership functions never hand

@@ -297,6 +297,36 @@ TEST_F(FastTMXTiledMapTest, CullsToTheView) {
     EXPECT_EQ(GLCallCounter::count("glBufferSubData"), 0);
 }
 
+// The cells, their quad table and the index buffers are laid out by the layer's size: while
+// it holds cells another size is refused, so lookups, edits and draws (with automatic vertex z
+// too) stay inside them.
+TEST_F(FastTMXTiledMapTest, ALayerHoldingCellsKeepsItsSize) {
+    const std::string automatic =
+        "<properties><property name=\"gx_vertexz\" value=\"automatic\"/></properties>";
+    FastMap* map = fromText(fastMapText(3, 2, {{1, 2, 3, 4, 5, 6}}, automatic));
+    ASSERT_NE(map, nullptr);
+    FastLayer* layer = map->getLayer("layer0");
+    ASSERT_NE(layer, nullptr);
+    draw(map);
+    const gx::Size refused[] = {{100, 100}, {3, 3}, {2, 3}, {4, 1}, {NAN, 2}, {0, 0}};
+    for (const gx::Size& size : refused) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        layer->setLayerSize(size);
+        EXPECT_EQ(layer->getLayerSize().width, 3.0f);
+        EXPECT_EQ(layer->getLayerSize().height, 2.0f);
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(50, 50)), 0u);
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 2)), 0u);
+        layer->setTileGID(2, Vec2(60, 70));
+        layer->removeTileAt(Vec2(2, 2));
+        EXPECT_EQ(layer->getTileAt(Vec2(1, 5)), nullptr);
+        map->setPosition(size.width, 0);
+        frame();
+    }
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(2, 1)), 6u);
+    ASSERT_NE(layer->getTileAt(Vec2(2, 0)), nullptr);
+    EXPECT_EQ(layer->getTileAt(Vec2(2, 0))->getPositionZ(), -2);
+}
+
 // Positions outside the layer are rejected by every tile operation; a layer whose tileset
 // image cannot be loaded keeps its cells and draws nothing.
 TEST_F(FastTMXTiledMapTest, RejectsWhatIsNotThere) {

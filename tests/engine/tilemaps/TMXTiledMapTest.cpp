@@ -1,6 +1,8 @@
 #include "tilemaps/TMXTiledMap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -327,6 +329,43 @@ TEST_F(TMXTiledMapTest, RejectsWhatIsNotThere) {
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 0u);
     layer->setTileGID(3, Vec2(0, 0));
     layer->removeTileAt(Vec2(2, 1));
+}
+
+// The cells and their quads are laid out by the layer's size: while it holds cells another
+// size is refused, so lookups and edits stay inside the cells; a layer without
+// cells takes any size, and cells of that size after it.
+TEST_F(TMXTiledMapTest, ALayerHoldingCellsKeepsItsSize) {
+    const std::string automatic =
+        "<properties><property name=\"gx_vertexz\" value=\"automatic\"/></properties>";
+    TMXTiledMap* map = fromText(mapText(3, 2, {{1, 2, 3, 4, 5, 6}}, automatic));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer0");
+    ASSERT_NE(layer, nullptr);
+    const gx::Size refused[] = {{100, 100}, {3, 3}, {2, 3}, {4, 1}, {NAN, 2}, {0, 0}};
+    for (const gx::Size& size : refused) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        layer->setLayerSize(size);
+        EXPECT_EQ(layer->getLayerSize().width, 3.0f);
+        EXPECT_EQ(layer->getLayerSize().height, 2.0f);
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(50, 50)), 0u);
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 2)), 0u);
+        layer->setTileGID(2, Vec2(60, 70));
+        layer->removeTileAt(Vec2(2, 2));
+        EXPECT_EQ(layer->getTileAt(Vec2(1, 5)), nullptr);
+    }
+    EXPECT_TRUE(consistent(layer));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(2, 1)), 6u);
+    EXPECT_EQ(layer->getTileAt(Vec2(2, 0))->getPositionZ(), -2);
+
+    layer->releaseMap();
+    layer->setLayerSize(gx::Size(4, 4));
+    auto* tiles = static_cast<std::uint32_t*>(std::calloc(16, sizeof(std::uint32_t)));
+    ASSERT_NE(tiles, nullptr);
+    tiles[15] = 3;
+    layer->setTiles(tiles);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(3, 3)), 3u);
+    layer->setLayerSize(gx::Size(8, 8));
+    EXPECT_EQ(layer->getLayerSize().width, 4.0f);
 }
 
 // On hexagonal maps staggered along x the building keys differ from the edit keys: edits

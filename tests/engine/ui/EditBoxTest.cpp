@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ScriptEngineHolder.h"
+#include "base/TrackedRef.h"
 #include "host/ui/TextEditor.h"
 #include "host/ui/TextField.h"
 #include "host/ui/TextView.h"
@@ -23,10 +26,12 @@ using gx::ui::EditBox;
 using gx::ui::EditBoxImplIOS;
 using gx::ui::EditBoxText;
 
-// What the script side would have heard: "name text" per event, and released handlers.
+// What the script side would have heard: "name text" per event, and released handlers; `act`
+// stands for a handler's body, run after each event is written down.
 struct ScriptLog {
     std::vector<std::string> events;
     std::vector<int> released;
+    std::function<void(const std::string& name, EditBox* box)> act;
 };
 
 class RecordingScriptEngine : public gx::ScriptEngineProtocol {
@@ -38,6 +43,8 @@ public:
         auto* data = static_cast<gx::CommonScriptData*>(event.data);
         auto* box = static_cast<EditBox*>(data->eventSource);
         _log->events.push_back(std::to_string(data->handler) + " " + data->eventName + " " + box->getText());
+        if (_log->act)
+            _log->act(data->eventName, box);
         return 1;
     }
     void removeScriptHandler(int handler) override { _log->released.push_back(handler); }
@@ -414,5 +421,120 @@ TEST_F(EditBoxTest, KeyboardMovesTheViewOnlyForTheEditingBox) {
         frame();
     EXPECT_EQ(view->getEAGLView()->getFrame().origin.y, 0);
 }
+
+// A form whose every return key opens the next field, round the last to the first: each edit
+// ends once, as the next one begins inside its "return", however often the keys go round.
+TEST_F(EditBoxTest, AFormWhoseReturnOpensTheNextFieldEndsEachEditOnce) {
+    std::vector<EditBox*> fields;
+    for (int i = 0; i < 3; ++i) {
+        fields.push_back(box(EditBox::EntryMode::ONE_LINE, 100, 100 + 100 * i));
+        fields.back()->registerScriptEditBoxHandler(i + 1);
+    }
+    log->act = [&fields](const std::string& name, EditBox* source) {
+        if (name != "return")
+            return;
+        const auto at = std::find(fields.begin(), fields.end(), source);
+        EditBox* next = fields[(static_cast<std::size_t>(at - fields.begin()) + 1) % fields.size()];
+        next->touchDownAction(next, gx::ui::Widget::TouchEventType::ENDED);
+    };
+    fields[0]->touchDownAction(fields[0], gx::ui::Widget::TouchEventType::ENDED);
+    for (const char* typed : {"a", "\n", "b", "\n", "c", "\n", "d"})
+        type(typed);
+    EXPECT_EQ(heard(),
+              (std::vector<std::string>{"1 began ", "1 changed a", "1 ended a", "1 return a", "2 began ",
+                                        "2 changed b", "2 ended b", "2 return b", "3 began ", "3 changed c",
+                                        "3 ended c", "3 return c", "1 began a", "1 changed ad"}));
+    EXPECT_TRUE(control(fields[0])->isFirstResponder());
+    EXPECT_EQ(app->textInput().firstResponder(), control(fields[0]));
+}
+
+// What a handler does in one of its events.
+enum class HandlerRoute { ChangeInputMode, RemoveBox, OpenNextBox, EndEdit };
+
+struct HandlerCase {
+    const char* event;
+    HandlerRoute route;
+};
+
+std::string handlerCaseName(const ::testing::TestParamInfo<HandlerCase>& info) {
+    static const char* const routes[] = {"ChangeInputMode", "RemoveBox", "OpenNextBox", "EndEdit"};
+    return std::string(info.param.event) + "_" + routes[static_cast<int>(info.param.route)];
+}
+
+class EditBoxHandlerRouteTest : public EditBoxTest, public ::testing::WithParamInterface<HandlerCase> {};
+
+// A handler acts on its box once, in the event the row names, while the box opens, the player
+// types and presses return: the native control whose call runs the handler goes on safely, a
+// return that opens the next field ends the first edit once, and afterwards the keyboard types
+// into at most one control, of a box that is still there and edits.
+TEST_P(EditBoxHandlerRouteTest, HandlerActsOnItsOwnBox) {
+    EditBox* first = box(EditBox::EntryMode::ONE_LINE, 100, 100);
+    EditBox* next = box(EditBox::EntryMode::ONE_LINE, 100, 300);
+    first->registerScriptEditBoxHandler(1);
+    next->registerScriptEditBoxHandler(2);
+    gx::TrackedRef<EditBox> firstAlive(first);
+    int acted = 0;
+    log->act = [&](const std::string& name, EditBox* source) {
+        if (source != first || name != GetParam().event || acted++ > 0)
+            return;
+        switch (GetParam().route) {
+        case HandlerRoute::ChangeInputMode:
+            source->setInputMode(EditBox::EntryMode::MULTI_LINE);
+            break;
+        case HandlerRoute::RemoveBox:
+            source->removeFromParent();
+            break;
+        case HandlerRoute::OpenNextBox:
+            next->touchDownAction(next, gx::ui::Widget::TouchEventType::ENDED);
+            break;
+        case HandlerRoute::EndEdit:
+            source->getImpl()->closeKeyboard();
+            break;
+        }
+    };
+    // Opened by the script, as a form opens its first field: nothing else holds the control.
+    first->touchDownAction(first, gx::ui::Widget::TouchEventType::ENDED);
+    type("h");
+    type("\n");
+    frame(); // the release pool drains: a removed box goes now
+    type("k");
+    frame();
+    EXPECT_EQ(acted, 1);
+
+    std::vector<std::string> events = heard();
+    const auto count = [&events](const std::string& event) {
+        return std::count_if(events.begin(), events.end(),
+                             [&event](const std::string& e) { return e.rfind(event, 0) == 0; });
+    };
+    EXPECT_EQ(count("1 began"), 1);
+    EXPECT_LE(count("1 ended"), 1);
+    EXPECT_LE(count("2 began"), 1);
+    EXPECT_EQ(count("2 ended"), count("2 return"));
+
+    host::TextResponder* responder = app->textInput().firstResponder();
+    std::vector<host::TextResponder*> editing;
+    for (EditBox* edit : {firstAlive.get(), next})
+        if (edit && control(edit)->isFirstResponder())
+            editing.push_back(control(edit));
+    ASSERT_LE(editing.size(), 1u);
+    EXPECT_EQ(responder, editing.empty() ? nullptr : editing.front());
+    if (GetParam().route == HandlerRoute::RemoveBox) {
+        EXPECT_EQ(firstAlive.get(), nullptr);
+    }
+}
+
+const HandlerCase kHandlerCases[] = {
+    {"began", HandlerRoute::ChangeInputMode},   {"began", HandlerRoute::RemoveBox},
+    {"began", HandlerRoute::OpenNextBox},       {"began", HandlerRoute::EndEdit},
+    {"changed", HandlerRoute::ChangeInputMode}, {"changed", HandlerRoute::RemoveBox},
+    {"changed", HandlerRoute::OpenNextBox},     {"changed", HandlerRoute::EndEdit},
+    {"return", HandlerRoute::ChangeInputMode},  {"return", HandlerRoute::RemoveBox},
+    {"return", HandlerRoute::OpenNextBox},      {"return", HandlerRoute::EndEdit},
+    {"ended", HandlerRoute::ChangeInputMode},   {"ended", HandlerRoute::RemoveBox},
+    {"ended", HandlerRoute::OpenNextBox},       {"ended", HandlerRoute::EndEdit},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryEventEveryRoute, EditBoxHandlerRouteTest, ::testing::ValuesIn(kHandlerCases),
+                         handlerCaseName);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
         gx::FileUtils::getInstance()->writeStringToFile(text, folder / name);
     }
 
-    testsupport::TempFolder folder;
+    testsupport::TempFolder folder{"vostel-test", testsupport::TempFolder::Where::Program};
 };
 
 rapidjson::Document parse(const std::string& text) {
@@ -302,6 +303,32 @@ TEST_F(FxDataTest, LoaderRefusesBrokenFiles) {
     EXPECT_EQ(loadParticleArchetype("EffectSystem/Particle/p.json", false), nullptr) << "uNum 0";
 }
 
+// Arrays and objects nested past the limit are refused before anything walks them (a 400 KB
+// file of "[" overflowed the stack); brackets inside strings do not count, and nesting within
+// the limit is read as before.
+TEST_F(FxDataTest, NestingPastTheLimitIsRefused) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string keys;
+    for (int i = 0; i < 100000; ++i)
+        keys += "{\"a\":";
+    const std::pair<const char*, std::string> files[] = {
+        {"400 KB of [", std::string(400000, '[')},
+        {"objects in objects", keys},
+        {"balanced, one past the limit", "{\"a\": " + nested(128) + "}"},
+    };
+    for (const auto& file : files) {
+        EXPECT_EQ(std::unique_ptr<EffectArchetype>(EffectArchetype::loadFromText(file.second, 0)), nullptr)
+            << file.first;
+        EXPECT_EQ(std::unique_ptr<ParticleArchetype>(loadParticleArchetypeFromText(file.second, false)),
+                  nullptr)
+            << file.first;
+    }
+    const std::string kept = R"({"deep": )" + nested(127) + R"(, "brackets": ")" + std::string(1000, '[') +
+                             R"(", "maxKeyFrame": 4, "layers": [{"parentLayer": )" + kHang +
+                             R"(, "childLayers": []}]})";
+    EXPECT_NE(std::unique_ptr<EffectArchetype>(EffectArchetype::loadFromText(kept, 0)), nullptr);
+}
+
 // Long effects and keys past the last frame are read; only what a file would make the loader
 // bake is bounded.
 TEST_F(FxDataTest, LongEffectsAndKeysPastTheEndAreRead) {
@@ -451,6 +478,27 @@ TEST(FxParticleWords, MixerPiecesAndDecimals) {
 
 // In a fresh process (the constants are process-wide): a constants file that fails to parse
 // is read again at the next load, and the words it then gives take effect.
+// The constants file is read as every JSON file of game data, within the nesting limit.
+TEST(FxConstantsDeathTest, NestingPastTheLimitFailsTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool refused = false;
+            {
+                testsupport::TempFolder folder;
+                gx::FileUtils* files = gx::FileUtils::getInstance();
+                files->setSearchPaths({folder.slashed()});
+                files->createDirectory(folder / "EffectSystem/Common");
+                files->writeStringToFile(std::string(400000, '['),
+                                         folder / "EffectSystem/Common/EffectVunConst.json");
+                EffectConstants::load();
+                refused = !EffectConstants::isLoaded();
+            }
+            std::exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(FxConstantsDeathTest, AFailedFileIsReadAgain) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -458,7 +506,7 @@ TEST(FxConstantsDeathTest, AFailedFileIsReadAgain) {
             bool readAgain = false;
             {
                 // Gone before the exit, which runs no destructors of this scope.
-                testsupport::TempFolder folder;
+                testsupport::TempFolder folder("vostel-test", testsupport::TempFolder::Where::Program);
                 gx::FileUtils* files = gx::FileUtils::getInstance();
                 files->setSearchPaths({folder.slashed()});
                 files->createDirectory(folder / "EffectSystem/Common");

@@ -9,6 +9,7 @@
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "game/fx/FxArchetypeCache.h"
+#include "io/ResourceManager.h"
 #include "support/MissingResourceDouble.h"
 
 using namespace fxtest;
@@ -149,6 +150,58 @@ TEST_F(FxDownloadCheckerTest, AnEffectMadeFromAMissingListedFileRequestsIt) {
     EXPECT_EQ(effect->getArchetype(), nullptr);
     EXPECT_EQ(missing.requested(), std::vector<std::string>{name});
     EXPECT_TRUE(FxArchetypeCache::getInstance()->isCheckRunning(name));
+}
+
+// What a download handler that purges the game does to the checks: the running ones are
+// dropped and the resource manager goes.
+void purgeAtRequest() {
+    FxArchetypeCache::getInstance()->dropRunningCheckers();
+    gx::ResourceManager::destroyInstance();
+}
+
+// A download handler purges the game at the first request of a check: the effect file itself,
+// one of two missing textures, one of two missing particle files. The check ends without an
+// answer and without touching what the purge freed, and the check asked again works.
+TEST_F(FxDownloadCheckerTest, AHandlerThatPurgesTheGameEndsTheCheckUnderway) {
+    const auto purgedAtFirstRequest = [this](const std::string& name,
+                                             const std::vector<std::string>& listed) {
+        SCOPED_TRACE(name);
+        missing.install(folder.path(), listed);
+        std::vector<std::string> requested;
+        gx::ResourceManager::getInstance()->addDownloadResEventHandler(
+            [&requested](const std::string& asked) {
+                requested.push_back(asked);
+                if (requested.size() == 1)
+                    purgeAtRequest();
+            });
+        answers.clear();
+        check(name);
+        EXPECT_EQ(requested.size(), 1u) << "the purge ended the check at its first request";
+        EXPECT_TRUE(answers.empty()) << "a dropped caller is not called";
+        EXPECT_FALSE(FxArchetypeCache::getInstance()->isCheckRunning(name));
+
+        testsupport::MissingResourceDouble again;
+        again.install(folder.path(), listed);
+        check(name);
+        EXPECT_TRUE(FxArchetypeCache::getInstance()->isCheckRunning(name));
+        EXPECT_EQ(again.requested(), listed);
+        FxArchetypeCache::getInstance()->dropRunningCheckers();
+    };
+
+    const std::string effect = "EffectSystem/" + prefix + "purged.json";
+    purgedAtFirstRequest(effect, {effect});
+
+    const std::string geometry = ", " + plane(10, 10);
+    purgedAtFirstRequest(
+        writeEffect(effectFile(
+            5, {layer(parentLayer("geometry", "a", "", material(prefix + "t1.png", 1) + geometry)),
+                layer(parentLayer("geometry", "b", "", material(prefix + "t2.png", 1) + geometry))})),
+        {"EffectSystem/Texture/" + prefix + "t1.png", "EffectSystem/Texture/" + prefix + "t2.png"});
+
+    purgedAtFirstRequest(
+        writeEffect(
+            effectFile(5, {particleLayer("a", prefix + "p1.json"), particleLayer("b", prefix + "p2.json")})),
+        {"EffectSystem/Particle/" + prefix + "p1.json", "EffectSystem/Particle/" + prefix + "p2.json"});
 }
 
 } // namespace

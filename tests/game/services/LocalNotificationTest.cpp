@@ -92,6 +92,9 @@ TEST_F(LocalNotificationTest, NextWeekdayFollowsTheLocalesFirstWeekday) {
          {at(21, 12, 0, 0), at(22, 12, 0, 0), at(16, 12, 0, 0), at(17, 12, 0, 0), at(18, 12, 0, 0),
           at(19, 12, 0, 0), at(20, 12, 0, 0)}},
         {2, "25:00:00", "2", {}}, // not a time of day: nothing
+        // Numbers that name no weekday (0 to 6) add nothing; 2147483648 overflowed the offset.
+        {2, "12:00:00", "2147483648", {}},
+        {2, "12:00:00", "7,-1,-2147483649,99999999999999999999,2", {at(16, 12, 0, 0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.time) + " [" + c.weekDays + "] first " + std::to_string(c.firstWeekday));

@@ -21,6 +21,7 @@
 #include "game/skin/SkinAnimation3D.h"
 #include "math/Mat4.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFunctionQueue.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ public:
         _scheduler->release();
     }
     void drain() { _scheduler->update(0.0f); }
+    gx::SchedulerFunctionQueue& queue() { return *_scheduler->getFunctionQueue(); }
 
 private:
     gx::Scheduler* _scheduler;
@@ -270,9 +272,9 @@ private:
 
 TEST_F(SkinAnimation3DTest, AClipLoadedAsynchronouslySurvivesThePurges) {
     MainScheduler main;
-    std::thread worker([this] {
-        SkinAnimation3D::loadAsync(folderSlash(), "clip_1s.c3b");
-        SkinAnimation3D::loadAsync(folderSlash(), "missing.c3b");
+    std::thread worker([this, &main] {
+        SkinAnimation3D::loadAsync(folderSlash(), "clip_1s.c3b", main.queue());
+        SkinAnimation3D::loadAsync(folderSlash(), "missing.c3b", main.queue());
     });
     worker.join();
     EXPECT_EQ(SkinAnimation3D::getCachedAnimation(folderSlash(), "clip_1s.c3b"), nullptr)
@@ -290,14 +292,26 @@ TEST_F(SkinAnimation3DTest, AClipLoadedAsynchronouslySurvivesThePurges) {
     clip->release();
 }
 
+// A load whose entry is dropped unrun with the queue (the program's end, a soft restart, a
+// script that empties it) still frees its clip: the leak check at the program's end sees it.
+TEST_F(SkinAnimation3DTest, AClipDroppedWithTheQueueIsFreed) {
+    MainScheduler main;
+    std::thread worker(
+        [this, &main] { SkinAnimation3D::loadAsync(folderSlash(), "clip_1s.c3b", main.queue()); });
+    worker.join();
+    main.queue().clear();
+    main.drain();
+    EXPECT_EQ(SkinAnimation3D::getCachedAnimation(folderSlash(), "clip_1s.c3b"), nullptr);
+}
+
 // A worker's load racing the main thread's create of the same clip: the cache ends with one
 // clip, the one create entered, and the worker's is freed.
 TEST_F(SkinAnimation3DTest, LoadAsyncRacingCreateEntersOneClip) {
     MainScheduler main;
     const std::string folderKey = folderSlash();
-    std::thread worker([folderKey] {
+    std::thread worker([folderKey, &main] {
         for (int i = 0; i < 4; ++i)
-            SkinAnimation3D::loadAsync(folderKey, "clip_1s.c3b");
+            SkinAnimation3D::loadAsync(folderKey, "clip_1s.c3b", main.queue());
     });
     SkinAnimation3D* created = nullptr;
     for (int i = 0; i < 4; ++i) {

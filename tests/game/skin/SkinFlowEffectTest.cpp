@@ -4,10 +4,12 @@
 #include "SkinSceneTest.h"
 #include "director/Director.h"
 #include "game/skin/SkinRenderConfig.h"
+#include "io/ResourceManager.h"
 #include "renderer/Image.h"
 #include "support/MissingResourceDouble.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,6 +86,13 @@ TEST(SkinFlowLayerTest, RefusesFilesOfAnotherShapeOrPathsOutOfTheirFolder) {
         std::vector<SkinFlowLayer> layers(1);
         EXPECT_FALSE(SkinFlowLayer::readList(text, "f.json", "T/", 3, layers)) << text;
         EXPECT_TRUE(layers.empty()) << text;
+    }
+    // Nesting past the limit (400 KB of "[" overflowed the stack).
+    for (const std::string& deep :
+         {std::string(400000, '['), "[{\"other\": " + std::string(200, '[') + std::string(200, ']') + "}]"}) {
+        std::vector<SkinFlowLayer> layers(1);
+        EXPECT_FALSE(SkinFlowLayer::readList(deep, "f.json", "T/", 3, layers)) << deep.substr(0, 20);
+        EXPECT_TRUE(layers.empty());
     }
     std::vector<SkinFlowLayer> layers;
     EXPECT_TRUE(
@@ -221,4 +230,36 @@ TEST_F(SkinFlowEffectTest, WaitsForListedFilesOnly) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(other.getTextureCount(), 1);
     EXPECT_TRUE(other.isReady());
+}
+
+// The download handler asked for the first load's texture loads another flow into the same
+// effect: the first load leaves the effect to that one, whose wait goes on and ends in its
+// callback, and no listener of either is left behind when the effect goes.
+TEST_F(SkinFlowEffectTest, ALoadFromInsideTheDownloadHandlerSupersedesTheOneUnderWay) {
+    const std::string firstTexture = "EffectSystem/Texture/handler-first.png";
+    const std::string secondTexture = "EffectSystem/Texture/handler-second.png";
+    missing.install(folder.path(), {firstTexture, secondTexture});
+    const std::string first = writeFlow("handler-first.json", R"([{"texture": "handler-first.png"}])");
+    const std::string second = writeFlow("handler-second.json", R"([{"texture": "handler-second.png"}])");
+    writeTexture(folder.path() + "/second-src.png", 30, 16);
+    int firstDone = 0, secondDone = 0;
+    {
+        SkinFlowEffect effect;
+        std::vector<std::string> requested;
+        gx::ResourceManager::getInstance()->addDownloadResEventHandler([&](const std::string& asked) {
+            requested.push_back(asked);
+            if (asked == firstTexture)
+                effect.load(second, [&] { ++secondDone; });
+        });
+        effect.load(first, [&] { ++firstDone; });
+        EXPECT_EQ(requested, (std::vector<std::string>{firstTexture, secondTexture}));
+        EXPECT_EQ(effect.getName(), second);
+        missing.deliver(secondTexture, folder.path() + "/second-src.png");
+        EXPECT_EQ(secondDone, 1);
+        EXPECT_TRUE(effect.isReady());
+    }
+    // Arrives once the effect is gone: nothing of it listens any more.
+    missing.deliver(firstTexture, folder.path() + "/second-src.png");
+    EXPECT_EQ(firstDone, 0);
+    EXPECT_EQ(secondDone, 1);
 }

@@ -151,6 +151,20 @@ TEST_F(SkinHeldObjectsTest, ASubModelTakenAwayByAnyRouteIsLeftAlone) {
     }
 }
 
+// A sub-model is a model sprite, a class scripts have no type for: found among the figure's
+// children (a gx.Node) it casts to the bound classes it is, and to no other.
+TEST_F(SkinHeldObjectsTest, ASubModelCastsToTheBoundClassesItIs) {
+    ASSERT_EQ(run(kFigure + std::string("; sword = figure:getChildByName('sword')")), "");
+    EXPECT_NE(
+        run("tolua.cast(sword, 'gx.PickableModelSprite')")
+            .find("tolua.cast: a gx.Node is no gx.PickableModelSprite; a value casts only to a class it is"),
+        std::string::npos);
+    EXPECT_EQ(
+        eval("return tolua.type(tolua.cast(sword, 'gx.Sprite3D')), tolua.type(tolua.cast(sword, 'gx.Node'))"),
+        "gx.Sprite3D gx.Sprite3D");
+    ASSERT_EQ(run("figure:removeFromParent(); figure, sword = nil, nil"), "");
+}
+
 // Loading a plain model into a pickable figure drops the pick volumes of the old bones.
 TEST_F(SkinHeldObjectsTest, APlainModelLoadedIntoAFigureDropsItsPickVolumes) {
     for (const char* model : {"skin_08.c3b", "missing.c3b"}) {

@@ -11,6 +11,7 @@
 #include "3d/Camera.h"
 #include "3d/Mesh.h"
 #include "SkinSceneTest.h"
+#include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
@@ -19,6 +20,7 @@
 #include "game/skin/SkinAttachNode.h"
 #include "game/skin/SkinFlowEffect.h"
 #include "game/skin/SkinPrograms.h"
+#include "io/ResourceManager.h"
 #include "math/Mat4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -155,6 +157,23 @@ TEST_F(SkinNodeTest, ListedMissingModelAndTextureArriveLater) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->isDefaultTexture());
     EXPECT_EQ(shown->getPixelsWide(), 4);
+}
+
+// The download handler asked for a source's model sets another missing source on the same
+// node: one wait is left in the node's slot, and none calls the node once it is gone.
+TEST_F(SkinNodeTest, ASourceSetFromInsideTheDownloadHandlerLeavesNoWaitBehind) {
+    copyFigure("stage/late-model", true);
+    missing.install(folder.path(), {"Model/late/skin", "Model/later/skin"});
+    gx::RefPtr<SkinNode> figure(SkinNode::create());
+    gx::ResourceManager::getInstance()->addDownloadResEventHandler([&figure](const std::string& asked) {
+        if (asked == "Model/late/skin")
+            figure->setSource("Model/later");
+    });
+    EXPECT_FALSE(figure->setSource("Model/late"));
+    figure.reset();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    for (const char* arrived : {"Model/later/skin", "Model/late/skin"})
+        missing.deliver(arrived, folder.path() + "/stage/late-model/skin");
 }
 
 TEST_F(SkinNodeTest, PartsFollowTheirBonesAcrossSources) {

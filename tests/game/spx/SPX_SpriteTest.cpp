@@ -358,4 +358,19 @@ TEST_F(SPX_SpriteMissingTest, ASpriteThatGoesWhileWaitingHearsNothing) {
     EXPECT_EQ(SPX_DataCache::findData("late.spx"), nullptr);
 }
 
+// The download handler purges the game, which ends the resource manager: the sprite goes on
+// with the manager made afresh, whose default is unset.
+TEST_F(SPX_SpriteMissingTest, AHandlerThatPurgesTheGameLeavesTheSpriteWaiting) {
+    resources->setDefaultSPXSprite(folder / "hero.spx");
+    resources->addDownloadResEventHandler([this](const std::string& name) {
+        requested.push_back(name);
+        gx::ResourceManager::destroyInstance();
+    });
+    resources = nullptr;
+    SPX_Sprite* sprite = SPX_DataCache::createSprite("late.spx");
+    EXPECT_EQ(requested, std::vector<std::string>{"late.spx"});
+    EXPECT_EQ(sprite->getSource(), "") << "the default went with the purged manager";
+    EXPECT_TRUE(sprite->isWaitingForDownload());
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,5 +283,125 @@ TEST(TextEditing, FormDrawsPlaceholderTextBulletsAndMarkedText) {
 
     EXPECT_TRUE(testsupport::matchesGolden(driver.render(), "ui/text_form", {8, 40}));
 }
+
+// A delegate whose one call, named by the row, acts on the editor it hears from once.
+enum class EditorRoute { Drop, BeginOther, Resign };
+
+struct EditorCase {
+    const char* call;
+    EditorRoute route;
+};
+
+class ActingDelegate : public EditingRecorder {
+public:
+    bool shouldBeginEditing(TextEditor& e) override {
+        return act("should begin", e, EditingRecorder::shouldBeginEditing(e));
+    }
+    void didBeginEditing(TextEditor& e) override {
+        EditingRecorder::didBeginEditing(e);
+        act("did begin", e);
+    }
+    bool shouldChangeText(TextEditor& e, TextRange r, const std::string& s) override {
+        return act("should change", e, EditingRecorder::shouldChangeText(e, r, s));
+    }
+    void didChange(TextEditor& e) override {
+        EditingRecorder::didChange(e);
+        act("did change", e);
+    }
+    bool shouldReturn(TextEditor& e) override {
+        return act("should return", e, EditingRecorder::shouldReturn(e));
+    }
+    bool shouldEndEditing(TextEditor& e) override {
+        return act("should end", e, EditingRecorder::shouldEndEditing(e));
+    }
+    void didEndEditing(TextEditor& e) override {
+        EditingRecorder::didEndEditing(e);
+        act("did end", e);
+    }
+
+    std::string call;
+    std::function<void(TextEditor&)> action;
+    int acted = 0;
+
+private:
+    bool act(const char* name, TextEditor& editor, bool answer = true) {
+        if (call == name && acted++ == 0)
+            action(editor);
+        return answer;
+    }
+};
+
+std::string editorCaseName(const ::testing::TestParamInfo<EditorCase>& info) {
+    static const char* const routes[] = {"Drop", "BeginOther", "Resign"};
+    std::string name = std::string(info.param.call) + "_" + routes[static_cast<int>(info.param.route)];
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+class TextEditorCalloutTest : public ::testing::TestWithParam<EditorCase> {};
+
+// A delegate acts once, in the call the row names, while the field is opened, typed into, given
+// the return key and ended: it drops the field's last owner, opens the next field or ends the
+// edit. The field goes on safely, ends at most once per begin, and afterwards the keyboard types
+// into at most one editing control.
+TEST_P(TextEditorCalloutTest, DelegateActsOnItsEditor) {
+    EditingForm form;
+    ActingDelegate delegate;
+    delegate.call = GetParam().call;
+    std::weak_ptr<TextField> weak = form.add<TextField>(Rect(20, 20, 200, 40), &delegate);
+    auto next = form.add<TextField>(Rect(20, 80, 200, 40));
+    delegate.action = [&](TextEditor&) {
+        switch (GetParam().route) {
+        case EditorRoute::Drop:
+            if (auto field = weak.lock())
+                field->removeFromSuperview();
+            break;
+        case EditorRoute::BeginOther:
+            next->becomeFirstResponder();
+            break;
+        case EditorRoute::Resign:
+            if (auto field = weak.lock())
+                field->resignFirstResponder();
+            break;
+        }
+    };
+
+    // Opened by the program: nothing but the window holds the field while it begins.
+    TextField* opened = weak.lock().get();
+    opened->becomeFirstResponder();
+    form.type("h");
+    form.type("\n");
+    if (auto field = weak.lock())
+        field->resignFirstResponder();
+    form.type("k");
+    EXPECT_EQ(delegate.acted, 1);
+
+    int begins = 0, ends = 0;
+    for (const std::string& c : delegate.calls) {
+        begins += c == "did begin";
+        ends += c == "did end";
+        EXPECT_LE(ends, begins) << "an edit ends once, after it began";
+    }
+    EXPECT_EQ(std::count(delegate.calls.begin(), delegate.calls.end(), "should end"),
+              std::count(delegate.calls.begin(), delegate.calls.end(), "did end"))
+        << "every end the delegate heard of was carried out once";
+    TextResponder* responder = form.driver.textInput().firstResponder();
+    auto field = weak.lock();
+    EXPECT_TRUE(responder == nullptr || (responder == next.get() && next->isFirstResponder()) ||
+                (field && responder == field.get() && field->isFirstResponder()));
+    if (GetParam().route == EditorRoute::Drop) {
+        EXPECT_EQ(field, nullptr);
+    }
+}
+
+// The calls after which the editor goes on with itself or with the edit the delegate ended.
+const EditorCase kEditorCases[] = {
+    {"should begin", EditorRoute::Drop},     {"did begin", EditorRoute::Drop},
+    {"should change", EditorRoute::Drop},    {"did change", EditorRoute::Drop},
+    {"should end", EditorRoute::BeginOther}, {"should end", EditorRoute::Resign},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryCallEveryRoute, TextEditorCalloutTest, ::testing::ValuesIn(kEditorCases),
+                         editorCaseName);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ namespace {
 class PageServer {
 public:
     explicit PageServer(std::vector<std::string> replies) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 4);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = testsupport::listenOnLoopback(&_port, 4);
         _thread = std::thread([this, replies = std::move(replies)] {
             for (const std::string& reply : replies) {
                 const int connection = ::accept(_listener, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "host/video/MoviePlayerController.h"
 #include "support/MovieClips.h"
 #include "support/TempFolder.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -148,19 +150,45 @@ TEST_F(MoviePlayerTest, SeekShowsThePictureAtTheNewTime) {
     EXPECT_GT(otherDifference, difference * 2);
 }
 
+// A slideshow (a picture every 30 s, sound between) in a deterministic run: while no picture
+// lies ahead, the sound is decoded on to the next one, so each frame finds the picture due at
+// once (every frame used to wait out the decoder's 10 s, which had stopped at a second of
+// sound). The first picture shows until the clock reaches 30 s, the next from then on.
+TEST_F(MoviePlayerTest, ASlideshowShowsEachPictureAtItsTime) {
+    const std::string path = folder / "slides.mp4";
+    ASSERT_EQ(
+        system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=1/30:duration=61 "
+                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=61 -threads 1 -fflags +bitexact "
+                "-flags +bitexact -c:v mpeg4 -c:a aac -shortest '" +
+                path + "'")
+                   .c_str()),
+        0);
+    open(path);
+    player->play();
+    std::shared_ptr<host::Image> first;
+    for (int half = 0; half <= 64; ++half) {
+        player->advance(half == 0 ? 0.0 : 0.5);
+        host::MainQueue::main().drain();
+        const double clock = player->currentPlaybackTime();
+        SCOPED_TRACE(clock);
+        if (half == 0)
+            first = player->picture();
+        ASSERT_NE(first, nullptr);
+        if (clock < 29.9) {
+            EXPECT_EQ(player->picture(), first);
+        } else if (clock > 30.1 && clock < 59.9) {
+            EXPECT_NE(player->picture(), first);
+        }
+    }
+}
+
 // Answers every request with one playlist until it goes.
 class PlaylistServer {
 public:
     explicit PlaylistServer(std::string playlist) : _playlist(std::move(playlist)) {
-        _socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(_socket, 4) != 0 ||
-            getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        _socket = testsupport::listenOnLoopback(&_port, 4);
+        if (_socket < 0)
             return;
-        _port = ntohs(address.sin_port);
         _thread = std::thread([this] { serve(); });
     }
     ~PlaylistServer() {

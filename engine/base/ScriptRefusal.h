@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace gx {
+
+// A refusal made deep inside an engine call that answers by a log line alone (an add past a
+// cap), which a script's call must still hear of as an error: the script boundary opens a scope
+// around each bound call and raises the first refusal noted in it once the call returns. Noted
+// outside any bound call (the engine's own calls), it is dropped.
+class ScriptRefusal {
+public:
+    static void note(std::string text) {
+        if (t_scope != nullptr && t_scope->_text.empty())
+            t_scope->_text = std::move(text);
+    }
+
+    // One bound call: refusals noted while it runs, not those of calls it makes in turn (each
+    // has a scope of its own), nor of the call that made it.
+    class Scope {
+    public:
+        Scope() : _outer(t_scope) { t_scope = this; }
+        ~Scope() { t_scope = _outer; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        // Empty when nothing was refused.
+        const std::string& text() const { return _text; }
+
+    private:
+        friend class ScriptRefusal;
+        Scope* _outer;
+        std::string _text;
+    };
+
+private:
+    static inline thread_local Scope* t_scope = nullptr;
+};
+
+} // namespace gx
