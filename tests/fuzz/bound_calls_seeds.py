@@ -819,6 +819,72 @@ call @-1 scheduleScriptFunc fn[call @-2 visit; call @arg^^ removeAllChildrenWith
 frame 2
 """
 
+# Found by the fuzzer's reach into enumerations, edit boxes and restarts on the code before the
+# walk and reset mends (each kept input cut down by hand to the calls that break that code):
+# an enumeration's callback that empties or grows the parent it walks, which the walk read
+# reallocated; an edit box's began handler that changes the entry mode (freeing the host's text
+# control under its own call) or opens the next box (ending this edit inside it); a reset
+# listener that replaces the scene the reset then frees while the Director still points at it;
+# and the Director's restart after a visit between frames, which freed the visited node under
+# the commands the visit had queued.
+SEEDS["enumeration-callback-empties-the-parent-it-walks"] = """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren "node" fn[call @self removeAllChildren]
+frame
+"""
+SEEDS["enumeration-callback-adds-to-the-parent-it-walks"] = """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren "node" fn[call gx.Node create; call @self addChild @-1; call gx.Node create; call @self addChild @-1; call gx.Node create; call @self addChild @-1]
+frame
+"""
+SEEDS["edit-box-began-handler-changes-the-entry-mode"] = """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg setInputMode 1]
+call @2 touchDownAction @2 2
+"""
+SEEDS["edit-box-began-handler-opens-the-next-box"] = """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=320}
+call @1 addChild @-1
+call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=200}
+call @1 addChild @-1
+call @2 registerScriptEditBoxHandler fn[call @3 touchDownAction @3 2]
+call @3 registerScriptEditBoxHandler fn[call @2 touchDownAction @2 2]
+frame
+call @2 touchDownAction @2 2
+text "a"
+text "
+"
+frame
+"""
+SEEDS["reset-listener-replaces-the-scene"] = """call gx.EventListenerCustom create "director_reset" fn[call gx.Scene create; call @0 replaceScene @-1]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @0 restart
+frame
+"""
+SEEDS["restart-after-a-visit-between-frames"] = """call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call gx.RenderTexture create 16 16
+call @-1 begin
+call @2 visit
+call @-1 endToLua
+call @0 restart
+frame 2
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
 HELD = set()
 
