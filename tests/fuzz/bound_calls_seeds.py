@@ -885,8 +885,18 @@ call @0 restart
 frame 2
 """
 
+# A render texture a script begins and lets go of without ending it: the frame ends the begin
+# and drops the last hold on the texture, whose begin commands the renderer then reads freed.
+# Found by the reach's fuzzer; it breaks the code before the walk and reset mends and today's
+# main alike.
+SEEDS["render-texture-begun-and-let-go"] = """call gx.RenderTexture create 16 16
+call @-1 begin
+drain
+frame
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = set()
+HELD = {"render-texture-begun-and-let-go"}
 
 
 def main():
