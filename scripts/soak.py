@@ -4,13 +4,14 @@
 Runs the demo headless from its bundle in the sanitized build, with fixed-step frames and a
 seeded random input script (taps, drags, the back and menu keys, typed text, soft restarts and
 memory warnings). Soft restarts come also during a scene transition, during the news download
-that every start begins, and during a login, and each is followed a few frames later by
-another, while the loads that every start begins (textures, a model, a skin) are under way. The demo server is killed and started again now
-and then, sometimes staying away for a while. The client writes a line of statistics every
---stats-every seconds of game time, and one right after each memory warning; the run fails on a
-sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
-news downloaded, a login that never completed, or a trend after the first 5 minutes: in the heap
-in use, in resident memory outside the heap after a memory warning, or in a count.
+that every start begins, and during a login, and each is followed a few frames later by another,
+while the loads that every start begins (textures, a model, a skin) are under way. The demo
+server is killed and started again now and then, sometimes staying away for a while. The client
+writes a line of statistics every --stats-every seconds of game time, and one right after each
+memory warning; the run fails on a sanitizer report, a script error, a reconnect that never
+came, a counter that counted wrong, no news downloaded, a login that never completed, or a trend
+after the first 5 minutes: in the heap in use, in resident memory outside the heap after a
+memory warning, or in a count.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
                     [--wrapper "heaptrack -o FILE"]

@@ -819,14 +819,15 @@ call @-1 scheduleScriptFunc fn[call @-2 visit; call @arg^^ removeAllChildrenWith
 frame 2
 """
 
-# Found by the fuzzer's reach into enumerations, edit boxes and restarts on the code before the
-# walk and reset mends (each kept input cut down by hand to the calls that break that code):
-# an enumeration's callback that empties or grows the parent it walks, which the walk read
-# reallocated; an edit box's began handler that changes the entry mode (freeing the host's text
-# control under its own call) or opens the next box (ending this edit inside it); a reset
-# listener that replaces the scene the reset then frees while the Director still points at it;
-# and the Director's restart after a visit between frames, which freed the visited node under
-# the commands the visit had queued.
+# Found by the fuzzer's reach into enumerations, animations, edit boxes and restarts on the
+# code before the walk and reset mends (each kept input cut down by hand to the calls that
+# break that code): an enumeration's callback that empties or grows the parent it walks, which
+# the walk read reallocated; an announced animation frame whose handler empties the animation's
+# frames, which the Animate went on reading; an edit box's began handler that changes the entry
+# mode (freeing the host's text control under its own call) or opens the next box (ending this
+# edit inside it); a reset listener that replaces the scene the reset then frees while the
+# Director still points at it; and the Director's restart after a visit between frames, which
+# freed the visited node under the commands the visit had queued.
 SEEDS["enumeration-callback-empties-the-parent-it-walks"] = """call gx.Node create
 call @-1 setName "node"
 call gx.Node create
@@ -868,6 +869,19 @@ text "a"
 text "
 "
 frame
+"""
+SEEDS["animation-frame-handler-empties-the-frames"] = """call gx.SpriteFrame create "cells.png" {x=0 y=0 width=16 height=16}
+call gx.AnimationFrame create @-1 1 {}
+call gx.AnimationFrame create @-2 1 {step=1}
+call gx.Animation create {@-2 @-1 @-1} 0.001
+call gx.Animate create @-1
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.EventListenerCustom create "GXAnimationFrameDisplayedNotification" fn[call @gx.Animation#0 setFrames {}]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
 """
 SEEDS["reset-listener-replaces-the-scene"] = """call gx.EventListenerCustom create "director_reset" fn[call gx.Scene create; call @0 replaceScene @-1]
 call @0 getEventDispatcher
