@@ -909,8 +909,21 @@ drain
 frame
 """
 
+# A node outside the tree visited into a render texture between frames, then freed by a clear
+# of the release pool before the render: the render reads its queued command freed. The
+# fuzzer found it on the code before the walk and reset mends; today's main breaks too.
+SEEDS["visit-of-a-node-outside-the-tree-then-drain"] = """call gx.RenderTexture create 64 64
+call @1 addChild @-1
+call gx.Sprite create "cells.png"
+call @-2 begin
+call @-1 visit
+call @-2 endToLua
+drain
+frame
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = {"render-texture-begun-and-let-go"}
+HELD = {"render-texture-begun-and-let-go", "visit-of-a-node-outside-the-tree-then-drain"}
 
 
 def main():
