@@ -330,6 +330,9 @@ void RenderTexture::endLeftOpen(bool renderFollows) {
             renderFollows ? "are ended before the frame draws" : "are closed; nothing of them is drawn");
         while (texture->_openBegins > 0)
             texture->closeBegin(renderFollows);
+        // The list may have held its last reference (a script retained, began and released
+        // it), while the renderer still holds its begin and end commands.
+        FrameHold::keep(texture);
     }
 }
 

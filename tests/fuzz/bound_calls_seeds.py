@@ -900,9 +900,8 @@ frame 2
 """
 
 # A render texture a script begins and lets go of without ending it: the frame ends the begin
-# and drops the last hold on the texture, whose begin commands the renderer then reads freed.
-# Found by the reach's fuzzer; it breaks the code before the walk and reset mends and today's
-# main alike.
+# and dropped the last hold on the texture, whose begin and end commands the renderer then read
+# freed. Found by the reach's fuzzer; the frame now keeps such a texture to its end.
 SEEDS["render-texture-begun-and-let-go"] = """call gx.RenderTexture create 16 16
 call @-1 begin
 drain
@@ -923,7 +922,7 @@ frame
 """
 
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = {"render-texture-begun-and-let-go", "visit-of-a-node-outside-the-tree-then-drain"}
+HELD = {"visit-of-a-node-outside-the-tree-then-drain"}
 
 
 def main():

@@ -132,8 +132,9 @@ TEST_F(LuaUiManualBindingsTest, VideoPlayerEventsReachOnlyTheLastListener) {
         "player:addEventListener(first)\n"
         "player:addEventListener(second)\n"
         "record(isKept(first), isKept(second))");
-    // The replaced function stays referenced.
-    EXPECT_EQ(calls(), "true true");
+    // The replaced function is let go of: a player whose listener is set again and again
+    // keeps one.
+    EXPECT_EQ(calls(), "false true");
     lua_getglobal(_luaState, "player");
     auto* player =
         gx::detail::objectFromBox<gx::experimental::ui::VideoPlayer>(gx::LuaBinding::toObject(_luaState, -1));
