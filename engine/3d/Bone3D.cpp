@@ -1,6 +1,9 @@
 #include "3d/Bone3D.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "3d/Skeleton3D.h"
 #include "base/Log.h"
@@ -48,13 +51,41 @@ bool Bone3D::addChildBone(Bone3D* bone) {
 }
 
 const Mat4& Bone3D::updateWorldMat() {
-    blendLocalMatrix();
-    if (Bone3D* parent = _parent.get())
-        Mat4::multiply(parent->getWorldMat(), _local, &_world);
-    else
-        _world = _local;
-    _worldDirty = false;
+    // The dirty bones from this one up to the first clean one or the root, then worked out from
+    // the top down: a chain of parents of any length takes no stack.
+    thread_local std::vector<Bone3D*> dirty;
+    dirty.clear();
+    for (Bone3D* bone = this; bone != nullptr && bone->_worldDirty; bone = bone->_parent.get())
+        dirty.push_back(bone);
+    for (auto bone = dirty.rbegin(); bone != dirty.rend(); ++bone) {
+        (*bone)->blendLocalMatrix();
+        if (const Bone3D* parent = (*bone)->_parent.get())
+            Mat4::multiply(parent->_world, (*bone)->_local, &(*bone)->_world);
+        else
+            (*bone)->_world = (*bone)->_local;
+        (*bone)->_worldDirty = false;
+    }
     return _world;
+}
+
+template <class Visit> void Bone3D::walkTree(Visit visit) {
+    // Depth first in the children's order, without recursion, and each bone once: a bone may
+    // be the child of two bones.
+    static std::atomic<std::uint64_t> walks{0};
+    const std::uint64_t mark = ++walks;
+    thread_local std::vector<Bone3D*> pending;
+    const std::size_t bottom = pending.size();
+    pending.push_back(this);
+    while (pending.size() > bottom) {
+        Bone3D* bone = pending.back();
+        pending.pop_back();
+        if (bone->_treeWalk == mark)
+            continue;
+        bone->_treeWalk = mark;
+        visit(bone);
+        for (auto child = bone->_children.rbegin(); child != bone->_children.rend(); ++child)
+            pending.push_back(*child);
+    }
 }
 
 void Bone3D::setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag,
@@ -97,15 +128,11 @@ void Bone3D::markWorldDirty(bool dirty) {
 }
 
 void Bone3D::markTreeDirty(bool dirty) {
-    _worldDirty = dirty;
-    for (Bone3D* child : _children)
-        child->markTreeDirty(dirty);
+    walkTree([dirty](Bone3D* bone) { bone->_worldDirty = dirty; });
 }
 
 void Bone3D::refreshWorldMatrices() {
-    getWorldMat();
-    for (Bone3D* child : _children)
-        child->refreshWorldMatrices();
+    walkTree([](Bone3D* bone) { bone->getWorldMat(); });
 }
 
 void Bone3D::restoreRestPose() {
@@ -114,10 +141,10 @@ void Bone3D::restoreRestPose() {
 }
 
 void Bone3D::restoreTreeRestPose() {
-    _local = _oriPose;
-    _worldDirty = true;
-    for (Bone3D* child : _children)
-        child->restoreTreeRestPose();
+    walkTree([](Bone3D* bone) {
+        bone->_local = bone->_oriPose;
+        bone->_worldDirty = true;
+    });
 }
 
 void Bone3D::blendLocalMatrix() {

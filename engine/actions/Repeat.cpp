@@ -23,16 +23,6 @@ bool mayBeInner(const Action* outer, const Action* action, const char* operation
     return true;
 }
 
-// A running outer action starts the new one on its target (the caller, through
-// Action::startInner).
-template <class Inner>
-bool takeInner(Action* outer, RefPtr<Inner>* slot, Inner* action, const char* operation) {
-    if (!mayBeInner(outer, action, operation))
-        return false;
-    slot->reset(action);
-    return true;
-}
-
 } // namespace
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
@@ -40,7 +30,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!mayBeInner(this, action, "Repeat::initWithAction"))
+    if (!mayBeInner(this, action, "Repeat::initWithAction") || !mayHoldInner(action, "Repeat::initWithAction"))
         return false;
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
@@ -53,8 +43,10 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 bool Repeat::setInnerAction(FiniteTimeAction* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, &_innerAction, action, "Repeat::setInnerAction"))
+    if (!mayBeInner(this, action, "Repeat::setInnerAction") || !mayHoldInner(action, "Repeat::setInnerAction"))
         return false;
+    // A running repeat starts the new action on its target.
+    _innerAction.reset(action);
     if (_target)
         startInner(action, _target);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
@@ -140,7 +132,8 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!mayBeInner(this, action, "RepeatForever::initWithAction"))
+    if (!mayBeInner(this, action, "RepeatForever::initWithAction") ||
+        !mayHoldInner(action, "RepeatForever::initWithAction"))
         return false;
     _innerAction.reset(action);
     return true;
@@ -149,8 +142,10 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 bool RepeatForever::setInnerAction(ActionInterval* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, &_innerAction, action, "RepeatForever::setInnerAction"))
+    if (!mayBeInner(this, action, "RepeatForever::setInnerAction") ||
+        !mayHoldInner(action, "RepeatForever::setInnerAction"))
         return false;
+    _innerAction.reset(action);
     if (_target)
         startInner(action, _target);
     return true;

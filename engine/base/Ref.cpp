@@ -5,6 +5,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/UnnestedDelete.h"
 
 namespace gx {
 
@@ -54,7 +55,8 @@ void Ref::release() {
         if (engine != nullptr && engine->getScriptType() == kScriptTypeManaged) {
             engine->dropScriptProxy(this);
         }
-        delete this;
+        // A chain of holds ends without recursing a level a link.
+        deleteUnnested(this);
     }
 }
 
