@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 
-#include "director/Director.h"
 #include "audio/AudioEngine.h"
-#include "game/Vostel.h"
+#include "audio/SimpleAudioEngine.h"
+#include "director/Director.h"
 #include "network/HttpClient.h"
 #include "platform/GLViewImpl.h"
+#include "game/Vostel.h"
+#include "sdk/kits/HttpSession.h"
 
 const gx::Color4F AppDelegate::kClearColor(32.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 1.0f);
 
@@ -36,4 +38,16 @@ void AppDelegate::applicationWillEnterForeground() {
     gx::Director::getInstance()->startAnimation();
     gx::experimental::AudioEngine::resumeAll();
     Vostel::getInstance()->dispatchEnterForeBackGroundEvent(true);
+}
+
+void AppDelegate::applicationWillEnd() {
+    Vostel::getInstance()->endServices();
+    // Its manager unregisters from the notification centre, a static object made after it.
+    gxsound::SimpleAudioEngine::end();
+    sdk::HttpSession::stopShared();
+    gx::Application::applicationWillEnd();
+}
+
+void AppDelegate::applicationWillRestart() {
+    sdk::HttpSession::cancelShared();
 }

@@ -20,4 +20,9 @@ public:
     // Stops drawing; the scripts hear of it.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // Ends the game's services, the simple audio engine and the account SDK's session (its
+    // requests cancelled, its workers joined), then what the base ends.
+    void applicationWillEnd() override;
+    // Cancels the account SDK's requests: none of the old game's waits on a slow peer.
+    void applicationWillRestart() override;
 };

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "network/DebugAccess.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -371,6 +373,11 @@ bool parseOption(const std::vector<std::string>& args, std::size_t& i, CommandLi
             error = "--debug-console-token needs a token";
             return false;
         }
+        const std::string problem = gx::network::DebugAccess::tokenLengthProblem(result.debugConsoleToken);
+        if (!problem.empty()) {
+            error = "--debug-console-token: " + problem;
+            return false;
+        }
     } else {
         error = "unknown option " + option;
         return false;
@@ -425,7 +432,8 @@ const char* CommandLine::usage() {
            "                let the debug console or the debug web server listen on ADDRESS (0.0.0.0:\n"
            "                every interface) besides loopback addresses; the settings cannot\n"
            "  --debug-console-token\n"
-           "                the token a console off the loopback address asks each client for\n"
+           "                the token (16 to 1024 bytes) a console off the loopback address asks\n"
+           "                each client for\n"
            "                (VOSTEL_DEBUG_CONSOLE_TOKEN keeps it out of the process list)\n";
 }
 
@@ -445,6 +453,12 @@ bool CommandLine::readEnvironment(CommandLine& out, std::string& error) {
             continue;
         if (entry.address && !isIPv4Address(value)) {
             error = std::string(entry.variable) + " needs an IPv4 address";
+            return false;
+        }
+        const std::string problem =
+            entry.address ? std::string() : gx::network::DebugAccess::tokenLengthProblem(value);
+        if (!problem.empty()) {
+            error = std::string(entry.variable) + ": " + problem;
             return false;
         }
         *entry.field = value;

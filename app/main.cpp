@@ -90,6 +90,11 @@ int main(int argc, char** argv) {
     DebugAccess::allowAddress(DebugAccess::Door::Console, options.debugConsoleAddress);
     DebugAccess::allowAddress(DebugAccess::Door::WebServer, options.debugServerAddress);
     DebugAccess::setConsoleToken(options.debugConsoleToken);
+    // The program's own temporary folder, the only one of the system's it changes: made now,
+    // removed when the program exits.
+    std::string temporaryReason;
+    if (host::Paths::temporaryDirectory(&temporaryReason).empty())
+        std::fprintf(stderr, "vostel: %s\n", temporaryReason.c_str());
 
     RunStats stats(options.stats, options.statsEvery);
     if (!options.stats.empty() && !stats.open(error)) {

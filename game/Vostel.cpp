@@ -165,6 +165,11 @@ void Vostel::purgeGame() {
     gx::experimental::AudioEngine::end();
 }
 
+void Vostel::endServices() {
+    stopServiceThreads(nullptr);
+    KelNetworkUtil::getInstance()->stopMonitoring();
+}
+
 void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {
     _foregroundListener = listener;
 }

@@ -27,6 +27,10 @@ public:
     bool checkAppVersion();
     // Soft restart: the Director purges itself at the next frame and runs the game again.
     void purgeGame();
+    // The program's end, before the static objects go: the services' threads stop (as at the
+    // Director's reset, whose listener a restart in place removes), and so does the
+    // network-status monitor.
+    void endServices();
 
     void addEnterForeBackGroundEventListener(const ForegroundListener& listener);
     void clearEnterForeBackGroundEventListener();

@@ -63,10 +63,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     _saveRequests.remove_if([](const SaveRequest& request) { return request.done; });
     _saveRequests.emplace_back();
     SaveRequest& request = _saveRequests.back();
-    const std::string writablePath = FileUtils::getInstance()->getWritablePath();
-    request.fullPath = writablePath + fileName;
-    // The writable path may have been moved, or a link planted along the name.
-    if (!WritableFolders::mayChange(request.fullPath, "save the render texture as", writablePath)) {
+    request.fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    // Asked now so a refused name gets its answer at once; the save asks again as it writes.
+    if (!WritableFolders::admits(request.fullPath, "save the render texture as")) {
         _saveRequests.pop_back();
         return false;
     }

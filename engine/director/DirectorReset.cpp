@@ -20,6 +20,7 @@
 #include "io/FileUtils.h"
 #include "io/UserDefault.h"
 #include "platform/AccelerometerDispatcher.h"
+#include "platform/Application.h"
 #include "platform/ApplicationProtocol.h"
 #include "platform/GLView.h"
 #include "renderer/GLProgramCache.h"
@@ -60,9 +61,16 @@ void Director::purgeDirector() {
 
     release();
 
-    if (!s_purification)
+    Application* application = Application::getInstance();
+    if (!s_purification) {
+        // The application ends what it runs while the static objects it reaches still live.
+        if (application)
+            application->applicationWillEnd();
         std::exit(0);
+    }
 
+    if (application)
+        application->applicationWillRestart();
     s_purification = false;
     // Taken out first: the new Director the callback builds empties the stored one.
     std::function<void()> callback = std::move(s_purificationCallback);

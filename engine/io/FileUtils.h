@@ -97,9 +97,9 @@ public:
     virtual bool writeToFile(ValueMap& dict, const std::string& fullPath);
 
     // Writing: through a temporary file in the same folder renamed over the target, so a
-    // failed write leaves the old file intact. Writes, renames, removals and new folders are
-    // refused (false, with a log line) outside the writable, caches and temporary folders,
-    // links and ".." resolved.
+    // failed write leaves the old file intact. Writes, renames, removals and new folders go
+    // through the file gate (WritableFolders): refused (false, with a log line) outside the
+    // writable, caches and program's temporary folders, and where a link lies below them.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
     virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
                                    std::function<void(bool)> callback);
@@ -202,12 +202,9 @@ protected:
     // What setWritablePath stored; the platform falls back to its own default.
     std::string storedWritablePath() const;
 
-    // Writes through a temporary file renamed over the target, inside the folders the file
-    // layer may change (mayChange).
+    // Writes through a temporary file renamed over the target, by the file gate
+    // (WritableFolders). Reads are not limited.
     bool writeFileAtomically(const unsigned char* bytes, size_t size, const std::string& fullPath) const;
-    // Writes, renames, removals and new folders stay inside the writable, caches and
-    // temporary folders (WritableFolders); false, logged, elsewhere. Reads are not limited.
-    bool mayChange(const std::string& path, const char* operation, bool rootItself = false) const;
 
 private:
     void replacePathState(const std::function<void(PathState&)>& change, bool clearCache);

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
 
 namespace gx {
@@ -16,14 +15,6 @@ namespace {
 
 constexpr size_t kMaxPath = 4095;
 constexpr size_t kMaxName = 255;
-
-int removeEntry(const char* path, const struct stat* /*st*/, int /*flag*/, struct FTW* /*ftw*/) {
-    if (std::remove(path) != 0) {
-        std::perror(path);
-        return -1;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -77,57 +68,16 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     return false;
 }
 
-bool FileUtils::mayChange(const std::string& path, const char* operation, bool rootItself) const {
-    // The stored path, not getWritablePath: the platform's default is among the roots, and
-    // asking for it would make its folder.
-    return WritableFolders::mayChange(path, operation, storedWritablePath(), rootItself);
-}
-
 bool FileUtils::createDirectory(const std::string& path) {
-    if (!mayChange(path, "create the folder", true)) {
-        return false;
-    }
-    if (isDirectoryExist(path)) {
-        return true;
-    }
-    // Components keep their trailing separator; the path is built up one level at a time.
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start < path.size()) {
-        const size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) {
-            components.push_back(path.substr(start));
-            break;
-        }
-        if (end > start) {
-            components.push_back(path.substr(start, end - start + 1));
-        } else if (start == 0) {
-            components.push_back(path.substr(0, 1)); // the root of an absolute path
-        }
-        start = end + 1;
-    }
-    std::string subpath;
-    for (const auto& component : components) {
-        subpath += component;
-        if (isDirectoryExistInternal(subpath)) {
-            continue;
-        }
-        if (mkdir(subpath.c_str(), 0777) != 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    return true;
+    return WritableFolders::makeFolders(path);
 }
 
 bool FileUtils::removeDirectory(const std::string& path) {
-    if (path.empty() || !mayChange(path, "remove the folder")) {
-        return false;
-    }
-    return nftw(path.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
+    return !path.empty() && WritableFolders::removeTree(path);
 }
 
 bool FileUtils::removeFile(const std::string& filepath) {
-    return mayChange(filepath, "remove") && std::remove(filepath.c_str()) == 0;
+    return WritableFolders::remove(filepath);
 }
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
@@ -135,8 +85,7 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldname, 
 }
 
 bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) {
-    return mayChange(oldfullpath, "rename") && mayChange(newfullpath, "rename to") &&
-           std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+    return WritableFolders::rename(oldfullpath, newfullpath);
 }
 
 long FileUtils::getFileSize(const std::string& filepath) {

@@ -13,9 +13,11 @@
 
 #include <minizip/unzip.h>
 
+#include "base/Log.h"
 #include "base/String.h"
 #include "io/CompressedDataUtils.h"
 #include "io/FileScrambler.h"
+#include "io/WritableFolders.h"
 
 namespace gx {
 
@@ -134,50 +136,11 @@ std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
 
 bool FileUtils::writeFileAtomically(const unsigned char* bytes, size_t size,
                                     const std::string& fullPath) const {
-    if (fullPath.empty() || fullPath.back() == '/' || !mayChange(fullPath, "write")) {
+    if (fullPath.empty() || fullPath.back() == '/') {
+        log("FileUtils: cannot write to a folder name: %s", fullPath.c_str());
         return false;
     }
-    static std::atomic<unsigned> s_counter{0};
-    const size_t slash = fullPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder + ".gxtmp." + std::to_string(getpid()) + "." + std::to_string(s_counter++);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    // Replacing a file keeps its permissions, as writing into it would have.
-    struct stat st;
-    if (stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        fchmod(fd, st.st_mode & 07777);
-    }
-    bool ok = true;
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    ok = ok && fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), fullPath.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-    }
-    return ok;
+    return WritableFolders::writeFile(fullPath, bytes, size, "write");
 }
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath) {

@@ -1,101 +1,75 @@
 #include "io/WritableFolders.h"
 
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "base/Log.h"
-
-#include "host/storage/Paths.h"
 
 namespace gx {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool isBelowOrAt(const std::string& path, const std::string& root, bool rootItself) {
-    if (path == root)
-        return rootItself;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
-}
-
-std::vector<std::string> rootsOf(WritableFolders::Roots kind, const std::string& writablePath) {
-    // Named, not made: a check creates no folder.
-    const std::string dataRoot = host::Paths::dataRoot();
-    std::vector<std::string> fixed;
-    for (const std::string& folder : {dataRoot + "/Documents", dataRoot + "/Caches"})
-        fixed.push_back(WritableFolders::resolved(folder));
-    if (kind == WritableFolders::Roots::DataAndTemporary) {
-        std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        if (!error)
-            fixed.push_back(WritableFolders::resolved(temporary.string()));
-    }
-    std::vector<std::string> roots;
-    for (const std::string& root : fixed)
-        if (!root.empty() && root != "/")
-            roots.push_back(root);
-    // The writable path a script may set counts where it stays inside those folders.
-    const std::string writable = WritableFolders::resolved(writablePath);
-    for (const std::string& root : std::vector<std::string>(roots))
-        if (!writable.empty() && isBelowOrAt(writable, root, true)) {
-            roots.push_back(writable);
-            break;
-        }
-    return roots;
+bool refused(const char* operation, const std::string& path, const std::string& reason) {
+    log("FileUtils: refused to %s %s: %s", operation, path.c_str(), reason.c_str());
+    return false;
 }
 
 } // namespace
 
-std::string WritableFolders::resolved(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return std::string();
-    std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(path), error);
-    if (error)
-        return std::string();
-    const fs::path result = fs::weakly_canonical(absolute, error);
-    if (error)
-        return std::string();
-    std::string text = result.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+host::FileGate WritableFolders::gate() {
+    return host::FileGate::dataAndTemporary();
 }
 
-bool WritableFolders::contains(const std::string& path, Roots roots, const std::string& writablePath,
-                               bool rootItself) {
-    const std::string target = resolved(path);
-    if (target.empty())
-        return false;
-    for (const std::string& root : rootsOf(roots, writablePath))
-        if (isBelowOrAt(target, root, rootItself))
-            return true;
-    return false;
+bool WritableFolders::admits(const std::string& path, const char* operation, bool folderItself) {
+    std::string reason;
+    return gate().admits(path, folderItself, &reason) || refused(operation, path, reason);
 }
 
-bool WritableFolders::mayChange(const std::string& path, const char* operation,
-                                const std::string& writablePath, bool rootItself) {
-    std::string entry = path;
-    while (entry.size() > 1 && entry.back() == '/')
-        entry.pop_back();
-    const fs::path given(entry);
-    const std::string name = given.filename().string();
-    bool inside = false;
-    if (!entry.empty() && name != "..") {
-        // The folder resolved, the entry's own name kept: removing or replacing a link
-        // changes the link, not what it points at.
-        const std::string folder = resolved(given.has_parent_path() ? given.parent_path().string() : ".");
-        const std::string target = name.empty() || name == "." ? folder : folder + "/" + name;
-        for (const std::string& root : rootsOf(Roots::DataAndTemporary, writablePath))
-            if (!folder.empty() && isBelowOrAt(target, root, rootItself))
-                inside = true;
+FILE* WritableFolders::openStream(const std::string& path, const char* mode, const char* operation) {
+    const bool append = std::strchr(mode, 'a') != nullptr;
+    std::string reason;
+    const int fd = gate().openFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666, &reason);
+    if (fd < 0) {
+        refused(operation, path, reason);
+        return nullptr;
     }
-    if (!inside)
-        log("FileUtils: refused to %s %s: files change only inside the writable, caches or temporary folder",
-            operation, path.c_str());
-    return inside;
+    FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
+    if (stream == nullptr)
+        ::close(fd);
+    return stream;
+}
+
+bool WritableFolders::writeFile(const std::string& path, const void* bytes, size_t size,
+                                const char* operation, mode_t exactMode) {
+    std::string reason;
+    return gate().writeFile(path, bytes, size, exactMode, &reason) || refused(operation, path, reason);
+}
+
+bool WritableFolders::rename(const std::string& from, const std::string& to) {
+    std::string reason;
+    return gate().rename(from, to, &reason) || refused("rename", from, reason);
+}
+
+bool WritableFolders::remove(const std::string& path) {
+    std::string reason;
+    if (gate().remove(path, &reason))
+        return true;
+    // Nothing to remove is an answer, not a refusal worth a line.
+    struct stat entry;
+    return ::lstat(path.c_str(), &entry) != 0 && errno == ENOENT ? false : refused("remove", path, reason);
+}
+
+bool WritableFolders::removeTree(const std::string& path) {
+    std::string reason;
+    return gate().removeTree(path, &reason) || refused("remove the folder", path, reason);
+}
+
+bool WritableFolders::makeFolders(const std::string& path) {
+    std::string reason;
+    return gate().makeFolders(path, 0777, &reason) || refused("create the folder", path, reason);
 }
 
 } // namespace gx

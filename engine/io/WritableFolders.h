@@ -1,36 +1,34 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
+#include <sys/types.h>
+
+#include "host/storage/FileGate.h"
 
 namespace gx {
 
-// Where the program may change files: below the writable folder and the caches folder,
-// and, for the file layer, below the temporary folder ($TMPDIR, else /tmp). A path is
-// judged once "." and ".." are folded and every link that exists along it is resolved, so
-// neither a climb nor a planted link leads out. The writable path counts only where it
-// lies inside the data folders itself: one a script set elsewhere widens nothing.
+// The engine's way to the one file gate (host::FileGate): the writable folder, the caches
+// folder and the program's own temporary folder, with every refusal logged as the
+// operation and the reason. Every write, rename, removal and new folder the engine makes
+// from a name it was given goes through here, so a link planted below those folders is
+// never followed. Reads are not limited.
 class WritableFolders {
 public:
-    enum class Roots {
-        // The writable folder and the caches folder.
-        Data,
-        // Those and the temporary folder.
-        DataAndTemporary,
-    };
+    static host::FileGate gate();
 
-    // The absolute path with every existing link resolved and "." and ".." folded, without
-    // a trailing "/"; empty when it cannot be made.
-    static std::string resolved(const std::string& path);
-    // The resolved path is one of the roots (when rootItself) or below one; writablePath is
-    // the file layer's writable path.
-    static bool contains(const std::string& path, Roots roots, const std::string& writablePath,
-                         bool rootItself);
-    // The file layer's check before it writes, renames, removes or makes a folder: the entry
-    // the path names (its folder resolved, its own name as given, so a link there is the
-    // entry itself) lies below the roots; a folder to be made may be a root. False, with a
-    // log line naming the operation and the path, when it does not.
-    static bool mayChange(const std::string& path, const char* operation, const std::string& writablePath,
-                          bool rootItself = false);
+    // A check before work that ends in a change (the change checks again as it opens).
+    static bool admits(const std::string& path, const char* operation, bool folderItself = false);
+    // A stream on a file opened through the gate: "wb" truncates, "ab" appends; both create.
+    static FILE* openStream(const std::string& path, const char* mode, const char* operation);
+    // Through a temporary file renamed over the target (host::FileGate::writeFile).
+    static bool writeFile(const std::string& path, const void* bytes, size_t size, const char* operation,
+                          mode_t exactMode = 0);
+    static bool rename(const std::string& from, const std::string& to);
+    static bool remove(const std::string& path);
+    static bool removeTree(const std::string& path);
+    static bool makeFolders(const std::string& path);
 };
 
 } // namespace gx

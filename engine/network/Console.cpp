@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace gx {
 
@@ -40,6 +42,13 @@ const char kUnknownCommand[] = "Unknown command. Type 'help' for options\n";
 const char kTokenPrompt[] = "token: ";
 const char kWrongToken[] = "Wrong token\n";
 const char kUnknownError[] = "Unknown error!\n";
+const char kTooManyWrongTokens[] = "Too many wrong tokens: try again later\n";
+
+// After a wrong token a peer is turned away for a second, twice as long after each further
+// one, up to a minute; a right token forgets its count.
+constexpr std::chrono::milliseconds kFirstWrongTokenWait{1000};
+constexpr std::chrono::milliseconds kLongestWrongTokenWait{60000};
+constexpr size_t kMaxPeersRemembered = 1024;
 
 // The log sink is a plain function, so it reaches the console through this pointer.
 std::atomic<Console*> s_logConsole{nullptr};
@@ -79,6 +88,11 @@ Console::~Console() {
 }
 
 bool Console::listenOnTCP(int port) {
+    // Asked first: a refused listen leaves a running console as it is.
+    if (_thread.joinable()) {
+        gx::log("Console already started. 'stop' it before calling 'listen' again");
+        return false;
+    }
     char portText[16];
     std::snprintf(portText, sizeof(portText), "%d", port);
 
@@ -100,7 +114,8 @@ bool Console::listenOnTCP(int port) {
         return false;
     }
     // Checked before anything binds, and again on the bound socket.
-    if (!admits(_bindAddress.empty() ? "0.0.0.0" : _bindAddress)) {
+    std::string token;
+    if (!admits(_bindAddress.empty() ? "0.0.0.0" : _bindAddress, &token)) {
         ::freeaddrinfo(addresses);
         return false;
     }
@@ -149,8 +164,8 @@ bool Console::listenOnTCP(int port) {
     return true;
 }
 
-bool Console::admits(const std::string& address) {
-    _token.clear();
+bool Console::admits(const std::string& address, std::string* token) {
+    token->clear();
     if (network::DebugAccess::isLoopback(address))
         return true;
     if (address != network::DebugAccess::allowedAddress(network::DebugAccess::Door::Console)) {
@@ -161,11 +176,12 @@ bool Console::admits(const std::string& address) {
     }
     if (network::DebugAccess::consoleToken().empty()) {
         gx::log("Console: refused to listen on %s: a console off the loopback address needs the token "
-                "given at start (--debug-console-token or VOSTEL_DEBUG_CONSOLE_TOKEN)",
-                address.c_str());
+                "given at start (--debug-console-token or VOSTEL_DEBUG_CONSOLE_TOKEN, %zu to %zu bytes)",
+                address.c_str(), network::DebugAccess::kMinTokenLength,
+                network::DebugAccess::kMaxTokenLength);
         return false;
     }
-    _token = network::DebugAccess::consoleToken();
+    *token = network::DebugAccess::consoleToken();
     return true;
 }
 
@@ -180,10 +196,10 @@ bool Console::listenOnFileDescriptor(int socket) {
         gx::log("Console: refused a socket that is not bound");
         return false;
     }
+    std::string token;
     if (bound.ss_family == AF_UNIX) {
         // Reachable from this machine only, as a loopback address is.
-        _token.clear();
-        gx::log("Console: listening on a local socket");
+        gx::log("Console: listening on a local socket, no token asked (this machine only)");
     } else {
         const auto* inet = reinterpret_cast<const sockaddr_in*>(&bound);
         char addressText[INET_ADDRSTRLEN] = {};
@@ -192,11 +208,17 @@ bool Console::listenOnFileDescriptor(int socket) {
             gx::log("Console: refused a socket that is neither IPv4 nor local");
             return false;
         }
-        if (!admits(addressText))
+        if (!admits(addressText, &token))
             return false;
-        gx::log("Console: listening on  %s : %d%s", addressText, ntohs(inet->sin_port),
-                _token.empty() ? "" : " (each client gives the start token first)");
+        gx::log("Console: listening on  %s : %d, %s", addressText, ntohs(inet->sin_port),
+                token.empty() ? "no token asked (a loopback address: this machine only)"
+                              : "guarded by the start token (each client gives it first)");
     }
+    // The serving thread is not running: what it reads is set before it starts.
+    _token = token;
+    _trusted.clear();
+    _peers.clear();
+    _wrongTokens.clear();
     _listenSocket = socket;
     _endRequested = false;
     // Read here, on the main thread, so the serving thread never asks the Director or
@@ -206,10 +228,8 @@ bool Console::listenOnFileDescriptor(int socket) {
     // Uploads land below the writable folder only where that folder is one the file layer may
     // change: a writable path a script moved elsewhere takes none.
     const std::string writable = FileUtils::getInstance()->getWritablePath();
-    _uploadFolder =
-        WritableFolders::contains(writable, WritableFolders::Roots::DataAndTemporary, writable, true)
-            ? writable + "upload/"
-            : std::string();
+    _uploadGate = WritableFolders::gate();
+    _uploadFolder = _uploadGate.admits(writable, true) ? writable + "upload/" : std::string();
     _running = true;
     _thread = std::thread(&Console::loop, this);
     return true;
@@ -296,9 +316,19 @@ void Console::loop() {
 }
 
 void Console::addClient() {
-    int client = ::accept4(_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_storage from = {};
+    socklen_t fromLength = sizeof(from);
+    int client = ::accept4(_listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    const uint32_t peer =
+        from.ss_family == AF_INET ? ntohl(reinterpret_cast<const sockaddr_in*>(&from)->sin_addr.s_addr) : 0;
+    if (!_token.empty() && !peerMayTry(peer)) {
+        sendBytes(client, kTooManyWrongTokens, sizeof(kTooManyWrongTokens) - 1);
+        ::close(client);
+        return;
+    }
+    _peers[client] = peer;
     timeval silence = {kPeerSilenceSeconds, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &silence, sizeof(silence));
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &silence, sizeof(silence));
@@ -311,18 +341,39 @@ void Console::addClient() {
 }
 
 bool Console::checkToken(int socket) {
-    char line[256] = {};
-    int count = readline(socket, line, static_cast<int>(sizeof(line)));
+    // Room for the longest token a start accepts, a carriage return, the line feed and the
+    // zero; a longer line is wrong.
+    std::vector<char> line(network::DebugAccess::kMaxTokenLength + 3);
+    int count = readline(socket, line.data(), static_cast<int>(line.size()));
     if (count > 0 && line[count - 1] == '\r')
         --count;
     if (count < 0 ||
-        !network::DebugAccess::tokenMatches(std::string(line, static_cast<size_t>(count)), _token)) {
+        !network::DebugAccess::tokenMatches(std::string(line.data(), static_cast<size_t>(count)), _token)) {
+        noteWrongToken(_peers[socket]);
         sendBytes(socket, kWrongToken, sizeof(kWrongToken) - 1);
         return false;
     }
+    _wrongTokens.erase(_peers[socket]);
     _trusted.insert(socket);
     sendPrompt(socket);
     return true;
+}
+
+bool Console::peerMayTry(uint32_t peer) {
+    const auto now = std::chrono::steady_clock::now();
+    // Peers whose wait is over are forgotten once many are kept.
+    if (_wrongTokens.size() > kMaxPeersRemembered)
+        for (auto entry = _wrongTokens.begin(); entry != _wrongTokens.end();)
+            entry = entry->second.until <= now ? _wrongTokens.erase(entry) : std::next(entry);
+    const auto found = _wrongTokens.find(peer);
+    return found == _wrongTokens.end() || found->second.until <= now;
+}
+
+void Console::noteWrongToken(uint32_t peer) {
+    WrongTokens& tries = _wrongTokens[peer];
+    tries.count = std::min(tries.count + 1, 16);
+    const auto wait = std::min(kFirstWrongTokenWait * (1 << (tries.count - 1)), kLongestWrongTokenWait);
+    tries.until = std::chrono::steady_clock::now() + wait;
 }
 
 Console::ClientSocket::~ClientSocket() {
@@ -335,6 +386,7 @@ void Console::dropClient(int client) {
         return;
     _clients.erase(found);
     _trusted.erase(client);
+    _peers.erase(client);
     // Main-thread work may still hold the socket: its sends fail from now on, and the
     // number is not handed to a new client before that work is done.
     ::shutdown(client, SHUT_RDWR);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "base/Ref.h"
+
+#include "host/storage/FileGate.h"
 
 namespace gx {
 
@@ -78,8 +81,13 @@ private:
     Console& operator=(const Console&) = delete;
 
     void loop();
-    // Whether the console may listen on the address; sets the token its clients must give.
-    bool admits(const std::string& address);
+    // Whether the console may listen on the address, and the token its clients must give
+    // there (empty for none). Changes nothing: a running console keeps its token.
+    static bool admits(const std::string& address, std::string* token);
+    // Whether the peer may try a token now; a peer that gave a wrong one waits longer after
+    // each, so tokens cannot be guessed at the network's speed. Serving thread.
+    bool peerMayTry(uint32_t peer);
+    void noteWrongToken(uint32_t peer);
     void addClient();
     // A client's first line when a token is asked for: false drops the client.
     bool checkToken(int socket);
@@ -133,10 +141,18 @@ private:
 
     int _listenSocket = -1;
     std::vector<int> _clients;
-    // Asked of every client when not empty: the token given at start. Serving thread after
-    // the listen, like the clients that gave it.
+    // Asked of every client when not empty: the token given at start. Set by a listen before
+    // the serving thread starts and read by that thread only; kept until the next listen.
     std::string _token;
     std::set<int> _trusted;
+    // The IPv4 address of each client, and the peers that gave a wrong token: how many
+    // times, and until when they are turned away. Serving thread; cleared by a listen.
+    struct WrongTokens {
+        int count = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::map<int, uint32_t> _peers;
+    std::map<uint32_t, WrongTokens> _wrongTokens;
     // The serving thread's holders of the client sockets; main-thread work takes another.
     std::map<int, std::shared_ptr<ClientSocket>> _clientSockets;
     // The client whose command runs now; serving thread only.
@@ -161,6 +177,8 @@ private:
     // Where uploads land: a folder of their own under the writable path, read at listen time;
     // empty (uploads refused) when that path is outside the folders the file layer may change.
     std::string _uploadFolder;
+    // The file gate's folders, taken at listen time on the main thread.
+    host::FileGate _uploadGate{std::vector<std::string>()};
     std::atomic<size_t> _uploadLimit{DEFAULT_UPLOAD_LIMIT};
 
     // A generator of its own, so "touch" never reseeds the process-wide rand().

@@ -6,6 +6,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/Base64.h"
+#include "base/Log.h"
 #include "renderer/Configuration.h"
 #include "renderer/TextureCache.h"
 #include "director/Director.h"
@@ -462,15 +463,16 @@ void Console::commandUpload(int socket) {
         name[length++] = byte;
     }
 
-    // Uploads live in a folder of their own, so no name reaches the engine's files; a
-    // link planted there is not followed either.
+    // Uploads live in a folder of their own, so no name reaches the engine's files; the
+    // file gate follows no link planted there or along the way.
     std::string path = _uploadFolder + std::string(name, static_cast<size_t>(length));
     int file = -1;
-    if (!_uploadFolder.empty()) {
-        ::mkdir(_uploadFolder.c_str(), 0755);
-        file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    }
+    std::string reason;
+    if (!_uploadFolder.empty() && _uploadGate.makeFolders(_uploadFolder, 0755, &reason))
+        file = _uploadGate.openFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, &reason);
     if (file < 0) {
+        if (!reason.empty())
+            gx::log("Console: refused the upload %s: %s", path.c_str(), reason.c_str());
         sendZeroTerminated(socket, kCannotCreateFile);
         skipLine(socket);
         return;
@@ -503,7 +505,7 @@ void Console::commandUpload(int socket) {
     ::close(file);
     // A refused or failed upload leaves nothing behind.
     if (tooBig || writeFailed)
-        ::unlink(path.c_str());
+        _uploadGate.remove(path);
     if (tooBig)
         sendZeroTerminated(socket, kFileTooBig);
     else if (writeFailed)

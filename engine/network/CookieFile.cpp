@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/Log.h"
+#include "io/WritableFolders.h"
 
 namespace gx {
 namespace network {
@@ -145,27 +146,9 @@ bool CookieFile::writeCookieFile() const {
             isPlainField(record.value) && isPlainField(record.expires))
             text += record.toLine() + '\n';
     }
-    // Written beside the file and renamed over it, so a reader never sees half a file.
-    const std::string temporary = _path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        log("CookieFile: cannot write %s", _path.c_str());
-        return false;
-    }
-    // Cookies are credentials: owner only, also when the file was there before.
-    ::fchmod(fd, 0600);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0)
-            break;
-        written += size_t(n);
-    }
-    const bool complete = written == text.size() && ::close(fd) == 0;
-    if (!complete || std::rename(temporary.c_str(), _path.c_str()) != 0) {
-        if (written != text.size())
-            ::close(fd);
-        ::unlink(temporary.c_str());
+    // Written beside the file and renamed over it, so a reader never sees half a file; cookies
+    // are credentials: owner only, also when the file was there before.
+    if (!WritableFolders::writeFile(_path, text.data(), text.size(), "write the cookies to", 0600)) {
         log("CookieFile: cannot write %s", _path.c_str());
         return false;
     }

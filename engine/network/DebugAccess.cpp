@@ -31,8 +31,22 @@ const std::string& DebugAccess::allowedAddress(Door door) {
     return s_allowed[static_cast<int>(door)];
 }
 
-void DebugAccess::setConsoleToken(const std::string& token) {
+bool DebugAccess::setConsoleToken(const std::string& token) {
+    const std::string problem = token.empty() ? std::string() : tokenLengthProblem(token);
+    if (!problem.empty()) {
+        s_token.clear();
+        log("debug console: refused the start token: %s", problem.c_str());
+        return false;
+    }
     s_token = token;
+    return true;
+}
+
+std::string DebugAccess::tokenLengthProblem(const std::string& token) {
+    if (token.size() >= kMinTokenLength && token.size() <= kMaxTokenLength)
+        return std::string();
+    return "a console token has " + std::to_string(kMinTokenLength) + " to " +
+           std::to_string(kMaxTokenLength) + " bytes, this one " + std::to_string(token.size());
 }
 
 const std::string& DebugAccess::consoleToken() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace gx {
@@ -15,12 +16,20 @@ public:
     enum class Door { Console, WebServer };
 
     static constexpr const char* kLoopback = "127.0.0.1";
+    // A console token's length in bytes: long enough that guessing it, one try a connection
+    // and slower after each wrong one, is out of reach; short enough to read as one line.
+    static constexpr size_t kMinTokenLength = 16;
+    static constexpr size_t kMaxTokenLength = 1024;
 
     // The shell, at start: the address a door may listen on besides the loopback ones
     // (empty for none), and the console's token.
     static void allowAddress(Door door, const std::string& address);
     static const std::string& allowedAddress(Door door);
-    static void setConsoleToken(const std::string& token);
+    // Empty clears it. A token of another length than the above is refused with a log line
+    // (false), and the console has none.
+    static bool setConsoleToken(const std::string& token);
+    // Empty when the length is one a token may have, else why not.
+    static std::string tokenLengthProblem(const std::string& token);
     static const std::string& consoleToken();
 
     // The address the door listens on: the one allowed at start, else the settings' value

@@ -1,10 +1,12 @@
 #include "network/DownloadSessionTask.h"
 
 #include "base/Log.h"
+#include "io/WritableFolders.h"
 #include "network/ResumeHeader.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 
 #include "host/net/CurlSetup.h"
+#include "host/storage/Paths.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -29,9 +31,12 @@ std::string valueOf(const std::string& line) {
     return colon == std::string::npos ? "" : line.substr(colon + 2);
 }
 
+// In the program's own temporary folder, which the file gate admits.
 std::string makeTempFile() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/vostel-download-XXXXXX";
+    const std::string folder = host::Paths::temporaryDirectory();
+    if (folder.empty())
+        return "";
+    std::string pattern = folder + "/download-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
@@ -60,7 +65,7 @@ DownloadSessionTask::~DownloadSessionTask() {
     if (_thread.joinable())
         _thread.join();
     if (!_file.empty())
-        std::remove(_file.c_str());
+        WritableFolders::remove(_file);
 }
 
 void DownloadSessionTask::resume(const std::shared_ptr<SchedulerFunctionQueue>& queue, const Events& events) {
@@ -138,7 +143,7 @@ bool DownloadSessionTask::answerStarts() {
     } else if (_fp && _written > 0) {
         // The server sends the whole file again: the resumed bytes go.
         std::fclose(_fp);
-        _fp = std::fopen(_file.c_str(), "wb");
+        _fp = WritableFolders::openStream(_file, "wb", "restart the download in");
         _written = 0;
         if (!_fp)
             return false;
@@ -177,7 +182,7 @@ void DownloadSessionTask::run() {
     _handle = handle;
     CURLcode result = CURLE_FAILED_INIT;
     if (_kind == Kind::DOWNLOAD) {
-        _fp = _file.empty() ? nullptr : std::fopen(_file.c_str(), "wb");
+        _fp = _file.empty() ? nullptr : WritableFolders::openStream(_file, "wb", "download into");
         if (_fp && _resumed) {
             _written = int64_t(std::fwrite(_resume.bytes.data(), 1, _resume.bytes.size(), _fp));
             std::fflush(_fp);

@@ -2,16 +2,17 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "network/DownloaderApple.h"
 #include "network/ResumeData.h"
 #include "scheduler/Scheduler.h"
 
 #include "host/storage/Paths.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cstring>
+#include <memory>
 
 namespace gx {
 namespace network {
@@ -20,20 +21,27 @@ namespace {
 
 // A reader sees the old file or the whole new one, never a half-written one.
 bool writeAtomically(const std::string& bytes, const std::string& path) {
-    const std::string part = path + ".part";
-    {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!file.flush()) {
-            std::remove(part.c_str());
-            return false;
-        }
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    return WritableFolders::writeFile(path, bytes.data(), bytes.size(), "keep the resume data in");
+}
+
+// The finished download copied to its destination through the file gate; the error number
+// when it fails.
+int copyInto(const std::string& source, const std::string& destination) {
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.c_str(), "rb"), std::fclose);
+    if (!in)
+        return errno ? errno : EIO;
+    std::unique_ptr<FILE, int (*)(FILE*)> out(WritableFolders::openStream(destination, "wb", "download into"),
+                                              std::fclose);
+    if (!out)
+        return EACCES;
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+        if (std::fwrite(buffer, 1, count, out.get()) != count)
+            return errno ? errno : EIO;
+    if (std::ferror(in.get()) || std::fclose(out.release()) != 0)
+        return errno ? errno : EIO;
+    return 0;
 }
 
 } // namespace
@@ -191,18 +199,16 @@ void DownloaderAppleImpl::didResumeAtOffset(uint64_t id, int64_t offset) {
 void DownloaderAppleImpl::didFinishDownloading(uint64_t, Entry& entry) {
     const DownloadTask& task = *entry.wrapper->get();
     const std::string destination = destinationOf(task.storagePath);
-    std::error_code error;
-    std::filesystem::remove(destination, error);
-    error.clear();
-    std::filesystem::copy_file(entry.sessionTask->downloadedFile(), destination, error);
+    WritableFolders::remove(destination);
+    const int error = copyInto(entry.sessionTask->downloadedFile(), destination);
     std::vector<unsigned char> none;
     const auto finish = _outer->onFinish;
-    if (error) {
-        finish(task, -2, error.value(), error.message(), none);
+    if (error != 0) {
+        finish(task, -2, error, std::strerror(error), none);
         return;
     }
     if (!_hints.tempFileNameSuffix.empty())
-        std::filesystem::remove(destination + _hints.tempFileNameSuffix, error);
+        WritableFolders::remove(destination + _hints.tempFileNameSuffix);
     finish(task, 0, 0, "", none);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "network/DownloaderCURLImpl.h"
 #include "network/StoragePath.h"
 #include "scheduler/Scheduler.h"
@@ -64,7 +65,7 @@ void DownloadTaskCURL::restartTempFile() {
     closeFile();
     FileUtils* files = FileUtils::getInstance();
     files->removeFile(_tempPath);
-    _fp = std::fopen(files->getSuitableFOpen(_tempPath).c_str(), "ab");
+    _fp = WritableFolders::openStream(files->getSuitableFOpen(_tempPath), "ab", "download into");
 }
 
 void DownloadTaskCURL::init(const std::string& storagePath, const std::string& tempSuffix) {
@@ -98,7 +99,7 @@ void DownloadTaskCURL::init(const std::string& storagePath, const std::string& t
         setError(-2, 0, "Can't create dir:" + folder);
         return;
     }
-    _fp = std::fopen(files->getSuitableFOpen(_tempPath).c_str(), "ab");
+    _fp = WritableFolders::openStream(files->getSuitableFOpen(_tempPath), "ab", "download into");
     if (!_fp)
         setError(-2, 0, "Can't open file:" + _tempPath);
 }

@@ -6,6 +6,10 @@
 namespace gx {
 
 ApplicationProtocol::~ApplicationProtocol() {
+    ApplicationProtocol::applicationWillEnd();
+}
+
+void ApplicationProtocol::applicationWillEnd() {
     // Pools first: objects they release may still reach the script engine.
     ReleasePoolManager::destroyInstance();
     ScriptEngineHolder::destroyInstance();

@@ -44,6 +44,15 @@ public:
     // Destroys the autorelease pools, then the script engine holder with its engine.
     virtual ~ApplicationProtocol();
 
+    // The Director's ordinary end calls it just before the process exits, while every static
+    // object still lives: it does what the destructor does, which at exit would run only once
+    // the statics that the pools' objects and the script state reach are gone. A subclass
+    // ends its own services first, then calls this.
+    virtual void applicationWillEnd();
+    // The Director's soft restart calls it once the old Director is gone, before the game
+    // starts again.
+    virtual void applicationWillRestart() {}
+
     // Starts the game; the frame loop starts only when this answers true.
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;

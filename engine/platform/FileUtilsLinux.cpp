@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
-#include <filesystem>
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
 
 #include "base/Log.h"
@@ -103,14 +101,6 @@ ValueMap toValueMap(const host::PropertyListValue& root) {
         }
     }
     return map;
-}
-
-int removeOrReport(const char* path, const struct stat* /*st*/, int /*flag*/, struct FTW* /*ftw*/) {
-    if (std::remove(path) != 0) {
-        log("Fail to remove: %s ", path);
-        return -1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -221,25 +211,6 @@ void FileUtilsLinux::compactValueVector(ValueVector& valueVector) const {
         }
         ++it;
     }
-}
-
-bool FileUtilsLinux::createDirectory(const std::string& dirPath) {
-    if (!mayChange(dirPath, "create the folder", true)) {
-        return false;
-    }
-    if (isDirectoryExist(dirPath)) {
-        return true;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(dirPath, error);
-    return !error && isDirectoryExistInternal(dirPath);
-}
-
-bool FileUtilsLinux::removeDirectory(const std::string& dirPath) {
-    if (dirPath.empty() || !mayChange(dirPath, "remove the folder")) {
-        return false;
-    }
-    return nftw(dirPath.c_str(), removeOrReport, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool FileUtilsLinux::isFileExistInternal(const std::string& filename) const {

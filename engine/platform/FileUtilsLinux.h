@@ -19,8 +19,6 @@ public:
     FileUtilsLinux();
     ~FileUtilsLinux() override;
 
-    using FileUtils::createDirectory;
-    using FileUtils::removeDirectory;
     using FileUtils::writeValueMapToFile;
     using FileUtils::writeValueVectorToFile;
 
@@ -36,8 +34,6 @@ public:
     // Read straight from the resolved file: scrambled files are not unscrambled here.
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
-    bool createDirectory(const std::string& dirPath) override;
-    bool removeDirectory(const std::string& dirPath) override;
     // Absolute paths on disk (files and directories), relative ones inside the bundle.
     bool isFileExistInternal(const std::string& filename) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,

@@ -1,4 +1,4 @@
-// Saving to PNG (libpng) and JPEG (libjpeg), written in one step through a temporary file.
+// Saving to PNG (libpng) and JPEG (libjpeg), written in one step through the file gate.
 #include "renderer/Image.h"
 
 #include <algorithm>
@@ -13,24 +13,16 @@
 #include <png.h>
 
 #include "base/Log.h"
+#include "io/WritableFolders.h"
 
 namespace gx {
 
 namespace {
 
-// Writes the bytes under a temporary name and renames it, so readers never see half a file.
+// Through the file gate: under a temporary name renamed over the file, so readers never see
+// half a file, and never through a link planted below the writable folders.
 bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(tmp.c_str());
-    return ok;
+    return WritableFolders::writeFile(path, bytes.data(), bytes.size(), "save the image as");
 }
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {

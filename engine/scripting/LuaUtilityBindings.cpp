@@ -38,16 +38,16 @@ int captureScreenFunction(lua_State* L) {
     if (lua_gettop(L) < 2 || !lua_isfunction(L, 2))
         return 0;
     const std::string fileName = optionalText(L, 3);
-    // A script's name stays inside the folders the file layer may change, as its writes do.
+    // Asked of the file gate now for the script's error; the save asks again as it writes.
     FileUtils* files = FileUtils::getInstance();
-    const std::string writablePath = files->getWritablePath();
     if (!fileName.empty() &&
-        !WritableFolders::mayChange(files->isAbsolutePath(fileName) ? fileName : writablePath + fileName,
-                                    "save a screen capture as", writablePath))
+        !WritableFolders::admits(files->isAbsolutePath(fileName) ? fileName
+                                                                 : files->getWritablePath() + fileName,
+                                 "save a screen capture as"))
         return luaL_error(
             L,
             "utils:captureScreen: argument 2 ('fileName') '%s' lies outside the writable, caches "
-            "and temporary folders",
+            "and temporary folders, or crosses a link in them",
             fileName.c_str());
     const int handler = ScriptRefMaps::referenceFunction(L, 2);
     utils::captureScreen(

@@ -1,19 +1,55 @@
 #include "game/astar/AStarBindings.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <lua.hpp>
 
 #include "game/astar/AStarCellData.h"
 #include "game/astar/AStarGrid.h"
 #include "game/astar/MapAStar.h"
+#include "base/ScriptEngineHolder.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace {
+
+// The script function of one grid request: let go of once it has been called, or when the
+// request is dropped uncalled (the registry destroyed at a soft restart), on the script's
+// thread; a state that closes first takes it with it.
+class GridHandler {
+public:
+    explicit GridHandler(int id) : _id(id) {}
+    ~GridHandler() { release(std::exchange(_id, 0)); }
+    GridHandler(const GridHandler&) = delete;
+    GridHandler& operator=(const GridHandler&) = delete;
+
+    void call(AStarGrid* grid) {
+        const int id = std::exchange(_id, 0);
+        if (id == 0 || !gx::LuaEngine::hasInstance())
+            return;
+        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
+        if (grid != nullptr)
+            stack->pushObject(grid, "AStarGrid");
+        else
+            stack->pushNil();
+        stack->executeFunctionByHandler(id, 1);
+        release(id);
+    }
+
+private:
+    static void release(int id) {
+        if (id != 0 && gx::LuaEngine::hasInstance() && !gx::ScriptEngineHolder::isOffScriptThread())
+            gx::LuaEngine::getInstance()->removeScriptHandler(id);
+    }
+
+    int _id;
+};
 
 int lua_kel_util_MapAStar_getAStarAsync(lua_State* L) {
     auto* registry = gx::luaval_to_self<MapAStar>(L, "MapAStar", "lua_kel_util_MapAStar_getAStarAsync");
@@ -23,18 +59,9 @@ int lua_kel_util_MapAStar_getAStarAsync(lua_State* L) {
                            gx::luaval_to_std_string(L, 3, &fileName, "lua_kel_util_MapAStar_getAStarAsync");
     if (!converted)
         return luaL_error(L, "invalid arguments in function 'lua_kel_util_MapAStar_getAStarAsync'");
-    // Kept for the script state: the completion runs once, and a soft restart drops the state.
-    const int handler = lua_isfunction(L, 4) ? gx::ScriptRefMaps::referenceFunction(L, 4) : 0;
-    registry->getAStarAsync(mapId, fileName, [handler](AStarGrid* grid) {
-        if (handler == 0 || !gx::LuaEngine::hasInstance())
-            return;
-        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-        if (grid != nullptr)
-            stack->pushObject(grid, "AStarGrid");
-        else
-            stack->pushNil();
-        stack->executeFunctionByHandler(handler, 1);
-    });
+    auto handler =
+        std::make_shared<GridHandler>(lua_isfunction(L, 4) ? gx::ScriptRefMaps::referenceFunction(L, 4) : 0);
+    registry->getAStarAsync(mapId, fileName, [handler](AStarGrid* grid) { handler->call(grid); });
     return 0;
 }
 

@@ -1,20 +1,14 @@
 #include "game/services/DataFolders.h"
 
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/Log.h"
-#include "io/FileUtils.h"
-#include "io/WritableFolders.h"
 
-namespace {
-
-using gx::WritableFolders;
-
-// The data folders: the writable folder and the caches folder, by the file layer's rule.
-bool inDataFolders(const std::string& path, bool rootItself) {
-    return WritableFolders::contains(path, WritableFolders::Roots::Data,
-                                     gx::FileUtils::getInstance()->getWritablePath(), rootItself);
+host::FileGate DataFolders::gate() {
+    return host::FileGate::data();
 }
-
-} // namespace
 
 bool DataFolders::isSafeFileName(const std::string& fileName) {
     if (fileName.empty() || fileName[0] == '/' || fileName.find('\\') != std::string::npos ||
@@ -33,7 +27,7 @@ bool DataFolders::isSafeFileName(const std::string& fileName) {
 }
 
 bool DataFolders::isInside(const std::string& folder) {
-    return inDataFolders(folder, true);
+    return gate().admits(folder, true);
 }
 
 bool DataFolders::isSafeTarget(const std::string& folder, const std::string& fileName) {
@@ -42,9 +36,33 @@ bool DataFolders::isSafeTarget(const std::string& folder, const std::string& fil
                 fileName.c_str());
         return false;
     }
-    if (!isInside(folder) || !inDataFolders(folder + fileName, false)) {
-        gx::log("refused the folder %s: files land only below the data folders", folder.c_str());
+    std::string reason;
+    if (!isInside(folder) || !gate().admits(folder + fileName, false, &reason)) {
+        gx::log("refused the folder %s: files land only below the data folders%s%s", folder.c_str(),
+                reason.empty() ? "" : ": ", reason.c_str());
         return false;
     }
     return true;
+}
+
+FILE* DataFolders::openStream(const std::string& path, const char* mode) {
+    const bool append = std::strchr(mode, 'a') != nullptr;
+    std::string reason;
+    const int fd = gate().openFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666, &reason);
+    if (fd < 0) {
+        gx::log("refused to write %s: %s", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
+    if (stream == nullptr)
+        ::close(fd);
+    return stream;
+}
+
+bool DataFolders::writeFile(const std::string& path, const void* bytes, size_t size, mode_t exactMode) {
+    std::string reason;
+    if (gate().writeFile(path, bytes, size, exactMode, &reason))
+        return true;
+    gx::log("refused to write %s: %s", path.c_str(), reason.c_str());
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/services/DataFolders.h"
 #include "io/CompressedDataUtils.h"
 
 const char HttpReply::kSeparator[] = "|{&&}|";
@@ -34,7 +35,7 @@ bool HttpReply::split(const std::vector<char>& body, std::vector<char>& textPart
 int HttpReply::appendToFile(const std::string& path, const std::vector<char>& bytes, int& total) {
     if (bytes.empty())
         return kOk;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "ab+"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(DataFolders::openStream(path, "ab"), std::fclose);
     if (!file)
         return kOpenFailed;
     int status = kOk;

@@ -38,6 +38,8 @@ void callWithTable(int handler, const gx::ScriptValueDict& table) {
 TamAudioManager* TamAudioManager::getInstance() {
     if (s_audioManager == nullptr)
         s_audioManager = new (std::nothrow) TamAudioManager();
+    else
+        s_audioManager->listen();
     return s_audioManager;
 }
 
@@ -50,7 +52,14 @@ void TamAudioManager::destroyInstance() {
 }
 
 TamAudioManager::TamAudioManager() {
+    listen();
+}
+
+void TamAudioManager::listen() {
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    if (_listeningOn.isSetTo(dispatcher))
+        return;
+    _listeningOn.reset(dispatcher);
     for (const char* name : {kPlayEnd, kRecordEnd, kVolumeChanged})
         dispatcher->addCustomEventListener(name, [](gx::EventCustom* event) {
             if (s_audioManager != nullptr)

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
 
 namespace gx {
 class EventCustom;
+class EventDispatcher;
 } // namespace gx
 
 // The scripts' voice messages: relays the custom events "onPlayEnd" ({"playOK": true} to
@@ -15,6 +17,8 @@ class EventCustom;
 // kept for the whole process. Main thread only.
 class TamAudioManager : public gx::Ref {
 public:
+    // The scripts of each run of the game ask for it: on a new Director's dispatcher (a soft
+    // restart builds one) the listeners are added again.
     static TamAudioManager* getInstance();
     // Removes the listeners and frees the manager (tests; the game keeps it).
     static void destroyInstance();
@@ -34,8 +38,12 @@ public:
 
 private:
     TamAudioManager();
+    // Adds the listeners unless this dispatcher has them already. A restart in place keeps its
+    // Director and dispatcher: the listeners its reset removed stay removed.
+    void listen();
     void onVoiceEvent(gx::EventCustom* event);
 
     int _recordHandler = 0;
     int _playHandler = 0;
+    gx::TrackedRef<gx::EventDispatcher> _listeningOn;
 };

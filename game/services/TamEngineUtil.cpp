@@ -52,7 +52,7 @@ std::string dataTarget(const std::string& path) {
 }
 
 bool writeBytes(const std::string& path, const std::string& bytes, const char* mode) {
-    FILE* file = std::fopen(path.c_str(), mode);
+    FILE* file = DataFolders::openStream(path, mode);
     if (file == nullptr)
         return false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -154,12 +154,12 @@ bool TamEngineUtil::writeStringToWritableFile(const std::string& relativePath, c
 
 bool TamEngineUtil::writeFile(const std::string& path, const std::string& bytes) {
     const std::string target = dataTarget(path);
-    return !target.empty() && writeBytes(target, bytes, "w+b");
+    return !target.empty() && writeBytes(target, bytes, "wb");
 }
 
 bool TamEngineUtil::appendToWritableFile(const std::string& relativePath, const std::string& bytes) {
     const std::string target = writableTarget(relativePath);
-    return !target.empty() && writeBytes(target, bytes, "a+b");
+    return !target.empty() && writeBytes(target, bytes, "ab");
 }
 
 bool TamEngineUtil::moveFile(const std::string& from, const std::string& to) {

@@ -323,7 +323,9 @@ void TamHttpServer::start() {
     if (_context == nullptr)
         gx::log("TamHttpServer: the web server did not start on %s", ports.c_str());
     else
-        gx::log("TamHttpServer: listening on %s", ports.c_str());
+        gx::log("TamHttpServer: listening on %s, no token asked: it serves %s to whoever reaches %s",
+                ports.c_str(), _root.c_str(),
+                DebugAccess::isLoopback(address) ? "this machine" : "that address");
 #else
     gx::log("TamHttpServer: this build has no debug web server");
 #endif

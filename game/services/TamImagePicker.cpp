@@ -97,23 +97,7 @@ std::vector<Coverage> coverages(int sourceSize, int targetSize) {
 }
 
 bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int file = mkstemp(temporary.data());
-    if (file < 0)
-        return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (count <= 0)
-            break;
-        written += static_cast<size_t>(count);
-    }
-    const bool complete = written == bytes.size() && fchmod(file, 0644) == 0;
-    if (::close(file) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return DataFolders::writeFile(path, bytes.data(), bytes.size(), 0644);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ TamPushNotificationCenter* s_notificationCenter = nullptr;
 TamPushNotificationCenter* TamPushNotificationCenter::getInstance() {
     if (s_notificationCenter == nullptr)
         s_notificationCenter = new (std::nothrow) TamPushNotificationCenter();
+    else
+        s_notificationCenter->listen();
     return s_notificationCenter;
 }
 
@@ -35,7 +37,14 @@ void TamPushNotificationCenter::destroyInstance() {
 
 TamPushNotificationCenter::TamPushNotificationCenter() {
     TamPushNotificationCenter_iOS::getInstance();
+    listen();
+}
+
+void TamPushNotificationCenter::listen() {
     gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+    if (_listeningOn.isSetTo(dispatcher))
+        return;
+    _listeningOn.reset(dispatcher);
     dispatcher->addCustomEventListener(kWillResignActiveEvent, [](gx::EventCustom*) {
         if (s_notificationCenter != nullptr)
             s_notificationCenter->executeNotificationHandler(true);

@@ -3,6 +3,11 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/TrackedRef.h"
+
+namespace gx {
+class EventDispatcher;
+} // namespace gx
 
 // The scripts' local notifications. When the application is about to resign active the
 // centre calls the notification handler with {"flag": true}; the scripts then add
@@ -13,6 +18,8 @@
 // thread only.
 class TamPushNotificationCenter : public gx::Ref {
 public:
+    // Each run of the game asks for it: on a new Director's dispatcher (a soft restart
+    // builds one) the listeners are added again.
     static TamPushNotificationCenter* getInstance();
     // Removes every listener of the two events and frees the centre (tests; the game keeps it).
     static void destroyInstance();
@@ -35,6 +42,10 @@ public:
 
 private:
     TamPushNotificationCenter();
+    // Adds the listeners unless this dispatcher has them already. A restart in place keeps its
+    // Director and dispatcher: the listeners its reset removed stay removed.
+    void listen();
 
     int _notificationHandler = 0;
+    gx::TrackedRef<gx::EventDispatcher> _listeningOn;
 };

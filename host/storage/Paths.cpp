@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/app/Failure.h"
+#include "host/storage/FileGate.h"
 
 namespace host {
 
@@ -42,6 +43,29 @@ std::string folderInRoot(const char* name, std::string* reason) {
     return folder;
 }
 
+// Made once; removed at exit by the process that made it, never by a child that inherits it.
+struct TemporaryFolder {
+    TemporaryFolder() {
+        const std::string system = environment("TMPDIR");
+        std::string pattern = (system.empty() ? std::string("/tmp") : system) + "/vostel-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()) == nullptr) {
+            failure = "cannot make a temporary folder in " + pattern + ": " + std::strerror(errno);
+            return;
+        }
+        path = buffer.data();
+        owner = ::getpid();
+    }
+    ~TemporaryFolder() {
+        if (!path.empty() && owner == ::getpid())
+            FileGate({path.substr(0, path.rfind('/'))}).removeTree(path);
+    }
+    std::string path;
+    std::string failure;
+    pid_t owner = 0;
+};
+
 } // namespace
 
 std::string Paths::dataRoot() {
@@ -66,6 +90,13 @@ std::string Paths::cachesDirectory(std::string* reason) {
 
 std::string Paths::settingsFile() {
     return dataRoot() + "/Preferences.plist";
+}
+
+std::string Paths::temporaryDirectory(std::string* reason) {
+    static const TemporaryFolder s_folder;
+    if (s_folder.path.empty())
+        fail(reason, s_folder.failure);
+    return s_folder.path;
 }
 
 bool Paths::availableSpace(uint64_t& bytes, std::string* reason) {

@@ -20,6 +20,11 @@ public:
     static std::string cachesDirectory(std::string* reason = nullptr);
     // <data root>/Preferences.plist, the file of the settings store.
     static std::string settingsFile();
+    // The program's own temporary folder: a private folder made in $TMPDIR (else /tmp) at
+    // the first call and removed with what is in it when the process that made it exits.
+    // Only this folder of the system's temporary one is the program's to change. Empty,
+    // with the reason, when it cannot be made.
+    static std::string temporaryDirectory(std::string* reason = nullptr);
     // Bytes an unprivileged writer may still use on the file system holding Documents.
     static bool availableSpace(uint64_t& bytes, std::string* reason = nullptr);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/app/Failure.h"
+#include "host/storage/FileGate.h"
 #include "host/storage/PropertyListBinary.h"
 #include "host/storage/PropertyListXml.h"
 
@@ -17,20 +18,6 @@ namespace {
 
 std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -95,39 +82,11 @@ bool PropertyList::writeFileAtomically(const std::string& path, const std::strin
                                        std::string* reason) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
+    if (slash + 1 >= path.size() && slash != std::string::npos)
         return fail(reason, "cannot write to a folder path: " + path);
-    // A hidden temporary in the target's own folder, so the rename stays on one file system.
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(reason, systemError("cannot create a temporary file for", path));
-    temp = templ.data();
-    std::string why;
-    if (::fchmod(fd, mode) != 0)
-        why = systemError("cannot set the mode of", temp);
-    else if (!writeAll(fd, bytes.data(), bytes.size()))
-        why = systemError("cannot write", temp);
-    else if (::fsync(fd) != 0)
-        why = systemError("cannot sync", temp);
-    if (::close(fd) != 0 && why.empty())
-        why = systemError("cannot close", temp);
-    if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
-        why = systemError("cannot replace", path);
-    if (!why.empty()) {
-        ::unlink(temp.c_str());
-        return fail(reason, why);
-    }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The file gate over the file's own folder: a temporary beside it renamed over it, and no
+    // link followed at the name.
+    return FileGate({folder}).writeFile(path, bytes.data(), bytes.size(), mode, reason);
 }
 
 } // namespace host

@@ -12,7 +12,7 @@
 
 namespace sdk {
 
-HttpSession::HttpSession(int workers) {
+HttpSession::HttpSession(int workers) : _cancelled(std::make_shared<std::atomic<bool>>(false)) {
     // libcurl's global set-up on the thread that makes the session, not on a worker.
     host::CurlSetup::initOnce();
     for (int i = 0; i < std::max(1, workers); ++i)
@@ -20,12 +20,26 @@ HttpSession::HttpSession(int workers) {
 }
 
 HttpSession::~HttpSession() {
+    stop();
+}
+
+void HttpSession::cancelAll() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _cancelled->store(true);
+    _cancelled = std::make_shared<std::atomic<bool>>(false);
+}
+
+void HttpSession::stop() {
+    std::vector<std::thread> workers;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
+        _cancelled->store(true);
+        workers.swap(_workers);
     }
     _wake.notify_all();
-    for (std::thread& worker : _workers)
+    // The queued requests are drained, each at once: their flag is set.
+    for (std::thread& worker : workers)
         worker.join();
 }
 
@@ -99,12 +113,28 @@ bool HttpSession::waitForSharedIdle(double seconds) {
     return session == nullptr || session->waitForIdle(seconds);
 }
 
+void HttpSession::cancelShared() {
+    if (HttpSession* session = sharedSession.load())
+        session->cancelAll();
+}
+
+void HttpSession::stopShared() {
+    if (HttpSession* session = sharedSession.load())
+        session->stop();
+}
+
 void HttpSession::start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _jobs.push_back(Job{std::move(request), std::move(completion), std::move(redirects)});
+        if (!_stopping) {
+            _jobs.push_back(Job{std::move(request), std::move(completion), std::move(redirects), _cancelled});
+            _wake.notify_one();
+            return;
+        }
     }
-    _wake.notify_one();
+    auto reply = std::make_shared<Reply>();
+    reply->error = "cancelled";
+    host::MainQueue::main().async([completion = std::move(completion), reply] { completion(*reply); });
 }
 
 std::string HttpSession::contentTypeOf(const std::vector<std::string>& headerLines) {
@@ -147,8 +177,14 @@ void HttpSession::work() {
             _jobs.pop_front();
             ++_running;
         }
-        const host::HttpTransfer::Result result =
-            job.redirects ? runChecked(job.request, job.redirects) : host::HttpTransfer::run(job.request);
+        host::HttpTransfer::Result result;
+        if (job.cancelled->load()) {
+            result.error = "cancelled";
+        } else {
+            job.request.cancelled = job.cancelled.get();
+            result =
+                job.redirects ? runChecked(job.request, job.redirects) : host::HttpTransfer::run(job.request);
+        }
         auto reply = std::make_shared<Reply>();
         reply->answered = result.answered;
         reply->status = result.status;

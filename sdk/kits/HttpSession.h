@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +37,7 @@ public:
                                              std::string* reason)>;
 
     explicit HttpSession(int workers = 4);
-    ~HttpSession(); // finishes the transfers under way; their completions stay posted
+    ~HttpSession(); // stops: never waits on a slow peer
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
@@ -43,9 +45,20 @@ public:
     // waitForIdle on the shared session, at once when it was never made: a run that counts
     // frames calls it before each tick, so each reply is seen at the same frame every time.
     static bool waitForSharedIdle(double seconds);
+    // cancelAll and stop on the shared session, nothing when it was never made: the game's
+    // soft restart cancels, the program's end stops.
+    static void cancelShared();
+    static void stopShared();
 
-    // Without a redirect check the request's own followRedirects applies.
+    // Without a redirect check the request's own followRedirects applies. The session sets
+    // the request's cancel flag. After stop the request completes at once, unanswered.
     void start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects = nullptr);
+    // Every request queued or under way ends unanswered with the error "cancelled", a transfer
+    // within about a second (the time-outs alone let a peer that sends a byte now and then
+    // hold it for ever); each still completes once. Later requests run as before.
+    void cancelAll();
+    // cancelAll, and the workers are joined; later requests are not sent.
+    void stop();
     // Waits until no transfer is queued or running (their completions are then posted),
     // at most `seconds`; true when none is left.
     bool waitForIdle(double seconds);
@@ -55,10 +68,13 @@ public:
     static std::string contentTypeOf(const std::vector<std::string>& headerLines);
 
 private:
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
     struct Job {
         host::HttpTransfer::Request request;
         Completion completion;
         RedirectCheck redirects;
+        // The flag of the requests started since the last cancelAll.
+        CancelFlag cancelled;
     };
     void work();
 
@@ -68,6 +84,7 @@ private:
     std::deque<Job> _jobs;
     int _running = 0;
     bool _stopping = false;
+    CancelFlag _cancelled;
     std::vector<std::thread> _workers;
 };
 

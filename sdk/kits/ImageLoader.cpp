@@ -5,6 +5,7 @@
 #include "sdk/kits/HttpSession.h"
 
 #include "host/device/SystemLog.h"
+#include "host/storage/FileGate.h"
 #include "host/storage/Paths.h"
 #include "host/ui/Image.h"
 #include "host/ui/ImageView.h"
@@ -111,7 +112,7 @@ void ImageLoader::loadImage(const std::string& url, Completion completion) {
                 completion(image, Source::Disk);
             return;
         }
-        std::remove(diskPath(url).c_str());
+        host::FileGate({_folder}).remove(diskPath(url));
     }
     if (!webAddress(url)) {
         host::SystemLog::write(
@@ -193,22 +194,10 @@ void ImageLoader::store(const std::string& url, const std::string& bytes) {
         host::SystemLog::write(("image loader: no disk cache: " + reason).c_str());
         return;
     }
-    // Written aside and renamed, so a reader never sees half a file.
-    const std::string path = diskPath(url);
-    const std::string partial = path + ".part";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += std::size_t(n);
-    }
-    const bool complete = ::close(fd) == 0 && written == bytes.size();
-    if (!complete || std::rename(partial.c_str(), path.c_str()) != 0)
-        std::remove(partial.c_str());
+    // Through the file gate, in the cache folder only: written aside and renamed, so a reader
+    // never sees half a file, and never through a link planted at the name.
+    if (!host::FileGate({_folder}).writeFile(diskPath(url), bytes.data(), bytes.size(), 0600, &reason))
+        host::SystemLog::write(("image loader: cannot keep an image: " + reason).c_str());
 }
 
 void ImageLoader::clearMemory() {

@@ -44,6 +44,7 @@ TEST(CommandLine, DeterministicHeadlessRunWithScreenshotAndSimulatedCalls) {
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
+    const std::string longToken(1025, 't');
     const std::vector<std::vector<const char*>> cases = {
         {"--frames"},
         {"--frames", "-1"},
@@ -84,6 +85,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--debug-console-address", "localhost"}, // dotted IPv4 only
         {"--debug-server-address", "::1"},
         {"--debug-console-token", ""},
+        {"--debug-console-token", "fifteen-bytes.."}, // a token has 16 to 1024 bytes
+        {"--debug-console-token", longToken.c_str()},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -268,14 +271,20 @@ TEST(CommandLine, InputOptionsReadFromAFile) {
 TEST(CommandLine, DebugDoorOptionsComeFromTheCommandLineOrTheEnvironment) {
     CommandLine options;
     std::string error;
-    ASSERT_TRUE(parse({"--debug-console-address", "0.0.0.0", "--debug-console-token", "t0k"}, options, error))
+    ASSERT_TRUE(parse({"--debug-console-address", "0.0.0.0", "--debug-console-token", "sixteen-bytes..."},
+                      options, error))
         << error;
     setenv("VOSTEL_DEBUG_CONSOLE_ADDRESS", "10.0.0.1", 1);
     setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "192.168.0.2", 1);
-    setenv("VOSTEL_DEBUG_CONSOLE_TOKEN", "from-env", 1);
+    setenv("VOSTEL_DEBUG_CONSOLE_TOKEN", "from-the-environment", 1);
     EXPECT_TRUE(CommandLine::readEnvironment(options, error)) << error;
     EXPECT_EQ(options.debugConsoleAddress, "0.0.0.0");
-    EXPECT_EQ(options.debugConsoleToken, "t0k");
+    EXPECT_EQ(options.debugConsoleToken, "sixteen-bytes...");
+    // A short token from the environment stops the start with a message saying why.
+    CommandLine shortToken;
+    setenv("VOSTEL_DEBUG_CONSOLE_TOKEN", "short", 1);
+    EXPECT_FALSE(CommandLine::readEnvironment(shortToken, error));
+    EXPECT_EQ(error, "VOSTEL_DEBUG_CONSOLE_TOKEN: a console token has 16 to 1024 bytes, this one 5");
     EXPECT_EQ(options.debugServerAddress, "192.168.0.2");
     CommandLine bare;
     setenv("VOSTEL_DEBUG_SERVER_ADDRESS", "every", 1);

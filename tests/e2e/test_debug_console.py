@@ -77,7 +77,8 @@ class DebugConsole(unittest.TestCase):
         # Append mode: the child shares this file's offset, and the test's reads move it;
         # without it the child's next lines would land over earlier ones.
         self.output = open(os.path.join(self.tmp, "output.txt"), "a+")
-        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=bundle)
+        # A run the tear-down kills leaves its temporary folder behind: it goes with self.tmp.
+        env = dict(os.environ, VOSTEL_DATA_ROOT=self.data, VOSTEL_BUNDLE_DIR=bundle, TMPDIR=self.tmp)
         self.vostel = subprocess.Popen([BIN, "--headless", "--seconds", "120"], stdout=self.output,
                                        stderr=subprocess.STDOUT, env=env)
         self.clients = []
@@ -232,7 +233,7 @@ class DebugConsoleDoor(unittest.TestCase):
             with open(output_path) as f:
                 return f.read()
         with open(output_path, "a+") as output:
-            run_env = dict(os.environ, VOSTEL_DATA_ROOT=data, VOSTEL_BUNDLE_DIR=self.bundle, **env)
+            run_env = dict(os.environ, VOSTEL_DATA_ROOT=data, VOSTEL_BUNDLE_DIR=self.bundle, TMPDIR=data, **env)
             for name in ("VOSTEL_DEBUG_CONSOLE_ADDRESS", "VOSTEL_DEBUG_CONSOLE_TOKEN"):
                 if name not in env:
                     run_env.pop(name, None)
@@ -255,7 +256,7 @@ class DebugConsoleDoor(unittest.TestCase):
 
     def test_only_the_start_option_opens_the_console_off_loopback(self):
         elsewhere = other_address()
-        token_env = {"VOSTEL_DEBUG_CONSOLE_ADDRESS": "0.0.0.0", "VOSTEL_DEBUG_CONSOLE_TOKEN": "s3cret"}
+        token_env = {"VOSTEL_DEBUG_CONSOLE_ADDRESS": "0.0.0.0", "VOSTEL_DEBUG_CONSOLE_TOKEN": "s3cret-start-token"}
         rows = [
             ("settings every interface", {"DebugConsoleBindAddress": ""}, {}, "127.0.0.1"),
             ("settings any address", {"DebugConsoleBindAddress": "0.0.0.0"}, {}, "127.0.0.1"),
@@ -279,7 +280,7 @@ class DebugConsoleDoor(unittest.TestCase):
                     self.assertEqual(read_until(wrong, b"never"), b"Wrong token\n")
                     wrong.close()
                     self.assertEqual(read_until(conn, b": "), b"token: ")
-                    conn.sendall(b"s3cret\n")
+                    conn.sendall(b"s3cret-start-token\n")
                     self.assertEqual(conn.recv(2), b"> ")
                     return conn
                 self.run_console(settings, env, check)

@@ -4,6 +4,8 @@
 #include "FuzzScratch.h"
 #include "network/CookieFile.h"
 
+#include "host/storage/Paths.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,11 +32,14 @@ bool sameRecords(const std::vector<gx::network::CookieRecord>& a,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzscratch::folder();
+    // The cookie file is written through the file gate, so it lies in the Documents folder.
+    if (host::Paths::documentsDirectory().empty())
+        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzscratch::write("cookies.txt", data, size);
+    const std::string path = fuzzscratch::write("data/Documents/cookies.txt", data, size);
     gx::network::CookieFile file(path);
     if (!file.readCookieFile())
         std::abort();

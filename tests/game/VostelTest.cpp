@@ -7,8 +7,11 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "base/ScriptEngineHolder.h"
+#include "event/EventDispatcher.h"
 #include "game/ScriptPackageStore.h"
 #include "game/Vostel.h"
+#include "game/services/TamAudioManager.h"
+#include "game/services/TamPushNotificationCenter.h"
 #include "network/HttpClient.h"
 #include "nxf/reactor/CReactor.h"
 #include "scripting/LuaEngine.h"
@@ -27,6 +30,8 @@ protected:
     void TearDown() override {
         vostel()->stopRMINetwork();
         vostel()->clearEnterForeBackGroundEventListener();
+        TamPushNotificationCenter::destroyInstance();
+        TamAudioManager::destroyInstance();
         gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
         if (gx::LuaEngine::hasInstance())
             delete gx::LuaEngine::getInstance();
@@ -52,6 +57,38 @@ protected:
     }
 
     lua_State* state() { return gx::LuaEngine::getInstance()->getLuaStack()->getLuaState(); }
+
+    // A game whose services tell the scripts what they hear, in the global "heard".
+    void runListeningGame() {
+        writeBytes(
+            bundlePath() + "PelvarnS_arm64",
+            package({{"Main", "heard = {}\n"
+                              "local function hear(what) heard[#heard + 1] = what end\n"
+                              "TamPushNotificationCenter:getInstance():registerNotificationHandle("
+                              "function(t) hear('push ' .. tostring(t.flag)) end)\n"
+                              "TamAudioManager:getInstance():registerPlayHandler("
+                              "function(t) hear('play ' .. tostring(t.playOK)) end)\n"
+                              "local device = KelDeviceStatusListener:getInstance()\n"
+                              "device:addReceiveMemoryWarningEventListener(function() hear('memory') end)\n"
+                              "device:addLifecycleEventListener(function(n) hear('life ' .. n) end)"}}));
+        std::string output;
+        runCaptured(output);
+    }
+    // Dispatches each service's event on the Director of the moment; what the scripts heard.
+    std::string heardEvents() {
+        gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
+        dispatcher->setEnabled(true);
+        int lifecycle = 4;
+        dispatcher->dispatchCustomEvent("US_APP_WILL_RESIGN_ACTIVE");
+        dispatcher->dispatchCustomEvent("onPlayEnd");
+        dispatcher->dispatchCustomEvent("DEVICE_RECEIVE_MEMORY_WARNING");
+        dispatcher->dispatchCustomEvent("DEVICE_LIFECYCLE_CHANGED", &lifecycle);
+        lua_State* L = state();
+        luaL_dostring(L, "return table.concat(heard, '|')");
+        const std::string heard = lua_isstring(L, -1) ? lua_tostring(L, -1) : "no heard table";
+        lua_settop(L, 0);
+        return heard;
+    }
 
     gx::Director* director = nullptr;
 };
@@ -195,6 +232,33 @@ TEST_F(VostelTest, SoftRestartRunsTheGameAgainOnAFreshState) {
 
     // The new Director polls the network again.
     gx::Director::getInstance()->mainLoop();
+}
+
+// Each run of the game has its services listen on the Director of that run: the first one,
+// and the new one each soft restart builds.
+TEST_F(VostelTest, TheServicesHearTheirEventsAfterSoftRestarts) {
+    runListeningGame();
+    for (int restarts = 0; restarts < 3; ++restarts) {
+        SCOPED_TRACE(restarts);
+        EXPECT_EQ(heardEvents(), "push true|play true|memory|life 4");
+        gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        gx::Director::getInstance()->mainLoop();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+// A restart in place keeps its Director: the listeners its reset removed stay removed, also
+// when the scripts ask for the services again.
+TEST_F(VostelTest, ARestartInPlaceLeavesTheServicesListenersRemoved) {
+    runListeningGame();
+    director->restart();
+    director->mainLoop();
+    gx::LuaEngine::getInstance()->executeString("TamPushNotificationCenter:getInstance()\n"
+                                                "TamAudioManager:getInstance()");
+    EXPECT_EQ(heardEvents(), "");
 }
 
 TEST_F(VostelTest, ForegroundListenerHearsTheApplication) {

@@ -1,7 +1,9 @@
 #pragma once
 
-// A fresh folder in the system's temporary folder ($TMPDIR, else /tmp) for one test,
-// removed with everything in it when the object goes away.
+// A fresh folder for one test, removed with everything in it when the object goes away. By
+// default it lies in the system's temporary folder ($TMPDIR, else /tmp), outside every folder
+// the file gate admits unless a test points the data root into it; Where::Program puts it in
+// the program's own temporary folder (host::Paths::temporaryDirectory), which the gate admits.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +11,18 @@
 #include <system_error>
 #include <vector>
 
+#include "host/storage/Paths.h"
+
 namespace testsupport {
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "vostel-test") {
-        std::string pattern = systemFolder() + "/" + prefix + "-XXXXXX";
+    enum class Where { Program, System };
+
+    explicit TempFolder(const std::string& prefix = "vostel-test", Where where = Where::System) {
+        const std::string parent =
+            where == Where::Program ? host::Paths::temporaryDirectory() : systemFolder();
+        std::string pattern = parent + "/" + prefix + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data()) != nullptr)

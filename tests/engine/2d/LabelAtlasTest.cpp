@@ -103,7 +103,7 @@ TEST_F(LabelAtlasTest, OpacityIsFoldedIntoTheColourOnce) {
 
 // The property list names the image beside it; one without an item size makes no label.
 TEST_F(LabelAtlasTest, PropertyListForm) {
-    testsupport::TempFolder folder;
+    testsupport::TempFolder folder("vostel-test", testsupport::TempFolder::Where::Program);
     gx::Image* image = makeCharMapImage();
     ASSERT_TRUE(image->saveToFile(folder / "digits.png", false));
     image->release();

@@ -1,5 +1,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
 
 #include <string>
@@ -370,6 +373,40 @@ TEST_F(RenderTextureTest, RefusesBadNames) {
     EXPECT_EQ(record.calls, 2);
     EXPECT_FALSE(record.succeeded);
     EXPECT_EQ(record.path, folder / "missing/shot.png");
+}
+
+// The save writes the name it was asked about: a link planted at the name the image writer
+// once used for its temporary file, or one put in place of a folder after the save was
+// asked for and before the frame wrote it, is not followed; nothing lands outside.
+TEST_F(RenderTextureTest, SavesFollowNoLinkPlantedBeforeOrAfterTheCheck) {
+    namespace fs = std::filesystem;
+    RenderTexture* texture = halfGreen();
+    ASSERT_NE(texture, nullptr);
+    testsupport::TempFolder outside("gx-rt-outside");
+    const std::string victim = outside / "victim";
+    { std::ofstream(victim) << "kept"; }
+    fs::create_symlink(victim, folder / "shot.png.tmp");
+    fs::create_directories(folder / "shots");
+
+    SaveRecord beside;
+    SaveRecord swapped;
+    ASSERT_TRUE(texture->saveToFile("shot.png", true, recordInto(beside)));
+    ASSERT_TRUE(texture->saveToFile("shots/late.png", true, recordInto(swapped)));
+    fs::rename(folder / "shots", folder / "shots-moved");
+    fs::create_symlink(outside.path(), folder / "shots");
+    ::testing::internal::CaptureStdout();
+    renderer->render();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(beside.calls, 1);
+    EXPECT_TRUE(beside.succeeded) << "the file itself lands where it was asked";
+    EXPECT_TRUE(fs::is_regular_file(folder / "shot.png"));
+    ASSERT_EQ(swapped.calls, 1);
+    EXPECT_FALSE(swapped.succeeded);
+    EXPECT_NE(logged.find("is a link or not a folder"), std::string::npos) << logged;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_FALSE(fs::exists(outside / "late.png"));
 }
 
 // A depth-stencil buffer is accepted; a frame buffer GL cannot complete fails the create.

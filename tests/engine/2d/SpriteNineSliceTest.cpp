@@ -202,7 +202,7 @@ TEST_F(SpriteNineSliceTest, StretchFactor) {
 // cache records the insets they give on the sheet's texture, and a sprite of the frame's
 // inside stretched with them keeps its corners.
 TEST_F(SpriteNineSliceTest, NinePatchSheetFramesRecordTheirCapInsets) {
-    testsupport::TempFolder folder;
+    testsupport::TempFolder folder("vostel-test", testsupport::TempFolder::Where::Program);
     // 16 x 16 sheet; the frame is its top-left 12 x 12, marks at 4 to 7 on the top row and
     // left column; inside, zones of 3, 4 and 3 pixels: corners red (top-left yellow),
     // edges green, centre blue.

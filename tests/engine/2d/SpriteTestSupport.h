@@ -50,7 +50,8 @@ protected:
         SpriteGLTest::TearDown();
     }
 
-    testsupport::TempFolder folder;
+    // In the program's own temporary folder, which the file gate admits.
+    testsupport::TempFolder folder{"vostel-test", testsupport::TempFolder::Where::Program};
     std::string previousWritablePath;
 };
 

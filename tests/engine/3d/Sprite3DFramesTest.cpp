@@ -81,7 +81,7 @@ protected:
         return readPixels();
     }
 
-    testsupport::TempFolder folder{"sprite3d-frames"};
+    testsupport::TempFolder folder{"sprite3d-frames", testsupport::TempFolder::Where::Program};
     gx::Scene* scene = nullptr;
 };
 

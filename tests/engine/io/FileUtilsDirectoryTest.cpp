@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/io/FileUtilsTestSupport.h"
+#include "host/storage/Paths.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 
@@ -86,22 +87,27 @@ template <typename Done> bool pump(gx::Scheduler& scheduler, Done done) {
     return true;
 }
 
-// Writes, renames, removals and new folders stay inside the writable, caches and temporary
-// folders, ".." and links resolved; reads go anywhere. The temporary folder is one of the
-// test's own here, so "outside" is a sibling of it.
+// Writes, renames, removals and new folders stay inside the writable, caches and program's
+// temporary folders, with ".." folded and no link below them followed; reads go anywhere.
+// "Outside" is a folder in the system's temporary folder, beside the program's own.
 TEST_F(FileUtilsDirectoryTest, ChangesStayInsideTheWritableCachesAndTemporaryFolders) {
     namespace fs = std::filesystem;
-    const char* const previousTemporary = std::getenv("TMPDIR");
-    const std::string keptTemporary = previousTemporary ? previousTemporary : "";
-    const std::string temporary = _temp + "tmp/";
+    const std::string temporary = host::Paths::temporaryDirectory() + "/";
     const std::string documents = _temp + "data/Documents/";
     const std::string caches = _temp + "data/Caches/";
-    const std::string outside = _temp + "outside/";
-    for (const std::string& folder : {temporary, documents, caches, outside + "dir"})
+    testsupport::TempFolder elsewhere("gx-outside");
+    const std::string outside = elsewhere.slashed();
+    const std::string system = testsupport::TempFolder::systemFolder() + "/";
+    for (const std::string& folder : {documents, caches, outside + "dir"})
         fs::create_directories(folder);
-    setenv("TMPDIR", temporary.c_str(), 1);
     writeFile(outside + "victim.txt", "kept");
     fs::create_symlink(outside, documents + "link");
+    fs::create_symlink(outside + "victim.txt", documents + "victim-link");
+    // The program's folder sits in the system's; a climb out of it stays refused.
+    const std::string outsideName = elsewhere.path().substr(elsewhere.path().rfind('/') + 1) + "/";
+    const std::string climb = temporary + "../" + outsideName;
+    // From Documents up through data, the fixture's folder and the program's temporary one.
+    const std::string upFromDocuments = documents + "../../../../" + outsideName;
 
     struct Case {
         const char* what;
@@ -112,10 +118,17 @@ TEST_F(FileUtilsDirectoryTest, ChangesStayInsideTheWritableCachesAndTemporaryFol
         {"write in the writable folder", [&] { return _fu->writeStringToFile("a", documents + "a.txt"); },
          true},
         {"write in the caches folder", [&] { return _fu->writeStringToFile("a", caches + "a.txt"); }, true},
-        {"write in the temporary folder", [&] { return _fu->writeStringToFile("a", temporary + "a.txt"); },
+        {"write in the program's temporary folder",
+         [&] {
+             return _fu->writeStringToFile("a", temporary + "gx-files-a.txt") &&
+                    _fu->removeFile(temporary + "gx-files-a.txt");
+         },
          true},
-        {"write through ..",
-         [&] { return _fu->writeStringToFile("x", _fu->getWritablePath() + "../../outside/up.txt"); }, false},
+        {"write in the system's temporary folder",
+         [&] { return _fu->writeStringToFile("x", system + "gx-files-system.txt"); }, false},
+        {"write out of the program's temporary folder",
+         [&] { return _fu->writeStringToFile("x", climb + "climbed.txt"); }, false},
+        {"write through ..", [&] { return _fu->writeStringToFile("x", upFromDocuments + "up.txt"); }, false},
         {"write at an absolute path", [&] { return _fu->writeStringToFile("x", outside + "abs.txt"); },
          false},
         {"write through a link", [&] { return _fu->writeStringToFile("x", documents + "link/linked.txt"); },
@@ -125,12 +138,19 @@ TEST_F(FileUtilsDirectoryTest, ChangesStayInsideTheWritableCachesAndTemporaryFol
         {"folder through a link", [&] { return _fu->createDirectory(documents + "link/sub"); }, false},
         {"folder outside", [&] { return _fu->createDirectory(outside + "new"); }, false},
         {"remove outside", [&] { return _fu->removeFile(outside + "victim.txt"); }, false},
-        {"remove through ..", [&] { return _fu->removeFile(documents + "../../outside/victim.txt"); }, false},
+        {"remove through ..", [&] { return _fu->removeFile(upFromDocuments + "victim.txt"); }, false},
+        {"remove through a link", [&] { return _fu->removeFile(documents + "link/victim.txt"); }, false},
         {"rename out", [&] { return _fu->renameFile(documents + "a.txt", outside + "moved.txt"); }, false},
         {"rename in", [&] { return _fu->renameFile(outside + "victim.txt", documents + "taken.txt"); },
          false},
+        {"rename through a link",
+         [&] { return _fu->renameFile(documents + "a.txt", documents + "link/moved.txt"); }, false},
         {"rename inside", [&] { return _fu->renameFile(documents + "a.txt", documents + "b.txt"); }, true},
         {"remove a folder outside", [&] { return _fu->removeDirectory(outside + "dir"); }, false},
+        {"remove a folder through a link", [&] { return _fu->removeDirectory(documents + "link/dir"); },
+         false},
+        {"replace a link to a file", [&] { return _fu->writeStringToFile("y", documents + "victim-link"); },
+         true},
         {"remove the link itself", [&] { return _fu->removeFile(documents + "link"); }, true},
     };
     for (const Case& c : cases) {
@@ -151,13 +171,12 @@ TEST_F(FileUtilsDirectoryTest, ChangesStayInsideTheWritableCachesAndTemporaryFol
     EXPECT_EQ(readFile(outside + "victim.txt"), "kept");
     EXPECT_EQ(_fu->getStringFromFile(outside + "victim.txt"), "kept");
     EXPECT_TRUE(fs::is_directory(outside + "dir"));
-    for (const char* name : {"up.txt", "abs.txt", "linked.txt", "sub", "new", "moved.txt", "set.txt"})
+    for (const char* name :
+         {"up.txt", "abs.txt", "linked.txt", "sub", "new", "moved.txt", "set.txt", "climbed.txt"})
         EXPECT_FALSE(fs::exists(outside + name)) << name;
+    EXPECT_FALSE(fs::exists(system + "gx-files-system.txt"));
     EXPECT_TRUE(fs::exists(documents + "b.txt"));
-    if (previousTemporary)
-        setenv("TMPDIR", keptTemporary.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    EXPECT_EQ(readFile(documents + "victim-link"), "y");
 }
 
 class FileUtilsAsyncTest : public gxtest::FileUtilsTest {

@@ -35,8 +35,8 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A fresh file layer over the fixture bundle, with its data root in a temporary folder
-// that is removed afterwards.
+// A fresh file layer over the fixture bundle, with its data root in a folder of the
+// program's own temporary folder (which the file layer may change) removed afterwards.
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override { gx::FileUtils::destroyInstance(); }
 
-    testsupport::TempFolder _folder{"gx-files"};
+    testsupport::TempFolder _folder{"gx-files", testsupport::TempFolder::Where::Program};
     std::string _temp; // ends in "/"
     gx::FileUtils* _fu = nullptr;
 };

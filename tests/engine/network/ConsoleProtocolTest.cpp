@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "network/DebugAccess.h"
 
@@ -16,6 +18,7 @@ namespace {
 const std::string kProtocolPrompt = "> ";
 const std::string kUnknown = std::string("Unknown command. Type 'help' for options\n") + '\0';
 const std::string kVersion = "gx-2.0\n" + kProtocolPrompt;
+const char kToken[] = "a-start-token-of-sound-length";
 
 std::string withZero(const char* text) {
     return std::string(text) + '\0';
@@ -159,7 +162,8 @@ TEST_F(ConsoleProtocol, ListensOnceAndAgainAfterStop) {
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(console->listenOnTCP(again));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Console: listening on  127.0.0.1 : " + std::to_string(again) + "\n")
+              "Console: listening on  127.0.0.1 : " + std::to_string(again) +
+                  ", no token asked (a loopback address: this machine only)\n")
         << "only the loopback address unless a bind address is set";
     Client client(again);
     EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
@@ -221,8 +225,8 @@ TEST_F(ConsoleProtocol, OffLoopbackTheConsoleNeedsTheStartAddressAndAToken) {
     };
     const Case cases[] = {
         {"0.0.0.0", "", "", false},        {"", "", "", false}, // every interface
-        {"0.0.0.0", "0.0.0.0", "", false}, {"0.0.0.0", "127.0.0.1", "secret", false},
-        {"127.0.0.2", "", "", true},       {"0.0.0.0", "0.0.0.0", "secret", true},
+        {"0.0.0.0", "0.0.0.0", "", false}, {"0.0.0.0", "127.0.0.1", kToken, false},
+        {"127.0.0.2", "", "", true},       {"0.0.0.0", "0.0.0.0", kToken, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.bind) + " / " + c.allowed + " / " + c.token);
@@ -243,17 +247,18 @@ TEST_F(ConsoleProtocol, OffLoopbackTheConsoleNeedsTheStartAddressAndAToken) {
             Client client(at, c.bind);
             EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
         } else {
+            EXPECT_NE(logged.find("guarded by the start token"), std::string::npos) << logged;
+            Client right(at);
+            EXPECT_EQ(right.expect("token: "), "token: ");
+            right.send(std::string(kToken) + "\r\n");
+            EXPECT_EQ(right.expect(kProtocolPrompt), kProtocolPrompt);
+            right.send("version\n");
+            EXPECT_EQ(right.expect(kVersion), kVersion);
             Client wrong(at);
             EXPECT_EQ(wrong.expect("token: "), "token: ");
             wrong.send("version\n");
             EXPECT_EQ(wrong.read(64), "Wrong token\n");
             EXPECT_TRUE(wrong.closed() || wrong.read(1).empty());
-            Client right(at);
-            EXPECT_EQ(right.expect("token: "), "token: ");
-            right.send("secret\r\n");
-            EXPECT_EQ(right.expect(kProtocolPrompt), kProtocolPrompt);
-            right.send("version\n");
-            EXPECT_EQ(right.expect(kVersion), kVersion);
         }
         console->stop();
     }
@@ -269,6 +274,88 @@ TEST_F(ConsoleProtocol, OffLoopbackTheConsoleNeedsTheStartAddressAndAToken) {
     EXPECT_FALSE(console->listenOnFileDescriptor(any));
     ::testing::internal::GetCapturedStdout();
     ::close(any);
+}
+
+// A console started with a token keeps it until it is stopped: a refused listen changes
+// nothing; a token has a sound length, and every length a start accepts matches; a peer
+// that gave a wrong token is turned away for a while, the right token included.
+TEST_F(ConsoleProtocol, TokenStartsAndListens) {
+    using gx::network::DebugAccess;
+    console->stop();
+    const std::string tooShort(DebugAccess::kMinTokenLength - 1, 's');
+    const std::string longest(DebugAccess::kMaxTokenLength, 'L');
+    const std::string turnedAway = "Too many wrong tokens: try again later\n";
+    struct Case {
+        const char* what;
+        std::string token;
+        bool listens;
+        // With the console listening on every interface at the port.
+        std::function<void(int)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a second, refused listen keeps the token", kToken, true,
+         [&](int at) {
+             console->setBindAddress("127.0.0.1");
+             ::testing::internal::CaptureStdout();
+             EXPECT_FALSE(console->listenOnTCP(freePort()));
+             EXPECT_NE(::testing::internal::GetCapturedStdout().find("Console already started"),
+                       std::string::npos);
+             Client client(at);
+             EXPECT_EQ(client.expect("token: "), "token: ");
+             client.send("help\n");
+             EXPECT_EQ(client.read(64), "Wrong token\n");
+         }},
+        {"a short token is refused at start", tooShort, false, nullptr},
+        {"a token of the shortest length", std::string(DebugAccess::kMinTokenLength, 's'), true,
+         [&](int at) {
+             Client client(at);
+             EXPECT_EQ(client.expect("token: "), "token: ");
+             client.send(std::string(DebugAccess::kMinTokenLength, 's') + "\n");
+             EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+         }},
+        {"a token of the longest length", longest, true,
+         [&](int at) {
+             Client client(at);
+             EXPECT_EQ(client.expect("token: "), "token: ");
+             client.send(longest + "\r\n");
+             EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+             client.send("version\n");
+             EXPECT_EQ(client.expect(kVersion), kVersion);
+         }},
+        {"a wrong token turns the peer away", kToken, true,
+         [&](int at) {
+             Client wrong(at);
+             EXPECT_EQ(wrong.expect("token: "), "token: ");
+             wrong.send("guess\n");
+             EXPECT_EQ(wrong.read(64), "Wrong token\n");
+             Client again(at);
+             EXPECT_EQ(again.read(64), turnedAway);
+             again.send(std::string(kToken) + "\n");
+             EXPECT_TRUE(again.closed() || again.read(1).empty());
+         }},
+    };
+    DebugAccess::allowAddress(DebugAccess::Door::Console, "0.0.0.0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStdout();
+        DebugAccess::setConsoleToken(c.token);
+        console->setBindAddress("0.0.0.0");
+        const int at = freePort();
+        const bool listening = console->listenOnTCP(at);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(listening, c.listens) << logged;
+        if (!c.listens) {
+            EXPECT_NE(logged.find("a console token has 16 to 1024 bytes, this one 15"), std::string::npos)
+                << logged;
+            console->stop();
+            continue;
+        }
+        if (listening)
+            c.check(at);
+        console->stop();
+    }
+    DebugAccess::allowAddress(DebugAccess::Door::Console, "");
+    DebugAccess::setConsoleToken("");
 }
 
 // Uploads land under the writable path only while that path is one the file layer may
@@ -298,6 +385,24 @@ TEST_F(ConsoleProtocol, UploadsNeedAWritablePathInsideTheDataFolders) {
         setenv("TMPDIR", keptTemporary.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+// The upload folder planted as a link to a folder outside: the upload is refused there, and
+// nothing lands outside.
+TEST_F(ConsoleProtocol, UploadsFollowNoLinkPlantedForTheirFolder) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder outside("gx-console-outside");
+    const std::string writable = gx::FileUtils::getInstance()->getWritablePath();
+    fs::create_directories(writable);
+    fs::create_symlink(outside.path(), writable + "upload");
+    Client client(port);
+    EXPECT_EQ(client.expect(kProtocolPrompt), kProtocolPrompt);
+    ::testing::internal::CaptureStdout();
+    client.send("upload planted.bin aGk=\n");
+    const std::string refused = withZero("can't create file!\n") + kProtocolPrompt;
+    EXPECT_EQ(client.expect(refused), refused);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 TEST(ConsoleHelpers, SplitTrimAndFloatWords) {

@@ -105,7 +105,7 @@ TEST(CookieFile, ATransferDropsOnlyTheCookiesItWasGivenAndLost) {
 }
 
 TEST(CookieFile, WritesTheHeaderAndOneLinePerCookieForTheOwnerOnly) {
-    testsupport::TempFolder folder;
+    testsupport::TempFolder folder("vostel-test", testsupport::TempFolder::Where::Program);
     const std::string path = folder / "cookies.txt";
     CookieFile empty(path);
     ASSERT_TRUE(empty.writeCookieFile());

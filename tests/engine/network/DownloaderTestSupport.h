@@ -182,7 +182,8 @@ protected:
         return found;
     }
 
-    testsupport::TempFolder folder{"vostel-download"};
+    // In the program's own temporary folder: downloads land through the file gate.
+    testsupport::TempFolder folder{"vostel-download", testsupport::TempFolder::Where::Program};
     std::vector<Report> reports;
 
 private:

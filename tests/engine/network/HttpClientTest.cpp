@@ -317,7 +317,7 @@ TEST_F(HttpsClientTest, ServersAreVerifiedAgainstTheSystemAndTheExtraCa) {
 class HttpCookieTest : public HttpClientTest {};
 
 TEST_F(HttpCookieTest, CookiesGoBackOnlyToTheirDomainAndTheFileServesOtherTools) {
-    testsupport::TempFolder folder("vostel-cookies");
+    testsupport::TempFolder folder("vostel-cookies", testsupport::TempFolder::Where::Program);
     const std::string path = folder / "cookies.txt";
     {
         // A cookie for another site, stored earlier.

@@ -6,6 +6,7 @@
 #include "ImageTestSupport.h"
 #include "base/Ref.h"
 #include "renderer/Image.h"
+#include "support/TempFolder.h"
 #include "TestPaths.h"
 
 using namespace gx;
@@ -293,7 +294,9 @@ TEST(ImageInit, RawDataAndMissingFiles) {
 }
 
 TEST(ImageSave, PngUnderExactNameAndJpegWithoutAlpha) {
-    std::string dir = std::string(VOSTEL_BINARY_DIR) + "/";
+    // Saves go through the file gate: a folder the program may change.
+    testsupport::TempFolder folder("gx-image-save", testsupport::TempFolder::Where::Program);
+    std::string dir = folder.slashed();
     Bytes px = rgbaGradient(3, 2);
     LoadedImage img;
     ASSERT_TRUE(img->initWithRawData(px.data(), 24, 3, 2, 8, false));

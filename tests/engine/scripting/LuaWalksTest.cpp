@@ -61,7 +61,7 @@ protected:
     }
     void expectTreeConsistent() { EXPECT_EQ(runningOutsideTheTree(), _outside); }
 
-    testsupport::TempFolder _folder{"gx-lua-walks"};
+    testsupport::TempFolder _folder{"gx-lua-walks", testsupport::TempFolder::Where::Program};
     std::string _writablePath;
     int _outside = 0;
 };

@@ -5,6 +5,7 @@
 #include "../services/ServicesTestSupport.h"
 #include "AStarTestSupport.h"
 #include "game/astar/MapAStar.h"
+#include "scripting/ScriptRefMaps.h"
 #include "support/LuaChunk.h"
 
 using namespace astartest;
@@ -96,6 +97,30 @@ TEST_F(AStarBindingsTest, PathPointsGoBackToThePoolOnceAndOnlyFromTheirHolder) {
         c:revert()
     )");
     EXPECT_EQ(calls(), "true 3,5|4,0 9");
+}
+
+// A request's handler is let go of once it has been called, and when the request is dropped
+// uncalled: a game asking on every path query keeps no more script functions than before.
+TEST_F(AStarBindingsTest, AHandlerIsLetGoOfOnceCalledOrDropped) {
+    run("registry = MapAStar:getInstance()\n"
+        "registry:getAStarAsync(5, mapFile, function(grid) astar = grid end)");
+    ASSERT_TRUE(pumpUntil([&] {
+        lua_getglobal(L, "astar");
+        const bool got = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return got;
+    }));
+    const size_t kept = gx::ScriptRefMaps::count(L);
+    run(R"(
+        for i = 1, 200 do
+            registry:getAStarAsync(5, mapFile, function(grid) found = grid end)
+            registry:getAStarAsync(6, 'missing.bin', function(grid) found = grid end)
+        end
+        registry:getAStarAsync(7, mapFile, function(grid) error('never called') end)
+    )");
+    MapAStar::destroyInstance(); // drops the loads under way
+    EXPECT_TRUE(pumpUntil([&] { return gx::ScriptRefMaps::count(L) == kept; }))
+        << gx::ScriptRefMaps::count(L) - kept << " handlers kept";
 }
 
 TEST_F(AStarBindingsTest, WrongCountsAndArguments) {

@@ -47,7 +47,7 @@ protected:
         gx::FileUtils::getInstance()->writeStringToFile(text, folder / name);
     }
 
-    testsupport::TempFolder folder;
+    testsupport::TempFolder folder{"vostel-test", testsupport::TempFolder::Where::Program};
 };
 
 rapidjson::Document parse(const std::string& text) {
@@ -506,7 +506,7 @@ TEST(FxConstantsDeathTest, AFailedFileIsReadAgain) {
             bool readAgain = false;
             {
                 // Gone before the exit, which runs no destructors of this scope.
-                testsupport::TempFolder folder;
+                testsupport::TempFolder folder("vostel-test", testsupport::TempFolder::Where::Program);
                 gx::FileUtils* files = gx::FileUtils::getInstance();
                 files->setSearchPaths({folder.slashed()});
                 files->createDirectory(folder / "EffectSystem/Common");

@@ -156,7 +156,7 @@ protected:
         return effect;
     }
 
-    testsupport::TempFolder folder{"vostel-fx"};
+    testsupport::TempFolder folder{"vostel-fx", testsupport::TempFolder::Where::Program};
 };
 
 } // namespace fxtest

@@ -1,8 +1,10 @@
 #include "ServicesTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "scripting/ScriptRefMaps.h"
+#include "game/services/HttpReply.h"
 #include "game/services/TamEngineUtil.h"
 
 namespace gametest {
@@ -115,6 +117,39 @@ TEST_F(TamEngineUtilTest, FileHelpersStayInsideTheDataFolders) {
     EXPECT_FALSE(fs::exists(root() + "/x"));
     EXPECT_TRUE(fs::exists(writable + "c.txt"));
     fs::remove(writable + "link");
+    fs::remove_all(outside);
+}
+
+// A link planted at the very name a helper writes (by a script or a download) is not
+// followed: the write is refused and the file it leads to keeps its bytes.
+TEST_F(TamEngineUtilTest, FileWritersFollowNoLinkAtTheName) {
+    const std::string writable = writablePath();
+    const std::string outside = root() + "/outside";
+    clearFolder(outside);
+    writeBytes(outside + "/secret", "secret");
+    fs::remove(writable + "leaf");
+    fs::create_symlink(outside + "/secret", writable + "leaf");
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"writeFile", [&] { return util()->writeFile(writable + "leaf", "bad"); }},
+        {"appendToWritableFile", [&] { return util()->appendToWritableFile("leaf", "bad"); }},
+        {"a download's reply appended",
+         [&] {
+             int total = 0;
+             return HttpReply::appendToFile(writable + "leaf", {'b', 'a', 'd'}, total) == HttpReply::kOk;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.write());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readBytes(outside + "/secret"), "secret");
+    }
+    fs::remove(writable + "leaf");
     fs::remove_all(outside);
 }
 

@@ -45,6 +45,6 @@ protected:
         gx::FileUtils::destroyInstance();
     }
 
-    testsupport::TempFolder folder{"vostel-skin-scene"};
+    testsupport::TempFolder folder{"vostel-skin-scene", testsupport::TempFolder::Where::Program};
     gx::Scene* scene = nullptr;
 };

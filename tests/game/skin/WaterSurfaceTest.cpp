@@ -77,7 +77,7 @@ protected:
         return surface;
     }
 
-    testsupport::TempFolder textures{"vostel-water"};
+    testsupport::TempFolder textures{"vostel-water", testsupport::TempFolder::Where::Program};
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // The session package: transfers in parallel, each completion once, on the main queue;
-// redirects asked of the caller's check hop by hop.
+// redirects asked of the caller's check hop by hop; requests on a slow peer cancelled.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,110 @@
 
 #include "host/app/MainQueue.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using sdk::HttpSession;
 using sdk::JsonValue;
+
+namespace {
+
+// A peer on 127.0.0.1: "/slow" gets the head of a long answer and then a byte every 200 ms
+// for as long as the client stays (no silence limit ends that); any other path a short answer.
+class SlowPeer {
+public:
+    SlowPeer() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(_listener, 8);
+        socklen_t size = sizeof address;
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        _port = ntohs(address.sin_port);
+        _accepting = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept(_listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                _connections.emplace_back([this, connection] { serve(connection); });
+            }
+        });
+    }
+    ~SlowPeer() {
+        _stopping = true;
+        ::shutdown(_listener, SHUT_RDWR);
+        _accepting.join();
+        for (std::thread& connection : _connections)
+            connection.join();
+        ::close(_listener);
+    }
+    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    // Requests for "/slow" that reached the peer.
+    int slowRequests() const { return _slow; }
+
+private:
+    void serve(int connection) {
+        std::string head;
+        char chunk[1024];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::read(connection, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            head.append(chunk, size_t(n));
+        }
+        if (head.find(" /slow ") == std::string::npos) {
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            (void)::write(connection, reply.data(), reply.size());
+        } else {
+            const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+            (void)::write(connection, start.data(), start.size());
+            ++_slow;
+            // A byte now and then until the client hangs up.
+            pollfd hangUp{connection, POLLIN, 0};
+            while (!_stopping && ::poll(&hangUp, 1, 200) == 0)
+                (void)::send(connection, "x", 1, MSG_NOSIGNAL);
+        }
+        ::close(connection);
+    }
+
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::atomic<int> _slow{0};
+    std::thread _accepting;
+    std::vector<std::thread> _connections;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+host::HttpTransfer::Request requestFor(const std::string& url) {
+    host::HttpTransfer::Request request;
+    request.url = url;
+    return request;
+}
+
+} // namespace
 
 TEST(HttpSession, TransfersRunTogetherAndCompleteOnceEachOnTheMainQueue) {
     sdktest::sandbox();
@@ -155,4 +252,65 @@ TEST(HttpSession, OtherThreeHundredCodesAreAnswersNotRedirects) {
         }
         EXPECT_EQ(server.log().size(), before + 1);
     }
+}
+
+// A request on a peer that sends a byte now and then ends only when cancelled: the one under
+// way and the one queued behind it end unanswered, each completing once; the session then
+// serves later requests as before.
+TEST(HttpSession, CancellingEndsRequestsOnASlowPeerAndLaterOnesRun) {
+    SlowPeer peer;
+    HttpSession session(1);
+    std::vector<std::string> errors;
+    for (int i = 0; i < 2; ++i)
+        session.start(requestFor(peer.url("/slow")), [&](const HttpSession::Reply& reply) {
+            EXPECT_FALSE(reply.answered);
+            errors.push_back(reply.error);
+        });
+    ASSERT_TRUE(waitFor([&] { return peer.slowRequests() == 1; }));
+    EXPECT_FALSE(session.waitForIdle(1.0)) << "no time-out ends it";
+
+    const auto start = std::chrono::steady_clock::now();
+    session.cancelAll();
+    ASSERT_TRUE(session.waitForIdle(10.0));
+    EXPECT_LT(secondsSince(start), 5.0);
+    host::MainQueue::main().drain();
+    EXPECT_EQ(errors, (std::vector<std::string>{"cancelled", "cancelled"}));
+    EXPECT_EQ(peer.slowRequests(), 1) << "the queued request was never sent";
+
+    std::optional<HttpSession::Reply> later;
+    session.start(requestFor(peer.url("/fast")), [&](const HttpSession::Reply& reply) { later = reply; });
+    ASSERT_TRUE(session.waitForIdle(10.0));
+    host::MainQueue::main().drain();
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->answered) << later->error;
+    EXPECT_EQ(later->body, "ok");
+}
+
+// The end of a session does not wait on a slow peer; a request started after it completes at
+// once, unanswered, and is never sent.
+TEST(HttpSession, AStoppedSessionWaitsOnNoPeerAndSendsNothingMore) {
+    SlowPeer peer;
+    std::vector<std::string> errors;
+    const auto record = [&](const HttpSession::Reply& reply) { errors.push_back(reply.error); };
+    {
+        HttpSession session(2);
+        session.start(requestFor(peer.url("/slow")), record);
+        ASSERT_TRUE(waitFor([&] { return peer.slowRequests() == 1; }));
+        const auto start = std::chrono::steady_clock::now();
+        session.stop();
+        EXPECT_LT(secondsSince(start), 5.0);
+        session.start(requestFor(peer.url("/slow")), record);
+    }
+    host::MainQueue::main().drain();
+    EXPECT_EQ(errors, (std::vector<std::string>{"cancelled", "cancelled"}));
+    EXPECT_EQ(peer.slowRequests(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        HttpSession session(1);
+        session.start(requestFor(peer.url("/slow")), record);
+        ASSERT_TRUE(waitFor([&] { return peer.slowRequests() == 2; }));
+    }
+    EXPECT_LT(secondsSince(start), 5.0) << "the destructor stops the session";
+    host::MainQueue::main().drain();
 }

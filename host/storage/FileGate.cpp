@@ -1,0 +1,334 @@
+#include "host/storage/FileGate.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "host/app/Failure.h"
+#include "host/storage/Paths.h"
+
+namespace host {
+
+namespace {
+
+// Deeper trees are left alone rather than walked with a descriptor a level.
+constexpr int kMaxTreeDepth = 128;
+
+std::string errorText(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// "." and ".." folded over an absolute path: nothing of the name climbs once walked.
+std::vector<std::string> components(const std::string& absolute) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool sameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int openFolderAt(int folder, const std::string& name) {
+    return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool removeContents(int folder, int depth) {
+    if (depth > kMaxTreeDepth) {
+        errno = ELOOP;
+        return false;
+    }
+    const int listed = ::dup(folder);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (dir == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM)
+            return false;
+        const int inner = openFolderAt(folder, name);
+        if (inner < 0)
+            return false;
+        const bool emptied = removeContents(inner, depth + 1);
+        ::close(inner);
+        if (!emptied || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string temporaryName(const std::string& name) {
+    static std::atomic<unsigned> s_counter{0};
+    static thread_local std::minstd_rand s_random(std::random_device{}());
+    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + "." +
+           std::to_string(s_random());
+}
+
+bool writeAll(int fd, const void* bytes, size_t size) {
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+FileGate::Place::Place(Place&& other) noexcept : folder(other.folder), name(std::move(other.name)) {
+    other.folder = -1;
+}
+
+FileGate::Place::~Place() {
+    if (folder >= 0)
+        ::close(folder);
+}
+
+FileGate FileGate::data() {
+    const std::string root = Paths::dataRoot();
+    return FileGate({root + "/Documents", root + "/Caches"});
+}
+
+FileGate FileGate::dataAndTemporary() {
+    FileGate gate = data();
+    const std::string temporary = Paths::temporaryDirectory();
+    if (!temporary.empty())
+        gate._folders.push_back(temporary);
+    return gate;
+}
+
+FileGate::FileGate(std::vector<std::string> folders) : _folders(std::move(folders)) {}
+
+bool FileGate::locate(const std::string& path, Missing missing, mode_t mode, Place& place,
+                      std::string* reason) const {
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return fail(reason, "an empty name or one with a zero byte");
+    const std::vector<std::string> parts = components(path[0] == '/' ? path : Paths::absolute(path));
+
+    std::vector<struct stat> admitted;
+    for (const std::string& folder : _folders) {
+        struct stat info;
+        if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            admitted.push_back(info);
+    }
+    // The shortest leading part that is an admitted folder: links up to it are the
+    // folder's own; below it nothing is followed.
+    int folder = -1;
+    size_t below = 0;
+    std::string prefix;
+    for (size_t k = 0; k <= parts.size() && folder < 0; ++k) {
+        if (k > 0)
+            prefix += "/" + parts[k - 1];
+        const int candidate =
+            ::open(prefix.empty() ? "/" : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (candidate < 0)
+            break;
+        struct stat info;
+        bool match = false;
+        if (::fstat(candidate, &info) == 0)
+            for (const struct stat& root : admitted)
+                match = match || sameFolder(info, root);
+        if (match) {
+            folder = candidate;
+            below = k;
+        } else {
+            ::close(candidate);
+        }
+    }
+    if (folder < 0)
+        return fail(reason, path + " lies outside the folders files may change in");
+
+    for (size_t i = below; i + 1 < parts.size(); ++i) {
+        int next = openFolderAt(folder, parts[i]);
+        if (next < 0 && errno == ENOENT && missing == Missing::Make) {
+            if (::mkdirat(folder, parts[i].c_str(), mode) != 0 && errno != EEXIST) {
+                const std::string why = errorText("cannot make the folder " + parts[i] + " of", path);
+                ::close(folder);
+                return fail(reason, why);
+            }
+            next = openFolderAt(folder, parts[i]);
+        }
+        if (next < 0 && errno == ENOENT && missing == Missing::Assume) {
+            // The rest would be made as plain folders below this one.
+            ::close(folder);
+            place.name = parts.back();
+            return true;
+        }
+        if (next < 0) {
+            const std::string why = errno == ELOOP || errno == ENOTDIR
+                                        ? parts[i] + " in " + path + " is a link or not a folder"
+                                        : errorText("cannot open " + parts[i] + " of", path);
+            ::close(folder);
+            return fail(reason, why);
+        }
+        ::close(folder);
+        folder = next;
+    }
+    place.folder = folder;
+    place.name = below < parts.size() ? parts.back() : std::string();
+    return true;
+}
+
+bool FileGate::admits(const std::string& path, bool folderItself, std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Assume, 0, place, reason))
+        return false;
+    if (place.name.empty() && !folderItself)
+        return fail(reason, path + " is a folder files change in, not an entry in one");
+    return true;
+}
+
+int FileGate::openFile(const std::string& path, int flags, mode_t mode, std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Fail, 0, place, reason))
+        return -1;
+    if (place.name.empty()) {
+        fail(reason, path + " is a folder");
+        return -1;
+    }
+    const int fd = ::openat(place.folder, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        fail(reason, errno == ELOOP ? path + " is a link" : errorText("cannot open", path));
+    return fd;
+}
+
+bool FileGate::writeFile(const std::string& path, const void* bytes, size_t size, mode_t exactMode,
+                         std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Fail, 0, place, reason))
+        return false;
+    if (place.name.empty())
+        return fail(reason, path + " is a folder");
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName(place.name);
+        fd = ::openat(place.folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      exactMode != 0 ? exactMode & 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(reason, errorText("cannot make a temporary file for", path));
+    }
+    if (fd < 0)
+        return fail(reason, "no free temporary name for " + path);
+    // Replacing a file keeps its permissions, as writing into it would have.
+    struct stat old;
+    if (exactMode != 0)
+        ::fchmod(fd, exactMode);
+    else if (::fstatat(place.folder, place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    std::string why;
+    if (!writeAll(fd, bytes, size))
+        why = errorText("cannot write", path);
+    else if (::fdatasync(fd) != 0)
+        why = errorText("cannot sync", path);
+    if (::close(fd) != 0 && why.empty())
+        why = errorText("cannot close", path);
+    if (why.empty() && ::renameat(place.folder, temporary.c_str(), place.folder, place.name.c_str()) != 0)
+        why = errorText("cannot replace", path);
+    if (!why.empty()) {
+        ::unlinkat(place.folder, temporary.c_str(), 0);
+        return fail(reason, why);
+    }
+    // The rename itself made durable; a failure here leaves a complete file either way.
+    ::fsync(place.folder);
+    return true;
+}
+
+bool FileGate::rename(const std::string& from, const std::string& to, std::string* reason) const {
+    Place source;
+    Place target;
+    if (!locate(from, Missing::Fail, 0, source, reason) || !locate(to, Missing::Fail, 0, target, reason))
+        return false;
+    if (source.name.empty() || target.name.empty())
+        return fail(reason, "cannot rename a folder files change in: " + from + " to " + to);
+    if (::renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) != 0)
+        return fail(reason, errorText("cannot rename " + from + " to", to));
+    return true;
+}
+
+bool FileGate::remove(const std::string& path, std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Fail, 0, place, reason))
+        return false;
+    if (place.name.empty())
+        return fail(reason, "cannot remove a folder files change in: " + path);
+    if (::unlinkat(place.folder, place.name.c_str(), 0) == 0)
+        return true;
+    if ((errno == EISDIR || errno == EPERM) &&
+        ::unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) == 0)
+        return true;
+    return fail(reason, errorText("cannot remove", path));
+}
+
+bool FileGate::removeTree(const std::string& path, std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Fail, 0, place, reason))
+        return false;
+    if (place.name.empty())
+        return fail(reason, "cannot remove a folder files change in: " + path);
+    if (::unlinkat(place.folder, place.name.c_str(), 0) == 0)
+        return true; // a file or a link
+    if (errno != EISDIR && errno != EPERM)
+        return fail(reason, errorText("cannot remove", path));
+    const int inner = openFolderAt(place.folder, place.name);
+    if (inner < 0)
+        return fail(reason, errorText("cannot open", path));
+    const bool emptied = removeContents(inner, 0);
+    ::close(inner);
+    if (!emptied || ::unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) != 0)
+        return fail(reason, errorText("cannot remove", path));
+    return true;
+}
+
+bool FileGate::makeFolders(const std::string& path, mode_t mode, std::string* reason) const {
+    Place place;
+    if (!locate(path, Missing::Make, mode, place, reason))
+        return false;
+    if (place.name.empty())
+        return true;
+    if (::mkdirat(place.folder, place.name.c_str(), mode) != 0 && errno != EEXIST)
+        return fail(reason, errorText("cannot make the folder", path));
+    struct stat info;
+    if (::fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode))
+        return fail(reason, path + " is a link or not a folder");
+    return true;
+}
+
+} // namespace host
