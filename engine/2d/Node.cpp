@@ -330,6 +330,8 @@ bool Node::setUserObject(Ref* userObject) {
             "be freed");
         return false;
     }
+    if (!mayHoldPart(dynamic_cast<const Node*>(userObject), "Node::setUserObject"))
+        return false;
     // Retained first, so setting the same object again is safe.
     if (userObject)
         userObject->retain();

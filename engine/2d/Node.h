@@ -427,6 +427,9 @@ protected:
     // part is a level of the tree as a child is, and one that would make the tree deeper than
     // SizeCaps::kTreeDepth is refused as mayTakeChild refuses a child. True for null.
     bool mayHoldPart(const Node* part, const char* call) const;
+    // Adds the nodes this node keeps through objects of its own that are not nodes (a rich
+    // text's custom elements): the tree's depth counts them as parts.
+    virtual void listNodesHeldThrough(std::vector<const Ref*>& nodes) const { (void)nodes; }
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
@@ -583,8 +586,8 @@ private:
     // The levels above this node: through its parents, and through what holds its nodes as
     // parts, as far as their bounds tell.
     std::uint32_t levelsAbove() const;
-    // The nodes `node` holds a level below it: children, protected children and parts; not its
-    // user object, which no walk follows.
+    // The nodes `node` holds a level below it: children, protected children, parts, its user
+    // object, and the nodes it holds through objects that are not nodes.
     static void listNested(const Node* node, std::vector<const Ref*>& nested);
     bool beginPass(LifeCyclePass pass);
     void endPass(LifeCyclePass pass);

@@ -17,17 +17,12 @@ namespace gx {
 // part knows no holder, and a part taken inside another part's tree (a stencil of a stencil,
 // built from the top down) must still see the levels above the outer one.
 
+// A node's user object counts too: no walk of the tree follows it, but its destructor and the
+// loop check do, and a chain of user objects made from the bottom up costs the loop check the
+// whole chain at each link.
 void Node::listNested(const Node* node, std::vector<const Ref*>& nested) {
-    const std::size_t first = nested.size();
     node->listHolds(nested);
-    // The user object is named once by Node::listHolds; the same object kept as a part too is
-    // named again by the subclass.
-    if (node->_userObject != nullptr) {
-        const auto userObject = std::find(nested.begin() + static_cast<std::ptrdiff_t>(first), nested.end(),
-                                          static_cast<const Ref*>(node->_userObject));
-        if (userObject != nested.end())
-            nested.erase(userObject);
-    }
+    node->listNodesHeldThrough(nested);
 }
 
 std::uint32_t Node::levelsAbove() const {

@@ -17,7 +17,10 @@ Bone3D* Bone3D::create(const std::string& name) {
 }
 
 bool Bone3D::setParent(Bone3D* parent) {
-    for (Bone3D* above = parent; above != nullptr; above = above->_parent.get()) {
+    // A bone no bone ever took as its parent is above none but itself: the walk up, which costs
+    // the depth of the chain, is kept for bones that are parents, so a chain made from the top
+    // down costs a step a link.
+    for (Bone3D* above = parent; above != nullptr; above = _tookAsParent ? above->_parent.get() : nullptr) {
         if (above == this) {
             log("Bone3D::setParent: bone \"%s\" cannot take \"%s\" as its parent: that is the bone itself "
                 "or one below it",
@@ -26,6 +29,8 @@ bool Bone3D::setParent(Bone3D* parent) {
         }
     }
     _parent.reset(parent);
+    if (parent != nullptr)
+        parent->_tookAsParent = true;
     return true;
 }
 

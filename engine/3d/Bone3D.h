@@ -115,6 +115,8 @@ protected:
     bool _worldDirty = true;
     // The last walkTree that reached this bone.
     std::uint64_t _treeWalk = 0;
+    // Some bone took this one as its parent; never cleared.
+    bool _tookAsParent = false;
     Mat4 _world;
     Mat4 _local;
     std::vector<BoneBlendState> _blendStates;
