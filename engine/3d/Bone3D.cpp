@@ -73,12 +73,20 @@ const Mat4& Bone3D::updateWorldMat() {
     return _world;
 }
 
+namespace {
+
+// The walks over bones, one count for every kind of walk: a mark left by one kind must never
+// pass for the mark of another.
+std::atomic<std::uint64_t> s_boneWalks{0};
+thread_local std::vector<Bone3D*> t_pendingBones;
+
+} // namespace
+
 template <class Visit> void Bone3D::walkTree(Visit visit) {
     // Depth first in the children's order, without recursion, and each bone once: a bone may
     // be the child of two bones.
-    static std::atomic<std::uint64_t> walks{0};
-    const std::uint64_t mark = ++walks;
-    thread_local std::vector<Bone3D*> pending;
+    const std::uint64_t mark = ++s_boneWalks;
+    std::vector<Bone3D*>& pending = t_pendingBones;
     const std::size_t bottom = pending.size();
     pending.push_back(this);
     while (pending.size() > bottom) {

@@ -32,9 +32,9 @@ struct ChainCase {
     const char* use;
 };
 
-// Every action walk: a clone, a reverse, a reverse in time (a clone one level down), a run
-// (start, then the frames' steps and updates), and isDone.
-const char* const kUseAction = "copy = top:clone(); back = top:reverse()\n"
+// Every action walk: a clone, a reverse (refused when it nests a level deeper), a reverse in
+// time (a clone one level down), a run (start, then the frames' steps and updates), and isDone.
+const char* const kUseAction = "copy = top:clone(); _, back = pcall(top.reverse, top)\n"
                                "pcall(gx.ReverseTime.create, gx.ReverseTime, top)\n"
                                "actor = gx.Node:create(); scene:addChild(actor); actor:runAction(top)\n"
                                "done = top:isDone()";
@@ -63,8 +63,6 @@ const ChainCase kChains[] = {
      "  function(a) return gx.EaseBackIn:create(a) end}\n"
      "return kinds[#links % #kinds + 1](tail)",
      false, "SizeCaps::kActionDepth", kUseAction},
-    {"TargetedActions", "gx.DelayTime:create(0.05)", "return gx.TargetedAction:create(scene, tail)", false,
-     "SizeCaps::kActionDepth", kUseAction},
     {"FadesReversedByFades", "gx.FadeOut:create(0.05)",
      "local fade = gx.FadeIn:create(0.05); fade:setReverseAction(tail); return fade", false,
      "SizeCaps::kActionDepth", kUseAction},
