@@ -6,6 +6,7 @@
 #include "network/HttpClient.h"
 #include "platform/GLViewImpl.h"
 #include "game/Vostel.h"
+#include "host/net/TransferThreads.h"
 #include "sdk/kits/HttpSession.h"
 
 const gx::Color4F AppDelegate::kClearColor(32.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 1.0f);
@@ -45,9 +46,12 @@ void AppDelegate::applicationWillEnd() {
     // Its manager unregisters from the notification centre, a static object made after it.
     gxsound::SimpleAudioEngine::end();
     sdk::HttpSession::stopShared();
+    // The web views' loads and the payment provider's notice.
+    host::TransferThreads::shared().stop();
     gx::Application::applicationWillEnd();
 }
 
 void AppDelegate::applicationWillRestart() {
     sdk::HttpSession::cancelShared();
+    host::TransferThreads::shared().cancelAll();
 }

@@ -20,9 +20,11 @@ public:
     // Stops drawing; the scripts hear of it.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-    // Ends the game's services, the simple audio engine and the account SDK's session (its
-    // requests cancelled, its workers joined), then what the base ends.
+    // Ends the game's services, the simple audio engine, the account SDK's session and the
+    // host's transfer threads (web views' loads, the payment notice): their requests
+    // cancelled, their threads joined. Then what the base ends.
     void applicationWillEnd() override;
-    // Cancels the account SDK's requests: none of the old game's waits on a slow peer.
+    // Cancels the account SDK's requests and the host's transfers: none of the old game's
+    // waits on a slow peer.
     void applicationWillRestart() override;
 };

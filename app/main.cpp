@@ -143,9 +143,10 @@ int main(int argc, char** argv) {
         const std::size_t memoryWarnings = injector.memoryWarnings();
         injector.beforeTick(application);
         // The account SDK's replies arrive at the same frame in every run that counts
-        // frames: its transfers in flight end (or time out) before the tick.
+        // frames: its transfers in flight end before the tick, one that outlasts the bound
+        // cancelled (a peer sending a byte now and then meets no time-out).
         if (options.frames >= 0)
-            sdk::HttpSession::waitForSharedIdle(kAccountTransferBound);
+            sdk::HttpSession::settleShared(kAccountTransferBound);
         application.step(1);
         // Game time: fixed steps when the run counts frames, else the clock.
         const double gameSeconds =

@@ -21,6 +21,8 @@
 #include "game/services/KelNetworkUtil.h"
 #include "game/services/KelUserSystemManualBindings.h"
 #include "game/services/KelUtilManualBindings.h"
+#include "game/services/TamAudioManager.h"
+#include "game/services/TamCameraManager.h"
 #include "game/services/TamHttpClient.h"
 #include "game/services/TamHttpServer.h"
 #include "game/services/TamEngineUtil.h"
@@ -157,6 +159,10 @@ void Vostel::purgeGame() {
     SkinPreloader::getInstance()->reset();
     // Running effect checks call handlers of the old script state; their answers stay.
     gx::fx::FxArchetypeCache::getInstance()->dropRunningCheckers();
+    // The services that live on let go of the old script state's handlers.
+    TamAudioManager::dropScriptHandlers();
+    TamCameraManager::dropScriptHandlers();
+    TamPushNotificationCenter::dropScriptHandlers();
     stopRMINetwork();
     KelNetworkUtil::getInstance()->stopMonitoring();
     KelNetworkUtil::getInstance()->removeNetworkStatusEventListener();

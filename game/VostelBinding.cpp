@@ -9,7 +9,8 @@
 #include "game/Vostel.h"
 #include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
-#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptRefMaps.h"
 
 namespace {
@@ -38,15 +39,14 @@ int checkAppVersion(lua_State* L) {
 }
 
 // A value that is not a function takes handler id 0: the listener is replaced by one that
-// calls nothing.
+// calls nothing. The replaced listener lets go of its function.
 int addEnterForeBackGroundEventListener(lua_State* L) {
-    const int handler = gx::ScriptRefMaps::referenceFunction(L, 2);
-    vostel()->addEnterForeBackGroundEventListener([handler](bool foreground) {
-        if (handler == 0 || !gx::LuaEngine::hasInstance())
-            return;
-        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-        stack->pushBoolean(foreground);
-        stack->executeFunctionByHandler(handler, 1);
+    auto hold = gx::ScriptFunctionHold::share(gx::ScriptRefMaps::referenceFunction(L, 2));
+    vostel()->addEnterForeBackGroundEventListener([hold](bool foreground) {
+        if (gx::LuaStack* stack = hold->stack()) {
+            stack->pushBoolean(foreground);
+            stack->executeFunctionByHandler(hold->handler(), 1);
+        }
     });
     return 0;
 }

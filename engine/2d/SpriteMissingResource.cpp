@@ -9,6 +9,7 @@
 #include "renderer/TextureCache.h"
 
 #include <cstring>
+#include <functional>
 
 namespace gx {
 
@@ -44,8 +45,9 @@ void Sprite::onResourceArrived(std::string filename) {
     refreshStretchFactor();
     rebuildGeometry();
     updateColor();
-    if (_updateEndCallback)
-        _updateEndCallback();
+    // A copy: the callback may replace itself.
+    if (const std::function<void()> callback = _updateEndCallback)
+        callback();
 }
 
 } // namespace gx

@@ -5,7 +5,8 @@
 #include "actions/ActionCamera.h"
 #include "actions/ActionFloat.h"
 #include "scripting/LuaBinding.h"
-#include "scripting/LuaEngine.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -37,20 +38,20 @@ int sphericalRadius(lua_State* L) {
     return 3;
 }
 
-// (duration, from, to, function): the function gets the value of every step. It is kept
-// for as long as the script state lives: copies and reverses of the action call it too.
+// (duration, from, to, function): the function gets the value of every step. Copies and
+// reverses of the action call it too; it is let go of when the last of them goes.
 int actionFloatCreate(lua_State* L) {
     double numbers[3] = {};
     for (int i = 0; i < 3; ++i)
         if (!luaval_to_number(L, i + 2, &numbers[i], "gx.ActionFloat:create"))
             return luaL_error(L, "invalid arguments in function 'tolua_gx_ActionFloat_create'");
-    const int handler = ScriptRefMaps::referenceFunction(L, 5);
-    auto step = [handler](float value) {
-        if (!LuaEngine::hasInstance())
+    auto hold = ScriptFunctionHold::share(ScriptRefMaps::referenceFunction(L, 5));
+    auto step = [hold](float value) {
+        LuaStack* stack = hold->stack();
+        if (stack == nullptr)
             return;
-        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
         stack->pushFloat(value);
-        stack->executeFunctionByHandler(handler, 1);
+        stack->executeFunctionByHandler(hold->handler(), 1);
         stack->clean();
     };
     ActionFloat* action = ActionFloat::create(static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),

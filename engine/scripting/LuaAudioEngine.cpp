@@ -11,6 +11,7 @@
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -44,15 +45,17 @@ int setFinishCallback(lua_State* L) {
     int audioID = 0;
     if (!luaval_to_int32(L, 2, &audioID, "gxexp.AudioEngine:setFinishCallback"))
         return 0;
-    const int handler = ScriptRefMaps::referenceFunction(L, 3);
-    AudioEngine::setFinishCallback(audioID, [handler](int id, const std::string& filePath) {
-        LuaStack* stack = liveStack();
+    // The callback holds the function: one replaced, or dropped with an instance that was
+    // stopped or had ended, lets go of it as one that ran does.
+    auto hold = ScriptFunctionHold::share(ScriptRefMaps::referenceFunction(L, 3));
+    AudioEngine::setFinishCallback(audioID, [hold](int id, const std::string& filePath) {
+        LuaStack* stack = hold->stack();
         if (stack == nullptr)
             return;
         lua_State* state = stack->getLuaState();
         lua_pushnumber(state, id);
         lua_pushlstring(state, filePath.data(), filePath.size());
-        runOnceAndRelease(handler, 2);
+        stack->executeFunctionByHandler(hold->handler(), 2);
     });
     return 0;
 }

@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <memory>
 
-#include "base/ScriptEngineHolder.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaCycleSetterBindings.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/LuaEventListenerBindings.h"
 #include "scripting/LuaStack.h"
 #include "scripting/LuaVideoPlayerBindings.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -54,26 +54,6 @@ const char* const kScrollViewType = "gxui.ScrollView";
 const char* const kListViewType = "gxui.ListView";
 const char* const kPageViewType = "gxui.PageView";
 const char* const kEditBoxType = "gxui.EditBox";
-
-// A script function kept for a native callback: released when the last copy of the
-// callback goes, that is when the widget replaces the callback or dies.
-class ScriptFunctionHold {
-public:
-    explicit ScriptFunctionHold(int handler) : _handler(handler) {}
-    ~ScriptFunctionHold() {
-        if (_handler == 0)
-            return;
-        if (ScriptEngineProtocol* engine = ScriptEngineHolder::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_handler);
-    }
-    ScriptFunctionHold(const ScriptFunctionHold&) = delete;
-    ScriptFunctionHold& operator=(const ScriptFunctionHold&) = delete;
-
-    int handler() const { return _handler; }
-
-private:
-    int _handler;
-};
 
 // The stack of the running script engine, or null when there is none.
 LuaStack* widgetScriptStack() {

@@ -4,8 +4,8 @@
 #include <tolua++.h>
 
 #include "scripting/LuaBinding.h"
-#include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/generated/GxvideoBindings.h"
@@ -28,17 +28,15 @@ int addVideoPlayerEventListener(lua_State* L) {
         return bindingArgumentError(L, kAddEventListenerBinding, &error);
     }
     auto* player = detail::objectFromBox<VideoPlayer>(LuaBinding::toObject(L, 1));
-    // The handler stays referenced for the life of the callback and after it.
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
-    player->addEventListener([handler](Ref* sender, VideoPlayer::EventType event) {
-        if (handler == 0 || !LuaEngine::hasInstance())
-            return;
-        LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+    // The callback holds the function: one replaced, or gone with the player, lets go of it.
+    auto hold = ScriptFunctionHold::share(ScriptRefMaps::referenceFunction(L, 2));
+    player->addEventListener([hold](Ref* sender, VideoPlayer::EventType event) {
+        LuaStack* stack = hold->stack();
         if (stack == nullptr || stack->getLuaState() == nullptr)
             return;
         stack->pushObject(sender, "gx.Ref");
         stack->pushInt(static_cast<int>(event));
-        stack->executeFunctionByHandler(handler, 2);
+        stack->executeFunctionByHandler(hold->handler(), 2);
         stack->clean();
     });
     return 0;

@@ -11,6 +11,10 @@ void NXELuaMessageHandler::registerHandler(int handler, int messageId) {
         messageId, nxf::CHandle<nxf::IMessageHandler>(new NXELuaMessageHandler(handler)));
 }
 
+NXELuaMessageHandler::~NXELuaMessageHandler() {
+    LuaRmiScript::releaseHandler(_handler);
+}
+
 void NXELuaMessageHandler::onMessage(const nxf::CHandle<nxf::CMessageBlock>& block,
                                      nxf::CSerializeStream* stream) {
     CLuaNxeSerializestream* shared = CLuaNxeSerializestream::getInstance(true);

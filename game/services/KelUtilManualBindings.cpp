@@ -12,7 +12,8 @@
 #include "io/ResourceManager.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/LuaEngine.h"
-#include "scripting/ScriptHandlerMgr.h"
+#include "scripting/LuaStack.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -55,6 +56,18 @@ struct Arguments {
 // A script function becomes a handler id; anything else gives 0.
 int handlerAt(lua_State* L, int index) {
     return lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
+}
+
+// The listeners that a setter replaces hold their function: the one replaced lets go of it
+// (the device listener lives for the whole process, a sprite may take a new one every frame).
+// Calls it with the number, or with nothing.
+void callWithNumber(const gx::ScriptFunctionHold& hold, const int* number) {
+    gx::LuaStack* stack = hold.stack();
+    if (stack == nullptr)
+        return;
+    if (number != nullptr)
+        stack->pushInt(*number);
+    stack->executeFunctionByHandler(hold.handler(), number != nullptr ? 1 : 0);
 }
 
 void releaseHandlers(std::initializer_list<int> handlers) {
@@ -280,14 +293,13 @@ int lua_kel_util_MD5Task_fileMD5Asyn(lua_State* L) {
 int lua_kel_util_ResourceManager_addDownloadResEventHandler(lua_State* L) {
     auto* resources = gx::luaval_to_self<gx::ResourceManager>(
         L, "gx.ResourceManager", "lua_kel_util_ResourceManager_addDownloadResEventHandler");
-    const int handler = handlerAt(L, 2);
-    // The resource manager is not reference counted: the id is kept for the script state.
-    resources->addDownloadResEventHandler([handler](const std::string& name) {
-        if (handler == 0 || !gx::LuaEngine::hasInstance())
-            return;
-        gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-        stack->pushString(name.c_str(), static_cast<int>(name.size()));
-        stack->executeFunctionByHandler(handler, 1);
+    // The handler replaced lets go of its function.
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
+    resources->addDownloadResEventHandler([hold](const std::string& name) {
+        if (gx::LuaStack* stack = hold->stack()) {
+            stack->pushString(name.c_str(), static_cast<int>(name.size()));
+            stack->executeFunctionByHandler(hold->handler(), 1);
+        }
     });
     return 0;
 }
@@ -295,14 +307,9 @@ int lua_kel_util_ResourceManager_addDownloadResEventHandler(lua_State* L) {
 int lua_kel_util_Sprite_registerUpdateEndHandle(lua_State* L) {
     auto* sprite =
         gx::luaval_to_self<gx::Sprite>(L, "gx.Sprite", "lua_kel_util_Sprite_registerUpdateEndHandle");
-    const int handler = handlerAt(L, 2);
-    sprite->registerUpdateEndHandle([handler] {
-        if (handler == 0 || !gx::LuaEngine::hasInstance())
-            return;
-        gx::LuaEngine::getInstance()->getLuaStack()->executeFunctionByHandler(handler, 0);
-    });
-    // Released with the sprite's handlers.
-    gx::ScriptHandlerMgr::getInstance()->addCustomHandler(sprite, handler);
+    // Released when replaced or when the sprite goes.
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
+    sprite->registerUpdateEndHandle([hold] { callWithNumber(*hold, nullptr); });
     return 0;
 }
 
@@ -322,22 +329,13 @@ int lua_kel_util_TamHttpServer_registerRequestScript(lua_State* L) {
     return 0;
 }
 
-// Calls the handler with the number, or with nothing.
-void callWithNumber(int handler, const int* number) {
-    if (handler == 0 || !gx::LuaEngine::hasInstance())
-        return;
-    gx::LuaStack* stack = gx::LuaEngine::getInstance()->getLuaStack();
-    if (number != nullptr)
-        stack->pushInt(*number);
-    stack->executeFunctionByHandler(handler, number != nullptr ? 1 : 0);
-}
-
 int lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener(lua_State* L) {
     auto* network = gx::luaval_to_self<KelNetworkUtil>(
         L, "KelNetworkUtil", "lua_kel_util_KelNetworkUtil_addNetworkStatusEventListener");
-    const int handler = handlerAt(L, 2);
-    // The network object lives for the whole process: the id is kept for the script state.
-    network->addNetworkStatusEventListener([handler](int status) { callWithNumber(handler, &status); });
+    // The network object lives for the whole process: the listener replaced lets go of its
+    // function.
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
+    network->addNetworkStatusEventListener([hold](int status) { callWithNumber(*hold, &status); });
     return 0;
 }
 
@@ -345,36 +343,28 @@ KelDeviceStatusListener* deviceStatusSelf(lua_State* L, const char* binding) {
     return gx::luaval_to_self<KelDeviceStatusListener>(L, "KelDeviceStatusListener", binding);
 }
 
-// The id is released with the listener's handlers.
-void tieHandler(KelDeviceStatusListener* listener, int handler) {
-    gx::ScriptHandlerMgr::getInstance()->addCustomHandler(listener, handler);
-}
-
 int lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener(lua_State* L) {
     KelDeviceStatusListener* listener =
         deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addScreenOrientationEventListener");
-    const int handler = handlerAt(L, 2);
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
     listener->addScreenOrientationEventListener(
-        [handler](int orientation) { callWithNumber(handler, &orientation); });
-    tieHandler(listener, handler);
+        [hold](int orientation) { callWithNumber(*hold, &orientation); });
     return 0;
 }
 
 int lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener(lua_State* L) {
     KelDeviceStatusListener* listener =
         deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addReceiveMemoryWarningEventListener");
-    const int handler = handlerAt(L, 2);
-    listener->addReceiveMemoryWarningEventListener([handler] { callWithNumber(handler, nullptr); });
-    tieHandler(listener, handler);
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
+    listener->addReceiveMemoryWarningEventListener([hold] { callWithNumber(*hold, nullptr); });
     return 0;
 }
 
 int lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener(lua_State* L) {
     KelDeviceStatusListener* listener =
         deviceStatusSelf(L, "lua_kel_util_KelDeviceStatusListener_addLifecycleEventListener");
-    const int handler = handlerAt(L, 2);
-    listener->addLifecycleEventListener([handler](int lifecycle) { callWithNumber(handler, &lifecycle); });
-    tieHandler(listener, handler);
+    auto hold = gx::ScriptFunctionHold::share(handlerAt(L, 2));
+    listener->addLifecycleEventListener([hold](int lifecycle) { callWithNumber(*hold, &lifecycle); });
     return 0;
 }
 

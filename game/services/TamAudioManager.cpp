@@ -51,6 +51,13 @@ void TamAudioManager::destroyInstance() {
     manager->release();
 }
 
+void TamAudioManager::dropScriptHandlers() {
+    if (s_audioManager == nullptr)
+        return;
+    replaceVoiceHandler(s_audioManager->_playHandler, 0);
+    replaceVoiceHandler(s_audioManager->_recordHandler, 0);
+}
+
 TamAudioManager::TamAudioManager() {
     listen();
 }

@@ -22,6 +22,9 @@ public:
     static TamAudioManager* getInstance();
     // Removes the listeners and frees the manager (tests; the game keeps it).
     static void destroyInstance();
+    // The soft restart: the handlers belong to the script state that closes; they are released
+    // and the slots emptied. Nothing when the manager was never made.
+    static void dropScriptHandlers();
     ~TamAudioManager() override;
 
     // Each replaces the handler, releasing the previous id in the script engine.

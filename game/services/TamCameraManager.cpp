@@ -40,6 +40,11 @@ void TamCameraManager::destroyInstance() {
     manager->release();
 }
 
+void TamCameraManager::dropScriptHandlers() {
+    if (s_cameraManager != nullptr)
+        s_cameraManager->unregisterHandler();
+}
+
 TamCameraManager::~TamCameraManager() {
     releaseHandler(_captureHandler);
 }

@@ -17,6 +17,9 @@ public:
     static TamCameraManager* getInstance();
     // Frees the manager (tests; the game keeps it).
     static void destroyInstance();
+    // The soft restart: the handler belongs to the script state that closes; it is released
+    // and the slot emptied. Nothing when the manager was never made.
+    static void dropScriptHandlers();
     ~TamCameraManager() override;
 
     // Replaces the handler, releasing the previous id in the script engine.

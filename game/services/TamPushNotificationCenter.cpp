@@ -35,6 +35,11 @@ void TamPushNotificationCenter::destroyInstance() {
     center->release();
 }
 
+void TamPushNotificationCenter::dropScriptHandlers() {
+    if (s_notificationCenter != nullptr)
+        s_notificationCenter->registerNotificationHandle(0);
+}
+
 TamPushNotificationCenter::TamPushNotificationCenter() {
     TamPushNotificationCenter_iOS::getInstance();
     listen();

@@ -23,6 +23,9 @@ public:
     static TamPushNotificationCenter* getInstance();
     // Removes every listener of the two events and frees the centre (tests; the game keeps it).
     static void destroyInstance();
+    // The soft restart: the handler belongs to the script state that closes; it is released
+    // and the slot emptied. Nothing when the centre was never made.
+    static void dropScriptHandlers();
     ~TamPushNotificationCenter() override;
 
     // Replaces the handler, releasing the previous id in the script engine.

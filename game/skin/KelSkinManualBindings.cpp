@@ -10,57 +10,33 @@
 #include "game/skin/SkinNode.h"
 #include "game/skin/SkinPreloader.h"
 #include "scripting/LuaBinding.h"
-#include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
-#include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
 
 namespace {
 
-// A handler id released when the last callback holding it goes (on the main thread).
-class SkinScriptHandler {
-public:
-    explicit SkinScriptHandler(int id) : _id(id) {}
-    ~SkinScriptHandler() {
-        if (_id != 0 && gx::LuaEngine::hasInstance())
-            gx::LuaEngine::getInstance()->removeScriptHandler(_id);
-    }
-    SkinScriptHandler(const SkinScriptHandler&) = delete;
-    SkinScriptHandler& operator=(const SkinScriptHandler&) = delete;
-
-    // The stack of the running script engine, or null once it is gone.
-    gx::LuaStack* stack() const {
-        if (_id == 0 || !gx::LuaEngine::hasInstance())
-            return nullptr;
-        return gx::LuaEngine::getInstance()->getLuaStack();
-    }
-    int id() const { return _id; }
-
-private:
-    int _id;
-};
-
-std::shared_ptr<SkinScriptHandler> handlerAt(lua_State* L, int index) {
+std::shared_ptr<gx::ScriptFunctionHold> handlerAt(lua_State* L, int index) {
     const int id = lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
-    return std::make_shared<SkinScriptHandler>(id);
+    return std::make_shared<gx::ScriptFunctionHold>(id);
 }
 
 int lua_kel_skin_SkinNode_setEventListener(lua_State* L) {
     auto* node = gx::luaval_to_self<SkinNode>(L, "gx.SkinNode", "lua_kel_skin_SkinNode_setEventListener");
-    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 2);
-    std::weak_ptr<SkinScriptHandler> weak = handler;
+    std::shared_ptr<gx::ScriptFunctionHold> handler = handlerAt(L, 2);
+    std::weak_ptr<gx::ScriptFunctionHold> weak = handler;
     // The event callback holds the id weakly: the remover alone decides when it goes.
     node->setEventListener(
         [weak](const std::string& name, const std::string& argument) {
-            std::shared_ptr<SkinScriptHandler> held = weak.lock();
+            std::shared_ptr<gx::ScriptFunctionHold> held = weak.lock();
             gx::LuaStack* stack = held ? held->stack() : nullptr;
             if (!stack)
                 return;
             stack->pushString(name.c_str(), static_cast<int>(name.size()));
             stack->pushString(argument.c_str(), static_cast<int>(argument.size()));
-            stack->executeFunctionByHandler(held->id(), 2);
+            stack->executeFunctionByHandler(held->handler(), 2);
         },
         [handler]() mutable { handler.reset(); });
     return 0;
@@ -91,13 +67,13 @@ int lua_kel_skin_SkinPreloader_preload(lua_State* L) {
     std::vector<std::string> paths;
     if (!gx::luaval_to_std_vector_string(L, 2, &paths, "lua_kel_skin_SkinPreloader_preload"))
         return gx::bindingArgumentError(L, "lua_kel_skin_SkinPreloader_preload", nullptr);
-    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    std::shared_ptr<gx::ScriptFunctionHold> handler = handlerAt(L, 3);
     // Kept until the preloader drops the callback after its last report.
     preloader->preload(paths, [handler](int done, int count) {
         if (gx::LuaStack* stack = handler->stack()) {
             stack->pushInt(done);
             stack->pushInt(count);
-            stack->executeFunctionByHandler(handler->id(), 2);
+            stack->executeFunctionByHandler(handler->handler(), 2);
         }
     });
     return 0;
@@ -109,36 +85,24 @@ int lua_kel_skin_SkinPreloader_add(lua_State* L) {
     std::string path;
     if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_SkinPreloader_add"))
         return gx::bindingArgumentError(L, "lua_kel_skin_SkinPreloader_add", nullptr);
-    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    std::shared_ptr<gx::ScriptFunctionHold> handler = handlerAt(L, 3);
     preloader->add(path, [handler]() mutable {
         if (!handler)
             return;
-        std::shared_ptr<SkinScriptHandler> once = std::move(handler);
+        std::shared_ptr<gx::ScriptFunctionHold> once = std::move(handler);
         if (gx::LuaStack* stack = once->stack())
-            stack->executeFunctionByHandler(once->id(), 0);
+            stack->executeFunctionByHandler(once->handler(), 0);
     });
     return 0;
 }
 
-// The effect's handlers are tied to the node under custom handler types: they are released
-// with it. A callback calls its handler each time it runs, while the script engine lives.
-int effectHandlerAt(lua_State* L, gx::fx::FxEffect* effect, int index) {
-    const int handler = lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
-    if (handler != 0)
-        gx::ScriptHandlerMgr::getInstance()->addCustomHandler(effect, handler);
-    return handler;
-}
-
-gx::LuaStack* effectStack(int handler) {
-    if (handler == 0 || !gx::LuaEngine::hasInstance())
-        return nullptr;
-    return gx::LuaEngine::getInstance()->getLuaStack();
-}
-
-gx::fx::FxEffect::Callback effectCallback(int handler) {
+// The effect keeps one callback per key frame and one of each other kind: the callback holds
+// its function, so one replaced, or gone with the effect, lets go of it. It calls its handler
+// each time it runs, while the script engine lives.
+gx::fx::FxEffect::Callback effectCallback(std::shared_ptr<gx::ScriptFunctionHold> handler) {
     return [handler] {
-        if (gx::LuaStack* stack = effectStack(handler))
-            stack->executeFunctionByHandler(handler, 0);
+        if (gx::LuaStack* stack = handler->stack())
+            stack->executeFunctionByHandler(handler->handler(), 0);
     };
 }
 
@@ -148,25 +112,25 @@ int lua_kel_skin_FxEffect_insertCallBack(lua_State* L) {
     int frame = 0;
     if (!gx::luaval_to_int32(L, 2, &frame, "lua_kel_skin_FxEffect_insertCallBack"))
         return gx::bindingArgumentError(L, "lua_kel_skin_FxEffect_insertCallBack", nullptr);
-    effect->insertCallBack(frame, effectCallback(effectHandlerAt(L, effect, 3)));
+    effect->insertCallBack(frame, effectCallback(handlerAt(L, 3)));
     return 0;
 }
 
 int lua_kel_skin_FxEffect_setEndCallBack(lua_State* L) {
     auto* effect =
         gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setEndCallBack");
-    effect->setEndCallBack(effectCallback(effectHandlerAt(L, effect, 2)));
+    effect->setEndCallBack(effectCallback(handlerAt(L, 2)));
     return 0;
 }
 
 int lua_kel_skin_FxEffect_setShakeCallBack(lua_State* L) {
     auto* effect =
         gx::luaval_to_self<gx::fx::FxEffect>(L, "gx.FxEffect", "lua_kel_skin_FxEffect_setShakeCallBack");
-    const int handler = effectHandlerAt(L, effect, 2);
+    std::shared_ptr<gx::ScriptFunctionHold> handler = handlerAt(L, 2);
     effect->setShakeCallBack([handler](float strength) {
-        if (gx::LuaStack* stack = effectStack(handler)) {
+        if (gx::LuaStack* stack = handler->stack()) {
             stack->pushFloat(strength);
-            stack->executeFunctionByHandler(handler, 1);
+            stack->executeFunctionByHandler(handler->handler(), 1);
         }
     });
     return 0;
@@ -177,14 +141,14 @@ int lua_kel_skin_FxEffect_checkExistAndDownload(lua_State* L) {
     std::string path;
     if (!gx::luaval_to_std_string(L, 2, &path, "lua_kel_skin_FxEffect_checkExistAndDownload"))
         return gx::bindingArgumentError(L, "lua_kel_skin_FxEffect_checkExistAndDownload", nullptr);
-    std::shared_ptr<SkinScriptHandler> handler = handlerAt(L, 3);
+    std::shared_ptr<gx::ScriptFunctionHold> handler = handlerAt(L, 3);
     gx::fx::FxEffect::checkExistAndDownload(path, [handler](bool present) mutable {
         if (!handler)
             return;
-        std::shared_ptr<SkinScriptHandler> once = std::move(handler);
+        std::shared_ptr<gx::ScriptFunctionHold> once = std::move(handler);
         if (gx::LuaStack* stack = once->stack()) {
             stack->pushBoolean(present);
-            stack->executeFunctionByHandler(once->id(), 1);
+            stack->executeFunctionByHandler(once->handler(), 1);
         }
     });
     return 0;

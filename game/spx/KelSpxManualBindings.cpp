@@ -1,13 +1,13 @@
 #include "game/spx/KelSpxManualBindings.h"
 
+#include <memory>
 #include <string>
 
 #include <lua.hpp>
 
 #include "scripting/LuaBinding.h"
-#include "scripting/LuaEngine.h"
 #include "scripting/LuaStack.h"
-#include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptFunctionHold.h"
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
@@ -36,42 +36,34 @@ int wrongCount(lua_State* L, const char* scriptName, int given, int expected) {
                       expected);
 }
 
-int handlerOf(lua_State* L, int index) {
-    return lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0;
-}
+using Hold = std::shared_ptr<gx::ScriptFunctionHold>;
 
-// The stack of the running script engine, or null once it is gone.
-gx::LuaStack* scriptStack(int handler) {
-    if (handler == 0 || !gx::LuaEngine::hasInstance())
-        return nullptr;
-    return gx::LuaEngine::getInstance()->getLuaStack();
+// The callback holds the function: one that the sprite replaces, or drops with itself, lets go
+// of it.
+Hold handlerOf(lua_State* L, int index) {
+    return gx::ScriptFunctionHold::share(
+        lua_isfunction(L, index) ? gx::ScriptRefMaps::referenceFunction(L, index) : 0);
 }
 
 void pushSprite(gx::LuaStack* stack, SPX_Sprite* sprite) {
     stack->pushObject(sprite, kSpriteType);
 }
 
-// The handler id lives as long as the sprite.
-void tie(SPX_Sprite* sprite, int handler) {
-    if (handler != 0)
-        gx::ScriptHandlerMgr::getInstance()->addCustomHandler(sprite, handler);
-}
-
-SPX_Sprite::SpriteHandler spriteCallback(int handler) {
-    return [handler](SPX_Sprite* sprite) {
-        if (gx::LuaStack* stack = scriptStack(handler)) {
+SPX_Sprite::SpriteHandler spriteCallback(Hold hold) {
+    return [hold](SPX_Sprite* sprite) {
+        if (gx::LuaStack* stack = hold->stack()) {
             pushSprite(stack, sprite);
-            stack->executeFunctionByHandler(handler, 1);
+            stack->executeFunctionByHandler(hold->handler(), 1);
         }
     };
 }
 
 // One function, the only argument after the sprite.
-int oneFunction(lua_State* L, const char* binding, const char* scriptName, SPX_Sprite** sprite) {
+Hold oneFunction(lua_State* L, const char* binding, const char* scriptName, SPX_Sprite** sprite) {
     *sprite = spriteSelf(L, binding, SelfEnding::FullStop);
     const int given = lua_gettop(L) - 1;
     if (given != 1)
-        return wrongCount(L, scriptName, given, 1);
+        wrongCount(L, scriptName, given, 1);
     return handlerOf(L, 2);
 }
 
@@ -86,18 +78,17 @@ int lua_kel_spx_SPX_Sprite_addFrameEventHandler(lua_State* L) {
         (!gx::luaval_to_std_string(L, 3, &actionName, "lua_kel_spx_SPX_Sprite_addFrameEventHandler") ||
          !gx::luaval_to_int32(L, 4, &frame, "lua_kel_spx_SPX_Sprite_addFrameEventHandler")))
         return 0;
-    const int handler = handlerOf(L, 2);
+    const Hold hold = handlerOf(L, 2);
     sprite->addFrameEventHandler(
-        [handler](SPX_Sprite* target, const std::string& action, int index) {
-            if (gx::LuaStack* stack = scriptStack(handler)) {
+        [hold](SPX_Sprite* target, const std::string& action, int index) {
+            if (gx::LuaStack* stack = hold->stack()) {
                 pushSprite(stack, target);
                 stack->pushString(action.c_str(), static_cast<int>(action.size()));
                 stack->pushInt(index);
-                stack->executeFunctionByHandler(handler, 3);
+                stack->executeFunctionByHandler(hold->handler(), 3);
             }
         },
         actionName, frame);
-    tie(sprite, handler);
     return 0;
 }
 
@@ -109,59 +100,53 @@ int lua_kel_spx_SPX_Sprite_addClickEventHandler(lua_State* L) {
                           "'addClickEventHandler' function of SPX_Sprite has wrong number of arguments: %d, "
                           "was expecting %d\n",
                           given, 1);
-    const int handler = handlerOf(L, 2);
-    sprite->addClickEventHandler(spriteCallback(handler));
-    tie(sprite, handler);
+    sprite->addClickEventHandler(spriteCallback(handlerOf(L, 2)));
     return 0;
 }
 
 int lua_kel_spx_SPX_Sprite_addLoadedDataEventHandler(lua_State* L) {
     SPX_Sprite* sprite = nullptr;
-    const int handler = oneFunction(L, "lua_kel_spx_SPX_Sprite_addLoadedDataEventHandler",
-                                    "kel.SPX_Sprite:addLoadedDataEventHandler", &sprite);
-    sprite->addLoadedDataEventHandler(spriteCallback(handler));
-    tie(sprite, handler);
+    const Hold hold = oneFunction(L, "lua_kel_spx_SPX_Sprite_addLoadedDataEventHandler",
+                                  "kel.SPX_Sprite:addLoadedDataEventHandler", &sprite);
+    sprite->addLoadedDataEventHandler(spriteCallback(hold));
     return 0;
 }
 
 int lua_kel_spx_SPX_Sprite_addLoadedImageEventHandler(lua_State* L) {
     SPX_Sprite* sprite = nullptr;
-    const int handler = oneFunction(L, "lua_kel_spx_SPX_Sprite_addLoadedImageEventHandler",
-                                    "kel.SPX_Sprite:addLoadedImageEventHandler", &sprite);
-    sprite->addLoadedImageEventHandler(spriteCallback(handler));
-    tie(sprite, handler);
+    const Hold hold = oneFunction(L, "lua_kel_spx_SPX_Sprite_addLoadedImageEventHandler",
+                                  "kel.SPX_Sprite:addLoadedImageEventHandler", &sprite);
+    sprite->addLoadedImageEventHandler(spriteCallback(hold));
     return 0;
 }
 
 int lua_kel_spx_SPX_Sprite_addEachFrameEventHandler(lua_State* L) {
     SPX_Sprite* sprite = nullptr;
-    const int handler = oneFunction(L, "lua_kel_spx_SPX_Sprite_addEachFrameEventHandler",
-                                    "kel.SPX_Sprite:addEachFrameEventHandler", &sprite);
-    sprite->addEachFrameEventHandler([handler](SPX_Sprite* target, float seconds) {
-        if (gx::LuaStack* stack = scriptStack(handler)) {
+    const Hold hold = oneFunction(L, "lua_kel_spx_SPX_Sprite_addEachFrameEventHandler",
+                                  "kel.SPX_Sprite:addEachFrameEventHandler", &sprite);
+    sprite->addEachFrameEventHandler([hold](SPX_Sprite* target, float seconds) {
+        if (gx::LuaStack* stack = hold->stack()) {
             pushSprite(stack, target);
             stack->pushFloat(seconds);
-            stack->executeFunctionByHandler(handler, 2);
+            stack->executeFunctionByHandler(hold->handler(), 2);
         }
     });
-    tie(sprite, handler);
     return 0;
 }
 
 int lua_kel_spx_SPX_Sprite_addTouchEventHandler(lua_State* L) {
     SPX_Sprite* sprite = nullptr;
-    const int handler = oneFunction(L, "lua_kel_spx_SPX_Sprite_addTouchEventHandler",
-                                    "kel.SPX_Sprite:addTouchEventHandler", &sprite);
+    const Hold hold = oneFunction(L, "lua_kel_spx_SPX_Sprite_addTouchEventHandler",
+                                  "kel.SPX_Sprite:addTouchEventHandler", &sprite);
     sprite->addTouchEventHandler(
-        [handler](SPX_Sprite* target, const gx::Vec2& location, const std::string& phase) {
-            if (gx::LuaStack* stack = scriptStack(handler)) {
+        [hold](SPX_Sprite* target, const gx::Vec2& location, const std::string& phase) {
+            if (gx::LuaStack* stack = hold->stack()) {
                 pushSprite(stack, target);
                 gx::vec2_to_luaval(stack->getLuaState(), location);
                 stack->pushString(phase.c_str(), static_cast<int>(phase.size()));
-                stack->executeFunctionByHandler(handler, 3);
+                stack->executeFunctionByHandler(hold->handler(), 3);
             }
         });
-    tie(sprite, handler);
     return 0;
 }
 

@@ -282,12 +282,18 @@ bool FileGate::rename(const std::string& from, const std::string& to, std::strin
     return true;
 }
 
-bool FileGate::remove(const std::string& path, std::string* reason) const {
-    Place place;
+bool FileGate::locateRemovable(const std::string& path, Place& place, std::string* reason) const {
     if (!locate(path, Missing::Fail, 0, place, reason))
         return false;
     if (place.name.empty())
         return fail(reason, "cannot remove a folder files change in: " + path);
+    return true;
+}
+
+bool FileGate::remove(const std::string& path, std::string* reason) const {
+    Place place;
+    if (!locateRemovable(path, place, reason))
+        return false;
     if (::unlinkat(place.folder, place.name.c_str(), 0) == 0)
         return true;
     if ((errno == EISDIR || errno == EPERM) &&
@@ -298,10 +304,8 @@ bool FileGate::remove(const std::string& path, std::string* reason) const {
 
 bool FileGate::removeTree(const std::string& path, std::string* reason) const {
     Place place;
-    if (!locate(path, Missing::Fail, 0, place, reason))
+    if (!locateRemovable(path, place, reason))
         return false;
-    if (place.name.empty())
-        return fail(reason, "cannot remove a folder files change in: " + path);
     if (::unlinkat(place.folder, place.name.c_str(), 0) == 0)
         return true; // a file or a link
     if (errno != EISDIR && errno != EPERM)

@@ -68,6 +68,8 @@ private:
 
     bool locate(const std::string& path, Missing missing, mode_t mode, Place& place,
                 std::string* reason) const;
+    // An entry below a folder, never one of the folders themselves, for removal.
+    bool locateRemovable(const std::string& path, Place& place, std::string* reason) const;
 
     std::vector<std::string> _folders;
 };

@@ -1,11 +1,14 @@
 #include "host/stubs/PaymentService.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "host/app/Application.h"
+#include "host/app/MainQueue.h"
 #include "host/device/SystemLog.h"
 #include "host/net/HttpTransfer.h"
 #include "host/net/PercentEncoding.h"
+#include "host/net/TransferThreads.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/ViewKit.h"
 #include "host/ui/Window.h"
@@ -80,14 +83,17 @@ std::string PaymentService::finish(Outcome outcome) {
     _pending = false;
     closeSheet();
     const Order& order = _orders.back();
-    if (outcome == Outcome::Paid)
-        notifyPaid(order);
     const OutcomeText text = outcomeText(outcome);
     const std::string url =
         order.scheme + "://" + kResultHost + "?resultStatus=" + text.status + "&memo=" + escaped(text.memo);
+    if (outcome != Outcome::Paid || !notifyPaid(order, url))
+        deliver(url);
+    return url;
+}
+
+void PaymentService::deliver(const std::string& url) {
     if (Application* app = Application::shared())
         app->simulateOpenURL(url);
-    return url;
 }
 
 bool PaymentService::processOrderWithPaymentResult(const std::string& url, const Completion& callback) const {
@@ -110,16 +116,16 @@ bool PaymentService::processOrderWithPaymentResult(const std::string& url, const
     return true;
 }
 
-void PaymentService::notifyPaid(const Order& order) {
+bool PaymentService::notifyPaid(const Order& order, const std::string& returnURL) {
     const auto fields = orderFields(order.orderString);
     auto address = fields.find("notify_url");
     auto number = fields.find("out_trade_no");
     if (address == fields.end() || number == fields.end())
-        return;
+        return false;
     // The provider only calls web addresses.
     const std::string& url = address->second;
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
-        return;
+        return false;
     HttpTransfer::Request request;
     request.method = "POST";
     request.url = url;
@@ -128,10 +134,27 @@ void PaymentService::notifyPaid(const Order& order) {
     request.connectTimeout = 5;
     request.readTimeout = 5;
     request.caFile = notifyCaFile;
+    const unsigned resets = _resets;
+    auto ended = std::make_shared<std::shared_ptr<std::atomic<bool>>>();
+    *ended = TransferThreads::shared().start(
+        [this, request, returnURL, resets, ended](const std::atomic<bool>& cancelled) mutable {
+            request.cancelled = &cancelled;
+            auto result = std::make_shared<HttpTransfer::Result>(HttpTransfer::run(request));
+            MainQueue::main().async([this, returnURL, resets, ended, result] {
+                // The service lives for the whole process.
+                _notices.erase(std::remove(_notices.begin(), _notices.end(), *ended), _notices.end());
+                if (resets != _resets)
+                    return;
+                if (!result->answered || result->status != 200)
+                    SystemLog::write(("payment provider: notify failed: " + result->error).c_str());
+                deliver(returnURL);
+            });
+        });
+    if (!*ended)
+        return false; // the program is ending: the URL goes at once
+    _notices.push_back(*ended);
     _notifications.push_back(url + " " + request.body);
-    const HttpTransfer::Result result = HttpTransfer::run(request);
-    if (!result.answered || result.status != 200)
-        SystemLog::write(("payment provider: notify failed: " + result.error).c_str());
+    return true;
 }
 
 void PaymentService::showSheet() {
@@ -155,6 +178,10 @@ void PaymentService::closeSheet() {
 }
 
 void PaymentService::reset() {
+    for (const auto& notice : _notices)
+        notice->store(true);
+    _notices.clear();
+    ++_resets;
     closeSheet();
     _orders.clear();
     _notifications.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,10 @@ class Window;
 // is first reported to the merchant's notify address that the order names ("notify_url",
 // "out_trade_no"), as the provider's server does; then the outcome comes back as the return
 // URL "<scheme>://safepay?resultStatus=..&memo=.." through the application's open-URL call,
-// and processOrderWithPaymentResult turns that URL into the result dictionary.
+// and processOrderWithPaymentResult turns that URL into the result dictionary. The notice runs
+// on the host's transfer threads, so a slow merchant never holds the game's frames: the return
+// URL follows through the main queue once the notice ended (answered, failed or cancelled by
+// the program's end or a soft restart).
 class PaymentService {
 public:
     enum class Outcome { Paid, Cancelled, Failed };
@@ -37,7 +41,8 @@ public:
     void payOrder(const std::string& orderString, const std::string& fromScheme, Completion completion);
 
     // Ends the pending order as the player would in the provider's app; answers the return
-    // URL it delivered (empty when no order is pending).
+    // URL it delivers, at once or, for a paid order with a notify address, once the notice
+    // ended (empty when no order is pending).
     std::string finish(Outcome outcome);
 
     // The result a return URL carries: {"resultStatus", "memo"} to the callback. False, and
@@ -48,10 +53,13 @@ public:
     std::string notifyCaFile;
 
     bool hasPendingOrder() const { return _pending; }
+    // A paid order's notice is under way: its return URL comes when it ends.
+    bool isNotifying() const { return !_notices.empty(); }
     const std::vector<Order>& orders() const { return _orders; }
     // The notify requests sent, as "<address> <body>".
     const std::vector<std::string>& notifications() const { return _notifications; }
-    // Drops orders, notifications and any pending order (for tests).
+    // Drops orders, notifications and any pending order, and cancels the notices under way,
+    // whose return URLs are then never delivered (for tests).
     void reset();
 
     // The order string's "key=value" fields, values percent-decoded and unquoted.
@@ -60,11 +68,18 @@ public:
 private:
     void showSheet();
     void closeSheet();
-    void notifyPaid(const Order& order);
+    // Starts the notice of a paid order, which delivers the URL when it ends; false when the
+    // order names no web address to notify.
+    bool notifyPaid(const Order& order, const std::string& url);
+    static void deliver(const std::string& url);
 
     std::vector<Order> _orders;
     std::vector<std::string> _notifications;
     bool _pending = false;
+    // The cancel flags of the notices under way, and the count of resets, which drops the
+    // answers of the notices a reset cancelled.
+    std::vector<std::shared_ptr<std::atomic<bool>>> _notices;
+    unsigned _resets = 0;
     // The sheet's window, while the kit shows it.
     std::weak_ptr<Window> _sheet;
 };

@@ -6,6 +6,7 @@
 #include "host/app/MainQueue.h"
 #include "host/device/SystemLog.h"
 #include "host/net/HttpTransfer.h"
+#include "host/net/TransferThreads.h"
 #include "host/ui/AttributedText.h"
 #include "host/ui/ChangeCounter.h"
 #include "host/ui/TextLayout.h"
@@ -63,9 +64,14 @@ struct WebView::Reply {
 };
 
 WebView::~WebView() {
-    for (std::thread& transfer : _transfers)
-        if (transfer.joinable())
-            transfer.join();
+    // Its answer finds no view: the transfer ends on its own thread, never waited for here.
+    cancelLoad();
+}
+
+void WebView::cancelLoad() {
+    if (_load)
+        _load->store(true);
+    _load.reset();
 }
 
 void WebView::loadRequest(const URLRequest& request) {
@@ -93,22 +99,25 @@ void WebView::start(URLRequest request, int redirects) {
     transfer.readTimeout = seconds > 0 ? seconds : 60;
     std::weak_ptr<View> weak = shared_from_this();
     const unsigned generation = _generation;
-    // Finished transfers are joined as new ones start, so the list stays short.
-    _transfers.erase(
-        std::remove_if(_transfers.begin(), _transfers.end(), [](std::thread& t) { return !t.joinable(); }),
-        _transfers.end());
-    _transfers.emplace_back([weak, generation, transfer, request, redirects] {
-        auto reply = std::make_shared<Reply>();
-        reply->result = HttpTransfer::run(transfer);
-        MainQueue::main().async([weak, generation, request, redirects, reply] {
-            auto view = std::static_pointer_cast<WebView>(weak.lock());
-            if (view && view->_generation == generation)
-                view->arrived(request, redirects, *reply);
+    // The load it replaces is dropped: its answer would find another generation.
+    cancelLoad();
+    _load = TransferThreads::shared().start(
+        [weak, generation, transfer, request, redirects](const std::atomic<bool>& cancelled) mutable {
+            transfer.cancelled = &cancelled;
+            auto reply = std::make_shared<Reply>();
+            reply->result = HttpTransfer::run(transfer);
+            MainQueue::main().async([weak, generation, request, redirects, reply] {
+                auto view = std::static_pointer_cast<WebView>(weak.lock());
+                if (view && view->_generation == generation)
+                    view->arrived(request, redirects, *reply);
+            });
         });
-    });
+    if (!_load)
+        fail("cancelled"); // the program is ending
 }
 
 void WebView::arrived(const URLRequest& request, int redirects, const Reply& reply) {
+    _load.reset();
     const HttpTransfer::Result& result = reply.result;
     if (!result.answered) {
         fail(result.error.empty() ? "the page could not be loaded" : result.error);
@@ -165,6 +174,7 @@ void WebView::goBack() {
     if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::BackForward))
         return;
     ++_generation; // a load under way is dropped
+    cancelLoad();
     --_index;
     _loading = false;
     ChangeCounter::note();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/ui/HtmlText.h"
@@ -42,7 +42,10 @@ public:
 // The phone's web view as far as the SDK's pages need it: requests over the shared
 // transfer (TLS verified), redirects followed one at a time through the delegate, a
 // history to go back in, and the page drawn as its title, its address and its text with
-// links that a tap follows. No scripts, style sheets, images or forms.
+// links that a tap follows. No scripts, style sheets, images or forms. A load runs on the
+// host's transfer threads (`TransferThreads`): closing the view, or a load that replaces it,
+// cancels it without waiting on the peer; the program's end and a soft restart cancel it too
+// (then the delegate hears of a failed load, "cancelled").
 class WebView : public View {
 public:
     struct Link {
@@ -92,6 +95,7 @@ private:
     void start(URLRequest request, int redirects);
     void arrived(const URLRequest& request, int redirects, const Reply& reply);
     void fail(const std::string& error);
+    void cancelLoad();
     const Page* current() const;
     // The link under a point of the view's bounds, or -1.
     int linkAt(Point p) const;
@@ -102,7 +106,8 @@ private:
     std::size_t _index = 0; // the page shown, when the history is not empty
     bool _loading = false;
     unsigned _generation = 0;
-    std::vector<std::thread> _transfers;
+    // The cancel flag of the load under way, if any.
+    std::shared_ptr<std::atomic<bool>> _load;
 };
 
 } // namespace host

@@ -113,6 +113,11 @@ bool HttpSession::waitForSharedIdle(double seconds) {
     return session == nullptr || session->waitForIdle(seconds);
 }
 
+void HttpSession::settleShared(double seconds) {
+    if (HttpSession* session = sharedSession.load())
+        session->settle(seconds);
+}
+
 void HttpSession::cancelShared() {
     if (HttpSession* session = sharedSession.load())
         session->cancelAll();
@@ -205,6 +210,13 @@ bool HttpSession::waitForIdle(double seconds) {
     std::unique_lock<std::mutex> lock(_mutex);
     return _idle.wait_for(lock, std::chrono::duration<double>(seconds),
                           [this] { return _jobs.empty() && _running == 0; });
+}
+
+void HttpSession::settle(double seconds) {
+    if (waitForIdle(seconds))
+        return;
+    cancelAll();
+    waitForIdle(seconds);
 }
 
 int HttpSession::inFlight() const {

@@ -42,9 +42,11 @@ public:
     HttpSession& operator=(const HttpSession&) = delete;
 
     static HttpSession& shared();
-    // waitForIdle on the shared session, at once when it was never made: a run that counts
-    // frames calls it before each tick, so each reply is seen at the same frame every time.
+    // waitForIdle on the shared session, at once when it was never made.
     static bool waitForSharedIdle(double seconds);
+    // settle on the shared session, nothing when it was never made: a run that counts frames
+    // calls it before each tick, so each reply is seen at the same frame every time.
+    static void settleShared(double seconds);
     // cancelAll and stop on the shared session, nothing when it was never made: the game's
     // soft restart cancels, the program's end stops.
     static void cancelShared();
@@ -62,6 +64,10 @@ public:
     // Waits until no transfer is queued or running (their completions are then posted),
     // at most `seconds`; true when none is left.
     bool waitForIdle(double seconds);
+    // waitForIdle; what is still queued or running after `seconds` is cancelled and waited for,
+    // so a transfer that a peer holds up costs the bound once, not once a call, and always ends
+    // the same way (unanswered, "cancelled").
+    void settle(double seconds);
     int inFlight() const;
 
     // The media type of the last answer among raw header lines.

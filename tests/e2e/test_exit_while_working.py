@@ -16,14 +16,15 @@ from script_package import BIN, ScriptPackage, assert_ran_clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-class StallingServer:
-    """Accepts on 127.0.0.1, answers the head of a long body and then nothing for a minute."""
+class LoopbackServer:
+    """Accepts on 127.0.0.1 until closed and hands each connection to `handle` on a thread of
+    its own."""
 
     def __init__(self):
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(16)
-        self.url = "http://127.0.0.1:%d/stall" % self.listener.getsockname()[1]
+        self.port = self.listener.getsockname()[1]
         self.connections = []
         threading.Thread(target=self.serve, daemon=True).start()
 
@@ -34,13 +35,27 @@ class StallingServer:
             except OSError:
                 return
             self.connections.append(connection)
-            connection.recv(4096)
-            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\npartial")
+            threading.Thread(target=self.handle, args=(connection,), daemon=True).start()
 
     def close(self):
         self.listener.close()
         for connection in self.connections:
             connection.close()
+
+
+class StallingServer(LoopbackServer):
+    """Answers the head of a long body and then nothing for a minute."""
+
+    def __init__(self):
+        super().__init__()
+        self.url = "http://127.0.0.1:%d/stall" % self.port
+
+    def handle(self, connection):
+        try:
+            connection.recv(4096)
+            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\npartial")
+        except OSError:
+            return
 
 
 class ExitWhileWorking(unittest.TestCase):
@@ -64,29 +79,18 @@ class ExitWhileWorking(unittest.TestCase):
                 self.assertLess(time.monotonic() - start, 60, result.stdout)
 
 
-class TricklingServer:
-    """Accepts on 127.0.0.1 and answers each request with the head of a long body, then one
-    byte every two seconds while the client stays: a silence limit never ends the transfer.
-    Writes `held_file` once it holds a request."""
+class TricklingServer(LoopbackServer):
+    """Answers each request with the head of a long body, then one byte every two seconds
+    while the client stays: a silence limit never ends the transfer. Writes `held_file` once
+    it holds a request."""
 
     def __init__(self, held_file):
         self.held_file = held_file
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(16)
-        self.base_url = "http://127.0.0.1:%d/sdkapicoupon2/" % self.listener.getsockname()[1]
         self.paths = []
-        threading.Thread(target=self.serve, daemon=True).start()
+        super().__init__()
+        self.base_url = "http://127.0.0.1:%d/sdkapicoupon2/" % self.port
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.trickle, args=(connection,), daemon=True).start()
-
-    def trickle(self, connection):
+    def handle(self, connection):
         with connection:
             head = connection.recv(65536).split(b"\r\n")[0].decode(errors="replace")
             self.paths.append(head.split(" ")[1] if " " in head else head)
@@ -99,9 +103,6 @@ class TricklingServer:
                     connection.sendall(b" ")
             except OSError:
                 return
-
-    def close(self):
-        self.listener.close()
 
 
 class AccountRequestOnASlowPeer(unittest.TestCase):

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "host/storage/Paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (textPart.size() + separator + filePart.size() != body.size() ||
             (!textPart.empty() && std::memcmp(textPart.data(), body.data(), textPart.size()) != 0))
             std::abort();
-        // The program's own temporary folder: the gate admits writes there and nowhere else
-        // outside the data root.
-        static const std::string path = host::Paths::temporaryDirectory() + "/reply.bin";
+        // A game saves replies into its data folders, the only ones the gate admits for them.
+        static const std::string path = [] {
+            fuzzscratch::folder(); // points the data root into the scratch folder
+            return host::Paths::cachesDirectory() + "/reply.bin";
+        }();
         std::remove(path.c_str());
         int total = -1;
         if (HttpReply::appendToFile(path, filePart, total) != HttpReply::kOk)

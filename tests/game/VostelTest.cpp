@@ -11,6 +11,7 @@
 #include "game/ScriptPackageStore.h"
 #include "game/Vostel.h"
 #include "game/services/TamAudioManager.h"
+#include "game/services/TamCameraManager.h"
 #include "game/services/TamPushNotificationCenter.h"
 #include "network/HttpClient.h"
 #include "nxf/reactor/CReactor.h"
@@ -32,6 +33,7 @@ protected:
         vostel()->clearEnterForeBackGroundEventListener();
         TamPushNotificationCenter::destroyInstance();
         TamAudioManager::destroyInstance();
+        TamCameraManager::destroyInstance();
         gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
         if (gx::LuaEngine::hasInstance())
             delete gx::LuaEngine::getInstance();
@@ -70,7 +72,8 @@ protected:
                               "function(t) hear('play ' .. tostring(t.playOK)) end)\n"
                               "local device = KelDeviceStatusListener:getInstance()\n"
                               "device:addReceiveMemoryWarningEventListener(function() hear('memory') end)\n"
-                              "device:addLifecycleEventListener(function(n) hear('life ' .. n) end)"}}));
+                              "device:addLifecycleEventListener(function(n) hear('life ' .. n) end)\n"
+                              "TamCameraManager:getInstance():registerCapturedHandler(function() end)"}}));
         std::string output;
         runCaptured(output);
     }
@@ -248,6 +251,27 @@ TEST_F(VostelTest, TheServicesHearTheirEventsAfterSoftRestarts) {
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }
+}
+
+// The services that live on let go of the handlers of the script state a soft restart closes:
+// their ids would name nothing in the next.
+TEST_F(VostelTest, ASoftRestartDropsTheServicesHandlersOfTheOldState) {
+    runListeningGame();
+    ASSERT_NE(TamAudioManager::getInstance()->getPlayHandler(), 0);
+    ASSERT_NE(TamPushNotificationCenter::getInstance()->getNotificationHandler(), 0);
+    ASSERT_NE(TamCameraManager::getInstance()->getCaptureHandler(), 0);
+    // The next run registers none.
+    writeBytes(bundlePath() + "PelvarnS_arm64", package({{"Main", "heard = {}"}}));
+    gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gx::Director::getInstance()->mainLoop();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TamAudioManager::getInstance()->getPlayHandler(), 0);
+    EXPECT_EQ(TamAudioManager::getInstance()->getRecordHandler(), 0);
+    EXPECT_EQ(TamPushNotificationCenter::getInstance()->getNotificationHandler(), 0);
+    EXPECT_EQ(TamCameraManager::getInstance()->getCaptureHandler(), 0);
 }
 
 // A restart in place keeps its Director: the listeners its reset removed stay removed, also

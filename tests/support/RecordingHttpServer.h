@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/LoopbackListener.h"
 
 namespace testsupport {
 
@@ -33,15 +34,7 @@ public:
     };
 
     explicit RecordingHttpServer(std::string page) : _page(std::move(page)) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 8);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = testsupport::listenOnLoopback(&_port);
         _thread = std::thread([this] { serve(); });
     }
     ~RecordingHttpServer() {

@@ -86,6 +86,32 @@ TEST_F(AudioScript, TheFinishHandlerRunsOnceWithIdAndPath) {
         std::string::npos);
 }
 
+// A finish handler that never runs is let go of all the same: one replaced, one set on an
+// instance that has ended, one whose instance is stopped.
+TEST_F(AudioScript, FinishHandlersThatNeverRunAreLetGo) {
+    const auto kept = [&] {
+        return value(
+            "(function() local n = 0 for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) "
+            "do n = n + 1 end return n end)()");
+    };
+    ASSERT_EQ(run("looping = gxexp.AudioEngine:play2d(tone, true)\nended = gxexp.AudioEngine:play2d(tone)\n"
+                  "gxexp.AudioEngine:setFinishCallback(ended, record)"),
+              "");
+    ASSERT_NE(value("looping"), "-1");
+    ASSERT_TRUE(pumpUntil([&] { return value("#results") == "1"; }));
+    const std::string before = kept();
+    ASSERT_EQ(run("for i = 1, 50 do\n"
+                  "  gxexp.AudioEngine:setFinishCallback(looping, function() end)\n"
+                  "  gxexp.AudioEngine:setFinishCallback(ended, function() end)\n"
+                  "end"),
+              "");
+    EXPECT_EQ(std::stoi(kept()), std::stoi(before) + 1) << "the last handler of the looping sound";
+    ASSERT_EQ(run("gxexp.AudioEngine:stop(looping)"), "");
+    for (int i = 0; i < 5; ++i)
+        pump();
+    EXPECT_EQ(kept(), before);
+}
+
 TEST_F(AudioScript, ProfileFieldsReadAndWriteThePolicy) {
     ASSERT_EQ(run("p = gxexp.AudioEngine:getDefaultProfile()\n"
                   "p.maxInstances = 3\n"

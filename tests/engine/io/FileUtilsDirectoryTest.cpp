@@ -238,13 +238,14 @@ TEST_F(FileUtilsAsyncTest, OperationsReportOnTheMainThreadInOrder) {
 TEST_F(FileUtilsAsyncTest, RelativeNamesResolveWhenTheCallIsMade) {
     _fu->addSearchPath(_temp, true);
     std::vector<std::string> events;
-    // The file does not exist yet when the read is asked for: it resolves to nothing.
-    _fu->writeStringToFile("late", _temp + "late.txt",
-                           [&](bool ok) { events.push_back(ok ? "write" : "!"); });
+    // The file does not exist yet when the read is asked for: it resolves to nothing, though
+    // the file is there before the worker reads. (An asynchronous write before the call would
+    // race the call's own lookup.)
     _fu->getStringFromFile("late.txt", [&](std::string text) { events.push_back("read:" + text); });
+    ASSERT_TRUE(_fu->writeStringToFile("late", _temp + "late.txt"));
     _fu->getStringFromFile("res/a.txt", [&](std::string text) { events.push_back("read:" + text); });
-    ASSERT_TRUE(pump(_scheduler, [&] { return events.size() == 3; }));
-    EXPECT_EQ(events, (std::vector<std::string>{"write", "read:", "read:bundle a"}));
+    ASSERT_TRUE(pump(_scheduler, [&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"read:", "read:bundle a"}));
 }
 
 } // namespace

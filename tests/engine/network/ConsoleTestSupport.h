@@ -30,6 +30,7 @@
 #include "network/Console.h"
 #include "support/TempFolder.h"
 #include "TestPaths.h"
+#include "support/LoopbackListener.h"
 
 extern char** environ;
 
@@ -39,17 +40,9 @@ using namespace std::chrono_literals;
 
 // A listening socket on 127.0.0.1 with a port the system chose.
 inline int listenOnLoopback(int* port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int fd = testsupport::listenOnLoopback(port);
+    if (fd < 0)
         ADD_FAILURE() << "no loopback listen socket";
-        return -1;
-    }
-    *port = ntohs(address.sin_port);
     return fd;
 }
 

@@ -15,6 +15,7 @@
 #include "nxf/reactor/CReactor.h"
 #include "nxf/util/CDateTime.h"
 #include "scripting/LuaEngine.h"
+#include "support/LoopbackListener.h"
 
 namespace gametest {
 namespace {
@@ -48,15 +49,8 @@ protected:
     }
 
     static int listen127(int& port) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(socket, 8), 0);
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        const int socket = testsupport::listenOnLoopback(&port);
+        EXPECT_GE(socket, 0);
         return socket;
     }
 

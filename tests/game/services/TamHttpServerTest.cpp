@@ -16,11 +16,29 @@
 namespace gametest {
 namespace {
 
-// A loopback address of this process's own, away from the one the whole-program tests use,
-// so that the shards of this program and those tests may run at once.
+// A loopback address of this process's own, away from the one the whole-program tests use, so
+// that the shards of this program and those tests may run at once. The server's ports are fixed:
+// the address is what each process picks. It is claimed by a bound socket kept for the process
+// (port 13139, below the server's, taken by no one else), so two processes whose ids lead to
+// the same address never share it: the later one moves on to the next free one.
 const std::string& address() {
-    static const std::string text =
-        "127.1." + std::to_string(getpid() / 250 % 250 + 1) + "." + std::to_string(getpid() % 250 + 1);
+    static const std::string text = [] {
+        const int start = getpid() % 62500;
+        for (int step = 0; step < 62500; ++step) {
+            const int n = (start + step) % 62500;
+            const std::string candidate =
+                "127.1." + std::to_string(n / 250 + 1) + "." + std::to_string(n % 250 + 1);
+            const int claim = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in at = {};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(13139);
+            inet_pton(AF_INET, candidate.c_str(), &at.sin_addr);
+            if (bind(claim, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0)
+                return candidate; // the socket stays open until the process ends
+            close(claim);
+        }
+        return std::string("127.1.250.250");
+    }();
     return text;
 }
 

@@ -43,7 +43,8 @@ TEST_F(KelSpxBindingsTest, TheClassesLandInKelAndTheSpriteIsALayer) {
         "assert(p.x == 0 and p.y == 0)");
 }
 
-// Each registration ties its id to the sprite: replaced functions stay until the sprite goes.
+// Each registration's function is held by the sprite's callback: a replaced one goes at once,
+// the others with the sprite.
 TEST_F(KelSpxBindingsTest, HandlerIdsGoWithTheSprite) {
     const int before = live();
     run("sprite = kel.SPX_DataCache:createSprite()\n"
@@ -55,9 +56,9 @@ TEST_F(KelSpxBindingsTest, HandlerIdsGoWithTheSprite) {
         "sprite:addTouchEventHandler(function() end)\n"
         // Not converted: nothing is registered, no id is taken.
         "sprite:addFrameEventHandler(function() end, 'walk', {})");
-    EXPECT_EQ(live(), before + 5);
+    EXPECT_EQ(live(), before + 4) << "the first click handler, replaced, is let go of";
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(live(), before + 5);
+    EXPECT_EQ(live(), before + 4);
     lua_getglobal(L, "sprite");
     auto* sprite = static_cast<gx::Ref*>(gx::LuaBinding::toObject(L, -1));
     lua_pop(L, 1);

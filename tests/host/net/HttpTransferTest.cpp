@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ namespace {
 class OneShotServer {
 public:
     OneShotServer(std::string reply, double holdSeconds) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 1);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = testsupport::listenOnLoopback(&_port, 1);
         _thread = std::thread([this, reply = std::move(reply), holdSeconds] {
             const int connection = ::accept(_listener, nullptr, nullptr);
             if (connection < 0)

@@ -1,16 +1,22 @@
 // The payment provider's stand-in: the order it records, the merchant notification of a paid
-// order, the return URL of each outcome and its result dictionary, and its sheet.
+// order (off the main thread: a merchant that trickles holds no frame), the return URL of each
+// outcome and its result dictionary, and its sheet.
 
 #include "host/stubs/PaymentService.h"
 
+#include "host/app/MainQueue.h"
+#include "host/net/TransferThreads.h"
 #include "host/ui/Window.h"
 #include "support/GoldenImage.h"
 #include "support/RecordingHttpServer.h"
+#include "support/TricklingPeer.h"
 #include "support/ViewKitDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 using host::PaymentService;
 
@@ -21,6 +27,15 @@ protected:
     PaymentService& service = PaymentService::defaultService();
     void SetUp() override { service.reset(); }
     void TearDown() override { service.reset(); }
+
+    // Runs the main queue until the notice under way ended (its return URL then went).
+    bool noticeEnded() {
+        for (int i = 0; i < 2000 && service.isNotifying(); ++i) {
+            host::MainQueue::main().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !service.isNotifying();
+    }
 
     static PaymentService::Result resultOf(const std::string& url) {
         PaymentService::Result result;
@@ -80,6 +95,7 @@ TEST_F(PaymentServiceTest, APaidOrderIsReportedToItsNotifyAddressFirst) {
 
     service.payOrder(order, "QuorinAliPayScheme7", {});
     service.finish(PaymentService::Outcome::Paid);
+    ASSERT_TRUE(noticeEnded());
     const auto requests = merchant.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].requestLine, "POST /Pay/alipayNotify HTTP/1.1");
@@ -88,7 +104,28 @@ TEST_F(PaymentServiceTest, APaidOrderIsReportedToItsNotifyAddressFirst) {
     // Only web addresses are called.
     service.payOrder("notify_url=file:///etc/passwd&out_trade_no=1", "QuorinAliPayScheme7", {});
     service.finish(PaymentService::Outcome::Paid);
+    EXPECT_FALSE(service.isNotifying());
     EXPECT_EQ(service.notifications().size(), 1u);
+}
+
+// The notice to a merchant that sends a byte every two seconds (no silence limit ends it)
+// leaves the main thread to its frames; a soft restart cancels it, and the return URL follows.
+TEST_F(PaymentServiceTest, ANoticeToATricklingMerchantLeavesTheFramesRunning) {
+    testsupport::TricklingPeer merchant;
+    service.payOrder("notify_url=" + merchant.url("/slow") + "&out_trade_no=7", "QuorinAliPayScheme7", {});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(service.finish(PaymentService::Outcome::Paid).rfind("QuorinAliPayScheme7://safepay?", 0), 0u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_TRUE(service.isNotifying());
+    for (int i = 0; i < 2000 && merchant.slowRequests() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(merchant.slowRequests(), 1);
+
+    host::TransferThreads::shared().cancelAll();
+    EXPECT_TRUE(noticeEnded());
+    for (int i = 0; i < 2000 && merchant.slowOpen() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(merchant.slowOpen(), 0);
 }
 
 TEST_F(PaymentServiceTest, ItsSheetOffersTheThreeOutcomesAndGoesWithTheResult) {

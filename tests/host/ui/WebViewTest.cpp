@@ -1,9 +1,13 @@
 // The web view's loads against a plain server on 127.0.0.1: the delegate's questions and
-// reports in the phone's order, redirects asked one at a time, and the history.
+// reports in the phone's order, redirects asked one at a time, and the history; a load from a
+// peer that sends a byte every two seconds (no silence limit ends it) cancelled when the view
+// closes, at a soft restart and at the program's end, none waiting on the peer.
 
 #include "host/ui/WebView.h"
 
 #include "host/app/MainQueue.h"
+#include "host/net/TransferThreads.h"
+#include "support/TricklingPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +17,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -24,15 +31,7 @@ namespace {
 class PageServer {
 public:
     explicit PageServer(std::vector<std::string> replies) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 4);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _listener = testsupport::listenOnLoopback(&_port, 4);
         _thread = std::thread([this, replies = std::move(replies)] {
             for (const std::string& reply : replies) {
                 const int connection = ::accept(_listener, nullptr, nullptr);
@@ -160,6 +159,85 @@ TEST(WebView, ARefusedLoadStartsNothingAndAMissingServerFails) {
     EXPECT_EQ(recorder.events, (LoadEvents{"ask /no refused", "ask /gone", "start", "fail"}));
     EXPECT_EQ(view->currentURL(), "");
     host::MainQueue::main().clear();
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// A view loading from the trickling peer, once the peer holds its request.
+std::shared_ptr<host::WebView> loadingFrom(const testsupport::TricklingPeer& peer, LoadRecorder& recorder) {
+    auto view = host::View::make<host::WebView>(host::Rect(0, 0, 300, 400));
+    view->setDelegate(&recorder);
+    host::URLRequest request;
+    request.url = peer.url("/slow");
+    const int before = peer.slowRequests();
+    view->loadRequest(request);
+    EXPECT_TRUE(waitUntil([&] { return peer.slowRequests() == before + 1; }));
+    return view;
+}
+
+// Closing the view, or loading another page in it, cancels the load under way: the view goes
+// at once and the transfer ends on its own thread soon after, unreported.
+TEST(WebView, ALoadFromATricklingPeerIsCancelledWhenTheViewClosesOrLoadsAnother) {
+    testsupport::TricklingPeer peer;
+    LoadRecorder recorder;
+    auto view = loadingFrom(peer, recorder);
+    const auto start = std::chrono::steady_clock::now();
+    view.reset();
+    EXPECT_LT(secondsSince(start), 1.0) << "the view waited on the peer";
+    EXPECT_TRUE(waitUntil([&] { return peer.slowOpen() == 0; })) << "the transfer went on";
+
+    view = loadingFrom(peer, recorder);
+    host::URLRequest other;
+    other.url = peer.url("/other");
+    view->loadRequest(other);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(view->pageText(), "ok");
+    EXPECT_TRUE(waitUntil([&] { return peer.slowOpen() == 0; })) << "the replaced load went on";
+    EXPECT_EQ(recorder.events,
+              (LoadEvents{"ask /slow", "start", "ask /slow", "start", "ask /other", "start", "finish"}));
+    view.reset();
+    EXPECT_TRUE(waitUntil([] { return host::TransferThreads::shared().running() == 0; }));
+    host::MainQueue::main().clear();
+}
+
+// A soft restart cancels the loads under way; the view hears of a failed load.
+TEST(WebView, ASoftRestartCancelsALoadAndTheViewHearsOfIt) {
+    testsupport::TricklingPeer peer;
+    LoadRecorder recorder;
+    auto view = loadingFrom(peer, recorder);
+    host::TransferThreads::shared().cancelAll();
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events, (LoadEvents{"ask /slow", "start", "fail"}));
+    EXPECT_TRUE(waitUntil([&] { return peer.slowOpen() == 0; }));
+    host::MainQueue::main().clear();
+}
+
+// What the program's end does with a page loading: the load is cancelled and its thread
+// joined at once, so nothing runs on through the static objects' end (in a child process:
+// the end leaves the transfer threads stopped).
+TEST(WebView, TheProgramsEndStopsAPageLoadingWithoutWaitingOnThePeer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TricklingPeer peer;
+            LoadRecorder recorder;
+            auto view = loadingFrom(peer, recorder);
+            const auto start = std::chrono::steady_clock::now();
+            host::TransferThreads::shared().stop();
+            const bool prompt = secondsSince(start) < 5.0;
+            const bool joined = host::TransferThreads::shared().running() == 0;
+            const bool ended = waitUntil([&] { return peer.slowOpen() == 0; });
+            std::exit(prompt && joined && ended ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

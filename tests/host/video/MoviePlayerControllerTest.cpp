@@ -25,6 +25,7 @@
 #include "host/video/MoviePlayerController.h"
 #include "support/MovieClips.h"
 #include "support/TempFolder.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -185,15 +186,9 @@ TEST_F(MoviePlayerTest, ASlideshowShowsEachPictureAtItsTime) {
 class PlaylistServer {
 public:
     explicit PlaylistServer(std::string playlist) : _playlist(std::move(playlist)) {
-        _socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(_socket, 4) != 0 ||
-            getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        _socket = testsupport::listenOnLoopback(&_port, 4);
+        if (_socket < 0)
             return;
-        _port = ntohs(address.sin_port);
         _thread = std::thread([this] { serve(); });
     }
     ~PlaylistServer() {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/LoopbackListener.h"
 
 using sdk::JsonValue;
 
@@ -51,17 +52,7 @@ namespace {
 // A plain listener on 127.0.0.1 that only notes whether anything connected.
 class PlainListener {
 public:
-    PlainListener() {
-        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(_fd, 4) != 0 || ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        _port = ntohs(address.sin_port);
-    }
+    PlainListener() { _fd = testsupport::listenOnLoopback(&_port, 4); }
     ~PlainListener() {
         if (_fd >= 0)
             ::close(_fd);

@@ -8,12 +8,7 @@
 #include "sdk/kits/HttpSession.h"
 
 #include "host/app/MainQueue.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/TricklingPeer.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,73 +23,8 @@ using sdk::JsonValue;
 
 namespace {
 
-// A peer on 127.0.0.1: "/slow" gets the head of a long answer and then a byte every 200 ms
-// for as long as the client stays (no silence limit ends that); any other path a short answer.
-class SlowPeer {
-public:
-    SlowPeer() {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 8);
-        socklen_t size = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
-        _accepting = std::thread([this] {
-            for (;;) {
-                const int connection = ::accept(_listener, nullptr, nullptr);
-                if (connection < 0)
-                    return;
-                _connections.emplace_back([this, connection] { serve(connection); });
-            }
-        });
-    }
-    ~SlowPeer() {
-        _stopping = true;
-        ::shutdown(_listener, SHUT_RDWR);
-        _accepting.join();
-        for (std::thread& connection : _connections)
-            connection.join();
-        ::close(_listener);
-    }
-    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
-    // Requests for "/slow" that reached the peer.
-    int slowRequests() const { return _slow; }
-
-private:
-    void serve(int connection) {
-        std::string head;
-        char chunk[1024];
-        while (head.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::read(connection, chunk, sizeof chunk);
-            if (n <= 0)
-                break;
-            head.append(chunk, size_t(n));
-        }
-        if (head.find(" /slow ") == std::string::npos) {
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            (void)::write(connection, reply.data(), reply.size());
-        } else {
-            const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-            (void)::write(connection, start.data(), start.size());
-            ++_slow;
-            // A byte now and then until the client hangs up.
-            pollfd hangUp{connection, POLLIN, 0};
-            while (!_stopping && ::poll(&hangUp, 1, 200) == 0)
-                (void)::send(connection, "x", 1, MSG_NOSIGNAL);
-        }
-        ::close(connection);
-    }
-
-    int _listener = -1;
-    int _port = 0;
-    std::atomic<bool> _stopping{false};
-    std::atomic<int> _slow{0};
-    std::thread _accepting;
-    std::vector<std::thread> _connections;
-};
+// "/slow" trickles a byte every 200 ms.
+using SlowPeer = testsupport::TricklingPeer;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -258,7 +188,7 @@ TEST(HttpSession, OtherThreeHundredCodesAreAnswersNotRedirects) {
 // way and the one queued behind it end unanswered, each completing once; the session then
 // serves later requests as before.
 TEST(HttpSession, CancellingEndsRequestsOnASlowPeerAndLaterOnesRun) {
-    SlowPeer peer;
+    SlowPeer peer(std::chrono::milliseconds(200));
     HttpSession session(1);
     std::vector<std::string> errors;
     for (int i = 0; i < 2; ++i)
@@ -289,7 +219,7 @@ TEST(HttpSession, CancellingEndsRequestsOnASlowPeerAndLaterOnesRun) {
 // The end of a session does not wait on a slow peer; a request started after it completes at
 // once, unanswered, and is never sent.
 TEST(HttpSession, AStoppedSessionWaitsOnNoPeerAndSendsNothingMore) {
-    SlowPeer peer;
+    SlowPeer peer(std::chrono::milliseconds(200));
     std::vector<std::string> errors;
     const auto record = [&](const HttpSession::Reply& reply) { errors.push_back(reply.error); };
     {
@@ -313,4 +243,29 @@ TEST(HttpSession, AStoppedSessionWaitsOnNoPeerAndSendsNothingMore) {
     }
     EXPECT_LT(secondsSince(start), 5.0) << "the destructor stops the session";
     host::MainQueue::main().drain();
+}
+
+// Settling waits for what ends within the bound and cancels what outlasts it: a peer that sends
+// a byte now and then costs one bound, and the next settle finds nothing left to wait on.
+TEST(HttpSession, SettlingCancelsWhatOutlastsTheBound) {
+    SlowPeer peer(std::chrono::milliseconds(200));
+    HttpSession session(2);
+    std::vector<std::string> replies;
+    const auto record = [&](const HttpSession::Reply& reply) {
+        replies.push_back(reply.answered ? reply.body : reply.error);
+    };
+    session.start(requestFor(peer.url("/slow")), record);
+    ASSERT_TRUE(waitFor([&] { return peer.slowRequests() == 1; }));
+    session.start(requestFor(peer.url("/fast")), record);
+
+    const auto start = std::chrono::steady_clock::now();
+    session.settle(1.0);
+    EXPECT_EQ(session.inFlight(), 0);
+    EXPECT_LT(secondsSince(start), 5.0);
+    host::MainQueue::main().drain();
+    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "cancelled"}));
+
+    const auto again = std::chrono::steady_clock::now();
+    session.settle(10.0);
+    EXPECT_LT(secondsSince(again), 1.0);
 }

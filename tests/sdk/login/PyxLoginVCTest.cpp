@@ -801,6 +801,9 @@ TEST_F(PyxLoginVCTest, PagesAndStepsWithoutTheirViewAreLeftOut) {
     {
         sdktest::BrokenNib noChooser("PyxSubView");
         sdktest::BrokenNib noWeb("PyxLoginWebView");
+        // The login above made the next window log in by itself on opening, a request racing
+        // the scripted replies below: this window starts as the first did.
+        sdk::ShareVale::sharedInstance().setLoginStyle(2);
         open();
         sdk::ShareVale::sharedInstance().setNoticeId(7);
         scriptNotice(2, 7, "公告");

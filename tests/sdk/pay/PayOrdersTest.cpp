@@ -395,7 +395,10 @@ TEST_F(PayOrdersTest, TheAppMethodIsPaidOnlyWhenTheServerConfirms) {
     EXPECT_EQ(host::PaymentService::orderFields(provider.orders().back().orderString)["out_trade_no"],
               number);
     EXPECT_EQ(provider.orders().back().scheme, sdk::PyxPayPlug::returnScheme());
-    deliver(provider.finish(host::PaymentService::Outcome::Paid));
+    const std::string paid = provider.finish(host::PaymentService::Outcome::Paid);
+    // The provider reports to the merchant first, off the main thread.
+    ASSERT_TRUE(sdktest::runUntil([&] { return !provider.isNotifying(); }));
+    deliver(paid);
     EXPECT_EQ(panelText(*page), "支付中...");
     ASSERT_TRUE(page->noticeView()->payError);
     step(0.0);

@@ -120,10 +120,12 @@ TEST_F(PyxSuPtbVCTest, OpensOnTenByAlipayAndAPaidResultRefreshesTheBalance) {
     host::PaymentService& provider = host::PaymentService::defaultService();
     ASSERT_TRUE(provider.hasPendingOrder());
     const std::size_t before = server.log().size();
-    provider.processOrderWithPaymentResult(provider.finish(host::PaymentService::Outcome::Paid),
-                                           [](const host::PaymentService::Result& result) {
-                                               sdk::PyxPayPlug::sharedInstance().setAlipayResultDic(result);
-                                           });
+    const std::string paid = provider.finish(host::PaymentService::Outcome::Paid);
+    // The provider reports to the merchant first, off the main thread.
+    ASSERT_TRUE(sdktest::runUntil([&] { return !provider.isNotifying(); }));
+    provider.processOrderWithPaymentResult(paid, [](const host::PaymentService::Result& result) {
+        sdk::PyxPayPlug::sharedInstance().setAlipayResultDic(result);
+    });
     EXPECT_TRUE(toasted("充值成功"));
     settle(PyxSuPtbVC::kBalancePath, before);
     // The server's notify added 100 coins.
