@@ -190,9 +190,10 @@ int callStaticMethod(lua_State* L) {
             TableRead read;
             const Value arguments = tableToDictionary(L, 3, true, read);
             if (read.full) {
-                gx::log("LuaObjcBridge.callStaticMethod: the arguments stand for more than %u entries, through "
-                        "tables held more than once",
-                        gx::SizeCaps::kTableValues);
+                gx::log(
+                    "LuaObjcBridge.callStaticMethod: the arguments stand for more than %u entries, through "
+                    "tables held more than once",
+                    gx::SizeCaps::kTableValues);
                 return refuse(L, kBadArguments);
             }
             result = method->body(&arguments);

@@ -99,7 +99,8 @@ bool Action::mayHoldInner(const Action* inner, const char* call) const {
     }
     if (above + deepest > cap) {
         const std::string text = std::string(call) + ": the actions would nest deeper than the cap of " +
-                                 std::to_string(cap) + " levels (SizeCaps::kActionDepth); the action is not taken";
+                                 std::to_string(cap) +
+                                 " levels (SizeCaps::kActionDepth); the action is not taken";
         log("%s", text.c_str());
         ScriptRefusal::note(text);
         return false;

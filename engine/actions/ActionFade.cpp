@@ -113,7 +113,8 @@ bool mayBeReverse(const FadeTo* fade, const FadeTo* reverse, const char* operati
 } // namespace
 
 bool FadeIn::setReverseAction(FadeTo* action) {
-    if (!mayBeReverse(this, action, "FadeIn::setReverseAction") || !mayHoldInner(action, "FadeIn::setReverseAction"))
+    if (!mayBeReverse(this, action, "FadeIn::setReverseAction") ||
+        !mayHoldInner(action, "FadeIn::setReverseAction"))
         return false;
     _reverseAction.reset(action);
     return true;

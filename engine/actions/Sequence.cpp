@@ -63,7 +63,8 @@ bool Sequence::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
-    if (!mayHoldInner(one, "Sequence::initWithTwoActions") || !mayHoldInner(two, "Sequence::initWithTwoActions"))
+    if (!mayHoldInner(one, "Sequence::initWithTwoActions") ||
+        !mayHoldInner(two, "Sequence::initWithTwoActions"))
         return false;
     initWithDuration(one->getDuration() + two->getDuration());
     _actions[0].reset(one);

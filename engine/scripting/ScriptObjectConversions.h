@@ -160,7 +160,8 @@ inline int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Err
         lua_pushfstring(L, "#ferror in function '%s'.", bindingName);
         tolua_error(L, lua_tostring(L, -1), error);
     } else if (ScriptRefusal::isNoted()) {
-        lua_pushfstring(L, "invalid arguments in function '%s': %s", bindingName, ScriptRefusal::noted().c_str());
+        lua_pushfstring(L, "invalid arguments in function '%s': %s", bindingName,
+                        ScriptRefusal::noted().c_str());
         tolua_error(L, lua_tostring(L, -1), nullptr);
     } else {
         lua_pushfstring(L, "invalid arguments in function '%s'", bindingName);
