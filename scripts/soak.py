@@ -4,12 +4,14 @@
 Runs the demo headless from its bundle in the sanitized build, with fixed-step frames and a
 seeded random input script (taps, drags, the back and menu keys, typed text, soft restarts and
 memory warnings). Soft restarts come also during a scene transition, during the news download
-that every start begins, and during a login. The demo server is killed and started again now
-and then, sometimes staying away for a while. The client writes a line of statistics every
---stats-every seconds of game time, and one right after each memory warning; the run fails on a
-sanitizer report, a script error, a reconnect that never came, a counter that counted wrong, no
-news downloaded, a login that never completed, or a trend after the first 5 minutes: in the heap
-in use, in resident memory outside the heap after a memory warning, or in a count.
+that every start begins, and during a login, and each is followed a few frames later by another,
+while the loads that every start begins (textures, a model, a skin) are under way. The demo
+server is killed and started again now and then, sometimes staying away for a while. The client
+writes a line of statistics every --stats-every seconds of game time, and one right after each
+memory warning; the run fails on a sanitizer report, a script error, a reconnect that never
+came, a counter that counted wrong, no news downloaded, a login that never completed, or a trend
+after the first 5 minutes: in the heap in use, in resident memory outside the heap after a
+memory warning, or in a count.
 
     scripts/soak.py BUILD_DIR --minutes 30 [--seed N] [--out DIR] [--stats-every S] [--short]
                     [--wrapper "heaptrack -o FILE"]
@@ -65,6 +67,9 @@ TRANSITION_FRAMES = 24
 NEWS_CHUNKS = 32
 NEWS_CHUNK_BYTES = 8192
 NEWS_CHUNK_SECONDS = 0.1
+# Every start loads the level's pictures, the gem's model and its skin in the background; they
+# are under way for a frame or two, so a restart this few frames after another meets them.
+LOADS_FRAMES = 3
 # Seconds the demo waits before it tries a lost server again.
 RETRY_SECONDS = 3
 # The growth rules judge the samples after the first SETTLE_SECONDS (start-up, first scenes,
@@ -112,14 +117,15 @@ def restart_inputs(frame, kind, rng):
     scene shows, so that the fade to the play scene or the slide to the title is under way;
     download: a second restart soon after, while the start's news download runs; login: the
     login window's password login sent, then the restart, then the login finished in the
-    window that outlives it."""
+    window that outlives it. Every kind's restart is followed one to LOADS_FRAMES frames later
+    by another, which meets the loads the game's start began under way."""
     if kind == "transition":
         first, second = (BACK_ITEM, PLAY_ITEM) if rng.random() < 0.5 else (PLAY_ITEM, BACK_ITEM)
         inputs = tap(frame - 40, first) + tap(frame - TRANSITION_FRAMES // 2, second)
-        return inputs + ["--event", "%d:restart" % frame], (frame - 45, frame + 5)
-    if kind == "download":
-        return ["--event", "%d:restart" % frame, "--event", "%d:restart" % (frame + 90)], (frame, frame + 95)
-    if kind == "login":
+        inputs, span = inputs + ["--event", "%d:restart" % frame], (frame - 45, frame + 5)
+    elif kind == "download":
+        inputs, span = ["--event", "%d:restart" % frame, "--event", "%d:restart" % (frame + 90)], (frame, frame + 95)
+    elif kind == "login":
         start = frame - 100
         inputs = (tap(start - 60, BACK_ITEM) + tap(start, ACCOUNT_ITEMS[0]) + tap(start + 40, PASSWORD_TAB)
                   + tap(start + 60, NAME_FIELD) + ["--text", "%d:player1" % (start + 65)]
@@ -127,8 +133,11 @@ def restart_inputs(frame, kind, rng):
                   + tap(start + 90, LOGIN_BUTTON) + ["--event", "%d:restart" % frame]
                   + tap(start + 270, SKIP_REAL_NAME) + tap(start + 360, CLOSE_NOTICE)
                   + tap(start + 460, FIRST_SUB_ACCOUNT))
-        return inputs, (start - 65, start + 500)
-    return ["--event", "%d:restart" % frame], (frame, frame)
+        span = (start - 65, start + 500)
+    else:
+        inputs, span = ["--event", "%d:restart" % frame], (frame, frame)
+    loads = frame + rng.randint(1, LOADS_FRAMES)
+    return inputs + ["--event", "%d:restart" % loads], (span[0], max(span[1], loads))
 
 
 def input_script(rng, frames, short):

@@ -8,7 +8,7 @@ class Ref;
 // the script dropped every other reference meanwhile, the object goes to the release pool
 // instead of being freed at once, so a caller that goes on with it afterwards (a subclass's add
 // or remove wrapper, an override after its base's call) still finds it until the frame ends.
-// Holds nothing on an object being destroyed (its count is 0; a hold would free it twice).
+// Holds nothing on an object being destroyed (base/FrameHold.h).
 class CalloutHold {
 public:
     explicit CalloutHold(Ref* object);

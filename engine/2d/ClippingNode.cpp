@@ -1,7 +1,6 @@
 #include "2d/ClippingNode.h"
 
 #include "2d/CalloutHold.h"
-#include "2d/DrawPhase.h"
 #include "base/Log.h"
 #include "base/ScriptEngineProtocol.h"
 #include "director/Director.h"
@@ -70,7 +69,7 @@ bool ClippingNode::setStencil(Node* stencil) {
     }
     if (old) {
         // A frame drawing now may have queued the old stencil's commands.
-        DrawPhase::keep(old);
+        keepForDrawing(old);
         old->release();
         if (hasEntered(old))
             passTo(old, LifeCyclePass::ExitTransitionDidStart);

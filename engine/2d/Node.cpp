@@ -10,9 +10,10 @@
 #include "2d/CalloutHold.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
-#include "2d/DrawPhase.h"
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
+#include "base/FrameHold.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
@@ -20,6 +21,7 @@
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "scheduler/Scheduler.h"
 
 namespace gx {
@@ -124,13 +126,11 @@ Node::~Node() {
 
     if (_actionManager) {
         _actionManager->removeAllActionsFromTarget(this);
-        _actionManager->release();
-        _actionManager = nullptr;
+        _actionManager.reset();
     }
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
-        _scheduler->release();
-        _scheduler = nullptr;
+        _scheduler.reset();
     }
     // Every dispatcher forgets the node, not only its own: a listener for it may have been
     // added through another.
@@ -229,8 +229,9 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
         log("%s: a transition runs as the Director's scene, not as a child", call);
         return false;
     }
-    // A walk over what the child holds: its subtree, and what its nodes keep beside children.
-    if (holdWouldCloseLoop(this, child)) {
+    // What the child holds reaches this node: through this node's ancestors, or what the
+    // child's subtree keeps beside its children.
+    if (childWouldCloseLoop(this, child)) {
         log("%s: the child is this node or holds it (an ancestor, or through what it keeps); it would "
             "hold itself",
             call);
@@ -315,7 +316,18 @@ bool Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
 }
 
 void Node::setParent(Node* parent) {
+    if (_holdersBelow != 0)
+        for (Node* above = _parent; above != nullptr; above = above->_parent)
+            above->_holdersBelow -= _holdersBelow;
     _parent = parent;
+    // Holds taken before it joined (a part made by its initialiser) count from here on.
+    if (parent != nullptr && !_holdsBeyondTree && holdsBeyondTree()) {
+        _holdsBeyondTree = true;
+        ++_holdersBelow;
+    }
+    if (_holdersBelow != 0)
+        for (Node* above = _parent; above != nullptr; above = above->_parent)
+            above->_holdersBelow += _holdersBelow;
     _transformUpdated = _transformDirty = _inverseDirty = true;
 }
 
@@ -342,9 +354,51 @@ bool Node::setUserObject(Ref* userObject) {
 }
 
 void Node::listHolds(std::vector<const Ref*>& holds) const {
-    holds.insert(holds.end(), _children.begin(), _children.end());
+    if (!listsBeyondTreeOnly())
+        holds.insert(holds.end(), _children.begin(), _children.end());
     if (_userObject)
         holds.push_back(_userObject);
+}
+
+void Node::listTreeHolders(std::vector<const Ref*>& holders) const {
+    holders.push_back(this);
+    // Only into subtrees that hold beyond the tree somewhere: a plain subtree costs nothing.
+    static std::vector<const Node*> pending;
+    pending.clear();
+    const auto descend = [](const Node* node) {
+        for (const Vector<Node*>* list : {&node->_children, node->ownChildList()})
+            if (list != nullptr)
+                for (const Node* child : *list)
+                    if (child->_holdersBelow != 0)
+                        pending.push_back(child);
+    };
+    descend(this);
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node->_holdsBeyondTree)
+            holders.push_back(node);
+        descend(node);
+    }
+}
+
+void Node::noteHoldBeyondTree() const {
+    if (_holdsBeyondTree)
+        return;
+    auto* self = const_cast<Node*>(this);
+    self->_holdsBeyondTree = true;
+    for (Node* node = self; node != nullptr; node = node->_parent)
+        ++node->_holdersBelow;
+}
+
+bool Node::holdsBeyondTree() const {
+    static std::vector<const Ref*> holds;
+    holds.clear();
+    listHoldsBeyondTree(this, holds);
+    for (const Ref* held : holds)
+        if (held != nullptr && treeParentOf(held) != this)
+            return true;
+    return false;
 }
 
 void Node::removeFromParent() {
@@ -450,8 +504,28 @@ bool Node::sendChildOff(Node* child, bool cleanup) {
 }
 
 void Node::forgetChild(Node* child) {
-    DrawPhase::keep(child);
+    // A pass walking this node's lists still names it in its copy.
+    if (_listWalks != 0)
+        FrameHold::keep(child);
+    else
+        keepForDrawing(child);
     onChildDetached(child);
+    // A part the class keeps after it left the tree is a hold beyond it now.
+    if (!_holdsBeyondTree && holdsBeyondTree())
+        noteHoldBeyondTree();
+}
+
+void Node::keepForDrawing(Ref* object) {
+    if (object == nullptr)
+        return;
+    if (FramePass::isRunning(FramePass::Draw)) {
+        FrameHold::keep(object);
+        return;
+    }
+    // Between frames, commands a script's visit queued may still name it.
+    Renderer* renderer = Director::exists() ? Director::getInstance()->getRenderer() : nullptr;
+    if (renderer && renderer->hasQueuedCommands())
+        renderer->keepUntilRendered(object);
 }
 
 void Node::onChildDetached(Node* /*child*/) {}
@@ -609,18 +683,25 @@ void Node::passToParts(LifeCyclePass /*pass*/, std::uint32_t /*call*/) {}
 void Node::passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call) {
     if (list.empty())
         return;
-    // A copy that holds each child: a handler may take any of them away, and free it.
-    const Vector<Node*> children = list;
-    for (Node* child : children) {
+    // A copy: a handler may take any child away, which forgetChild then keeps to the frame's
+    // end while this walk goes on.
+    const VisitList children(this, list);
+    ++_listWalks;
+    for (ssize_t i = 0; i < children.size(); ++i) {
         if (!isCurrentLifeCycleCall(call))
-            return;
-        if (child->_parent == this)
-            passTo(child, pass);
+            break;
+        if (Node* child = children.at(i))
+            passToKept(child, pass);
     }
+    --_listWalks;
 }
 
 void Node::passTo(Node* node, LifeCyclePass pass) {
     const CalloutHold hold(node);
+    passToKept(node, pass);
+}
+
+void Node::passToKept(Node* node, LifeCyclePass pass) {
     switch (pass) {
     case LifeCyclePass::Enter:
         if (!hasEntered(node))
@@ -696,29 +777,22 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == _scheduler)
+    if (scheduler == _scheduler.get())
         return;
+    // Its timers go with the move: the old scheduler keeps no pointer to a node that may go.
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
-    if (scheduler)
-        scheduler->retain();
-    if (_scheduler)
-        _scheduler->release();
-    _scheduler = scheduler;
+    _scheduler.reset(scheduler);
 }
 
 // Actions
 
 void Node::setActionManager(ActionManager* actionManager) {
-    if (actionManager == _actionManager)
+    if (actionManager == _actionManager.get())
         return;
     if (_actionManager)
         _actionManager->removeAllActionsFromTarget(this);
-    if (actionManager)
-        actionManager->retain();
-    if (_actionManager)
-        _actionManager->release();
-    _actionManager = actionManager;
+    _actionManager.reset(actionManager);
 }
 
 Action* Node::runAction(Action* action) {

@@ -7,6 +7,7 @@
 
 #include "base/BindingAnnotations.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
@@ -236,24 +237,25 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
-    // Services: the Director's when one exists at construction. Each is retained;
-    // replacing one first removes what the node had there.
+    // Services: the Director's when one exists at construction. Each is held; replacing one
+    // first removes what the node had there (its timers and update, its actions, its
+    // listeners), so the old one keeps nothing of a node that may go.
     GX_SCRIPT_REFUSED("the node's own wiring; a node's listeners go through director:getEventDispatcher()")
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    GX_SCRIPT_REFUSED(
-        "the node's own wiring; a node runs on the Director's scheduler: pause it with node:pause()")
+    GX_SCRIPT_SAFE("puts the node on another scheduler, which it holds (one a script made runs where the "
+                   "script steps it); its timers and update on the old one are unscheduled")
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
 
     // Actions, through the action manager with this node as target. The manager is the
     // Director's when one exists at construction; replacing it drops the node's actions
     // from the old one.
-    GX_SCRIPT_REFUSED("the node's own wiring; a node's actions run on the Director's action manager: pause "
-                      "them with node:pause()")
+    GX_SCRIPT_SAFE("puts the node's actions on another action manager, which it holds (one a script made "
+                   "runs where the script steps it); its actions on the old one are removed")
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() const { return _actionManager.get(); }
     // Added paused while the node is not running; returns the action.
     virtual Action* runAction(Action* action);
     void stopAllActions();
@@ -348,9 +350,25 @@ public:
 
     GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") virtual bool init() { return true; }
 
+    // Keeps an object that leaves the tree (a child, a replaced stencil or grid target, the
+    // notification node) while visits under way and queued commands may still read it: to the
+    // frame's end while the frame draws (FramePass::Draw), until the renderer has drawn them
+    // between frames while commands are queued (a script visited a node to draw it into a
+    // render texture). Nothing while neither holds, and nothing on an object being destroyed.
+    static void keepForDrawing(Ref* object);
+
 protected:
-    // The children and the user object.
+    // The children (left out while the loop check lists: listsBeyondTreeOnly) and the user object.
     void listHolds(std::vector<const Ref*>& holds) const override;
+    // The loop check's view of the tree (base/Ref.h): the parent holds the node; the nodes of
+    // the subtree that hold beyond it are found through the counts of each subtree's holders.
+    const Ref* treeParent() const override { return _parent; }
+    void listTreeHolders(std::vector<const Ref*>& holders) const override;
+    void noteHoldBeyondTree() const override;
+    // Whether listHolds names anything beyond the tree now.
+    bool holdsBeyondTree() const;
+    // A list of children of a class's own (a protected node's), part of its tree; null when none.
+    virtual const Vector<Node*>* ownChildList() const { return nullptr; }
 
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
@@ -363,17 +381,20 @@ protected:
     // gets exit calls, and whether a pass to enter reaches it.
     static bool hasEntered(const Node* node) { return node->_running || node->_entering; }
 
-    // A visit's copy of a child list, on the stack for a short list: a child's visit may change
-    // the list. Not retained: a node taken out while the frame draws lives to the frame's end.
-    // at() answers null for a child that has left the owner since.
+    // A walk's copy of a child list (a visit's, a life-cycle pass's): a child's call may change
+    // the list. The copies lie one after another in one buffer that grows to the deepest walk
+    // and is kept, as walks nest. Not retained: a node taken out of a list while the frame draws,
+    // or while a pass walks that list, lives to the frame's end (forgetChild). at() answers null
+    // for a child that has left the owner since.
     class VisitList {
     public:
         VisitList(const Node* owner, const Vector<Node*>& list);
+        ~VisitList();
         VisitList(const VisitList&) = delete;
         VisitList& operator=(const VisitList&) = delete;
         ssize_t size() const { return _size; }
         Node* at(ssize_t index) const {
-            Node* child = _items[index];
+            Node* child = raw(index);
             // The child's own field is read only once a child has left: a frame's visit reads
             // no more of each child than before.
             if (_owner->_childRemovals == _removals)
@@ -381,16 +402,15 @@ protected:
             return child->_parent == _owner ? child : nullptr;
         }
         // Without the check, for a prefetch.
-        const Node* raw(ssize_t index) const { return _items[index]; }
+        Node* raw(ssize_t index) const { return s_items[_first + static_cast<std::size_t>(index)]; }
 
     private:
-        static constexpr ssize_t kInline = 32;
+        // Every walk's copy; a walk's own begins at _first.
+        static std::vector<Node*> s_items;
         const Node* _owner;
         std::uint32_t _removals;
         ssize_t _size;
-        Node** _items;
-        std::unique_ptr<Node*[]> _heap;
-        Node* _inline[kInline];
+        std::size_t _first;
     };
     // The visit's walk over a copy of the children: those of negative z, then drawSelf(), then
     // the rest, each still a child when its turn comes.
@@ -444,7 +464,7 @@ protected:
     // already (asked again from those calls); the removal under way finishes it.
     bool sendChildOff(Node* child, bool cleanup);
     // A child just taken out of one of this node's lists (its parent cleared), still held by
-    // the caller: kept while the frame draws, then onChildDetached.
+    // the caller: kept for drawing (keepForDrawing), then onChildDetached.
     void forgetChild(Node* child);
     // What a life-cycle pass hands down.
     enum class LifeCyclePass { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
@@ -452,12 +472,16 @@ protected:
     // pass here, after the node's own part of it, script event included. call is the
     // life-cycle call of this node the pass belongs to.
     virtual void passToParts(LifeCyclePass pass, std::uint32_t call);
-    // The pass over a held copy of the list, to each child still this node's when its turn
-    // comes; it stops when another enter or exit of this node began meanwhile.
+    // The pass over a copy of the list, to each child still this node's when its turn comes; it
+    // stops when another enter or exit of this node began meanwhile. No child is retained: one
+    // taken out of the list meanwhile lives to the frame's end (forgetChild), and this node,
+    // which its caller holds, keeps the others.
     void passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32_t call);
     // The pass to one node, held: an enter only to a node that has not entered, an exit only to
     // one that has.
     static void passTo(Node* node, LifeCyclePass pass);
+    // The same, for a node that something else keeps alive across the call.
+    static void passToKept(Node* node, LifeCyclePass pass);
     bool isCurrentLifeCycleCall(std::uint32_t call) const { return _lifeCycleCall == call; }
     // Every removal path (detachChild, removeAllChildrenWithCleanup, and a protected node's
     // for its own list) calls it once the child has left the list, while it still lives. A
@@ -540,6 +564,14 @@ protected:
     mutable std::uint32_t _levelsAboveAsPart = 0;
     mutable std::uint32_t _depthWalk = 0;
     mutable std::uint32_t _depthLevel = 0;
+    // The nodes at or below this one (through both lists of children) that hold beyond the
+    // tree, and whether this one does (sticky: noted when the loop check is asked for such a
+    // hold, or found when the node joins a parent or a child leaves it while still held).
+    std::uint32_t _holdersBelow = 0;
+    bool _holdsBeyondTree = false;
+    // The life-cycle passes walking this node's lists now: a child taken out meanwhile is kept
+    // to the frame's end, as their copies still name it.
+    std::uint32_t _listWalks = 0;
 
     int _tag = -1;
     std::string _name;
@@ -547,8 +579,8 @@ protected:
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;

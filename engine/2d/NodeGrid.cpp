@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 
-#include "2d/DrawPhase.h"
 #include "2d/GridBase.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
@@ -47,7 +46,7 @@ bool NodeGrid::setTarget(Node* target) {
         target->retain();
     if (_gridTarget) {
         // A frame drawing now may be visiting the old target, or have queued its commands.
-        DrawPhase::keep(_gridTarget);
+        keepForDrawing(_gridTarget);
         _gridTarget->release();
     }
     _gridTarget = target;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "3d/Camera.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "event/Touch.h"
@@ -442,7 +442,7 @@ void Node::visit() {
         return;
     // Called by a script or a transition outside the Director's own visit: what a handler takes
     // away meanwhile lives to the frame's end all the same.
-    const DrawPhase phase;
+    const FramePass::Scope drawing(FramePass::Draw, this);
     Director* director = Director::getInstance();
     visit(director->getRenderer(), director->getMatrix(Director::MatrixStackType::MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
@@ -514,14 +514,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
+std::vector<Node*> Node::VisitList::s_items;
+
 Node::VisitList::VisitList(const Node* owner, const Vector<Node*>& list)
-    : _owner(owner), _removals(owner->_childRemovals), _size(list.size()) {
-    _items = _inline;
-    if (_size > kInline) {
-        _heap.reset(new Node*[static_cast<std::size_t>(_size)]);
-        _items = _heap.get();
-    }
-    std::copy(list.begin(), list.end(), _items);
+    : _owner(owner), _removals(owner->_childRemovals), _size(list.size()), _first(s_items.size()) {
+    s_items.insert(s_items.end(), list.begin(), list.end());
+}
+
+Node::VisitList::~VisitList() {
+    // Walks nest: the innermost copy is the last in the buffer.
+    s_items.resize(_first);
 }
 
 bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,

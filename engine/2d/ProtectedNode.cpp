@@ -36,7 +36,8 @@ ProtectedNode::~ProtectedNode() {
 
 void ProtectedNode::listHolds(std::vector<const Ref*>& holds) const {
     Node::listHolds(holds);
-    holds.insert(holds.end(), _protectedChildren.begin(), _protectedChildren.end());
+    if (!listsBeyondTreeOnly())
+        holds.insert(holds.end(), _protectedChildren.begin(), _protectedChildren.end());
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {

@@ -43,8 +43,10 @@ public:
     ~ProtectedNode() override;
 
 protected:
-    // Also the protected children.
+    // Also the protected children (but for the loop check, as Node's).
     void listHolds(std::vector<const Ref*>& holds) const override;
+    // The protected children are the node's tree as well.
+    const Vector<Node*>* ownChildList() const override { return &_protectedChildren; }
 
     // The visit's walk over copies of both lists (a visit may change either): ordinary then
     // protected children of negative z, the node's own draw when drawSelf, then the other

@@ -9,6 +9,7 @@
 
 #include "2d/Sprite.h"
 #include "3d/Camera.h"
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/SizeCaps.h"
 #include "base/Utils.h"
@@ -241,8 +242,7 @@ void RenderTexture::begin() {
 
     // The queued commands are members: the texture lives until the frame is drawn, even
     // when a script drops it right after drawing into it.
-    retain();
-    autorelease();
+    FrameHold::keep(this);
 
     Renderer* renderer = director->getRenderer();
     if (_groupQueuedFor != renderer->getRenderCount()) {

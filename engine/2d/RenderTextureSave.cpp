@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "2d/CalloutHold.h"
-#include "2d/DrawPhase.h"
+#include "base/FrameHold.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -78,10 +79,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // draws, the command runs or is dropped by the frame's last render, before the pool is
     // cleared; asked after (from the after-draw event), it waits for the next frame's render,
     // and holds the texture until it runs.
-    retain();
-    request.heldUntilRun = !DrawPhase::isUnderWay();
-    if (!request.heldUntilRun)
-        autorelease();
+    if (FramePass::isRunning(FramePass::Draw))
+        FrameHold::keep(this);
+    else
+        request.heldUntilRun = FrameHold::take(this);
     return true;
 }
 
@@ -101,7 +102,7 @@ void RenderTexture::onSaveToFile(SaveRequest& request) {
     // That hold goes at the frame's end: the render still reads the command.
     if (request.heldUntilRun) {
         request.heldUntilRun = false;
-        autorelease();
+        FrameHold::keepTaken(this);
     }
 }
 

@@ -57,7 +57,9 @@ void Action::setOriginalTarget(Node* originalTarget) {
 
 void Action::startInner(Action* inner, Node* target) {
     inner->startWithTarget(target);
-    inner->_outer.reset(this);
+    // A repeat restarts its inner action every time: its outer one is set already.
+    if (!inner->_outer.isSetTo(this))
+        inner->_outer.reset(this);
 }
 
 bool Action::mayHoldInner(const Action* inner, const char* call) const {

@@ -4,9 +4,10 @@
 #include <initializer_list>
 
 #include "actions/Action.h"
-#include "base/FrameStep.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefArray.h"
+#include "base/RefPtr.h"
 
 // Running out of memory in the table leaves nothing sound to go on with.
 #undef uthash_fatal
@@ -281,7 +282,14 @@ void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume) {
 }
 
 void ActionManager::update(float dt) {
-    FrameStep::Scope step;
+    // An action asking it again would step the entries the pass stands on.
+    if (FramePass::isRunning(FramePass::Actions, this)) {
+        log("ActionManager::update: asked again while this action manager updates; refused");
+        return;
+    }
+    const FramePass::Scope pass(FramePass::Actions, this);
+    // An action may let it go (its node given another action manager).
+    const RefPtr<ActionManager> hold(this);
     for (ActionTargetEntry* entry = _targets; entry;) {
         _currentTarget = entry;
         _currentTargetSalvaged = false;

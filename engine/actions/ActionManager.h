@@ -45,7 +45,7 @@ public:
     virtual Vector<Node*> pauseAllRunningActions();
     virtual void resumeTargets(const Vector<Node*>& targetsToResume);
     // Steps every action of every target that is not paused.
-    GX_FRAME_STEP virtual void update(float dt);
+    GX_FRAME_STEP(Actions) virtual void update(float dt);
 
 protected:
     ActionTargetEntry* findEntry(const Node* target) const;

@@ -28,13 +28,15 @@
 #define GX_AT_MOST(cap)
 #endif
 
-// GX_FRAME_STEP before a method: a step of the frame loop (a main-loop pass, a scheduler or
-// action manager pass, a touch hand-off). Those steps run inside a FrameStep::Scope
-// (base/FrameStep.h); while one runs, a script's call of a marked method gets a script error
-// naming it and is not made, as it would step again what the outer pass is stepping. Outside
-// a frame it runs as before. Before an event parameter, the call is such a step only for an
-// input event (touch, keyboard, mouse, ...); a custom event is sent as before.
-//     GX_FRAME_STEP void update(float dt);
+// GX_FRAME_STEP(pass) before a method: a step of the frame loop that starts the pass of that
+// kind (base/FramePass.h: Run, Frame, Schedule, Actions, Dispatch, Touch) for its object. While
+// the same pass runs (this scheduler's update, the Director's frame, the dispatch of touches),
+// a script's call gets a script error naming it and is not made: it would step again what the
+// pass under way is stepping. Everything else runs: a scheduler of a script's own stepped from
+// a timer, a touch fed from a timer, a key event sent from a touch handler. Before an event
+// parameter, the pass is the dispatcher's walk of that event's kind, for an input event only
+// (touch, keyboard, mouse, ...); custom events nest, and are sent as before.
+//     GX_FRAME_STEP(Schedule) void update(float dt);
 //
 // Functions of the shapes the engine wires itself with (init*, update*, step, startWithTarget,
 // set*Manager, set*Dispatcher, set*Target, setParent, visit, onEnter, cleanup, ...) carry a
@@ -48,12 +50,12 @@
 // GX_SCRIPT_REFUSED("is ...; use ..."): the engine's own wiring; the binding raises
 //   "<Class>:<name> is ..." (what it is and what to call instead) and makes no call.
 #ifdef GX_BINDING_GENERATOR
-#define GX_FRAME_STEP __attribute__((annotate("gx_frame_step")))
+#define GX_FRAME_STEP(pass) __attribute__((annotate("gx_frame_step:" #pass)))
 #define GX_SCRIPT_SAFE(why) __attribute__((annotate("gx_script_safe:" why)))
 #define GX_SCRIPT_BEFORE_USE(why) __attribute__((annotate("gx_script_before_use:" why)))
 #define GX_SCRIPT_REFUSED(text) __attribute__((annotate("gx_script_refused:" text)))
 #else
-#define GX_FRAME_STEP
+#define GX_FRAME_STEP(pass)
 #define GX_SCRIPT_SAFE(why)
 #define GX_SCRIPT_BEFORE_USE(why)
 #define GX_SCRIPT_REFUSED(text)

@@ -1,10 +1,13 @@
 #include "base/Ref.h"
 
+#include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "base/AutoreleasePool.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/ScriptRefusal.h"
 #include "base/UnnestedDelete.h"
 
 namespace gx {
@@ -67,38 +70,122 @@ Ref* Ref::autorelease() {
 
 void Ref::listHolds(std::vector<const Ref*>& /*holds*/) const {}
 
-bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
-    if (holder == nullptr || held == nullptr)
-        return false;
-    if (holder == held)
-        return true;
-    // Kept between checks, so a check allocates nothing once the list has grown; listHolds
-    // never calls out, so no check runs inside another.
-    static std::vector<const Ref*> pending;
-    static std::uint64_t walk = 0;
-    const std::uint64_t mark = ++walk;
-    pending.clear();
-    pending.push_back(held);
-    held->_holdWalk = mark;
-    while (!pending.empty()) {
-        const Ref* object = pending.back();
-        pending.pop_back();
-        const std::size_t first = pending.size();
-        object->listHolds(pending);
-        // Keeps only the objects this check has not reached yet.
-        std::size_t kept = first;
-        for (std::size_t i = first; i < pending.size(); ++i) {
-            const Ref* next = pending[i];
-            if (next == nullptr || next->_holdWalk == mark)
-                continue;
-            if (next == holder)
-                return true;
-            next->_holdWalk = mark;
-            pending[kept++] = next;
-        }
-        pending.resize(kept);
-    }
-    return false;
+void Ref::listHoldsBeyondTree(const Ref* object, std::vector<const Ref*>& holds) {
+    // listHolds never calls out, so no listing runs inside another.
+    s_beyondTreeOnly = true;
+    object->listHolds(holds);
+    s_beyondTreeOnly = false;
 }
+
+// What the loop check keeps between checks, so a check allocates nothing once its lists have
+// grown; listHolds and listTreeHolders never call out, so no check runs inside another.
+class HoldLoopCheck {
+public:
+    // Whether `from` reaches `target` through what it holds, at any depth. An object above the
+    // target in its tree (or the target) reaches it through the tree; beyond that, what the
+    // objects reached hold beside their trees is followed, never a subtree that holds nothing
+    // beyond itself.
+    static bool reaches(const Ref* from, const Ref* target) {
+        if (from == nullptr || target == nullptr)
+            return false;
+        static std::vector<const Ref*> above;
+        static std::vector<const Ref*> pending;
+        static std::vector<const Ref*> holders;
+        above.clear();
+        for (const Ref* object = target; object != nullptr; object = object->treeParent())
+            above.push_back(object);
+        seen().clear();
+        pending.clear();
+        pending.push_back(from);
+        seen().insert(from);
+        while (!pending.empty()) {
+            const Ref* reached = pending.back();
+            pending.pop_back();
+            if (std::find(above.begin(), above.end(), reached) != above.end())
+                return true;
+            holders.clear();
+            reached->listTreeHolders(holders);
+            for (const Ref* holder : holders) {
+                const std::size_t first = pending.size();
+                Ref::listHoldsBeyondTree(holder, pending);
+                // Keeps only the objects this check has not reached yet, and none of the holder's
+                // own tree (a class may list a child it keeps a pointer to): listTreeHolders found
+                // those of it that hold beyond it.
+                std::size_t kept = first;
+                for (std::size_t i = first; i < pending.size(); ++i)
+                    if (pending[i] != nullptr && pending[i]->treeParent() != holder &&
+                        seen().insert(pending[i]))
+                        pending[kept++] = pending[i];
+                pending.resize(kept);
+            }
+        }
+        return false;
+    }
+
+    static void noteHolder(const Ref* holder) { holder->noteHoldBeyondTree(); }
+
+private:
+    // The objects a check reached: a short list searched in place, a set past that.
+    class Seen {
+    public:
+        void clear() {
+            _few.clear();
+            if (!_many.empty())
+                _many = std::unordered_set<const Ref*>();
+        }
+        bool insert(const Ref* object) {
+            if (_many.empty()) {
+                if (std::find(_few.begin(), _few.end(), object) != _few.end())
+                    return false;
+                if (_few.size() < kFew) {
+                    _few.push_back(object);
+                    return true;
+                }
+                _many.insert(_few.begin(), _few.end());
+            }
+            return _many.insert(object).second;
+        }
+
+    private:
+        static constexpr std::size_t kFew = 32;
+        std::vector<const Ref*> _few;
+        std::unordered_set<const Ref*> _many;
+    };
+    static Seen& seen() {
+        static Seen objects;
+        return objects;
+    }
+};
+
+namespace {
+// Logged by the caller as well, in the words of its own call; a script's call hears of it.
+void noteRefusedLoop() {
+    ScriptRefusal::note(
+        "refused a hold that would close a loop (an object given is the receiver, or holds it "
+        "through its children or what it keeps); it would never be freed");
+}
+} // namespace
+
+bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
+    if (!HoldLoopCheck::reaches(held, holder)) {
+        if (holder != nullptr && held != nullptr)
+            HoldLoopCheck::noteHolder(holder);
+        return false;
+    }
+    noteRefusedLoop();
+    return true;
+}
+
+bool childWouldCloseLoop(const Ref* parent, const Ref* child) {
+    if (!HoldLoopCheck::reaches(child, parent))
+        return false;
+    noteRefusedLoop();
+    return true;
+}
+
+static_assert(
+    sizeof(void*) != 8 || sizeof(Ref) == 48,
+    "every engine object pays for Ref's size: keep it to the vtable, the count and its flags, and four "
+    "words");
 
 } // namespace gx

@@ -24,9 +24,26 @@ public:
 
 protected:
     // Adds each engine object this one keeps alive (holds a reference to) that may hold others
-    // in turn: children, a stencil, a user object, inner actions. A class adds its own holds to
-    // its base's. The loop check (holdWouldCloseLoop) walks them; it never calls out.
+    // in turn: children, protected children, a user object, a stencil, a grid target, inner
+    // actions, items and parts kept beside the children. A class adds its own holds to its
+    // base's. The loop check (holdWouldCloseLoop) walks what an object holds beyond its tree (a
+    // node's children are reached through treeParent and listTreeHolders instead); it never
+    // calls out.
     virtual void listHolds(std::vector<const Ref*>& holds) const;
+    // What listHolds adds beyond the object's tree: while it runs, listsBeyondTreeOnly() is true
+    // and a node leaves its children out.
+    static void listHoldsBeyondTree(const Ref* object, std::vector<const Ref*>& holds);
+    static bool listsBeyondTreeOnly() { return s_beyondTreeOnly; }
+    // For an object in a tree of holds (a node): the object above it that holds it as part of
+    // the tree, or null.
+    virtual const Ref* treeParent() const { return nullptr; }
+    static const Ref* treeParentOf(const Ref* object) { return object->treeParent(); }
+    // This object and those of its tree below it that may hold beyond the tree, found without a
+    // walk of the whole subtree (a node counts them); an object outside any tree, itself.
+    virtual void listTreeHolders(std::vector<const Ref*>& holders) const { holders.push_back(this); }
+    // Told that this object takes a hold beyond its tree (the loop check was asked for one), so
+    // that listTreeHolders finds it from above from now on.
+    virtual void noteHoldBeyondTree() const {}
 
     Ref();
     // A copy is a new object: it gets its own count and id, never the source's.
@@ -35,12 +52,10 @@ protected:
 
 private:
     friend class RefTracker;
-    friend bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
+    friend class HoldLoopCheck;
+    static inline bool s_beyondTreeOnly = false;
     unsigned int _referenceCount;
     bool _tracked;
-    // The last loop check that reached this object, so that what several objects hold is
-    // walked once per check.
-    mutable std::uint64_t _holdWalk = 0;
 
 public:
     bool _rooted; // declared here, it takes the padding after the count
@@ -58,10 +73,15 @@ public:
     void* _scriptObject;
 };
 
-// Whether `holder` taking a hold on `held` would close a loop: `held` is `holder`, or holds it
-// through what it holds at any depth (Ref::listHolds). Such a loop is never freed, and a walk
-// over it (a visit, a clone, a cleanup) never ends. The cost is the walk from `held`: its
-// subtree, not the holder's. Main thread.
+// Whether `holder` taking a hold on `held` beyond its tree (a user object, a stencil, an inner
+// action, ...) would close a loop: `held` is `holder`, or holds it through what it holds at any
+// depth. Such a loop is never freed, and a walk over it (a visit, a clone, a cleanup) never
+// ends. A hold closes a loop only through the holder's ancestors in its tree or through the
+// holds beyond the trees, so the check costs those, not the subtrees it passes. The holder is
+// noted as holding beyond its tree (Ref::noteHoldBeyondTree). A true answer is a refusal a
+// bound call's script hears of (base/ScriptRefusal.h). Main thread.
 bool holdWouldCloseLoop(const Ref* holder, const Ref* held);
+// The same for a parent taking a child into its tree (a node's children, protected children).
+bool childWouldCloseLoop(const Ref* parent, const Ref* child);
 
 } // namespace gx

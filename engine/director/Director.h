@@ -76,10 +76,10 @@ public:
 
     // One pass: stores the main-loop time, then serves a purge or restart request, or
     // draws a frame and clears the current autorelease pool unless the animation is stopped.
-    GX_FRAME_STEP void mainLoop();
+    GX_FRAME_STEP(Frame) void mainLoop();
     // The same with the caller's delta time; from then on the Director never measures time itself.
     void mainLoop(float dt);
-    GX_FRAME_STEP void drawScene();
+    GX_FRAME_STEP(Frame) void drawScene();
     // Wall-clock milliseconds of the last pass, wrapped into a signed 32-bit int.
     int getMainLoopTime() const;
     // What getMainLoopTime answers until the next pass, for code that steps the scheduler
@@ -113,10 +113,10 @@ public:
     int getTargetPlatform() const { return 1; }
 
     // One touch each, handed to the GL view, so that scripts can feed touches in.
-    GX_FRAME_STEP virtual void handleTouchesBegin(intptr_t id, float x, float y);
-    GX_FRAME_STEP virtual void handleTouchesMove(intptr_t id, float x, float y);
-    GX_FRAME_STEP virtual void handleTouchesEnd(intptr_t id, float x, float y);
-    GX_FRAME_STEP virtual void handleTouchesCancel(intptr_t id, float x, float y);
+    GX_FRAME_STEP(Touch) virtual void handleTouchesBegin(intptr_t id, float x, float y);
+    GX_FRAME_STEP(Touch) virtual void handleTouchesMove(intptr_t id, float x, float y);
+    GX_FRAME_STEP(Touch) virtual void handleTouchesEnd(intptr_t id, float x, float y);
+    GX_FRAME_STEP(Touch) virtual void handleTouchesCancel(intptr_t id, float x, float y);
 
     // Teardown requests (DirectorReset.cpp)
 
@@ -217,12 +217,12 @@ public:
 
     // Every frame needs the three services: null is refused with a log line.
     Scheduler* getScheduler() const { return _scheduler.get(); }
-    GX_SCRIPT_REFUSED("the Director's own wiring: what runs on its scheduler would stop; pause the game with "
-                      "director:pause()")
+    GX_SCRIPT_SAFE("the frames update the new scheduler, with the Director's action manager moved onto it; "
+                   "what runs on the old one stops until a script steps it")
     void setScheduler(GX_NOT_NULL Scheduler* scheduler);
     ActionManager* getActionManager() const { return _actionManager.get(); }
-    GX_SCRIPT_REFUSED("the Director's own wiring: the actions on its action manager would stop; pause a "
-                      "node's actions with node:pause()")
+    GX_SCRIPT_SAFE("the Director's scheduler steps the new action manager in place of the old one; the "
+                   "actions on the old one stop until a script steps it")
     void setActionManager(GX_NOT_NULL ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     GX_SCRIPT_REFUSED("the Director's own wiring: the listeners on its dispatcher would go quiet; turn input "

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-#include "2d/DrawPhase.h"
 #include "2d/Node.h"
 #include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
-#include "base/FrameStep.h"
+#include "base/FramePass.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -34,7 +33,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::mainLoop() {
-    FrameStep::Scope step;
+    const FramePass::Scope pass(FramePass::Frame, this);
     timeval now;
     gettimeofday(&now, nullptr);
     // Wraps about every 49.7 days, by design; computed unsigned so the wrap is defined.
@@ -79,7 +78,7 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
-    FrameStep::Scope step;
+    const FramePass::Scope pass(FramePass::Frame, this);
     calculateDeltaTime();
 
     if (_openGLView)
@@ -107,7 +106,7 @@ void Director::drawScene() {
     {
         // What a handler takes out of the tree from here on lives until the pool is cleared
         // after the render: visits under way and queued commands still read it.
-        const DrawPhase phase;
+        const FramePass::Scope drawing(FramePass::Draw, this);
 
         if (_runningScene) {
             _renderer->clearDrawStats();

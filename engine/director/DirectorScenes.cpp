@@ -2,11 +2,11 @@
 
 #include <GLES2/gl2.h>
 
-#include "2d/DrawPhase.h"
 #include "2d/FontAtlasRegistry.h"
 #include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/TrackedRef.h"
 #include "event/EventCustom.h"
@@ -214,8 +214,7 @@ void Director::setNextScene() {
         }
         // Commands queued this frame before the switch (a render texture drawn from an
         // update) still point into the old scene: it lives until the frame is drawn.
-        leaving->retain();
-        leaving->autorelease();
+        FrameHold::keep(leaving.get());
     }
     _runningScene = next;
     _nextScene = nullptr;
@@ -244,7 +243,7 @@ void Director::setNotificationNode(Node* node) {
     _notificationNode.reset(node);
     if (old) {
         // The frame may be visiting it now.
-        DrawPhase::keep(old.get());
+        Node::keepForDrawing(old.get());
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();

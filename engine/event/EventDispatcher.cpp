@@ -4,7 +4,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/FrameStep.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "event/EventCustom.h"
@@ -533,9 +533,9 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_isEnabled || !event)
         return;
-    FrameStep::Scope step;
     if (!_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
+    const FramePass::Scope pass(FramePass::Dispatch, this, static_cast<int>(event->getType()));
 
     // Held for the dispatch: a callback may let the dispatcher go (the Director given
     // another). The listeners need no hold of their own: one removed meanwhile stays in its
@@ -545,6 +545,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     ++_inDispatch;
 
     if (event->getType() == Event::Type::TOUCH) {
+        const FramePass::Scope touches(FramePass::Touch, this);
         dispatchTouchEvent(static_cast<EventTouch*>(event));
         endDispatch();
         return;

@@ -68,8 +68,9 @@ public:
     void setInputEnabled(bool isInputEnabled) { _isInputEnabled = isInputEnabled; }
     bool isInputEnabled() const { return _isInputEnabled; }
 
-    // A script inside a frame may send custom events only (see GX_FRAME_STEP).
-    void dispatchEvent(GX_FRAME_STEP Event* event);
+    // A script may send any event but an input event of a kind this dispatcher is dispatching
+    // now (GX_FRAME_STEP); custom events nest.
+    void dispatchEvent(GX_FRAME_STEP(Dispatch) Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
 
     // A bucket exists for the id (its listeners may all be waiting to leave).

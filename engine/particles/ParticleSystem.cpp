@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "particles/ParticleBatchNode.h"
@@ -284,8 +285,7 @@ void ParticleSystem::update(float dt) {
             unscheduleUpdate();
             if (_parent) {
                 // The parent may hold the last reference.
-                retain();
-                autorelease();
+                FrameHold::keep(this);
                 _parent->removeChild(this, true);
             }
             return;

@@ -9,6 +9,7 @@
 #include "host/storage/Bundle.h"
 #include "host/device/Screen.h"
 #include "host/storage/Settings.h"
+#include "base/FramePass.h"
 #include "base/Log.h"
 #include "platform/DirectorCaller.h"
 
@@ -65,6 +66,12 @@ Application* Application::getInstance() {
 }
 
 int Application::run() {
+    // The game's start would run again inside itself.
+    if (FramePass::wouldReenter(FramePass::Run, this)) {
+        log("Application::run: the program runs already; refused");
+        return 0;
+    }
+    const FramePass::Scope pass(FramePass::Run, this);
     if (applicationDidFinishLaunching())
         DirectorCaller::getInstance()->startMainLoop();
     return 0;

@@ -17,8 +17,9 @@ public:
     static Application* getInstance();
 
     // Runs applicationDidFinishLaunching and, when it answers true, starts the frame
-    // caller. Answers 0 either way: the host's run loop drives everything from here.
-    GX_FRAME_STEP int run();
+    // caller. Answers 0 either way: the host's run loop drives everything from here. Refused,
+    // with a log line, while the run's start or one of its frames runs.
+    GX_FRAME_STEP(Run) int run();
 
     void setAnimationInterval(float interval) override;
     void setAnimationInterval(float interval, SetIntervalReason reason) override;

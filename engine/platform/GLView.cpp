@@ -8,7 +8,6 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
-#include "base/FrameStep.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/Touch.h"
@@ -160,7 +159,6 @@ void GLView::renderScene(Scene* scene, Renderer* renderer) {
 }
 
 void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
-    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         if (s_touchIdReorderMap.count(ids[i]))
@@ -183,7 +181,6 @@ void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) 
 }
 
 void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[], float fs[], float ms[]) {
-    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);
@@ -209,7 +206,6 @@ void GLView::handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]
 
 void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[],
                                         float ys[]) {
-    FrameStep::Scope step;
     EventTouch touchEvent;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);

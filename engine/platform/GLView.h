@@ -62,9 +62,10 @@ public:
     // Raises (open) or hides the on-screen keyboard for the attached IME delegate.
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
-    GX_FRAME_STEP virtual void pollInputEvents() { pollEvents(); }
     // The host's run loop delivers window events before each frame: nothing to poll here.
-    GX_FRAME_STEP virtual void pollEvents() {}
+    GX_SCRIPT_SAFE("does nothing: the host delivers input between frames")
+    virtual void pollInputEvents() { pollEvents(); }
+    GX_SCRIPT_SAFE("does nothing: the host delivers input between frames") virtual void pollEvents() {}
 
     virtual const Size& getFrameSize() const { return _screenSize; }
     // Also the design size while that is still zero; nothing else is recomputed.

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
@@ -105,8 +106,8 @@ bool Renderer::hasQueuedCommands() const {
 }
 
 void Renderer::keepUntilRendered(Ref* object) {
-    if (object)
-        _keptUntilRendered.emplace_back(object);
+    if (FrameHold::take(object))
+        _keptUntilRendered.push_back(RefPtr<Ref>::adopt(object));
 }
 
 void Renderer::clear() {

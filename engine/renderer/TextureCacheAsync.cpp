@@ -1,6 +1,7 @@
 // The loader thread of the texture cache and the per-frame hand-back of its results.
 #include "renderer/TextureCache.h"
 
+#include "base/FrameHold.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -160,8 +161,7 @@ void TextureCache::dispatchLoadedImages() {
             if (made->initWithImage(&request->image, request->pixelFormat)) {
                 parseNinePatch(made, &request->image, request->filename);
                 _textures.emplace(request->filename, made);
-                made->retain();
-                made->autorelease();
+                FrameHold::keep(made);
                 if (request->imageAlpha.getFileType() == Image::Format::ETC)
                     attachAlpha(made, &request->imageAlpha);
                 texture = made;

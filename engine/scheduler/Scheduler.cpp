@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "base/FrameStep.h"
+#include "base/FramePass.h"
+#include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
@@ -433,7 +435,14 @@ void Scheduler::removeAllFunctionsToBePerformedInMainThread() {
 // One frame
 
 void Scheduler::update(float dt) {
-    FrameStep::Scope step;
+    // Its own timer asking it again would walk the lists the pass stands on.
+    if (FramePass::isRunning(FramePass::Schedule, this)) {
+        log("Scheduler::update: asked again while this scheduler updates; refused");
+        return;
+    }
+    const FramePass::Scope pass(FramePass::Schedule, this);
+    // A timer may let it go (the Director given another scheduler).
+    const RefPtr<Scheduler> hold(this);
     _updateHashLocked = true;
     if (_timeScale != 1.0f)
         dt *= _timeScale;

@@ -34,8 +34,8 @@ public:
     // Any value is taken as given: 0 stops scheduled time, a negative one runs it backwards.
     void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
-    // One frame of scheduling.
-    GX_FRAME_STEP void update(float dt);
+    // One frame of scheduling. Refused, with a log line, from inside this scheduler's own update.
+    GX_FRAME_STEP(Schedule) void update(float dt);
 
     // Adds a keyed callback timer, or re-arms the live one with the same key.
     void schedule(const gxSchedulerFunc& callback, void* target, float interval, unsigned int repeat,

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <lua.hpp>
 
+#include "base/FrameHold.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scripting/LuaEngine.h"
@@ -135,13 +136,12 @@ void GLNode::onDraw(const Mat4& transform, std::uint32_t flags) {
     }
     lua_pushnumber(L, flags);
     // Keeps the node alive to the end of the frame if the function removes it from the scene.
-    retain();
+    FrameHold::keep(this);
     stack->executeFunctionByHandler(handler, 2);
     stack->clean();
 
     resetForEngine();
     rendererState.restore();
-    autorelease();
 }
 
 } // namespace gx

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "base/FrameHold.h"
 #include "base/Ref.h"
 #include "base/ScriptRefusal.h"
 #include "scripting/ScriptRefMaps.h"
@@ -78,7 +79,8 @@ struct Entry {
 // The engine objects a call was given (its receiver and its object arguments), held until it
 // returns, so that a script the call runs (a handler, a listener, a callback) cannot free
 // them under it. A script error unwinding through the call hands the holds to the release
-// pool instead: no engine object's destructor runs while the error unwinds.
+// pool instead: no engine object's destructor runs while the error unwinds. An object being
+// destroyed is never held (base/FrameHold.h): the call is refused, as on a freed one.
 class CallHolds {
 public:
     CallHolds() = default;
@@ -94,37 +96,33 @@ public:
     CallHolds(const CallHolds&) = delete;
     CallHolds& operator=(const CallHolds&) = delete;
 
-    void hold(Ref* ref) {
-        ref->retain();
+    // False, with nothing held, for an object being destroyed.
+    bool hold(Ref* ref) {
+        if (!FrameHold::take(ref))
+            return false;
         if (_count < kInline) {
             _held[_count++] = ref;
-            return;
+            return true;
         }
         if (_more == nullptr)
             _more = new std::vector<Ref*>();
         _more->push_back(ref);
+        return true;
     }
+    // A hold that is not the last reference goes at once, as no destructor can run: an object
+    // on its sender's stack (an event) is gone before the pool is cleared.
     void handToPool() {
         for (unsigned i = 0; i < _count; ++i)
-            letGo(_held[i]);
+            FrameHold::letGo(_held[i]);
         _count = 0;
         if (_more != nullptr) {
             for (Ref* ref : *_more)
-                letGo(ref);
+                FrameHold::letGo(ref);
             _more->clear();
         }
     }
 
 private:
-    // A hold that is not the last reference goes at once, as no destructor can run: an object
-    // on its sender's stack (an event) is gone before the pool is cleared.
-    static void letGo(Ref* ref) {
-        if (ref->getReferenceCount() > 1)
-            ref->release();
-        else
-            ref->autorelease();
-    }
-
     static constexpr unsigned kInline = 8;
     Ref* _held[kInline]; // the first _count are held
     unsigned _count = 0;
@@ -173,20 +171,21 @@ private:
 
 // Holds every live engine object among the call's values: script objects whose box holds a
 // gx::Ref (that is how the reference maps push them). Position 1 of a method was read by the
-// entry already.
-void holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& holds) {
+// entry already. Answers the position of an object being destroyed, which is not held, or 0.
+int holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& holds) {
     const std::uint32_t positions = entry->function.heldPositions;
     if (positions == 0)
-        return;
+        return 0;
     int first = 1;
     if (calling.selfBox != nullptr && calling.selfTable != nullptr) {
         void* self = *static_cast<void**>(calling.selfBox);
-        if ((positions & 2u) != 0 && self != nullptr && holdsRef(L, entry, 1, calling.selfTable))
-            holds.hold(static_cast<Ref*>(self));
+        if ((positions & 2u) != 0 && self != nullptr && holdsRef(L, entry, 1, calling.selfTable) &&
+            !holds.hold(static_cast<Ref*>(self)))
+            return 1;
         first = 2;
     }
     if ((positions >> first) == 0)
-        return;
+        return 0;
     const int top = lua_gettop(L);
     for (int i = first; i <= top; ++i) {
         if ((positions >> (i < 31 ? i : 31) & 1u) == 0)
@@ -198,9 +197,10 @@ void holdObjects(lua_State* L, Entry* entry, const Calling& calling, CallHolds& 
             continue;
         const void* table = lua_topointer(L, -1);
         lua_pop(L, 1);
-        if (holdsRef(L, entry, i, table))
-            holds.hold(static_cast<Ref*>(object));
+        if (holdsRef(L, entry, i, table) && !holds.hold(static_cast<Ref*>(object)))
+            return i;
     }
+    return 0;
 }
 
 const char* countFormat(LuaCountText text) {
@@ -264,6 +264,29 @@ void pushClassName(lua_State* L, int table) {
         lua_pop(L, 1);
         lua_pushnil(L);
     }
+}
+
+// The name a script knows the call by.
+const char* callName(const LuaFunction& function) {
+    return function.scriptName != nullptr    ? function.scriptName
+           : function.bindingName != nullptr ? function.bindingName
+                                             : function.name;
+}
+
+// A method called on no live object of its class: the binding layer's invalid-object text.
+int refuseObject(lua_State* L, const LuaFunction& function) {
+    lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
+                    function.objectTextBreak ? "\n" : "");
+    return lua_error(L);
+}
+
+// A call given an object being destroyed (a handler its destructor runs reaches it): the
+// receiver's text is the one for a freed object; an argument's names the call and its position.
+int refuseDying(lua_State* L, const LuaFunction& function, int position) {
+    if (position == 1 && function.receiver == LuaReceiver::Object)
+        return refuseObject(L, function);
+    const int argument = function.receiver == LuaReceiver::None ? position : position - 1;
+    return luaL_error(L, "%s: argument %d is an object being destroyed", callName(function), argument);
 }
 
 } // namespace
@@ -332,9 +355,7 @@ int LuaBinding::enter(lua_State* L) {
     if (function.receiver == LuaReceiver::Object &&
         ((calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr ||
          (entry->selfType != nullptr && !selfIsOfClass(L, *entry, calling.selfTable)))) {
-        lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
-                        function.objectTextBreak ? "\n" : "");
-        return lua_error(L);
+        return refuseObject(L, function);
     }
     if (function.acceptedCounts != 0) {
         const int count = lua_gettop(L) - (function.receiver == LuaReceiver::None ? 0 : 1);
@@ -349,8 +370,12 @@ int LuaBinding::enter(lua_State* L) {
         }
     }
     CallHolds holds;
-    if (!function.guardOnly)
-        holdObjects(L, entry, calling, holds);
+    if (!function.guardOnly) {
+        if (const int dying = holdObjects(L, entry, calling, holds)) {
+            holds.handToPool();
+            return refuseDying(L, function, dying);
+        }
+    }
     int results = 0;
     try {
         CallingScope scope(calling);

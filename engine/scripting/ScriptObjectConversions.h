@@ -8,6 +8,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "base/FramePass.h"
 #include "base/Ref.h"
 #include "base/ScriptRefusal.h"
 #include "base/Vector.h"
@@ -142,6 +143,13 @@ template <class T> bool luaval_to_ccvector(lua_State* L, int lo, const char* typ
     }
     *out = std::move(objects);
     return true;
+}
+
+// A step of the frame asked from inside the pass it starts (GX_FRAME_STEP); raises "<script
+// name> would re-enter <the pass>, which is running: call it from outside it".
+inline int bindingReentry(lua_State* L, const char* scriptName, FramePass::Kind pass) {
+    return luaL_error(L, "%s would re-enter %s, which is running: call it from outside it", scriptName,
+                      FramePass::describe(pass));
 }
 
 // An object argument the call cannot do without was nil or an object freed since; raises

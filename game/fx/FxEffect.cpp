@@ -126,6 +126,9 @@ void FxEffect::attachToModel(Sprite3D* model) {
     }
     if (_root != nullptr)
         attachHangLayers(_root, model);
+    // The layers hang on the model's bones now, held beyond the effect's tree.
+    if (!_attachedLayers.empty())
+        noteHoldBeyondTree();
     if (getParent() == model)
         return;
     // Kept alive while it changes parents.

@@ -1,5 +1,6 @@
 #include "game/services/TamHttpClient.h"
 
+#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "io/FileUtils.h"
@@ -114,8 +115,7 @@ TamHttpClient* TamHttpClient::sendRequest(int type, const std::string& url, cons
 
 void TamHttpClient::onHttpResponse(gx::network::HttpResponse* response) {
     // Lives to the end of this frame, after the request lets it go.
-    retain();
-    autorelease();
+    gx::FrameHold::keep(this);
     if (response == nullptr)
         return;
     const std::vector<char>& body = *response->getResponseData();

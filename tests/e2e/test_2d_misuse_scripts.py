@@ -12,6 +12,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 NOT_NULL = "gx.Director:%s: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"
 WIRING = "is the action manager's own wiring; run the action with node:runAction(action)"
+LOOP = ("%s: refused a hold that would close a loop (an object given is the receiver, or holds it through its "
+        "children or what it keeps); it would never be freed")
 GRID_LOOP = ("gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it would be "
              "visited without end")
 EXPECTED = [
@@ -34,6 +36,7 @@ EXPECTED = [
     "gx.CardinalSplineTo:create: argument 2 ('points') holds no point; a table of {x =, y =} is needed",
     "gx.BezierTo:create: argument 2 ('points') holds 0 points; three are needed, the two control points "
     "and the end",
+    LOOP % "gx.ProtectedNode:addProtectedChild",
     "gx.Director:initProjectionMatrixStack: argument 1 ('stackCount') is 1000000000000, past the cap of 64",
     "gx.DrawNode:drawCircle: argument 4 ('segments') is 4294967295, past the cap of 65536",
     "gx.MotionStreak:create: argument 1 ('fade') is 10000000000, past the cap of 3600",
@@ -44,8 +47,11 @@ EXPECTED = [
     "gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a node holding it; "
     "it would never be freed",
     "gx.LayerMultiplex:addLayer: argument 1 ('layer') is the multiplex or holds it; it would never be freed",
+    LOOP % "gxui.PageView:addPage",
+    LOOP % "gxui.ListView:insertCustomItem",
     "pages 0 0 items 0 0",
-    "parallax 0 repeat false",
+    LOOP % "gx.Repeat:initWithAction",
+    "parallax 0",
     "gx.FadeIn:setReverseAction: argument 1 ('action') is the fade or holds it (its own reverse); it would never "
     "be freed",
     "a light leaves in its enter",

@@ -3,8 +3,8 @@
 the scheduler, menu, console, audio profile and hand-written node functions, casts, hands
 ownership and releases what it may not, keeps singletons past their end, nests a listener's
 event without end, calls the engine's own wiring and, from a scheduled function, steps of the
-frame loop, and logs the errors under vostel --headless; the run goes on, the working calls
-still work, and no sanitizer speaks."""
+frame loop (refused inside the pass they start, a touch fed from there runs), and logs the errors
+under vostel --headless; the run goes on, the working calls still work, and no sanitizer speaks."""
 import os
 import unittest
 
@@ -14,8 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 NO_RETAIN_LEFT = ("no retain of a script is left to undo on this object (a release too many, a second "
                   "autorelease, or an object its parent, cache or collector holds)")
-FRAME_STEP = ("%s is a step of the frame loop; it cannot run inside a frame (from an update, an action, a "
-              "listener or a touch handler)")
+REENTRY = "%s would re-enter %s, which is running: call it from outside it"
 
 EXPECTED = [
     "error in function 'tolua_gx_Sequence_create'.\\n     argument #3 is 'gx.Node'; "
@@ -41,8 +40,8 @@ EXPECTED = [
     "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'",
     # The main chunk is the first of the 200 nested calls.
     "nesting 199 0 true",
-    "gx.Director:setActionManager is the Director's own wiring: the actions on its action manager would stop; "
-    "pause a node's actions with node:pause()",
+    "gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its dispatcher would go "
+    "quiet; turn input off with dispatcher:setInputEnabled(false)",
     "gx.Node:onEnter is the scene graph's own wiring; a node enters and exits as it is added to and removed from "
     "the running scene: use parent:addChild(node) or node:removeFromParent()",
     "gx.Action:step is the action manager's own step; run the action with node:runAction(action)",
@@ -55,9 +54,9 @@ EXPECTED = [
     "fresh init true",
     "camera depth 0 0",
     "menu 40",
-    FRAME_STEP % "gx.Director:mainLoop",
-    FRAME_STEP % "gx.Scheduler:update",
-    FRAME_STEP % "gx.Director:handleTouchesCancel",
+    REENTRY % ("gx.Director:mainLoop", "the Director's frame"),
+    REENTRY % ("gx.Scheduler:update", "this scheduler's update"),
+    "no error",
     "steps gx.Node",
 ]
 

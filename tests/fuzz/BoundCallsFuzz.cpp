@@ -23,10 +23,14 @@
 //
 // Never called (kExcluded below), each for its reason:
 // - the program's end: gx.Director:end and gx.GLView:end end the process at the next frame;
-//   gx.Application (its run loop, end and the system browser) and gx.Director:restart and
-//   runPurification (the whole engine made anew, which the game's run controller does, not a
-//   script). gx.Director:popScene and popToSceneStackLevel are called, but the runner keeps
-//   a floor of one scene: an empty stack ends the program too.
+//   gx.Application (its run loop, end and the system browser) and gx.Director:runPurification
+//   (the whole engine made anew, which the game's run controller does, not a script).
+//   gx.Director:popScene and popToSceneStackLevel are called, but the runner keeps a floor of
+//   one scene: an empty stack ends the program too. The game's soft restart is called as a
+//   script calls it (the "purge" step, kel.Vostel:purgeGame), and so is gx.Director:restart:
+//   the next frame the host steps carries either out, and the runner starts its scenes (and,
+//   after a soft restart, its pool on the new script state) again; a script's own frame
+//   step is refused while one waits.
 // - the world outside: the debug console (gx.Console) and the game's HTTP server listen on
 //   ports, a rich text's link opens the system browser, the game's HTTP client and the
 //   downloads of gx.ResourceManager fetch into folders, and the platform's device, network
@@ -36,7 +40,8 @@
 //   sessions are called: "ws://peer/...", "http://peer/..." and "127.0.0.1:rmi" reach the
 //   target's own peers on the loopback (BoundCallsPeers.h), and a string names no other place.
 // - the harness's own wiring: gx.FileUtils:setSearchPaths, addSearchPath and the like would
-//   hide the fixtures; the script engine is set up by the target, not by calls.
+//   hide the fixtures; the script engine is set up by the target, not by calls; the RMI
+//   network's poll and the version check of kel.Vostel are the run's, not a script's.
 // A script's retain, release and autorelease are called: the runner counts its retains and
 // lets go of those left at the end, so a release past them is the engine's to refuse.
 
@@ -64,7 +69,6 @@ namespace {
 
 const char* const kExcluded[] = {
     "gx.Director:end",
-    "gx.Director:restart",
     "gx.Director:runPurification",
     "gx.GLView:end",
     "gx.Application:*",
@@ -96,6 +100,9 @@ const char* const kExcluded[] = {
     "KelDeviceStatusListener:*",
     "TamEngineUtil:*",
     "gx.ResourceManager:*",
+    "kel.Vostel:checkAppVersion",
+    "kel.Vostel:startRMINetwork",
+    "kel.Vostel:stopRMINetwork",
 };
 
 // Forms of hand-written functions, which the generator's tables do not list: above all those
@@ -106,7 +113,7 @@ const std::map<std::string, Forms>& handWrittenForms() {
     static const std::map<std::string, Forms> forms = {
         {"gx.Node:registerScriptHandler", {{"object", "function"}}},
         {"gx.Node:scheduleUpdateWithPriorityLua", {{"object", "function", "choice 0 1 -1"}}},
-        {"gx.Node:enumerateChildren", {{"object", "word node .*", "function"}}},
+        {"gx.Node:enumerateChildren", {{"object", "word node .* //.* //node", "function"}}},
         {"gx.Node:setUserObject", {{"object", "object gx.Ref"}}},
         {"gx.ClippingNode:setStencil", {{"object", "object gx.Node"}}},
         {"gx.Scheduler:scheduleScriptFunc", {{"object", "function", "choice 0 0.01 0.1", "boolean"}}},
@@ -119,7 +126,10 @@ const std::map<std::string, Forms>& handWrittenForms() {
         {"gx.EventListenerMouse:registerScriptHandler", {{"object", "function", "choice 48 49 50 51"}}},
         {"gx.EventListenerFocus:registerScriptHandler", {{"object", "function"}}},
         {"gx.EventListenerCustom:create",
-         {{"class", "word e f director_after_visit director_after_draw director_before_update", "function"}}},
+         {{"class",
+           "word e f director_after_visit director_after_draw director_before_update director_reset "
+           "GXAnimationFrameDisplayedNotification",
+           "function"}}},
         {"gx.EventListenerAcceleration:create", {{"class", "function"}}},
         {"gx.CallFunc:create", {{"class", "function"}}},
         {"gx.ActionFloat:create", {{"class", "number", "number", "number", "function"}}},
@@ -150,6 +160,7 @@ const std::map<std::string, Forms>& handWrittenForms() {
         {"gxui.EditBox:registerScriptEditBoxHandler", {{"object", "function"}}},
         {"gx.SkinNode:setEventListener", {{"object", "function"}}},
         {"gx.SkinPreloader:add", {{"object", "word figure", "function"}}},
+        {"gx.SkinPreloader:preload", {{"object", "value string", "function"}}},
         {"gx.FxEffect:insertCallBack", {{"object", "choice 0 1 2", "function"}}},
         {"gx.FxEffect:setEndCallBack", {{"object", "function"}}},
         {"gx.FxEffect:setShakeCallBack", {{"object", "function"}}},
@@ -298,6 +309,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (name.compare(0, 3, "fn:") == 0)
             skippedCallbacks.insert(name.substr(3));
     s_runner = new Runner(*s_catalog, paths, std::getenv("BOUND_CALLS_LUA") != nullptr, skippedCallbacks);
+    s_runner->setPurges(excluded().count("kel.Vostel:purgeGame") == 0);
     // The HTTP client's workers are joined before the process ends, as the game's reset does.
     std::atexit([] { gx::network::HttpClient::destroyInstance(); });
     return 0;

@@ -659,11 +659,21 @@ public:
         } else if (roll < 92) {
             step.kind = Step::Kind::Keep;
             step.target = chance(50) ? recent() : slot();
-        } else if (roll < 96) {
+        } else if (roll < 95) {
             step = touchStep(roll);
+        } else if (roll < 96) {
+            step = textStep();
         } else {
             step = call(depth);
         }
+        return step;
+    }
+
+    Step textStep() {
+        static const char* const kTexts[] = {"abc", "", "\n", "x"};
+        Step step;
+        step.kind = Step::Kind::Text;
+        step.text = pick(kTexts);
         return step;
     }
 
@@ -715,8 +725,7 @@ public:
         } else if (roll < 91) {
             step = touchStep(roll);
         } else if (roll < 93) {
-            step.kind = Step::Kind::Text;
-            step.text = chance(50) ? "abc" : "";
+            step = textStep();
         } else if (roll < 95) {
             step.kind = Step::Kind::Key;
             step.count = below(170);
@@ -822,12 +831,225 @@ public:
         return a;
     }
 
+    // A callback whose first steps are one of `firsts` (steps of a callback's own, with "$B"s
+    // and "$U"s of their own), then up to two steps of any kind.
+    template <std::size_t N> std::string callbackWith(const char* const (&firsts)[N]) {
+        std::string text = std::string("fn[") + pick(firsts);
+        for (unsigned i = below(3); i > 0; --i)
+            text += "; " + printStep(bodyStep("gx.Node", 1));
+        return text + "]";
+    }
+
+    // A node of three to five children, some named "node", whose children are enumerated by a
+    // callback that adds children or removes them, to the parent or to the child it gets.
+    std::string enumerationShape() {
+        static const char* const kPatterns[] = {"\".*\"", "\"node\"", "\"//.*\"", "\"//node\""};
+        static const char* const kFirsts[] = {
+            "call gx.Node create; call @self addChild @-1",
+            "call gx.Node create; call @-1 setName \"node\"; call @self addChild @-1",
+            "call gx.Node create; call @arg addChild @-1",
+            "call @arg removeFromParent",
+            "call @self removeChild @arg",
+            "call @self removeAllChildren",
+            "call @self^ removeAllChildren",
+            "call @arg^ removeAllChildrenWithCleanup true",
+            "call @self enumerateChildren \".*\" $B"};
+        const unsigned children = 3 + below(3);
+        std::string text;
+        for (unsigned i = 0; i < children; ++i)
+            text += std::string("call gx.Node create\n") + (chance(50) ? "call @-1 setName \"node\"\n" : "");
+        text += "call gx.Node create\ncall $N addChild @-1\n";
+        for (unsigned i = 0; i < children; ++i)
+            text += "call @-1 addChild @-" + std::to_string(i + 2) + "\n";
+        return text + "call @-1 enumerateChildren " + pick(kPatterns) + " " + callbackWith(kFirsts) +
+               "\nframe\n";
+    }
+
+    // A sprite running an animation whose frames carry information, so each frame shown is
+    // announced; the announcement's listener switches the animation, empties it or stops it.
+    std::string animationShape() {
+        static const char* const kFirsts[] = {
+            "call @gx.Animate#0 setAnimation @gx.Animation#1",
+            "call @gx.Animate#0 setAnimation @gx.Animation#0",
+            "call @gx.Animation#0 setFrames {}",
+            "call @gx.Animation#0 initWithSpriteFrames {} 0.1 1",
+            "call @gx.Sprite#0 stopAllActions",
+            "call @gx.Sprite#0 removeFromParent",
+            "call gx.Animate create @gx.Animation#1; call @gx.Sprite#0 runAction @-1",
+            "call @gx.Animate#0 stop"};
+        static const char* const kDelays[] = {"0.001", "0.005", "0.02"};
+        // A first frame without information, then two with: a frame's step shows the later
+        // two at once, the first announced while the second waits.
+        return std::string("call gx.SpriteFrame create \"cells.png\" {x=0 y=0 width=16 height=16}\n"
+                           "call gx.AnimationFrame create @-1 1 {}\n"
+                           "call gx.AnimationFrame create @-2 1 {step=1}\n"
+                           "call gx.Animation create {@-2 @-1 @-1} ") +
+               pick(kDelays) +
+               "\ncall gx.Animation create {@-3} 0.05\nkeep @-1\n"
+               "call gx.Animate create @-2\n"
+               "call gx.Sprite create \"cells.png\"\n"
+               "call $N addChild @-1\n"
+               "call @-1 runAction @-2\n"
+               "call gx.EventListenerCustom create \"GXAnimationFrameDisplayedNotification\" " +
+               callbackWith(kFirsts) +
+               "\ncall @0 getEventDispatcher\ncall @-1 addEventListenerWithFixedPriority @-2 1\nframe " +
+               std::to_string(2 + below(3)) + "\n";
+    }
+
+    // Two focusable buttons in a box, the direction pad's navigation on, and a focus listener
+    // that moves the focus or takes the widgets away; then the direction keys.
+    std::string focusShape() {
+        static const char* const kBoxes[] = {"gxui.HBox", "gxui.VBox", "gxui.Layout"};
+        static const char* const kFirsts[] = {
+            "call @arg^ removeAllChildren",
+            "call @arg removeFromParent",
+            "call @gxui.Button#1 removeFromParent",
+            "call @gxui.Button#0 requestFocus; call @arg^ removeAllChildren",
+            "call @gxui.Button#0 requestFocus; call @gxui.Button#1 removeFromParent",
+            "call @gxui.Button#1 requestFocus; call @gxui.Button#0 removeFromParent",
+            "call @gxui.Button#1 requestFocus",
+            "call gxui.Widget enableDpadNavigation false",
+            "call @arg^ removeFromParent"};
+        static const char* const kKeys[] = {"159", "160", "161", "162"};
+        std::string text = std::string("call ") + pick(kBoxes) +
+                           " create\ncall @-1 setContentSize {width=960 height=640}\ncall $N addChild @-1\n";
+        for (int i = 0; i < 2; ++i)
+            text += "call gxui.Button create\ncall @-1 setFocusEnabled true\ncall @-" +
+                    std::to_string(i + 2) + " addChild @-1\n";
+        text += std::string(chance(50) ? "call @-2 setFocused true\n" : "call @-2 requestFocus\n") +
+                "call gxui.Widget enableDpadNavigation true\ncall gx.EventListenerFocus create\n"
+                "call @-1 registerScriptHandler " +
+                callbackWith(kFirsts) +
+                "\ncall @0 getEventDispatcher\ncall @-1 addEventListenerWithFixedPriority @-2 1\n";
+        for (unsigned i = 1 + below(3); i > 0; --i)
+            text += std::string("key ") + pick(kKeys) + "\n";
+        return text + "frame\n";
+    }
+
+    // Two edit boxes with handlers, the first opened, then typing and the return key: the
+    // handlers change the entry mode, remove a box, open the next box or type.
+    std::string editBoxShape() {
+        static const char* const kFirsts[] = {"call @arg setInputMode 0",
+                                              "call @arg setInputMode 1",
+                                              "call @arg removeFromParent",
+                                              "call @arg^ removeAllChildren",
+                                              "call @gxui.EditBox#1 touchDownAction @gxui.EditBox#1 2",
+                                              "call @gxui.EditBox#0 touchDownAction @gxui.EditBox#0 2",
+                                              "call @arg setText \"x\"",
+                                              "call @arg setMaxLength 1",
+                                              "call @arg setVisible false",
+                                              "text \"\\n\"",
+                                              "text \"y\""};
+        static const char* const kTyped[] = {"text \"ab\"\n", "text \"\\n\"\n", "text \"c\"\n"};
+        std::string text;
+        for (int i = 0; i < 2; ++i)
+            text += std::string("call gxui.EditBox create {width=200 height=40} \"cells.png\"\n") +
+                    "call @-1 setPosition {x=480 y=" + (i == 0 ? "320" : "200") +
+                    "}\ncall $N addChild @-1\ncall @-1 registerScriptEditBoxHandler " +
+                    callbackWith(kFirsts) + "\n";
+        text += std::string("frame\n") + (chance(50) ? "call @-2 touchDownAction @-2 2\n"
+                                                     : "touch began 480 320\ntouch ended 480 320\n");
+        for (unsigned i = 1 + below(4); i > 0; --i)
+            text += pick(kTyped);
+        return text + "frame\n";
+    }
+
+    // A widget with listeners of its own, cloned; both in the scene, one taken away, touched.
+    std::string cloneShape() {
+        static const char* const kWidgets[] = {"gxui.Button create",
+                                               "gxui.CheckBox create \"cells.png\" \"page.png\"",
+                                               "gxui.Slider create \"cells.png\" \"page.png\"",
+                                               "gxui.EditBox create {width=960 height=640} \"cells.png\"",
+                                               "gxui.ListView create",
+                                               "gxui.Layout create"};
+        static const char* const kAfter[] = {"", "call @-2 removeFromParent\n", "call @-1 removeFromParent\n",
+                                             "call @-2 clone\ncall $N addChild @-1\n"};
+        return std::string("call ") + pick(kWidgets) +
+               "\ncall @-1 setTouchEnabled true\ncall @-1 ignoreContentAdaptWithSize false\n"
+               "call @-1 setContentSize {width=960 height=640}\ncall @-1 setPosition {x=480 y=320}\n"
+               "call @-1 addTouchEventListener $B\ncall @-1 addClickEventListener $B\n"
+               "call @-1 registerScriptHandler $U\ncall @-1 clone\ncall $N addChild @-2\ncall $N addChild "
+               "@-1\n" +
+               pick(kAfter) + "frame\ntouch began 480 320\ntouch ended 480 320\nframe\n";
+    }
+
+    // Loads under way: textures, models and skins, some with callbacks.
+    std::string loadsText() {
+        static const char* const kLoads[] = {
+            "call @0 getTextureCache\ncall @-1 addImageAsync \"cells.png\" $B\n",
+            "call @0 getTextureCache\ncall @-1 addImageAsync \"page.png\" $B\n",
+            "call gx.Sprite3D createAsync \"binary_05.c3b\" $B\n",
+            "call gx.SkinPreloader getInstance\ncall @-1 add \"figure\" $B\n",
+            "call gx.SkinPreloader getInstance\ncall @-1 preload {\"figure\"} $B\n"};
+        std::string text;
+        for (unsigned i = 1 + below(3); i > 0; --i)
+            text += pick(kLoads);
+        return text;
+    }
+
+    // A listener to the Director's reset that runs or pushes a scene, sends a request, starts
+    // loads or restarts again; a socket whose close handler sends a request; loads under way;
+    // then the soft restart or the Director's restart, and frames on the game that follows.
+    std::string resetShape() {
+        static const char* const kFirsts[] = {
+            "call gx.Scene create; call @0 pushScene @-1",
+            "call gx.Scene create; call @0 runWithScene @-1",
+            "call gx.Scene create; call @0 replaceScene @-1",
+            "call @0 popScene",
+            "call gx.XMLHttpRequest new; call @-1 open \"GET\" \"http://peer/page\"; call @-1 send",
+            "call @0 getTextureCache; call @-1 addImageAsync \"cells.png\" $B",
+            "call gx.Sprite3D createAsync \"binary_05.c3b\" $B",
+            "call gx.SkinPreloader getInstance; call @-1 add \"figure\" $B",
+            "purge",
+            "call @0 restart",
+            "call @1 removeAllChildren"};
+        std::string text = std::string("call gx.EventListenerCustom create \"director_reset\" ") +
+                           callbackWith(kFirsts) +
+                           "\ncall @0 getEventDispatcher\ncall @-1 addEventListenerWithFixedPriority @-2 1\n";
+        if (chance(25))
+            text += "call gx.WebSocket create \"ws://peer/echo\"\ncall @-1 registerScriptHandler fn[call "
+                    "gx.XMLHttpRequest new; call @-1 open \"POST\" \"http://peer/page\"; call @-1 send] "
+                    "2\nwait\n";
+        if (chance(50))
+            text += loadsText();
+        return text + (chance(60) ? "purge\n" : "call @0 restart\n") + "frame " +
+               std::to_string(1 + below(2)) + "\n" + (chance(30) ? "wait\n" : "");
+    }
+
+    // A node visited by a script into a render texture between frames, then taken away, the
+    // scene emptied, the pool cleared or the game restarted before the next render.
+    std::string visitShape() {
+        static const char* const kThen[] = {"call @-1 removeFromParent\n",
+                                            "call @1 removeAllChildren\n",
+                                            "drain\n",
+                                            "purge\n",
+                                            "call @-2 removeFromParent\n",
+                                            ""};
+        std::string visit = "call @-2 begin\ncall @-1 visit\ncall @-2 endToLua\n";
+        if (chance(40))
+            visit =
+                "call @0 getScheduler\ncall @-1 scheduleScriptFunc fn[call @gx.RenderTexture#0 begin; call "
+                "@gx.Sprite#0 visit; call @gx.RenderTexture#0 endToLua; " +
+                std::string(chance(50) ? "purge" : "call @gx.Sprite#0 removeFromParent") + "] 0 false\n";
+        return std::string("call gx.RenderTexture create 64 64\ncall $N addChild @-1\ncall gx.Sprite create "
+                           "\"cells.png\"\ncall $N addChild @-1\n") +
+               visit + pick(kThen) + "frame 2\n";
+    }
+
     std::vector<Step> shape() {
-        const unsigned which = below(sizeof kShapes / sizeof kShapes[0] + 7);
-        std::string text = which < 3   ? compositeShape()
-                           : which < 5 ? containerShape()
-                           : which < 7 ? walkShape()
-                                       : pick(kShapes);
+        const unsigned which = below(sizeof kShapes / sizeof kShapes[0] + 24);
+        std::string text = which < 3    ? compositeShape()
+                           : which < 5  ? containerShape()
+                           : which < 7  ? walkShape()
+                           : which < 10 ? enumerationShape()
+                           : which < 12 ? animationShape()
+                           : which < 14 ? focusShape()
+                           : which < 17 ? editBoxShape()
+                           : which < 18 ? cloneShape()
+                           : which < 21 ? resetShape()
+                           : which < 22 ? loadsText() + (chance(50) ? "purge\n" : "") + "frame\n"
+                           : which < 24 ? visitShape()
+                                        : pick(kShapes);
         for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at)) {
             std::string with;
             if (text[at + 1] == 'B')

@@ -27,16 +27,22 @@
 #include "event/EventKeyboard.h"
 #include "event/IMEDispatcher.h"
 #include "io/FileUtils.h"
+#include "game/Vostel.h"
+#include "game/VostelBinding.h"
 #include "game/astar/MapAStar.h"
 #include "game/fx/FxArchetypeCache.h"
 #include "game/rmi/CLuaSessionManager.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/rmi/RmiBinding.h"
+#include "game/services/KelNetworkUtil.h"
 #include "game/services/KelUtilManualBindings.h"
 #include "game/skin/KelSkinManualBindings.h"
 #include "game/skin/ModelSpriteCache.h"
 #include "game/skin/SkinPreloader.h"
 #include "game/spx/KelSpxManualBindings.h"
+#include "host/app/NotificationCenter.h"
+#include "host/text/TextInput.h"
+#include "host/ui/ViewKit.h"
 #include "platform/GLView.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/TextureCache.h"
@@ -55,6 +61,7 @@
 #include "scripting/generated/SkinBindings.h"
 #include "scripting/generated/SpxBindings.h"
 #include "scripting/generated/UtilBindings.h"
+#include "ui/Widget.h"
 
 // Present when the build has AddressSanitizer.
 extern "C" int __asan_address_is_poisoned(const volatile void* address) __attribute__((weak));
@@ -175,27 +182,48 @@ struct DirectorParts {
 };
 
 RMIPollTarget* rmiPollTarget() {
-    // Made once, with the RMI server, for the life of the process.
+    // Made once, for the life of the process; the RMI server is started as the game starts it,
+    // once, so that a soft restart's run of the game does not start it again.
     static RMIPollTarget* target = [] {
-        nxe::CRMIServer* server = nxe::CRMIServer::instance();
-        server->init();
-        server->start();
+        Vostel::getInstance()->startRMINetwork();
+        Vostel::getInstance()->stopRMINetwork();
         return new RMIPollTarget();
     }();
     return target;
 }
 
+void takeParts(DirectorParts& parts) {
+    gx::Director* director = gx::Director::getInstance();
+    parts.scheduler.reset(director->getScheduler());
+    parts.actionManager.reset(director->getActionManager());
+    parts.eventDispatcher.reset(director->getEventDispatcher());
+    parts.view.reset(director->getOpenGLView());
+}
+
 DirectorParts& originalParts() {
     static DirectorParts* parts = [] {
-        gx::Director* director = gx::Director::getInstance();
         auto* made = new DirectorParts;
-        made->scheduler.reset(director->getScheduler());
-        made->actionManager.reset(director->getActionManager());
-        made->eventDispatcher.reset(director->getEventDispatcher());
-        made->view.reset(director->getOpenGLView());
+        takeParts(*made);
         return made;
     }();
     return *parts;
+}
+
+// The host's keyboard and view kit, as the application has them: an edit box's text control
+// edits through them. Made once, never destroyed.
+struct HostKeyboard {
+    host::NotificationCenter center;
+    host::TextInput input{center};
+    host::ViewKit kit;
+    HostKeyboard() {
+        kit.setTextInput(&input);
+        host::ViewKit::setCurrent(&kit);
+    }
+};
+
+HostKeyboard& hostKeyboard() {
+    static HostKeyboard* keyboard = new HostKeyboard;
+    return *keyboard;
 }
 
 } // namespace
@@ -216,6 +244,7 @@ lua_State* openScriptState() {
     RmiBinding::registerModule(L);
     gx::register_all_spx(L);
     registerKelSpxManualBindings(L);
+    VostelBinding::registerModule(L);
     gx::LuaMethodLookup::install(L);
     lua_settop(L, 0);
     return L;
@@ -271,7 +300,13 @@ void Runner::step(const Step& step) {
         quoted.kind = Argument::Kind::String;
         quoted.text = step.text;
         traceLine("text(" + printArgument(quoted) + ")");
-        gx::IMEDispatcher::sharedDispatcher()->dispatchInsertText(step.text.data(), step.text.size());
+        // As the host routes typing: to its text control that has the keyboard, else to the
+        // engine's input method.
+        host::TextInput& keyboard = hostKeyboard().input;
+        if (keyboard.firstResponder() != nullptr)
+            keyboard.insertText(step.text);
+        else
+            gx::IMEDispatcher::sharedDispatcher()->dispatchInsertText(step.text.data(), step.text.size());
         break;
     }
     case Step::Kind::Keep:
@@ -284,7 +319,34 @@ void Runner::step(const Step& step) {
         if (!inCallback)
             wait();
         break;
+    case Step::Kind::Purge:
+        purge();
+        break;
     }
+}
+
+void Runner::purge() {
+    // Past the input's end the game is put back, not restarted.
+    if (!_purges || _finishing)
+        return;
+    lua_getglobal(L, "kel");
+    lua_getfield(L, -1, "Vostel");
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, "purgeGame");
+    lua_insert(L, -2);
+    std::string line = "pcall(kel.Vostel.purgeGame, kel.Vostel)";
+    if (lua_pcall(L, 1, 0, 0) == 0) {
+        _purgeAsked = true;
+    } else {
+        if (_trace && lua_isstring(L, -1))
+            line += " -- " + std::string(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    traceLine(line);
 }
 
 namespace {
@@ -309,8 +371,20 @@ Step directorCall(const char* function, std::vector<double> numbers) {
 void Runner::frames(unsigned count) {
     if (_callouts.empty()) {
         traceLine("frame(" + std::to_string(count) + ")");
-        for (unsigned i = 0; i < count; ++i)
+        for (unsigned i = 0; i < count; ++i) {
+            // The frame after a soft restart was asked carries it out: a new Director and a
+            // new script state, the old one closed. One after the Director's restart was asked
+            // resets the Director (a soft restart takes its place when both wait).
+            const bool restarting = _purgeAsked;
+            const bool resetting = !restarting && _resetAsked;
+            if (restarting)
+                dropDirectorHolds();
             gx::Director::getInstance()->mainLoop(kFrameTime);
+            if (restarting)
+                adoptRestart();
+            else if (resetting)
+                adoptReset();
+        }
         return;
     }
     // From inside a call, as a script would: through the bound frame loop (unless skipped).
@@ -400,21 +474,50 @@ void Runner::wait() {
 }
 
 void Runner::begin() {
-    gx::Director* director = gx::Director::getInstance();
     originalParts();
+    hostKeyboard();
+    _finishing = false;
+    _purgeAsked = false;
+    _resetAsked = false;
+    _restarted = false;
+    startScenes();
+    // The RMI network polled each frame, as the game has it.
+    RMIPollTarget::schedule(rmiPollTarget());
+    _firstObject = nextObjectId();
+    if (L == nullptr)
+        L = openScriptState();
+    ++_generation;
+    _bodies.clear();
+    _callouts.clear();
+    _bodyRuns = 0;
+    _waitedMs = 0;
+    openPool();
+    if (_trace)
+        std::fprintf(stderr,
+                     "-- A bound_calls input as Lua: frame(n), drain(), touch(phase, x, y), key(code),\n"
+                     "-- text(s) and wait() stand for the host's frame steps, autorelease pool clears,\n"
+                     "-- touches, keys, typing and a wait for the loopback peers. A callback with steps\n"
+                     "-- of its own is bound_calls.body(caller, \"steps\"); what it does each time it runs\n"
+                     "-- follows, as comments, the call it ran inside.\n"
+                     "%s\nlocal pool = {gx.Director:getInstance(), "
+                     "gx.Director:getInstance():getRunningScene()}\n",
+                     kPrelude);
+}
+
+void Runner::startScenes() {
+    gx::Director* director = gx::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(gx::Scene::create());
         director->mainLoop(kFrameTime);
     }
-    // The RMI network polled each frame, as the game has it.
-    RMIPollTarget::schedule(rmiPollTarget());
     // A second scene over the first, so that a script may pop one.
     director->pushScene(gx::Scene::create());
     director->mainLoop(kFrameTime);
     _scenes = 2;
-    _firstObject = nextObjectId();
-    if (L == nullptr)
-        L = openScriptState();
+}
+
+void Runner::openPool() {
+    gx::Director* director = gx::Director::getInstance();
     if (luaL_dostring(L, kPrelude) != 0) {
         std::fprintf(stderr, "bound_calls: the prelude does not run: %s\n", lua_tostring(L, -1));
         std::abort();
@@ -435,26 +538,64 @@ void Runner::begin() {
     _size = 2;
     _next = 0;
     _recent = {0, 1};
-    ++_generation;
-    _bodies.clear();
-    _callouts.clear();
-    _bodyRuns = 0;
-    _waitedMs = 0;
     if (_trace) {
         lua_getglobal(L, "bound_calls");
         lua_pushboolean(L, 1);
         lua_setfield(L, -2, "trace");
         lua_pop(L, 1);
-        std::fprintf(stderr,
-                     "-- A bound_calls input as Lua: frame(n), drain(), touch(phase, x, y), key(code),\n"
-                     "-- text(s) and wait() stand for the host's frame steps, autorelease pool clears,\n"
-                     "-- touches, keys, typing and a wait for the loopback peers. A callback with steps\n"
-                     "-- of its own is bound_calls.body(caller, \"steps\"); what it does each time it runs\n"
-                     "-- follows, as comments, the call it ran inside.\n"
-                     "%s\nlocal pool = {gx.Director:getInstance(), "
-                     "gx.Director:getInstance():getRunningScene()}\n",
-                     kPrelude);
     }
+}
+
+void Runner::dropDirectorHolds() {
+    // The Director goes with the restart: what the harness holds of it must not keep its
+    // scheduler, action manager or dispatcher alive (the view is kept for the next one).
+    DirectorParts& parts = originalParts();
+    parts.scheduler.reset();
+    parts.actionManager.reset();
+    parts.eventDispatcher.reset();
+}
+
+void Runner::adoptReset() {
+    _resetAsked = false;
+    const unsigned adoption = ++_adoptions;
+    // The reset left the Director without scenes, a new file layer and texture cache, its
+    // timers gone. A frame runs as the restart left it (as in the game, whose scripts start
+    // their scenes later), carrying out what a reset listener asked meanwhile; then the
+    // fixtures' search paths, the settings, the network's poll and two scenes again, the new
+    // running scene in the pool's second slot.
+    traceLine("-- the Director's restart is carried out: no scenes, a new file layer");
+    gx::FileUtils::getInstance()->setSearchPaths(_searchPaths);
+    applySettings();
+    frames(1);
+    if (_adoptions != adoption)
+        return;
+    RMIPollTarget::schedule(rmiPollTarget());
+    startScenes();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _pool);
+    gx::object_to_luaval(L, "gx.Scene", gx::Director::getInstance()->getRunningScene());
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 1);
+    traceLine("pool[2] = gx.Director:getInstance():getRunningScene()");
+}
+
+void Runner::adoptRestart() {
+    _purgeAsked = false;
+    _resetAsked = false;
+    _restarted = true;
+    ++_adoptions;
+    // The game's run made a new Director, file layer and script state (and closed the old
+    // one, with this input's callbacks in it); its scripts would now start the game. Here the
+    // runner does: the fixtures' search paths, the Director's settings, two scenes and a new
+    // pool on the new state.
+    traceLine("-- the soft restart is carried out: a new Director and a new script state");
+    takeParts(originalParts());
+    gx::FileUtils::getInstance()->setSearchPaths(_searchPaths);
+    applySettings();
+    L = gx::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    _callouts.clear();
+    startScenes();
+    openPool();
+    traceLine("pool = {gx.Director:getInstance(), gx.Director:getInstance():getRunningScene()}");
 }
 
 namespace {
@@ -480,13 +621,18 @@ void freshScene(gx::Director* director) {
 } // namespace
 
 void Runner::finish() {
-    gx::Director* director = gx::Director::getInstance();
     traceLine("bound_calls.releaseKept()");
     lua_getglobal(L, "bound_calls");
     lua_getfield(L, -1, "releaseKept");
     if (lua_pcall(L, 0, 0, 0) != 0)
         lua_pop(L, 1);
     lua_settop(L, 0);
+    // A soft restart or a restart asked last is carried out, as the next frame would; from
+    // here on the input is over and a handler's purge does nothing.
+    if (_purgeAsked || _resetAsked)
+        frames(1);
+    _finishing = true;
+    gx::Director* director = gx::Director::getInstance();
 
     // The Director as it was: its parts, its settings, one new scene, running. The old scene
     // leaves while the script state lives, as in the game (its exit handlers still run their
@@ -515,6 +661,13 @@ void Runner::finish() {
     freshScene(director);
     // Sessions outlive a script state in the game; here each input starts with none.
     CLuaSessionManager::destroyInstance();
+    // Focus and the host's keyboard are process-wide: each input starts without either.
+    gx::ui::Widget::enableDpadNavigation(false);
+    host::TextInput& keyboard = hostKeyboard().input;
+    if (host::TextResponder* responder = keyboard.firstResponder())
+        keyboard.resignFirstResponder(responder);
+    // A soft restart's run of the game watches the network: stopped as the next one stops it.
+    KelNetworkUtil::getInstance()->stopMonitoring();
     // Callbacks of this input do nothing from here on; what the exit handlers kept goes too.
     ++_generation;
     _bodies.clear();
@@ -526,7 +679,9 @@ void Runner::finish() {
     luaL_unref(L, LUA_REGISTRYINDEX, _pool);
     // What the game's run controller drops with a script state: work that would call back
     // into it later.
-    director->getTextureCache()->unbindAllImageAsync();
+    // (A Director a script kept through a soft restart was reset without a new texture cache.)
+    if (gx::TextureCache* cache = director->getTextureCache())
+        cache->unbindAllImageAsync();
     SkinPreloader::getInstance()->reset();
     gx::fx::FxArchetypeCache::getInstance()->dropRunningCheckers();
     MapAStar::destroyInstance();
@@ -541,15 +696,7 @@ void Runner::finish() {
     dropCallouts(director);
     freshScene(director);
 
-    parts.view->setFrameSize(960, 640);
-    parts.view->setDesignResolutionSize(960, 640, gx::ResolutionPolicy::EXACT_FIT);
-    if (director->getContentScaleFactor() != 1.0f)
-        director->setContentScaleFactor(1.0f);
-    director->resetMatrixStack();
-    director->setProjection(gx::Director::Projection::_2D);
-    director->setAnimationInterval(kFrameTime);
-    director->setDisplayStats(false);
-    director->setGLDefaultValues();
+    applySettings();
 
     // Objects that outlive the state would keep its script ids, and the cached program states
     // the nodes last bound to them: a later input would see both.
@@ -558,7 +705,8 @@ void Runner::finish() {
           static_cast<gx::Ref*>(parts.actionManager.get()),
           static_cast<gx::Ref*>(parts.eventDispatcher.get()), static_cast<gx::Ref*>(parts.view.get()),
           static_cast<gx::Ref*>(director->getTextureCache())})
-        part->_luaID = 0;
+        if (part != nullptr)
+            part->_luaID = 0;
     gx::GLProgramStateCache::destroyInstance();
     gx::FileUtils::getInstance()->setSearchPaths(_searchPaths);
     gx::FileUtils::getInstance()->purgeCachedEntries();
@@ -567,7 +715,22 @@ void Runner::finish() {
     gx::Sprite3DCache::getInstance()->removeAllSprite3DData();
     ModelSpriteCache::getInstance()->removeAllSprite3DData();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    director->getTextureCache()->removeAllTextures();
+    if (gx::TextureCache* cache = director->getTextureCache())
+        cache->removeAllTextures();
+}
+
+void Runner::applySettings() {
+    gx::Director* director = gx::Director::getInstance();
+    gx::GLView* view = originalParts().view.get();
+    view->setFrameSize(960, 640);
+    view->setDesignResolutionSize(960, 640, gx::ResolutionPolicy::EXACT_FIT);
+    if (director->getContentScaleFactor() != 1.0f)
+        director->setContentScaleFactor(1.0f);
+    director->resetMatrixStack();
+    director->setProjection(gx::Director::Projection::_2D);
+    director->setAnimationInterval(kFrameTime);
+    director->setDisplayStats(false);
+    director->setGLDefaultValues();
 }
 
 std::uint64_t Runner::nextObjectId() {
@@ -613,8 +776,10 @@ unsigned Runner::madeObjectsAlive() {
 
 void Runner::resetScriptState() {
     // A state grown well past a new one's size is made anew: what it keeps of earlier inputs
-    // (handlers of objects that never went) costs more to walk than a new state to make.
-    if (lua_gc(L, LUA_GCCOUNT, 0) > kRenewKilobytes) {
+    // (handlers of objects that never went) costs more to walk than a new state to make. So is
+    // the state a soft restart's run of the game made, with modules of its own: the next input
+    // starts as every other.
+    if (_restarted || lua_gc(L, LUA_GCCOUNT, 0) > kRenewKilobytes) {
         closeScriptState();
         L = nullptr;
         return;
@@ -817,6 +982,9 @@ int Runner::runBody(lua_State* state) {
     for (int i = 1; i <= arguments && passed == 0; ++i)
         if (lua_type(L, i) == LUA_TUSERDATA)
             passed = i;
+    // A touch handler that claims its touch sees it move and end; a callback given a node (an
+    // enumeration's) answers no, so that the enumeration goes on.
+    const bool answer = passed == 0 || !_catalog.isA(typeAt(passed), "gx.Node");
     if (passed != 0)
         lua_pushvalue(L, passed);
     else
@@ -852,8 +1020,7 @@ int Runner::runBody(lua_State* state) {
         lua_settop(L, top);
     }
     _callouts.pop_back();
-    // A touch handler that claims its touch sees it move and end.
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, answer ? 1 : 0);
     return 1;
 }
 
@@ -951,8 +1118,14 @@ Runner::Gate Runner::check(const Function& function, int first, int count) {
     Gate gate;
     if (function.owner != "gx.Director")
         return gate;
-    // An empty scene stack ends the program: a script may pop all but the last scene.
-    if (function.name == "popScene" && _scenes <= 1) {
+    // The frame that carries out a soft restart closes the script state: a script's own call
+    // of it would return into a closed state. The host steps that frame, and the one of the
+    // Director's restart, after which the runner sets up its scenes again.
+    if (function.name == "mainLoop" && (_purgeAsked || _resetAsked)) {
+        gate.allowed = false;
+        gate.why = "a restart waits for the host's frame";
+    } else if (function.name == "popScene" && _scenes <= 1) {
+        // An empty scene stack ends the program: a script may pop all but the last scene.
         gate.allowed = false;
         gate.why = "the last scene";
     } else if (function.name == "popToSceneStackLevel") {
@@ -969,6 +1142,8 @@ Runner::Gate Runner::check(const Function& function, int first, int count) {
 
 void Runner::called(const Function& function, int self, const Gate& gate) {
     if (function.owner == "gx.Director") {
+        if (function.name == "restart")
+            _resetAsked = true;
         // The stack's size as the harness counts it, so that its floor holds.
         if (function.name == "popScene")
             --_scenes;

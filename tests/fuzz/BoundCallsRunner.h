@@ -44,6 +44,8 @@ public:
     // How many objects the last input made (those that joined its pool) were still alive
     // once its scenes, schedules, listeners and pool had gone.
     unsigned leftObjects() const { return _leftObjects; }
+    // Whether "purge" steps ask for the game's soft restart (on by default).
+    void setPurges(bool purges) { _purges = purges; }
 
 private:
     // What a running callback sees: the stack slots of its caller and of the first object
@@ -55,7 +57,15 @@ private:
     };
 
     void begin();
+    // The two scenes an input starts with, and its pool on the script state.
+    void startScenes();
+    void openPool();
     void finish();
+    void applySettings();
+    void purge();
+    void dropDirectorHolds();
+    void adoptRestart();
+    void adoptReset();
     void resetScriptState();
     static std::uint64_t nextObjectId();
     unsigned madeObjectsAlive();
@@ -110,6 +120,12 @@ private:
     unsigned _bodyRuns = 0;
     unsigned _waitedMs = 0;   // sleeps of this input's waits
     unsigned _generation = 0; // which run a callback belongs to: older ones do nothing
+    bool _purges = true;
+    bool _purgeAsked = false; // a soft restart waits for the next frame
+    bool _resetAsked = false; // the Director's restart waits for the next frame
+    bool _finishing = false;  // the input's steps are over
+    bool _restarted = false;  // the script state is the one a soft restart made
+    unsigned _adoptions = 0;  // restarts the runner has set its scenes up after
     // While a call runs, the trace of what its callbacks do, written after its own line.
     std::string _inner;
     int _capturing = 0;

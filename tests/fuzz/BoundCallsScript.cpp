@@ -311,6 +311,10 @@ bool readStep(LineReader& line, Step* step) {
         step->kind = Step::Kind::Wait;
         return true;
     }
+    if (verb == "purge") {
+        step->kind = Step::Kind::Purge;
+        return true;
+    }
     return false;
 }
 
@@ -437,6 +441,8 @@ std::string printStep(const Step& step) {
         return "key " + std::to_string(step.count);
     case Step::Kind::Wait:
         return "wait";
+    case Step::Kind::Purge:
+        return "purge";
     }
     return "";
 }

@@ -10,9 +10,13 @@
 //   touch began|moved|ended|cancelled <x> <y> one touch through the Director
 //   key <code>                                a key pressed and released through the Director's
 //                                             event dispatcher
-//   text "<text>"                             text typed into the attached input method
+//   text "<text>"                             text typed: into the host text control that has
+//                                             the keyboard (an edit box's; "\n" is its return
+//                                             key), else into the attached input method
 //   keep <object>                             the script retains an object (released at the end)
 //   wait                                      up to 50 ms for the loopback peers, then a frame
+//   purge                                     the game's soft restart (kel.Vostel:purgeGame()),
+//                                             which the next frame carries out
 //
 // A target is an object of the pool or a class table ("gx.Sprite") for class-wide and create
 // functions; "tolua" stands for the tolua table (cast, takeownership, releaseownership).
@@ -67,7 +71,7 @@ struct Argument {
 };
 
 struct Step {
-    enum class Kind { Call, Frame, Gc, Drain, Touch, Text, Keep, Key, Wait };
+    enum class Kind { Call, Frame, Gc, Drain, Touch, Text, Keep, Key, Wait, Purge };
     Kind kind = Kind::Frame;
     Argument target; // an object, or a string naming a class table
     std::string function;
@@ -82,7 +86,7 @@ constexpr std::size_t kMaxSteps = 96;
 constexpr std::size_t kMaxArguments = 8;
 constexpr std::size_t kMaxTableItems = 8;
 constexpr std::size_t kMaxTableDepth = 3;
-constexpr std::size_t kMaxText = 32;
+constexpr std::size_t kMaxText = 40;
 constexpr unsigned kMaxFrames = 8;
 // A callback's own steps, and how deep callbacks hold callbacks.
 constexpr std::size_t kMaxBodySteps = 8;

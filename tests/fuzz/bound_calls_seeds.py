@@ -578,6 +578,111 @@ frame
 """,
 })
 
+# The reach of the calls that run scripts inside the engine's loops and resets: enumerations,
+# typing into edit boxes, focus moved by the direction keys, announced animation frames,
+# cloned widgets, the soft restart and the Director's restart with a reset listener. Their
+# callbacks only read, which the engine takes.
+SEEDS.update({
+    "enumeration-callbacks-that-read": """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren ".*" fn[call @arg getName; call @self getChildrenCount]
+call @1 enumerateChildren "//node" fn[call @arg^ getName]
+frame
+""",
+    # The first box opened by the script, typed into and left by its return key, the second
+    # opened by a tap (the screen's y runs down).
+    "typing-into-two-edit-boxes": """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=320}
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg getText]
+call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=200}
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg getText]
+frame
+call @gxui.EditBox#0 touchDownAction @gxui.EditBox#0 2
+text "ab"
+text "\n"
+touch began 480 440
+touch ended 480 440
+text "c"
+frame
+""",
+    "focus-moved-by-the-direction-keys": """call gxui.HBox create
+call @-1 setContentSize {width=960 height=640}
+call @1 addChild @-1
+call gxui.Button create
+call @-1 setFocusEnabled true
+call @-2 addChild @-1
+call gxui.Button create
+call @-1 setFocusEnabled true
+call @-3 addChild @-1
+call @-2 setFocused true
+call gxui.Widget enableDpadNavigation true
+call gx.EventListenerFocus create
+call @-1 registerScriptHandler fn[call @arg isFocused]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+key 160
+key 159
+frame
+""",
+    # A step shows the last two frames at once: the first is announced while the second waits.
+    "animation-frames-announced": """call gx.SpriteFrame create "cells.png" {x=0 y=0 width=16 height=16}
+call gx.AnimationFrame create @-1 1 {}
+call gx.AnimationFrame create @-2 1 {step=1}
+call gx.Animation create {@-2 @-1 @-1} 0.001
+call gx.Animate create @-1
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.EventListenerCustom create "GXAnimationFrameDisplayedNotification" fn[call @gx.Animate#0 getCurrentFrameIndex]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
+""",
+    "cloned-button-with-listeners": """call gxui.Button create
+call @-1 setTouchEnabled true
+call @-1 ignoreContentAdaptWithSize false
+call @-1 setContentSize {width=960 height=640}
+call @-1 setPosition {x=480 y=320}
+call @-1 addTouchEventListener fn[call @arg getName]
+call @-1 addClickEventListener fn[call @arg getName]
+call @-1 clone
+call @1 addChild @-2
+call @1 addChild @-1
+frame
+touch began 480 320
+touch ended 480 320
+frame
+""",
+    # The soft restart (a new script state and pool after it) and then the Director's restart,
+    # each heard by a reset listener.
+    "restarts-heard-by-a-reset-listener": """call gx.EventListenerCustom create "director_reset" fn[call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call gx.Node create
+call @1 addChild @-1
+purge
+frame 2
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call gx.EventListenerCustom create "director_reset" fn[call @0 getRunningScene]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @0 restart
+frame
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+frame
+""",
+})
+
 # Found by the widened fuzzer on the code before the held-object and callout mends (the
 # seven classes its reach was measured by); each breaks that code and passes once the mends
 # land.
@@ -714,8 +819,111 @@ call @-1 scheduleScriptFunc fn[call @-2 visit; call @arg^^ removeAllChildrenWith
 frame 2
 """
 
+# Found by the fuzzer's reach into enumerations, animations, edit boxes and restarts on the
+# code before the walk and reset mends (each kept input cut down by hand to the calls that
+# break that code): an enumeration's callback that empties or grows the parent it walks, which
+# the walk read reallocated; an announced animation frame whose handler empties the animation's
+# frames, which the Animate went on reading; an edit box's began handler that changes the entry
+# mode (freeing the host's text control under its own call) or opens the next box (ending this
+# edit inside it); a reset listener that replaces the scene the reset then frees while the
+# Director still points at it; and the Director's restart after a visit between frames, which
+# freed the visited node under the commands the visit had queued.
+SEEDS["enumeration-callback-empties-the-parent-it-walks"] = """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren "node" fn[call @self removeAllChildren]
+frame
+"""
+SEEDS["enumeration-callback-adds-to-the-parent-it-walks"] = """call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @-1 setName "node"
+call gx.Node create
+call @1 addChild @-1
+call @-1 addChild @-2
+call @-1 addChild @-3
+call @-1 enumerateChildren "node" fn[call gx.Node create; call @self addChild @-1; call gx.Node create; call @self addChild @-1; call gx.Node create; call @self addChild @-1]
+frame
+"""
+SEEDS["edit-box-began-handler-changes-the-entry-mode"] = """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @1 addChild @-1
+call @-1 registerScriptEditBoxHandler fn[call @arg setInputMode 1]
+call @2 touchDownAction @2 2
+"""
+SEEDS["edit-box-began-handler-opens-the-next-box"] = """call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=320}
+call @1 addChild @-1
+call gxui.EditBox create {width=200 height=40} "cells.png"
+call @-1 setPosition {x=480 y=200}
+call @1 addChild @-1
+call @2 registerScriptEditBoxHandler fn[call @3 touchDownAction @3 2]
+call @3 registerScriptEditBoxHandler fn[call @2 touchDownAction @2 2]
+frame
+call @2 touchDownAction @2 2
+text "a"
+text "
+"
+frame
+"""
+SEEDS["animation-frame-handler-empties-the-frames"] = """call gx.SpriteFrame create "cells.png" {x=0 y=0 width=16 height=16}
+call gx.AnimationFrame create @-1 1 {}
+call gx.AnimationFrame create @-2 1 {step=1}
+call gx.Animation create {@-2 @-1 @-1} 0.001
+call gx.Animate create @-1
+call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call @-1 runAction @-2
+call gx.EventListenerCustom create "GXAnimationFrameDisplayedNotification" fn[call @gx.Animation#0 setFrames {}]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+frame 3
+"""
+SEEDS["reset-listener-replaces-the-scene"] = """call gx.EventListenerCustom create "director_reset" fn[call gx.Scene create; call @0 replaceScene @-1]
+call @0 getEventDispatcher
+call @-1 addEventListenerWithFixedPriority @-2 1
+call @0 restart
+frame
+"""
+SEEDS["restart-after-a-visit-between-frames"] = """call gx.Sprite create "cells.png"
+call @1 addChild @-1
+call gx.RenderTexture create 16 16
+call @-1 begin
+call @2 visit
+call @-1 endToLua
+call @0 restart
+frame 2
+"""
+
+# A render texture a script begins and lets go of without ending it: the frame ends the begin
+# and drops the last hold on the texture, whose begin commands the renderer then reads freed.
+# Found by the reach's fuzzer; it breaks the code before the walk and reset mends and today's
+# main alike.
+SEEDS["render-texture-begun-and-let-go"] = """call gx.RenderTexture create 16 16
+call @-1 begin
+drain
+frame
+"""
+
+# A node outside the tree visited into a render texture between frames, then freed by a clear
+# of the release pool before the render: the render reads its queued command freed. The
+# fuzzer found it on the code before the walk and reset mends; today's main breaks too.
+SEEDS["visit-of-a-node-outside-the-tree-then-drain"] = """call gx.RenderTexture create 64 64
+call @1 addChild @-1
+call gx.Sprite create "cells.png"
+call @-2 begin
+call @-1 visit
+call @-2 endToLua
+drain
+frame
+"""
+
 # Inputs that still break the engine of this branch (see the module's text).
-HELD = set()
+HELD = {"render-texture-begun-and-let-go", "visit-of-a-node-outside-the-tree-then-drain"}
 
 
 def main():

@@ -24,7 +24,7 @@ one entry per bound function, "<script type>:<name>", listing its accepted forms
 writes into), "object <script type>" and "objects <script type>" (a table of them). The bound
 calls fuzz target draws its arguments from it. A function whose header marks it for scripts
 (base/BindingAnnotations.h) has its decision beside its forms: decision = "safe", "before use",
-"refused" or "frame step", with the mark's reason.
+"refused" or "frame step", with the mark's reason (for a frame step, the pass it starts).
 
 Usage:
   generate.py --list gx.list --engine engine/ --out DIR [--kinds FILE] [-I dir ...]
@@ -230,7 +230,7 @@ class Conv:
         self.cls = cls
         self.not_null = None  # the parameter's name when the header marks it GX_NOT_NULL
         self.cap = None       # (name, C++ cap) when the header marks it GX_AT_MOST
-        self.frame_step_event = False  # GX_FRAME_STEP on an event: a frame step for input events
+        self.frame_step_event = None  # GX_FRAME_STEP(pass) on an event: the pass, for input events
 
 
 NUMBER_READERS = {
@@ -575,8 +575,11 @@ class Generator:
         if len(decisions) > 1:
             sys.exit("generate.py: %s:%s has more than one script mark: %s"
                      % (c.script, op.name, "; ".join(sorted("%s %s" % d for d in decisions))))
-        if not decisions and any(p.frame_step_event for o in op.overloads for p in o.params):
-            decisions.add(("frame step", "for an input event; a custom event is sent as before"))
+        if not decisions:
+            passes = {p.frame_step_event for o in op.overloads for p in o.params if p.frame_step_event}
+            if passes:
+                decisions.add(("frame step", "%s, for an input event; a custom event is sent as before"
+                               % passes.pop()))
         if decisions:
             op.decision = decisions.pop()
             if op.decision[0] == "before use" and not (c.is_node or c.is_action):
@@ -600,11 +603,13 @@ class Generator:
                             raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
                         conv.not_null = arg.spelling or "argument %d" % (i + 1)
                     conv.cap = self.size_cap(arg, conv, i, args[:i], params)
-                    if any(kind == "frame step" for kind, _ in self.marks_of(arg)):
+                    for kind, frame_pass in self.marks_of(arg):
+                        if kind != "frame step":
+                            continue
                         if conv.kind != "object" or conv.cls.qualified != "gx::Event":
                             sys.exit("generate.py: %s:%s: GX_FRAME_STEP on an argument that is not a gx::Event"
                                      % (c.script, name))
-                        conv.frame_step_event = True
+                        conv.frame_step_event = frame_pass
                     params.append(conv)
                 except Unexpressed as e:
                     # Only defaulted arguments from here on: the operation is bound without
@@ -813,8 +818,9 @@ class Writer:
             out.append("    return luaL_error(L, \"%%s is %%s\", \"%s\", %s);\n}\n\n"
                        % (script_name, c_string(op.decision[1])))
             return "".join(out)
-        if kind == "frame step" and not any(p.frame_step_event for o in op.overloads for p in o.params):
-            out.append("    if (gx::FrameStep::running())\n        return %s;\n" % frame_step_refusal(script_name))
+        method_step = kind == "frame step" and not any(p.frame_step_event for o in op.overloads for p in o.params)
+        if method_step and (op.mixed or op.is_static):
+            sys.exit("generate.py: %s: GX_FRAME_STEP is for a method of an object, whose pass it starts" % script_name)
         if op.mixed:
             # Null when position 1 is not an object of the class: only the static forms apply.
             out.append("    auto* cobj = gx::detail::objectFromBox<%s>(gx::LuaBinding::toSelf(L, \"%s\"));\n"
@@ -823,6 +829,10 @@ class Writer:
             out.append("    auto* cobj = gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n" % (c.qualified, c.script, binding))
             if kind == "before use":
                 out.append(self.refuse_in_use(c, script_name))
+            if method_step:
+                # Refused only while the pass it starts runs already, for this object.
+                out.append("    if (gx::FramePass::wouldReenter(%s, cobj))\n        return %s;\n"
+                           % (frame_pass(op.decision[1]), frame_step_refusal(script_name, op.decision[1])))
         out.append("    const int argc = lua_gettop(L) - 1;\n")
         out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n")
         counts = sorted({n for o in op.overloads for n in o.counts()})
@@ -845,11 +855,13 @@ class Writer:
                     if p.kind == "outvalue":
                         after.append(self.write_back(p, i + 2, var))
                     if p.frame_step_event:
-                        # Custom events nest by design; an input event would re-enter the
-                        # dispatch of the one the frame is delivering.
-                        out.append("            if (gx::FrameStep::running() && %s != nullptr &&\n"
-                                   "                %s->getType() != gx::Event::Type::CUSTOM)\n"
-                                   "                return %s;\n" % (var, var, frame_step_refusal(script_name)))
+                        # Custom events nest by design; an input event of the kind this
+                        # dispatcher is delivering would re-enter the walk of its listeners.
+                        out.append("            if (%s != nullptr && %s->getType() != gx::Event::Type::CUSTOM &&\n"
+                                   "                gx::FramePass::wouldReenter(%s, cobj, static_cast<int>(%s->getType())))\n"
+                                   "                return %s;\n"
+                                   % (var, var, frame_pass(p.frame_step_event), var,
+                                      frame_step_refusal(script_name, p.frame_step_event)))
                 if o.constructor:
                     out.append(self.construct(c, args))
                 else:
@@ -951,7 +963,7 @@ class Writer:
             out.append('#include "%s"\n' % h)
         out.append('#include "scripting/ArgumentCap.h"\n')
         if any(op.decision and op.decision[0] == "frame step" for op in c.operations):
-            out.append('#include "base/FrameStep.h"\n')
+            out.append('#include "base/FramePass.h"\n')
         out.append('#include "scripting/LuaBinding.h"\n#include "scripting/ScriptObjectConversions.h"\n')
         out.append('#include "scripting/ScriptTypeMaps.h"\n#include "scripting/ScriptValueConversions.h"\n\n')
         out.append("#include <lua.hpp>\n#include <tolua++.h>\n\n#include <typeinfo>\n\n")
@@ -1060,9 +1072,19 @@ def c_string(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
 
-def frame_step_refusal(script_name):
-    return ('luaL_error(L, "%%s is a step of the frame loop; it cannot run inside a frame (from an update, '
-            'an action, a listener or a touch handler)", "%s")' % script_name)
+FRAME_PASSES = ("Run", "Frame", "Schedule", "Actions", "Dispatch", "Touch")
+
+
+def frame_pass(reason):
+    """The FramePass kind a GX_FRAME_STEP mark names: the first word of its reason."""
+    name = reason.split(",")[0].strip()
+    if name not in FRAME_PASSES:
+        sys.exit("generate.py: GX_FRAME_STEP(%s) names no pass of base/FramePass.h (%s)" % (name, ", ".join(FRAME_PASSES)))
+    return "gx::FramePass::%s" % name
+
+
+def frame_step_refusal(script_name, reason):
+    return 'gx::bindingReentry(L, "%s", %s)' % (script_name, frame_pass(reason))
 
 
 def write_if_changed(path, text):

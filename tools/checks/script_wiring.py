@@ -8,7 +8,9 @@ set*Manager, set*Dispatcher, setScheduler, set*Target*, setParent, setOwner, att
 setBatchNode, setAtlasIndex, setScene, set*Delegate, setMain, setOpenGLView) and the frame's
 entry points (mainLoop, drawScene, handleTouch*, onTouch*, dispatchEvent, poll*Events). A
 decision is a mark in the function's header (base/BindingAnnotations.h), which the bindings
-generator writes into every module's catalog of bound functions, <module>.kinds.lua.
+generator writes into every module's catalog of bound functions, <module>.kinds.lua. A frame
+step names the pass it starts (base/FramePass.h), which its binding refuses only from inside
+that same pass: the check fails for one that names none.
 
 Usage: script_wiring.py BUILD_DIR   (reads every generated/*.kinds.lua under it)
 """
@@ -24,6 +26,7 @@ SHAPES = re.compile(r"^(init\w*|update\w*|step|visit|draw|onEnter\w*|onExit\w*|c
 
 ENTRY = re.compile(r'^  \["([^"]+)"\] = \{(.*)\},$')
 DECISIONS = {"safe", "before use", "refused", "frame step"}
+FRAME_PASSES = {"Run", "Frame", "Schedule", "Actions", "Dispatch", "Touch"}
 
 
 def catalogs(build_dir):
@@ -45,8 +48,11 @@ def undecided(path):
                 continue
             function, body = match.groups()
             name = function.rsplit(":", 1)[1]
-            decision = re.search(r'decision = "([^"]*)"', body)
+            decision = re.search(r'decision = "([^"]*)", reason = "([^"]*)"', body)
             if SHAPES.match(name) and (decision is None or decision.group(1) not in DECISIONS):
+                found.append(function)
+            elif decision is not None and decision.group(1) == "frame step" and \
+                    decision.group(2).split(",")[0] not in FRAME_PASSES:
                 found.append(function)
     return found
 
@@ -60,7 +66,8 @@ def main():
     missing = [(path, function) for path in paths for function in undecided(path)]
     for path, function in missing:
         print("%s: %s has no decision for scripts: mark it in its header (GX_SCRIPT_SAFE, GX_SCRIPT_BEFORE_USE, "
-              "GX_SCRIPT_REFUSED or GX_FRAME_STEP, base/BindingAnnotations.h)" % (os.path.basename(path), function))
+              "GX_SCRIPT_REFUSED or GX_FRAME_STEP(pass) with a pass of base/FramePass.h, "
+              "base/BindingAnnotations.h)" % (os.path.basename(path), function))
     if missing:
         sys.exit(1)
     print("script_wiring: %d catalogs, every function of the wiring shapes has a decision" % len(paths))

@@ -1,7 +1,7 @@
 -- Hands the hand-written constructors and methods values of the wrong class, and the
 -- object library's and the reference count's escape hatches what they must refuse, calls the
--- engine's own wiring and steps of the frame loop from inside a frame, and logs the errors
--- they raise; the run must go on and end with no sanitizer report.
+-- engine's own wiring and steps of the frame loop from inside the pass they start, and logs
+-- the errors they raise; the run must go on and end with no sanitizer report.
 local director = gx.Director:getInstance()
 
 local function log(...)
@@ -75,7 +75,7 @@ dispatcher:removeEventListener(again)
 log("nesting", deepest, depth, child:getParent() == node)
 
 -- The engine's own wiring: an error that says what to call instead; the call is not made.
-log(errorText(function() director:setActionManager(gx.ActionManager:new()) end))
+log(errorText(function() director:setEventDispatcher(gx.EventDispatcher:new()) end))
 log(errorText(function() node:onEnter() end))
 log(errorText(function() gx.MoveBy:create(1, {x = 1, y = 0}):step(0.5) end))
 log(errorText(function() gx.Scheduler:setMain(gx.Scheduler:new()) end))
@@ -100,7 +100,7 @@ local frames = 0
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
     if frames == 2 then
-        -- Steps of the frame loop, from inside one.
+        -- Steps of the frame loop from inside the pass they start; a touch fed from a timer runs.
         log(errorText(function() director:mainLoop() end))
         log(errorText(function() director:getScheduler():update(0) end))
         log(errorText(function() director:handleTouchesCancel(0, 10, 10) end))

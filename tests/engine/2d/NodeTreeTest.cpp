@@ -136,6 +136,82 @@ TEST(NodeTreeTest, AddingRefusesACycleAndASecondParent) {
     EXPECT_EQ(other->getChildrenCount(), 0);
 }
 
+namespace {
+
+// Keeps a node beside its children, as a class keeps a part: from its construction, or as a
+// child that may leave the tree while still kept.
+class Keeper : public Node {
+public:
+    Keeper(Node* kept, bool asChild) : _kept(kept) {
+        if (asChild)
+            addChild(kept);
+    }
+
+protected:
+    void listHolds(std::vector<const gx::Ref*>& holds) const override {
+        Node::listHolds(holds);
+        holds.push_back(_kept.get());
+    }
+
+private:
+    RefPtr<Node> _kept;
+};
+
+} // namespace
+
+// The check of an add walks only the subtree's nodes that hold beyond their tree, so a node
+// deep in the child's subtree that came to hold the parent's ancestor is found however it came
+// to hold it: a setter asked while in the tree, a part made before it joined, a part that left
+// its tree and is still kept.
+TEST(NodeTreeTest, AnAddFindsALoopThroughANodeDeepInTheChildsSubtree) {
+    const struct {
+        const char* name;
+        // Makes `deep` (under the child's subtree) hold `top` (above the parent).
+        void (*close)(Node* deep, Node* top);
+    } cases[] = {
+        {"user object set in the tree", [](Node* deep, Node* top) { deep->setUserObject(top); }},
+        {"part kept from before it joined",
+         [](Node* deep, Node* top) {
+             const RefPtr<Node> keeper = RefPtr<Node>::adopt(new Keeper(top, false));
+             deep->addChild(keeper.get());
+         }},
+        {"part that left the tree still kept",
+         [](Node* deep, Node* top) {
+             const RefPtr<Node> part = named("part");
+             const RefPtr<Node> keeper = RefPtr<Node>::adopt(new Keeper(part.get(), true));
+             deep->addChild(keeper.get());
+             part->removeFromParent();
+             part->addChild(top);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> top = named("top");
+        RefPtr<Node> parent = named("parent");
+        top->addChild(parent.get());
+        RefPtr<Node> child = named("child");
+        Node* deep = child.get();
+        for (int depth = 0; depth < 3; ++depth) {
+            const RefPtr<Node> next = named("deep");
+            deep->addChild(next.get());
+            deep->addChild(named("sibling").get());
+            deep = next.get();
+        }
+        c.close(deep, top.get());
+        parent->addChild(child.get());
+        EXPECT_EQ(child->getParent(), nullptr);
+        // Taken out of that loop, the same subtree is added as before.
+        deep->removeAllChildren();
+        deep->setUserObject(nullptr);
+        if (top->getParent() != nullptr)
+            top->removeFromParent();
+        parent->addChild(child.get());
+        EXPECT_EQ(child->getParent(), parent.get());
+        parent->removeAllChildren();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
 TEST(NodeTreeTest, ACameraMaskIsTakenOverBySubtreeOnAdd) {
     RefPtr<Node> parent = named("p");
     parent->setCameraMask(4);

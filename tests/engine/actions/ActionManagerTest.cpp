@@ -85,6 +85,37 @@ TEST_F(ActionManagerTest, ActionsAddedDuringAPassRunInItAndKeepTheEntry) {
     EXPECT_EQ(calls.back(), "p 0.5");
 }
 
+// An action may step another manager but not the one stepping it: that update is refused and
+// the pass goes on. A node moved to another manager by its own action lets go of the one whose
+// pass runs, which lives to the pass's end.
+TEST_F(ActionManagerTest, AnActionStepsAnotherManagerButNeverItsOwn) {
+    gx::RefPtr<gx::Node> node(makeNode());
+    auto* own = new gx::ActionManager();
+    gx::RefPtr<gx::Node> board(makeNode());
+    board->setActionManager(own);
+    own->release(); // the board holds it
+    own->addAction(ProbeAction::create("inner", 10, &calls), board.get(), false);
+    int steps = 0;
+    manager->addAction(StepHook::create([&](StepHook*) {
+                           ++steps;
+                           manager->update(1.0f);
+                           if (steps == 1)
+                               own->update(0.5f);
+                           else
+                               board->setActionManager(manager.get());
+                       }),
+                       node.get(), false);
+    pool.clear();
+    manager->update(0.1f);
+    EXPECT_EQ(calls, (Calls{"inner start", "inner 0"}))
+        << "the inner manager stepped once, the outer not again";
+    own->addAction(StepHook::create([&](StepHook*) { board->setActionManager(manager.get()); }), board.get(),
+                   false);
+    own->update(0.1f); // the board lets its manager go from inside its update
+    manager->update(0.1f);
+    EXPECT_EQ(steps, 2);
+}
+
 TEST_F(ActionManagerTest, ANodeOnlyTheManagerHoldsIsFreedAtTheNextUpdateEvenWhenPaused) {
     bool destroyed = false;
     auto* node = new TrackedNode(&destroyed);

@@ -317,6 +317,36 @@ TEST_F(SchedulerTest, UpdateInsertedRightAfterTheRunningOneWaitsForTheNextFrame)
     EXPECT_EQ(order, std::vector<std::string>({"a", "a", "x"}));
 }
 
+// A callback may step another scheduler (one stepped at a quarter of the speed, say), but not
+// the one whose pass runs it: that pass is refused and the outer one goes on. A scheduler let go
+// by its own callback lives to its pass's end.
+TEST_F(SchedulerTest, APassStepsAnotherSchedulerButNeverItself) {
+    std::vector<std::string> order;
+    auto* inner = new Scheduler();
+    inner->schedulePerFrame([&](float dt) { order.push_back("inner " + std::to_string(dt)); }, &targetB, 0,
+                            false);
+    scheduler->schedulePerFrame(
+        [&](float dt) {
+            order.push_back("outer");
+            scheduler->update(dt);
+            inner->update(dt / 4);
+        },
+        &targetA, 0, false);
+    scheduler->update(1.0f);
+    EXPECT_EQ(order, std::vector<std::string>({"outer", "inner 0.250000"}));
+
+    order.clear();
+    inner->schedulePerFrame(
+        [&](float) {
+            order.push_back("let go");
+            inner->release();
+        },
+        &targetC, 1, false);
+    inner->update(1.0f);
+    EXPECT_EQ(order, std::vector<std::string>({"inner 1.000000", "let go"}));
+    scheduler->unscheduleUpdate(&targetA);
+}
+
 TEST_F(SchedulerTest, PauseAndResumeActPerTarget) {
     int aTimer = 0, aUpdate = 0, bTimer = 0;
     scheduler->schedule([&](float) { ++aTimer; }, &targetA, 0.0f, false, "t");

@@ -88,6 +88,43 @@ TEST_P(LuaBoundCallHoldsTest, TheCallGoesOnWithWhatItsHandlerFreed) {
     frame();
 }
 
+using LuaDyingObjectTest = LuaRunningSceneTest;
+
+// A TTF label's destructor removes its letters and children with cleanup; a child's cleanup
+// handler calls the label, or hands it to a call. Holding it would revive an object whose count
+// is already 0 and free it twice: the call is refused as on a freed object, and the handler goes
+// on.
+TEST_F(LuaDyingObjectTest, ACallGivenAParentBeingDestroyedIsAScriptError) {
+    const struct {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"label:getTag()", "invalid 'cobj' in function 'lua_gx_Node_getTag'"},
+        {"gx.Node:create():addChild(label)", "gx.Node:addChild: argument 1 is an object being destroyed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        run(std::string("label = gx.Label:createWithTTF('ab', "
+                        "'/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 20)\n"
+                        "scene:addChild(label)\n"
+                        "local child = gx.Node:create(); label:addChild(child)\n"
+                        "child:registerScriptHandler(function(e)\n"
+                        "  if e ~= 'cleanup' or seen then return end\n"
+                        "  local ok, message = pcall(function() return ") +
+            c.call +
+            " end)\n"
+            "  seen = ok and 'no error' or tostring(message)\n"
+            "  after = true\n"
+            "end)");
+        frame();
+        run("label:removeFromParentAndCleanup(false)");
+        frame();
+        EXPECT_EQ(eval("return after"), "true");
+        EXPECT_NE(eval("return seen").find(c.error), std::string::npos) << eval("return seen");
+        run("label = nil; seen = nil; after = nil; collectgarbage()");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LuaBoundCallHoldsTest, ::testing::ValuesIn(kHoldCases),
                          [](const ::testing::TestParamInfo<HoldCase>& info) {
                              std::string name = info.param.name;

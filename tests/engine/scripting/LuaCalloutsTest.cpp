@@ -162,12 +162,11 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
         // The Director's services are its own wiring, nil or not.
-        {"director:setScheduler(nil)", "error: gx.Director:setScheduler is the Director's own wiring: what "
-                                       "runs on its scheduler would stop; "
-                                       "pause the game with director:pause()"},
-        {"director:setActionManager(nil)", "error: gx.Director:setActionManager is the Director's own "
-                                           "wiring: the actions on its action manager "
-                                           "would stop; pause a node's actions with node:pause()"},
+        {"director:setScheduler(nil)", "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or "
+                                       "a freed object; a gx.Scheduler is needed"},
+        {"director:setActionManager(nil)",
+         "error: gx.Director:setActionManager: argument 1 ('actionManager') "
+         "is nil or a freed object; a gx.ActionManager is needed"},
         {"director:setEventDispatcher(nil)",
          "error: gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its "
          "dispatcher "
@@ -275,8 +274,12 @@ TEST_F(LuaCalloutsTest, AddsThatWouldCloseALoopAreRefused) {
         {"t = gx.TransitionMoveInB:create(0.0001, gx.Scene:create()); local w = gx.ProtectedNode:create()\n"
          "scene:addChild(w); w:addProtectedChild(t); return t:getParent() == nil",
          "ProtectedNode::addProtectedChild: a transition runs as the Director's scene, not as a child"},
+        // The loop is a script error, as well.
         {"local p = gx.ProtectedNode:create(); local n = gx.Node:create(); n:addChild(p)\n"
-         "p:addProtectedChild(n); scene:addChild(n); return n:getParent() == scene",
+         "local _, refusal = pcall(function() p:addProtectedChild(n) end); scene:addChild(n)\n"
+         "return n:getParent() == scene and refusal:find('gx.ProtectedNode:addProtectedChild: refused a hold "
+         "that "
+         "would close a loop', 1, true) ~= nil",
          "ProtectedNode::addProtectedChild: the child is this node or holds it (an ancestor, or through what "
          "it "
          "keeps); it would hold itself"},

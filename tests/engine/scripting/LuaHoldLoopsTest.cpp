@@ -2,7 +2,8 @@
 // hold (children, protected children, stencil, grid target, user object, multiplexed layers,
 // pages, list items and model, sub items, rich text elements, radio buttons, sprites of a
 // progress timer and a render texture, inner and reverse actions, a call's target): the call
-// that would close it is refused, the holder is walked as the next frames and calls walk it,
+// that would close it is refused with a script error naming it (an add or an initialiser as a
+// setter is), the holder is walked as the next frames and calls walk it,
 // and once the script lets go every object is freed. A tree with every kind of hold and no
 // loop is built as asked.
 #include <string>
@@ -39,6 +40,14 @@ std::size_t aliveCount() {
     return alive;
 }
 
+// What a call that only asked the engine for a hold (an add, an initialiser) raises when the
+// engine refuses it.
+std::string loopRefusal(const char* call) {
+    return std::string(call) + ": refused a hold that would close a loop (an object given is the receiver, "
+                               "or holds it through its "
+                               "children or what it keeps); it would never be freed";
+}
+
 struct LoopCase {
     const char* name;
     // Builds and watches the objects; `root`, when set, is put in the scene. A node refused
@@ -47,9 +56,8 @@ struct LoopCase {
     const char* make;
     // The call that would close the loop.
     const char* close;
-    // The script error it raises or, after "log: ", the start of the line it logs where it
-    // only logs and does nothing.
-    const char* refusal;
+    // The script error it raises.
+    std::string refusal;
     // An expression true once the call was refused.
     const char* refused;
     // Calls that walk the holder after the refusal: a clone, a switch, a run.
@@ -64,10 +72,10 @@ const LoopCase kLoops[] = {
      "never be freed",
      "true", "m:switchTo(0)"},
     {"PageViewHoldsItself", "p = watch(gxui.PageView:create()) p:addPage(gxui.Layout:create())",
-     "p:addPage(p)", "log: Node::addChild: the child is this node or holds it",
-     "#p:getPages() == 1 and p:getParent() == nil", "local copy = p:clone() assert(#copy:getPages() == 1)"},
+     "p:addPage(p)", loopRefusal("gxui.PageView:addPage"), "#p:getPages() == 1 and p:getParent() == nil",
+     "local copy = p:clone() assert(#copy:getPages() == 1)"},
     {"ListViewHoldsItself", "l = watch(gxui.ListView:create()) l:pushBackCustomItem(gxui.Layout:create())",
-     "l:insertCustomItem(l, 0)", "log: Node::addChild: the child is this node or holds it",
+     "l:insertCustomItem(l, 0)", loopRefusal("gxui.ListView:insertCustomItem"),
      "#l:getItems() == 1 and l:getParent() == nil", "local copy = l:clone() assert(#copy:getItems() == 1)"},
     {"ListViewModelIsItself", "l = watch(gxui.ListView:create()) root = l", "l:setItemModel(l)",
      "gxui.ListView:setItemModel: argument 1 ('model') is the list or holds it; it would never be freed",
@@ -79,30 +87,29 @@ const LoopCase kLoops[] = {
      "#t:getSubItems() == 1", "t:activate()"},
     {"RepeatHoldsItself",
      "r = watch(gx.Repeat:create(gx.DelayTime:create(0.05), 2)) root = watch(gx.Node:create())",
-     "ok = r:initWithAction(r, 2)", "log: Repeat::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(r)"},
+     "ok = r:initWithAction(r, 2)", loopRefusal("gx.Repeat:initWithAction"), "ok == nil",
+     "root:runAction(r)"},
     {"RepeatForeverHoldsItself",
      "r = watch(gx.RepeatForever:create(gx.DelayTime:create(0.05))) root = watch(gx.Node:create())",
-     "ok = r:initWithAction(r)", "log: RepeatForever::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(r)"},
+     "ok = r:initWithAction(r)", loopRefusal("gx.RepeatForever:initWithAction"), "ok == nil",
+     "root:runAction(r)"},
     {"ReverseTimeHoldsItself",
      "r = watch(gx.ReverseTime:create(gx.DelayTime:create(0.05))) root = watch(gx.Node:create())",
-     "ok = r:initWithAction(r)", "log: ReverseTime::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(r)"},
+     "ok = r:initWithAction(r)", loopRefusal("gx.ReverseTime:initWithAction"), "ok == nil",
+     "root:runAction(r)"},
     {"EaseRateHoldsItself",
      "r = watch(gx.EaseRateAction:create(gx.DelayTime:create(0.05), 2)) root = watch(gx.Node:create())",
-     "ok = r:initWithAction(r, 2)", "log: ActionEase::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(r)"},
+     "ok = r:initWithAction(r, 2)", loopRefusal("gx.EaseRateAction:initWithAction"), "ok == nil",
+     "root:runAction(r)"},
     {"EaseElasticHoldsItself",
      "r = watch(gx.EaseElasticIn:create(gx.DelayTime:create(0.05))) root = watch(gx.Node:create())",
-     "ok = r:initWithAction(r, 0.3)", "log: ActionEase::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(r)"},
+     "ok = r:initWithAction(r, 0.3)", loopRefusal("gx.EaseElastic:initWithAction"), "ok == nil",
+     "root:runAction(r)"},
     {"SequenceHoldsItself",
      "r = watch(gx.Sequence:create(gx.DelayTime:create(0.05), gx.DelayTime:create(0.05))) "
      "root = watch(gx.Node:create())",
-     "ok = r:initWithTwoActions(gx.DelayTime:create(0.05), r)",
-     "log: Sequence::initWithTwoActions: the action holds this one, a cycle", "ok == false",
-     "root:runAction(r)"},
+     "ok = r:initWithTwoActions(gx.DelayTime:create(0.05), r)", loopRefusal("gx.Sequence:initWithTwoActions"),
+     "ok == nil", "root:runAction(r)"},
     {"CallHoldsItself", "c = watch(gx.CallFunc:create(function() end)) root = watch(gx.Node:create())",
      "c:setTargetCallback(c)",
      "gx.CallFunc:setTargetCallback: argument 1 ('selectorTarget') is the action or holds it; it would never "
@@ -139,7 +146,7 @@ const LoopCase kLoops[] = {
      "n:getUserObject() == nil", ""},
     {"UserObjectAddedAsParent",
      "a = watch(gx.Node:create()) b = watch(gx.Node:create()) a:setUserObject(b) root = b", "b:addChild(a)",
-     "log: Node::addChild: the child is this node or holds it", "a:getParent() == nil", ""},
+     loopRefusal("gx.Node:addChild"), "a:getParent() == nil", ""},
     {"FadeHoldsItsOwnReverse",
      "f = watch(gx.FadeIn:create(0.05)) r = watch(f:reverse()) root = watch(gx.Node:create())",
      "f:setReverseAction(r)",
@@ -197,28 +204,25 @@ const LoopCase kLoops[] = {
     {"RepeatInsideItsSpeed",
      "r = watch(gx.Repeat:create(gx.DelayTime:create(0.05), 2)) s = watch(gx.EaseIn:create(r, 2)) "
      "root = watch(gx.Node:create())",
-     "ok = r:initWithAction(s, 2)", "log: Repeat::initWithAction: the action holds this one, a cycle",
-     "ok == false", "root:runAction(s)"},
+     "ok = r:initWithAction(s, 2)", loopRefusal("gx.Repeat:initWithAction"), "ok == nil",
+     "root:runAction(s)"},
     {"ButtonTitleIsItsParent",
      "label = watch(gx.Label:createWithSystemFont('a', 'Arial', 12)) button = watch(gxui.Button:create()) "
      "label:addChild(button)",
-     "button:setTitleLabel(label)",
-     "log: ProtectedNode::addProtectedChild: the child is this node or holds it",
+     "button:setTitleLabel(label)", loopRefusal("gxui.Button:setTitleLabel"),
      "button:getTitleLabel() ~= label", "button:setTitleText('b')"},
     {"TabContainerIsItsParent",
      "layout = watch(gxui.Layout:create()) tabs = watch(gxui.TabControl:create()) layout:addChild(tabs)",
-     "tabs:insertTab(0, gxui.TabHeader:create(), layout)",
-     "log: TabControl::insertTab: the child is this node or holds it", "tabs:getTabCount() == 0",
-     "tabs:setSelectTab(0)"},
+     "tabs:insertTab(0, gxui.TabHeader:create(), layout)", loopRefusal("gxui.TabControl:insertTab"),
+     "tabs:getTabCount() == 0", "tabs:setSelectTab(0)"},
     {"EditBoxBackgroundIsItsParent",
      "sprite = watch(gxui.Scale9Sprite:create()) box = watch(gxui.EditBox:create({width = 80, height = 20}, "
      "gxui.Scale9Sprite:create())) sprite:setUserObject(box)",
      "ok = box:initWithSizeAndBackgroundSprite({width = 80, height = 20}, sprite)",
-     "log: EditBox::initWithSizeAndBackgroundSprite: the child is this node or holds it", "ok == false", ""},
+     loopRefusal("gxui.EditBox:initWithSizeAndBackgroundSprite"), "ok == nil", ""},
     {"ControlButtonTitleIsItsParent",
      "holder = watch(gx.Node:create()) b = watch(gx.ControlButton:create()) holder:addChild(b) root = holder",
-     "b:setTitleLabelForState(holder, 1)",
-     "log: ControlButton::setTitleLabelForState: the node is the button or holds it, a cycle",
+     "b:setTitleLabelForState(holder, 1)", loopRefusal("gx.ControlButton:setTitleLabelForState"),
      "b:getTitleLabelForState(1) ~= holder", ""},
 
     // Three objects in a ring.
@@ -249,13 +253,12 @@ const LoopCase kLoops[] = {
     {"ChildUserObjectCallRing",
      "n = watch(gx.Node:create()) m = watch(gx.Node:create()) c = watch(gx.CallFunc:create(function() end)) "
      "n:setUserObject(c) c:setTargetCallback(m) root = m",
-     "m:addChild(n)", "log: Node::addChild: the child is this node or holds it", "n:getParent() == nil", ""},
+     "m:addChild(n)", loopRefusal("gx.Node:addChild"), "n:getParent() == nil", ""},
     {"ActionRing",
      "s = watch(gx.Sequence:create(gx.DelayTime:create(0.05), gx.DelayTime:create(0.05))) "
      "r = watch(gx.Repeat:create(s, 2)) e = watch(gx.EaseIn:create(r, 2)) root = watch(gx.Node:create())",
-     "ok = s:initWithTwoActions(e, gx.DelayTime:create(0.05))",
-     "log: Sequence::initWithTwoActions: the action holds this one, a cycle", "ok == false",
-     "root:runAction(e)"},
+     "ok = s:initWithTwoActions(e, gx.DelayTime:create(0.05))", loopRefusal("gx.Sequence:initWithTwoActions"),
+     "ok == nil", "root:runAction(e)"},
 };
 
 class LuaHoldLoopsTest : public LuaHostedSceneTest {
@@ -303,12 +306,7 @@ TEST_P(LuaHoldLoopsTableTest, TheCallThatWouldCloseTheLoopIsRefused) {
     run(std::string("refused = select(2, pcall(function() ") + c.close +
         " end)) refused = refused and refused:gsub('^.-:%d+: ', '') or 'none'");
     run(std::string("record(refused) record(") + c.refused + ")");
-    const std::string refusal = c.refusal;
-    const bool onlyLogged = refusal.compare(0, 5, "log: ") == 0;
-    EXPECT_EQ(calls(), (onlyLogged ? std::string("none") : refusal) + "|true");
-    if (onlyLogged) {
-        EXPECT_TRUE(logged(refusal.substr(5))) << "the log line that says why";
-    }
+    EXPECT_EQ(calls(), c.refusal + "|true");
     run(c.use);
     frames(3);
     letGo();
@@ -373,9 +371,10 @@ TEST_F(LuaHoldLoopsTest, AParallaxNodeRecordsOnlyTheChildrenItTook) {
         "p:addChild(t, 1, {x = 0.5, y = 0.5}, {x = 0, y = 0})\n"
         "looped = watch(gx.Node:create()) inner = watch(gx.Node:create()) looped:addChild(inner) "
         "inner:setUserObject(p)\n"
-        "p:addChild(looped, 2, {x = 0.5, y = 0.5}, {x = 0, y = 0})\n"
-        "record(t:getParent() == nil, looped:getParent() == nil, p:getChildrenCount())");
-    EXPECT_EQ(calls(), "true true 0");
+        "local _, refusal = pcall(function() p:addChild(looped, 2, {x = 0.5, y = 0.5}, {x = 0, y = 0}) end)\n"
+        "record(t:getParent() == nil, looped:getParent() == nil, p:getChildrenCount(), "
+        "(refusal:gsub('^.-:%d+: ', '')))");
+    EXPECT_EQ(calls(), "true true 0 " + loopRefusal("gx.ParallaxNode:addChild"));
     run("t = nil collectgarbage()");
     frames(2);
     run("p:setPosition(40, 40) p:addChild(gx.Node:create(), 3, {x = 2, y = 2}, {x = 0, y = 0})");

@@ -1,33 +1,28 @@
-// What a script may call of the engine's own machinery: a step of the frame loop only outside a
-// frame, the engine's wiring never (an error that says what to call instead), an initialiser
-// only on an object not yet in use, and `new` as `create`. Run under the sanitizer: a call that
-// steps again what the outer pass steps, or leaves the engine a pointer it does not hold, fails.
+// What a script may call of the engine's own machinery: a step of the frame loop anywhere but
+// inside the pass it starts, the engine's wiring never (an error that says what to call
+// instead), an initialiser only on an object not yet in use, and `new` as `create`. Run under
+// the sanitizer: a call that steps again what the outer pass steps, or leaves the engine a
+// pointer it does not hold, fails.
 #include <string>
 
 #include "LuaRunningSceneTest.h"
+#include "event/EventKeyboard.h"
 #include "scripting/LuaUiManualBindings.h"
 
 namespace gxtest {
 namespace {
 
-constexpr const char* kFrameStep =
-    " is a step of the frame loop; it cannot run inside a frame (from an update, an "
-    "action, a listener or a touch handler)";
-
-// The frame's entry points a script reaches, with the name their refusal gives.
-const struct FrameCall {
-    const char* code;
-    const char* name;
-} kFrameCalls[] = {
-    {"director:mainLoop()", "gx.Director:mainLoop"},
-    {"director:mainLoop(0.1)", "gx.Director:mainLoop"},
-    {"director:drawScene()", "gx.Director:drawScene"},
-    {"director:getScheduler():update(0.1)", "gx.Scheduler:update"},
-    {"director:getActionManager():update(0.1)", "gx.ActionManager:update"},
-    {"director:handleTouchesBegin(7, 10, 10)", "gx.Director:handleTouchesBegin"},
-    {"director:handleTouchesCancel(7, 10, 10)", "gx.Director:handleTouchesCancel"},
-    {"director:getEventDispatcher():dispatchEvent(touchEvent)", "gx.EventDispatcher:dispatchEvent"},
-    {"director:getEventDispatcher():dispatchEvent(keyEvent)", "gx.EventDispatcher:dispatchEvent"},
+// The frame's entry points a script reaches.
+const char* const kFrameCalls[] = {
+    "director:mainLoop()",
+    "director:mainLoop(0.1)",
+    "director:drawScene()",
+    "director:getScheduler():update(0.1)",
+    "director:getActionManager():update(0.1)",
+    "director:handleTouchesBegin(7, 10, 10)",
+    "director:handleTouchesCancel(7, 10, 10)",
+    "director:getEventDispatcher():dispatchEvent(touchEvent)",
+    "director:getEventDispatcher():dispatchEvent(keyEvent)",
 };
 
 class LuaScriptWiringTest : public LuaRunningSceneTest {
@@ -58,55 +53,152 @@ protected:
 
 } // namespace
 
-// Each frame entry point from inside each kind of frame step: refused by name, and the frames
-// after go on.
-TEST_F(LuaScriptWiringTest, AFrameStepIsRefusedInsideAFrame) {
+// What a script drives from inside a frame: a pass asked again from inside itself is refused by
+// name (the scheduler updating, the action manager stepping, the Director's frame, a dispatch of
+// one kind of input); every other step runs, and the frames after go on.
+TEST_F(LuaScriptWiringTest, APassIsRefusedOnlyFromInsideItself) {
+    enum class Drive { Frame, Touch, Key };
+    const auto refusal = [](const char* call, const char* pass) {
+        return std::string(call) + " would re-enter " + pass + ", which is running: call it from outside it";
+    };
     const struct {
         const char* name;
-        const char* setup; // runs `step` once inside a frame
-        bool touch;        // the frame step is a touch
-    } contexts[] = {
-        {"node update",
-         "holder = gx.Node:create(); scene:addChild(holder)\n"
-         "holder:scheduleUpdateWithPriorityLua(function() step() end, 0)",
-         false},
-        {"call func",
-         "holder = gx.Node:create(); scene:addChild(holder)\n"
-         "holder:runAction(gx.CallFunc:create(function() step() end))",
-         false},
-        {"listener",
-         "holder = gx.Node:create(); scene:addChild(holder)\n"
-         "listener = gx.EventListenerCustom:create('director_after_update', function() step() end)\n"
-         "director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, holder)",
-         false},
-        {"touch handler",
-         "holder = gx.Layer:create(); scene:addChild(holder)\n"
-         "holder:registerScriptTouchHandler(function() step(); return true end)\n"
-         "holder:setTouchEnabled(true)",
-         true},
+        const char* setup; // the case's objects; `result` is what it shows
+        Drive drive;
+        std::string expected;
+    } cases[] = {
+        // Refused: a pass re-entering itself.
+        {"the scheduler updated from its own timer",
+         "holder:scheduleUpdateWithPriorityLua(function()\n"
+         "  result = result or errorText(function() director:getScheduler():update(0.1) end) end, 0)",
+         Drive::Frame, refusal("gx.Scheduler:update", "this scheduler's update")},
+        {"a script's scheduler updated from its own timer",
+         "own = gx.Scheduler:new(); board:setScheduler(own)\n"
+         "board:scheduleUpdateWithPriorityLua(function()\n"
+         "  result = result or errorText(function() own:update(0.1) end) end, 0)\n"
+         "holder:scheduleUpdateWithPriorityLua(function() own:update(0.25) end, 0)",
+         Drive::Frame, refusal("gx.Scheduler:update", "this scheduler's update")},
+        {"the action manager updated from an action",
+         "holder:runAction(gx.CallFunc:create(function()\n"
+         "  result = errorText(function() director:getActionManager():update(0.1) end) end))",
+         Drive::Frame, refusal("gx.ActionManager:update", "this action manager's update")},
+        {"the main loop from a timer",
+         "holder:scheduleUpdateWithPriorityLua(function()\n"
+         "  result = result or errorText(function() director:mainLoop(0.1) end) end, 0)",
+         Drive::Frame, refusal("gx.Director:mainLoop", "the Director's frame")},
+        {"the drawing from a listener",
+         "listener = gx.EventListenerCustom:create('director_after_update', function()\n"
+         "  result = result or errorText(function() director:drawScene() end) end)\n"
+         "dispatcher:addEventListenerWithSceneGraphPriority(listener, holder)",
+         Drive::Frame, refusal("gx.Director:drawScene", "the Director's frame")},
+        {"a touch fed from a touch handler",
+         "touched(function() result = result or errorText(function() director:handleTouchesBegin(7, 10, 10) "
+         "end) "
+         "end)",
+         Drive::Touch, refusal("gx.Director:handleTouchesBegin", "the dispatch of touches")},
+        {"a touch event sent from a touch handler",
+         "touched(function() result = result or errorText(function() dispatcher:dispatchEvent(touchEvent) "
+         "end) end)",
+         Drive::Touch,
+         refusal("gx.EventDispatcher:dispatchEvent", "this dispatcher's dispatch of this kind of event")},
+        {"a key event sent from a key listener",
+         "keyed(function() result = result or errorText(function() dispatcher:dispatchEvent(keyEvent) end) "
+         "end)",
+         Drive::Key,
+         refusal("gx.EventDispatcher:dispatchEvent", "this dispatcher's dispatch of this kind of event")},
+        // Allowed: everything else.
+        {"a script's scheduler on a board, stepped from a timer at a quarter of the speed",
+         "own = gx.Scheduler:new(); board:setScheduler(own); steps = 0\n"
+         "board:scheduleUpdateWithPriorityLua(function(dt) steps = steps + 1; result = steps .. ' ' .. dt "
+         "end, 0)\n"
+         "holder:scheduleUpdateWithPriorityLua(function() own:update(0.25) end, 0)",
+         Drive::Frame, "3 0.25"},
+        {"a script's action manager on a board, stepped from a timer",
+         "own = gx.ActionManager:new(); board:setActionManager(own)\n"
+         "board:runAction(gx.MoveBy:create(1, {x = 100, y = 0}))\n"
+         "holder:scheduleUpdateWithPriorityLua(function() own:update(0.5)\n"
+         "  result = board:getNumberOfRunningActions() .. ' ' .. board:getPositionX() end, 0)",
+         Drive::Frame, "0 100"},
+        {"the Director's scheduler replaced from its own timer",
+         "own = gx.Scheduler:new(); board:setScheduler(own)\n"
+         "board:scheduleUpdateWithPriorityLua(function() result = 'stepped' end, 0)\n"
+         "holder:scheduleUpdateWithPriorityLua(function() director:setScheduler(own) end, 0)",
+         Drive::Frame, "stepped"},
+        {"the Director's action manager replaced from an action",
+         "own = gx.ActionManager:new()\n"
+         "holder:runAction(gx.CallFunc:create(function() director:setActionManager(own)\n"
+         "  board:setActionManager(own); board:runAction(gx.MoveBy:create(1, {x = 100, y = 0})) end))",
+         Drive::Frame, "moved"},
+        {"touches fed from a timer",
+         "touched(function(e) result = (result or '') .. e .. ' ' end)\n"
+         "holder:scheduleUpdateWithPriorityLua(function()\n"
+         "  if result then return end\n"
+         "  director:handleTouchesBegin(7, 100, 100); director:handleTouchesEnd(7, 100, 100) end, 0)",
+         Drive::Frame, "began ended "},
+        {"touches fed from a key listener",
+         "touched(function(e) result = (result or '') .. e .. ' ' end)\n"
+         "keyed(function() director:handleTouchesBegin(7, 100, 100); director:handleTouchesEnd(7, 100, 100) "
+         "end)",
+         Drive::Key, "began ended "},
+        {"the back key sent from a timer",
+         "keyed(function(code) result = 'key ' .. code end)\n"
+         "holder:scheduleUpdateWithPriorityLua(function()\n"
+         "  if not result then dispatcher:dispatchEvent(backKey) end end, 0)",
+         Drive::Frame, "key " + std::to_string(static_cast<int>(gx::EventKeyboard::KeyCode::KEY_BACK))},
+        {"the back key sent from a touch handler",
+         "keyed(function(code) result = 'key ' .. code end)\n"
+         "touched(function() dispatcher:dispatchEvent(backKey) end)",
+         Drive::Touch, "key " + std::to_string(static_cast<int>(gx::EventKeyboard::KeyCode::KEY_BACK))},
     };
-    for (const auto& context : contexts) {
-        for (const FrameCall& call : kFrameCalls) {
-            SCOPED_TRACE(std::string(context.name) + ": " + call.code);
-            run(std::string("result = nil\n"
-                            "function step() if result == nil then result = errorText(function() ") +
-                call.code + " end) end end\n" + context.setup);
-            frame();
-            if (context.touch)
-                touch(gx::EventTouch::EventCode::BEGAN, 100, 100);
-            EXPECT_EQ(eval("return result"), std::string(call.name) + kFrameStep);
-            frame();
-            run("holder:removeFromParent(); holder = nil; listener = nil; collectgarbage()");
-            frame();
+    run("dispatcher = director:getEventDispatcher()\n"
+        "mainScheduler = director:getScheduler(); mainActions = director:getActionManager()\n"
+        "backKey = gx.EventKeyboard:new(" +
+        std::to_string(static_cast<int>(gx::EventKeyboard::KeyCode::KEY_BACK)) +
+        ", true); backKey:retain()\n"
+        // A touch handler on a layer of the scene, told each phase; a key listener, told each press.
+        "function touched(f)\n"
+        "  touchLayer = gx.Layer:create(); scene:addChild(touchLayer)\n"
+        "  touchLayer:registerScriptTouchHandler(function(e) f(e); return true end)\n"
+        "  touchLayer:setTouchEnabled(true)\n"
+        "end\n"
+        "function keyed(f)\n"
+        "  keys = gx.EventListenerKeyboard:create(); keys:registerScriptHandler(f, 38)\n"
+        "  dispatcher:addEventListenerWithFixedPriority(keys, 1)\n"
+        "end");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("result = nil\n"
+                        "holder = gx.Node:create(); scene:addChild(holder)\n"
+                        "board = gx.Node:create(); scene:addChild(board)\n") +
+            c.setup);
+        frame();
+        if (c.drive == Drive::Touch) {
+            touch(gx::EventTouch::EventCode::BEGAN, 100, 100);
+            touch(gx::EventTouch::EventCode::ENDED, 100, 100);
+        } else if (c.drive == Drive::Key) {
+            gx::EventKeyboard pressed(gx::EventKeyboard::KeyCode::KEY_A, true);
+            director->getEventDispatcher()->dispatchEvent(&pressed);
         }
+        frame();
+        frame();
+        run("if board:getPositionX() > 0 and not result then result = 'moved' end");
+        EXPECT_EQ(eval("return result"), c.expected);
+        run("director:setScheduler(mainScheduler); director:setActionManager(mainActions)\n"
+            "holder:removeFromParent(); board:removeFromParent()\n"
+            "if touchLayer then touchLayer:removeFromParent() end\n"
+            "if listener then dispatcher:removeEventListener(listener) end\n"
+            "if keys then dispatcher:removeEventListener(keys) end\n"
+            "holder, board, own, listener, keys, touchLayer = nil; collectgarbage()");
+        frame();
     }
+    run("backKey:release(); backKey = nil; mainScheduler = nil; mainActions = nil");
 }
 
 // Outside a frame the same calls run as before, and a custom event is sent from inside one.
 TEST_F(LuaScriptWiringTest, OutsideAFrameTheStepsRunAndCustomEventsAreSentInside) {
-    for (const FrameCall& call : kFrameCalls) {
-        SCOPED_TRACE(call.code);
-        EXPECT_EQ(eval(std::string("return errorText(function() ") + call.code + " end)"), "no error");
+    for (const char* call : kFrameCalls) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(eval(std::string("return errorText(function() ") + call + " end)"), "no error");
         frame();
     }
     run("sent = 0\n"
@@ -139,22 +231,9 @@ TEST_F(LuaScriptWiringTest, TheEngineWiringIsRefusedWithWhatToCallInstead) {
          "gx.Node:onEnterTransitionDidFinish is the scene graph's own wiring; a node enters and exits as it "
          "is "
          "added to and removed from the running scene: use parent:addChild(node) or node:removeFromParent()"},
-        {"gx.Node:create():setActionManager(gx.ActionManager:new())",
-         "gx.Node:setActionManager is the node's own wiring; a node's actions run on the Director's action "
-         "manager: pause them with node:pause()"},
-        {"gx.Node:create():setScheduler(gx.Scheduler:new())",
-         "gx.Node:setScheduler is the node's own wiring; a node runs on the Director's scheduler: pause it "
-         "with "
-         "node:pause()"},
         {"gx.Node:create():setEventDispatcher(gx.EventDispatcher:new())",
          "gx.Node:setEventDispatcher is the node's own wiring; a node's listeners go through "
          "director:getEventDispatcher()"},
-        {"director:setActionManager(gx.ActionManager:new())",
-         "gx.Director:setActionManager is the Director's own wiring: the actions on its action manager would "
-         "stop; pause a node's actions with node:pause()"},
-        {"director:setScheduler(gx.Scheduler:new())", "gx.Director:setScheduler is the Director's own "
-                                                      "wiring: what runs on its scheduler would stop; pause "
-                                                      "the game with director:pause()"},
         {"director:setEventDispatcher(gx.EventDispatcher:new())",
          "gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its dispatcher would "
          "go "

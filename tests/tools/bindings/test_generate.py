@@ -109,11 +109,15 @@ class GenerateTest(unittest.TestCase):
                       '"the office\'s own wiring; use send(name)");', route)
         self.assertNotIn("cobj->route(", self.source)
 
-    def test_a_frame_step_is_refused_inside_a_frame_before_anything_is_read(self):
+    def test_a_frame_step_is_refused_inside_its_own_pass_before_any_argument_is_read(self):
         sort = self.body(self.source, "lua_mail_Mailer_sortAll")
-        self.assertTrue(sort.split("\n")[1].strip().startswith("if (gx::FrameStep::running())"), sort)
+        lines = [line.strip() for line in sort.split("\n")]
+        self.assertTrue(lines[1].startswith("auto* cobj = "), sort)
+        self.assertEqual(lines[2], "if (gx::FramePass::wouldReenter(gx::FramePass::Schedule, cobj))", sort)
+        self.assertEqual(lines[3], 'return gx::bindingReentry(L, "mail.Mailer:sortAll", gx::FramePass::Schedule);',
+                         sort)
         self.assertIn("cobj->sortAll();", sort)
-        self.assertIn('#include "base/FrameStep.h"', self.source)
+        self.assertIn('#include "base/FramePass.h"', self.source)
 
     def test_new_without_arguments_calls_the_class_own_create(self):
         new = self.body(self.stamp, "lua_mail_Stamp_new")
@@ -148,7 +152,7 @@ class GenerateTest(unittest.TestCase):
         cases = [
             ("mail.Mailer:route", 'decision = "refused", reason = "the office\'s own wiring; use send(name)"'),
             ("mail.Mailer:updateRoutes", 'decision = "safe", reason = "reads the office\'s own state again"'),
-            ("mail.Mailer:sortAll", 'decision = "frame step", reason = ""'),
+            ("mail.Mailer:sortAll", 'decision = "frame step", reason = "Schedule"'),
         ]
         for function, decision in cases:
             with self.subTest(function=function):

@@ -55,8 +55,21 @@ local function fetchNews()
     end, nil, false)
 end
 
+-- The level's pictures, the gem's model and the gem's skin load in the background at every
+-- start, before the title loads the gem itself: "Play" then finds the pictures cached. Nothing
+-- waits for them.
+local function warmCaches()
+    local textures = gx.Director:getInstance():getTextureCache()
+    for _, name in ipairs({"level-tiles.png", "coin.png", "hero.png"}) do
+        textures:addImageAsync(name, function() end)
+    end
+    gx.Sprite3D:createAsync("gem.c3b", function() end)
+    kel.SkinPreloader:getInstance():preload({"gem"}, function() end)
+end
+
 function Game.start()
     fetchNews()
+    warmCaches()
     Server.start()
     Account.start()
     Game.showTitle()
