@@ -1,11 +1,14 @@
 #include "game/LuaObjcBridge.h"
 
+#include <algorithm>
 #include <exception>
-#include <set>
+#include <string>
+#include <vector>
 
 #include <lua.hpp>
 
 #include "base/Log.h"
+#include "base/SizeCaps.h"
 #include "scripting/LuaBinding.h"
 
 namespace {
@@ -48,17 +51,30 @@ bool keyText(lua_State* L, int keyIndex, std::string& text) {
     return true;
 }
 
-// Functions become ids at the top level only; nested tables leave them out. A table met
-// again on its own path is left out too, so a cycle cannot recurse without end.
-Value tableToDictionary(lua_State* L, int index, bool topLevel, std::set<const void*>& path) {
+// One argument table's conversion. A table met again on its own way down is left out, so a
+// cycle cannot recurse without end, and so is one nested deeper than kMaxNesting, so nesting
+// cannot run the native stack out. Tables that share tables stand for more entries than they
+// hold (the same table twice, nested 64 deep, for 2^64): past SizeCaps::kTableValues entries
+// the arguments are refused.
+struct TableRead {
+    static constexpr std::size_t kMaxNesting = 64;
+    std::vector<const void*> path;
+    std::size_t entries = 0;
+    bool full = false;
+};
+
+// Functions become ids at the top level only; nested tables leave them out.
+Value tableToDictionary(lua_State* L, int index, bool topLevel, TableRead& read) {
     if (index < 0)
         index = lua_gettop(L) + 1 + index;
-    path.insert(lua_topointer(L, index));
+    read.path.push_back(lua_topointer(L, index));
     Value::Dictionary entries;
     lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
+    while (!read.full && lua_next(L, index) != 0) {
         std::string key;
-        if (keyText(L, -2, key)) {
+        if (++read.entries > gx::SizeCaps::kTableValues)
+            read.full = true;
+        else if (keyText(L, -2, key)) {
             switch (lua_type(L, -1)) {
             case LUA_TBOOLEAN:
                 entries[key] = Value(lua_toboolean(L, -1) != 0);
@@ -73,8 +89,10 @@ Value tableToDictionary(lua_State* L, int index, bool topLevel, std::set<const v
                 break;
             }
             case LUA_TTABLE:
-                if (path.count(lua_topointer(L, -1)) == 0)
-                    entries[key] = tableToDictionary(L, -1, false, path);
+                if (read.path.size() <= TableRead::kMaxNesting &&
+                    std::find(read.path.begin(), read.path.end(), lua_topointer(L, -1)) == read.path.end() &&
+                    lua_checkstack(L, 4))
+                    entries[key] = tableToDictionary(L, -1, false, read);
                 break;
             case LUA_TFUNCTION:
                 if (topLevel)
@@ -86,7 +104,10 @@ Value tableToDictionary(lua_State* L, int index, bool topLevel, std::set<const v
         }
         lua_pop(L, 1);
     }
-    path.erase(lua_topointer(L, index));
+    // Refused part way through: the walk's key and value are still on the stack.
+    if (read.full)
+        lua_settop(L, index);
+    read.path.pop_back();
     return Value(std::move(entries));
 }
 
@@ -166,8 +187,15 @@ int callStaticMethod(lua_State* L) {
     Value result;
     try {
         if (hasArguments) {
-            std::set<const void*> path;
-            const Value arguments = tableToDictionary(L, 3, true, path);
+            TableRead read;
+            const Value arguments = tableToDictionary(L, 3, true, read);
+            if (read.full) {
+                gx::log(
+                    "LuaObjcBridge.callStaticMethod: the arguments stand for more than %u entries, through "
+                    "tables held more than once",
+                    gx::SizeCaps::kTableValues);
+                return refuse(L, kBadArguments);
+            }
             result = method->body(&arguments);
         } else {
             result = method->body(nullptr);

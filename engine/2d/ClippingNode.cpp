@@ -55,6 +55,8 @@ bool ClippingNode::setStencil(Node* stencil) {
         log("ClippingNode::setStencil: the stencil holds the clipping node itself, a cycle");
         return false;
     }
+    if (!mayHoldPart(stencil, "ClippingNode::setStencil"))
+        return false;
     // Held: the old stencil's exit or the new one's enter may free this node or either stencil.
     const CalloutHold keep(this);
     const CalloutHold holdNew(stencil);

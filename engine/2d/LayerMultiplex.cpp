@@ -75,6 +75,8 @@ bool LayerMultiplex::addLayer(Layer* layer) {
         log("LayerMultiplex::addLayer: the layer is this node or holds it; neither would be freed");
         return false;
     }
+    if (!mayHoldPart(layer, "LayerMultiplex::addLayer"))
+        return false;
     layer->retain();
     _layers.push_back(layer);
     return true;

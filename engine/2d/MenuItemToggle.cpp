@@ -45,7 +45,7 @@ bool MenuItemToggle::mayHoldSubItem(const MenuItem* item, const char* operation)
         log("%s: the item is the toggle or holds it, a cycle", operation);
         return false;
     }
-    return true;
+    return mayHoldPart(item, operation);
 }
 
 bool MenuItemToggle::addSubItem(MenuItem* item) {

@@ -17,8 +17,6 @@
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
-#include "base/ScriptRefusal.h"
-#include "base/SizeCaps.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
@@ -239,42 +237,7 @@ bool Node::mayTakeChild(const Node* child, const char* call) const {
             call);
         return false;
     }
-    return fitsTreeDepth(child, call);
-}
-
-bool Node::fitsTreeDepth(const Node* child, const char* call) const {
-    constexpr std::uint32_t cap = SizeCaps::kTreeDepth;
-    std::uint32_t above = 0; // this node and its ancestors
-    for (const Node* node = this; node != nullptr && above <= cap; node = node->_parent)
-        ++above;
-    // The child's own levels, through every list of children it keeps (protected ones too),
-    // walked without recursion and no further than the cap allows. The lists are kept between
-    // checks, as holdWouldCloseLoop's are: listHolds never calls out, so no check runs inside
-    // another.
-    std::uint32_t deepest = 0;
-    static std::vector<std::pair<const Node*, std::uint32_t>> pending;
-    static std::vector<const Ref*> holds;
-    pending.clear();
-    pending.emplace_back(child, 1u);
-    while (!pending.empty() && above + deepest <= cap) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, level);
-        holds.clear();
-        node->listHolds(holds);
-        for (const Ref* held : holds) {
-            const auto* below = dynamic_cast<const Node*>(held);
-            if (below != nullptr && below->_parent == node)
-                pending.emplace_back(below, level + 1);
-        }
-    }
-    if (above + deepest <= cap)
-        return true;
-    const std::string text = std::string(call) + ": the tree would be deeper than the cap of " +
-                             std::to_string(cap) + " levels (SizeCaps::kTreeDepth); nothing is added";
-    log("%s", text.c_str());
-    ScriptRefusal::note(text);
-    return false;
+    return fitsTreeDepth(child, false, call);
 }
 
 void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
@@ -379,6 +342,8 @@ bool Node::setUserObject(Ref* userObject) {
             "be freed");
         return false;
     }
+    if (!mayHoldPart(dynamic_cast<const Node*>(userObject), "Node::setUserObject"))
+        return false;
     // Retained first, so setting the same object again is safe.
     if (userObject)
         userObject->retain();

@@ -41,7 +41,7 @@ class Touch;
 // holds.
 //
 // Node.cpp holds the tree, life cycle and services; NodeTransform.cpp the transforms and
-// the visit; NodeColor.cpp opacity and colour.
+// the visit; NodeColor.cpp opacity and colour; NodeDepth.cpp the cap on the levels of a tree.
 class Node : public Ref {
 public:
     // Visit flags handed down the tree.
@@ -442,6 +442,14 @@ protected:
     // A child that would make the tree deeper than SizeCaps::kTreeDepth is refused too, with an
     // error for the script whose call asked for it (base/ScriptRefusal.h).
     bool mayTakeChild(const Node* child, const char* call) const;
+    // Whether this node may hold the node as a part beside its children (a stencil, a grid
+    // target, a sub item, a layer, a scene): the walks that reach children reach parts too, so a
+    // part is a level of the tree as a child is, and one that would make the tree deeper than
+    // SizeCaps::kTreeDepth is refused as mayTakeChild refuses a child. True for null.
+    bool mayHoldPart(const Node* part, const char* call) const;
+    // Adds the nodes this node keeps through objects of its own that are not nodes (a rich
+    // text's custom elements): the tree's depth counts them as parts.
+    virtual void listNodesHeldThrough(std::vector<const Ref*>& nodes) const { (void)nodes; }
     // False for a node that runs only as the Director's scene and is never a child.
     virtual bool canBeChild() const { return true; }
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
@@ -551,6 +559,11 @@ protected:
     std::uint32_t _orderOfArrival = 0;
 
     Node* _parent = nullptr; // not retained
+    // The levels above this node through what holds it as a part: the most it was taken at,
+    // never lowered, so a bound whatever holds it now. The depth checks' own marks beside it.
+    mutable std::uint32_t _levelsAboveAsPart = 0;
+    mutable std::uint32_t _depthWalk = 0;
+    mutable std::uint32_t _depthLevel = 0;
     // The nodes at or below this one (through both lists of children) that hold beyond the
     // tree, and whether this one does (sticky: noted when the loop check is asked for such a
     // hold, or found when the node joins a parent or a child leaves it while still held).
@@ -598,9 +611,16 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
-    // Whether the child's levels under this node's keep the tree within SizeCaps::kTreeDepth;
-    // logs and notes the refusal when not.
-    bool fitsTreeDepth(const Node* child, const char* call) const;
+    // Whether the levels of `below` (a child, or a part) under this node's keep the tree within
+    // SizeCaps::kTreeDepth; logs and notes the refusal when not. Taken, it raises the bound of
+    // levels above each part within `below` (NodeDepth.cpp).
+    bool fitsTreeDepth(const Node* below, bool asPart, const char* call) const;
+    // The levels above this node: through its parents, and through what holds its nodes as
+    // parts, as far as their bounds tell.
+    std::uint32_t levelsAbove() const;
+    // The nodes `node` holds a level below it: children, protected children, parts, its user
+    // object, and the nodes it holds through objects that are not nodes.
+    static void listNested(const Node* node, std::vector<const Ref*>& nested);
     bool beginPass(LifeCyclePass pass);
     void endPass(LifeCyclePass pass);
 

@@ -40,6 +40,8 @@ bool NodeGrid::setTarget(Node* target) {
         log("NodeGrid::setTarget: the target holds the grid node itself, a cycle");
         return false;
     }
+    if (!mayHoldPart(target, "NodeGrid::setTarget"))
+        return false;
     if (target)
         target->retain();
     if (_gridTarget) {

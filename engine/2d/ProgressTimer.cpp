@@ -73,6 +73,8 @@ bool ProgressTimer::setSprite(Sprite* sprite) {
         log("ProgressTimer::setSprite: the sprite holds the progress timer, a cycle");
         return false;
     }
+    if (!mayHoldPart(sprite, "ProgressTimer::setSprite"))
+        return false;
     _sprite.reset(sprite);
     setContentSize(sprite->getContentSize());
     if (_vertexData) {

@@ -201,6 +201,8 @@ bool RenderTexture::setSprite(Sprite* sprite) {
         log("RenderTexture::setSprite: the sprite holds the render texture, a cycle");
         return false;
     }
+    if (!mayHoldPart(sprite, "RenderTexture::setSprite"))
+        return false;
     _sprite.reset(sprite);
     return true;
 }

@@ -18,7 +18,7 @@ namespace gx {
 
 namespace {
 
-const char* const kProgram = "ShaderPositionTextureColor";
+const char* const kBatchProgram = "ShaderPositionTextureColor";
 
 SpriteBatchNode* finish(SpriteBatchNode* node, bool ok) {
     if (!ok) {
@@ -66,7 +66,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kProgram, texture));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kBatchProgram, texture));
     return true;
 }
 
@@ -105,7 +105,7 @@ Texture2D* SpriteBatchNode::getTexture() const {
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
     _textureAtlas->setTexture(texture);
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kProgram, texture));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kBatchProgram, texture));
     updateBlendFunc();
 }
 

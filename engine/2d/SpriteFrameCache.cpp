@@ -23,7 +23,7 @@ namespace {
 
 SpriteFrameCache* s_instance = nullptr;
 
-TextureCache* textureCache() {
+TextureCache* frameTextureCache() {
     return Director::getInstance()->getTextureCache();
 }
 
@@ -239,10 +239,10 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const
         pixelFormatNamed(entry(metadata.asValueMap(), "pixelFormat").asString(), &format)) {
         const PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(format);
-        texture = textureCache()->addImage(texturePath);
+        texture = frameTextureCache()->addImage(texturePath);
         Texture2D::setDefaultAlphaPixelFormat(previous);
     } else {
-        texture = textureCache()->addImage(texturePath);
+        texture = frameTextureCache()->addImage(texturePath);
     }
     if (!texture) {
         log("SpriteFrameCache: texture '%s' could not be loaded", texturePath.c_str());
@@ -284,7 +284,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
         if (NinePatchImageParser::isNinePatchImage(item.first)) {
             if (!sheetImageTried) {
                 sheetImageTried = true;
-                const std::string path = textureCache()->getTextureFilePath(texture);
+                const std::string path = frameTextureCache()->getTextureFilePath(texture);
                 auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
                 if (image && image->initWithImageFile(path))
                     sheetImage = image;
@@ -400,9 +400,9 @@ bool SpriteFrameCache::reloadTexture(const std::string& plist) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathFor(plist, fullPath, dictionary);
-    if (!textureCache()->reloadTexture(texturePath))
+    if (!frameTextureCache()->reloadTexture(texturePath))
         return false;
-    if (Texture2D* texture = textureCache()->getTextureForKey(texturePath))
+    if (Texture2D* texture = frameTextureCache()->getTextureForKey(texturePath))
         reloadSpriteFramesWithDictionary(dictionary, texture);
     _loadedFileNames.insert(plist);
     return true;

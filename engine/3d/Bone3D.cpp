@@ -1,6 +1,9 @@
 #include "3d/Bone3D.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "3d/Skeleton3D.h"
 #include "base/Log.h"
@@ -14,7 +17,10 @@ Bone3D* Bone3D::create(const std::string& name) {
 }
 
 bool Bone3D::setParent(Bone3D* parent) {
-    for (Bone3D* above = parent; above != nullptr; above = above->_parent.get()) {
+    // A bone no bone ever took as its parent is above none but itself: the walk up, which costs
+    // the depth of the chain, is kept for bones that are parents, so a chain made from the top
+    // down costs a step a link.
+    for (Bone3D* above = parent; above != nullptr; above = _tookAsParent ? above->_parent.get() : nullptr) {
         if (above == this) {
             log("Bone3D::setParent: bone \"%s\" cannot take \"%s\" as its parent: that is the bone itself "
                 "or one below it",
@@ -23,6 +29,8 @@ bool Bone3D::setParent(Bone3D* parent) {
         }
     }
     _parent.reset(parent);
+    if (parent != nullptr)
+        parent->_tookAsParent = true;
     return true;
 }
 
@@ -48,13 +56,49 @@ bool Bone3D::addChildBone(Bone3D* bone) {
 }
 
 const Mat4& Bone3D::updateWorldMat() {
-    blendLocalMatrix();
-    if (Bone3D* parent = _parent.get())
-        Mat4::multiply(parent->getWorldMat(), _local, &_world);
-    else
-        _world = _local;
-    _worldDirty = false;
+    // The dirty bones from this one up to the first clean one or the root, then worked out from
+    // the top down: a chain of parents of any length takes no stack.
+    thread_local std::vector<Bone3D*> dirty;
+    dirty.clear();
+    for (Bone3D* bone = this; bone != nullptr && bone->_worldDirty; bone = bone->_parent.get())
+        dirty.push_back(bone);
+    for (auto bone = dirty.rbegin(); bone != dirty.rend(); ++bone) {
+        (*bone)->blendLocalMatrix();
+        if (const Bone3D* parent = (*bone)->_parent.get())
+            Mat4::multiply(parent->_world, (*bone)->_local, &(*bone)->_world);
+        else
+            (*bone)->_world = (*bone)->_local;
+        (*bone)->_worldDirty = false;
+    }
     return _world;
+}
+
+namespace {
+
+// The walks over bones, one count for every kind of walk: a mark left by one kind must never
+// pass for the mark of another.
+std::atomic<std::uint64_t> s_boneWalks{0};
+thread_local std::vector<Bone3D*> t_pendingBones;
+
+} // namespace
+
+template <class Visit> void Bone3D::walkTree(Visit visit) {
+    // Depth first in the children's order, without recursion, and each bone once: a bone may
+    // be the child of two bones.
+    const std::uint64_t mark = ++s_boneWalks;
+    std::vector<Bone3D*>& pending = t_pendingBones;
+    const std::size_t bottom = pending.size();
+    pending.push_back(this);
+    while (pending.size() > bottom) {
+        Bone3D* bone = pending.back();
+        pending.pop_back();
+        if (bone->_treeWalk == mark)
+            continue;
+        bone->_treeWalk = mark;
+        visit(bone);
+        for (auto child = bone->_children.rbegin(); child != bone->_children.rend(); ++child)
+            pending.push_back(*child);
+    }
 }
 
 void Bone3D::setAnimationValue(const float* trans, const float* rot, const float* scale, void* tag,
@@ -97,15 +141,11 @@ void Bone3D::markWorldDirty(bool dirty) {
 }
 
 void Bone3D::markTreeDirty(bool dirty) {
-    _worldDirty = dirty;
-    for (Bone3D* child : _children)
-        child->markTreeDirty(dirty);
+    walkTree([dirty](Bone3D* bone) { bone->_worldDirty = dirty; });
 }
 
 void Bone3D::refreshWorldMatrices() {
-    getWorldMat();
-    for (Bone3D* child : _children)
-        child->refreshWorldMatrices();
+    walkTree([](Bone3D* bone) { bone->getWorldMat(); });
 }
 
 void Bone3D::restoreRestPose() {
@@ -114,10 +154,10 @@ void Bone3D::restoreRestPose() {
 }
 
 void Bone3D::restoreTreeRestPose() {
-    _local = _oriPose;
-    _worldDirty = true;
-    for (Bone3D* child : _children)
-        child->restoreTreeRestPose();
+    walkTree([](Bone3D* bone) {
+        bone->_local = bone->_oriPose;
+        bone->_worldDirty = true;
+    });
 }
 
 void Bone3D::blendLocalMatrix() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ protected:
     }
     void markTreeDirty(bool dirty);
     void restoreTreeRestPose();
+    // Calls visit on this bone and each bone below it, once each (Bone3D.cpp).
+    template <class Visit> void walkTree(Visit visit);
 
     std::string _name;
     Mat4 _invBindPose;
@@ -110,6 +113,10 @@ protected:
     Skeleton3D* _skeleton = nullptr; // not retained; the skeleton clears it as it lets go
     Vector<Bone3D*> _children;
     bool _worldDirty = true;
+    // The last walkTree that reached this bone.
+    std::uint64_t _treeWalk = 0;
+    // Some bone took this one as its parent; never cleared.
+    bool _tookAsParent = false;
     Mat4 _world;
     Mat4 _local;
     std::vector<BoneBlendState> _blendStates;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/BindingAnnotations.h"
@@ -59,6 +60,12 @@ protected:
     // Starts an action this one holds and steps (an inner action) on the node, recording this
     // one as its outer action: while both run, the manager runs it on no other node.
     void startInner(Action* inner, Node* target);
+    // Whether this action may hold `inner` (an inner action, a reverse): clone, reverse, start,
+    // update, step and stop each recurse a level an action, so nesting deeper than
+    // SizeCaps::kActionDepth is refused with a log line and an error for the script whose call
+    // asked for it (base/ScriptRefusal.h). Taken, it raises the bound of levels above each
+    // action within `inner`. True for null.
+    bool mayHoldInner(const Action* inner, const char* call) const;
 
     TrackedRef<Node> _originalTarget;
     // The action that last started this one inside it; null for one the manager started.
@@ -71,6 +78,12 @@ protected:
     Node* _target = nullptr;
     // The installed script engine's type when the action was made.
     int _scriptType = 0;
+    // The levels of actions above this one in what holds it: the most it was taken at, never
+    // lowered, so a bound whatever holds it now (an action knows no holder). The nesting
+    // check's own marks beside it.
+    mutable std::uint32_t _levelsAbove = 0;
+    mutable std::uint32_t _nestingWalk = 0;
+    mutable std::uint32_t _nestingLevel = 0;
 
 private:
     Action(const Action&) = delete;

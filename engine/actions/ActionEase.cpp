@@ -24,6 +24,8 @@ bool ActionEase::initWithAction(ActionInterval* action) {
             action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
+    if (!mayHoldInner(action, "ActionEase::initWithAction"))
+        return false;
     ActionInterval::initWithDuration(action->getDuration());
     _inner.reset(action);
     return true;

@@ -113,7 +113,8 @@ bool mayBeReverse(const FadeTo* fade, const FadeTo* reverse, const char* operati
 } // namespace
 
 bool FadeIn::setReverseAction(FadeTo* action) {
-    if (!mayBeReverse(this, action, "FadeIn::setReverseAction"))
+    if (!mayBeReverse(this, action, "FadeIn::setReverseAction") ||
+        !mayHoldInner(action, "FadeIn::setReverseAction"))
         return false;
     _reverseAction.reset(action);
     return true;
@@ -145,7 +146,8 @@ FadeTo* FadeOut::reverse() const {
 }
 
 bool FadeOut::setReverseAction(FadeTo* action) {
-    if (!mayBeReverse(this, action, "FadeOut::setReverseAction"))
+    if (!mayBeReverse(this, action, "FadeOut::setReverseAction") ||
+        !mayHoldInner(action, "FadeOut::setReverseAction"))
         return false;
     _reverseAction.reset(action);
     return true;

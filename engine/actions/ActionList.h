@@ -20,11 +20,12 @@ inline std::vector<FiniteTimeAction*> takeUntilNull(std::initializer_list<Finite
     return items;
 }
 
-// Nests the first count actions to the left: ((a, b), c) and so on.
+// Nests the first count actions to the left: ((a, b), c) and so on. Null once a pair is
+// refused (a list longer than the nesting cap): the rest would be refused alike.
 template <class Pair>
 FiniteTimeAction* foldFromLeft(const std::vector<FiniteTimeAction*>& actions, size_t count) {
     FiniteTimeAction* prev = actions[0];
-    for (size_t i = 1; i < count; ++i)
+    for (size_t i = 1; i < count && prev != nullptr; ++i)
         prev = Pair::create(prev, actions[i]);
     return prev;
 }

@@ -23,15 +23,22 @@ bool mayBeInner(const Action* outer, const Action* action, const char* operation
     return true;
 }
 
-// A running outer action starts the new one on its target (the caller, through
-// Action::startInner).
-template <class Inner>
-bool takeInner(Action* outer, RefPtr<Inner>* slot, Inner* action, const char* operation) {
-    if (!mayBeInner(outer, action, operation))
-        return false;
-    slot->reset(action);
-    return true;
-}
+// Executions run by the repeats of one outermost update. A repeat inside a repeat runs all of
+// its executions once for each of the outer one's, so nested repeats multiply: each repeat's
+// bound alone leaves a few levels of them running more than any frame can.
+thread_local std::uint32_t t_nestedUpdates = 0;
+thread_local std::uint32_t t_executions = 0;
+
+class NestedUpdate {
+public:
+    NestedUpdate() {
+        if (t_nestedUpdates++ == 0)
+            t_executions = 0;
+    }
+    ~NestedUpdate() { --t_nestedUpdates; }
+    NestedUpdate(const NestedUpdate&) = delete;
+    NestedUpdate& operator=(const NestedUpdate&) = delete;
+};
 
 } // namespace
 
@@ -40,7 +47,8 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!mayBeInner(this, action, "Repeat::initWithAction"))
+    if (!mayBeInner(this, action, "Repeat::initWithAction") ||
+        !mayHoldInner(action, "Repeat::initWithAction"))
         return false;
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
@@ -53,8 +61,11 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
 bool Repeat::setInnerAction(FiniteTimeAction* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, &_innerAction, action, "Repeat::setInnerAction"))
+    if (!mayBeInner(this, action, "Repeat::setInnerAction") ||
+        !mayHoldInner(action, "Repeat::setInnerAction"))
         return false;
+    // A running repeat starts the new action on its target.
+    _innerAction.reset(action);
     if (_target)
         startInner(action, _target);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
@@ -98,15 +109,17 @@ void Repeat::update(float t) {
     RefPtr<Repeat> keep(this);
     if (!_target)
         return;
+    const NestedUpdate nested;
     if (t < _nextDelta) {
         _innerAction->update(std::fmod(t * static_cast<float>(_times), 1.0f));
         return;
     }
     const float share = executionShare();
     for (std::uint32_t ran = 0; t >= _nextDelta && _total < _times; ++ran) {
-        if (ran == SizeCaps::kStepsPerFrame) {
-            // A speed or a time scale of any size, or a count of billions, runs a bounded
-            // number of executions an update: those due past it are dropped, as a timer's are.
+        if (ran == SizeCaps::kStepsPerFrame || t_executions >= SizeCaps::kStepsPerFrame) {
+            // A speed or a time scale of any size, a count of billions, or repeats nested in
+            // repeats, run a bounded number of executions an update: those due past it are
+            // dropped, as a timer's are.
             const double due = std::min<double>(_times, std::floor(static_cast<double>(t) / share));
             _total = std::max(_total, static_cast<unsigned int>(due));
             _nextDelta = share * static_cast<float>(_total + 1);
@@ -114,6 +127,7 @@ void Repeat::update(float t) {
         }
         _innerAction->update(1.0f);
         ++_total;
+        ++t_executions;
         _innerAction->stop();
         if (!_target)
             return;
@@ -140,7 +154,8 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!mayBeInner(this, action, "RepeatForever::initWithAction"))
+    if (!mayBeInner(this, action, "RepeatForever::initWithAction") ||
+        !mayHoldInner(action, "RepeatForever::initWithAction"))
         return false;
     _innerAction.reset(action);
     return true;
@@ -149,8 +164,10 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
 bool RepeatForever::setInnerAction(ActionInterval* action) {
     if (action == _innerAction.get())
         return true;
-    if (!takeInner(this, &_innerAction, action, "RepeatForever::setInnerAction"))
+    if (!mayBeInner(this, action, "RepeatForever::setInnerAction") ||
+        !mayHoldInner(action, "RepeatForever::setInnerAction"))
         return false;
+    _innerAction.reset(action);
     if (_target)
         startInner(action, _target);
     return true;

@@ -23,6 +23,8 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action) {
         log("ReverseTime::initWithAction: the action holds this one, a cycle");
         return false;
     }
+    if (!mayHoldInner(action, "ReverseTime::initWithAction"))
+        return false;
     initWithDuration(action->getDuration());
     _other.reset(action);
     return true;

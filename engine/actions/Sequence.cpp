@@ -63,6 +63,9 @@ bool Sequence::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
+    if (!mayHoldInner(one, "Sequence::initWithTwoActions") ||
+        !mayHoldInner(two, "Sequence::initWithTwoActions"))
+        return false;
     initWithDuration(one->getDuration() + two->getDuration());
     _actions[0].reset(one);
     _actions[1].reset(two);

@@ -68,6 +68,10 @@ bool Spawn::takeTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
         two = Sequence::create(two, DelayTime::create(d1 - d2));
     else if (d1 < d2)
         one = Sequence::create(one, DelayTime::create(d2 - d1));
+    // The padding sequence is refused past the cap of nesting, as this spawn is then.
+    if (!one || !two || !mayHoldInner(one, "Spawn::initWithTwoActions") ||
+        !mayHoldInner(two, "Spawn::initWithTwoActions"))
+        return false;
     _one.reset(one);
     _two.reset(two);
     return true;

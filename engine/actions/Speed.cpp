@@ -23,6 +23,8 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
             action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
+    if (!mayHoldInner(action, "Speed::initWithAction"))
+        return false;
     _innerAction.reset(action);
     _speed = speed;
     return true;
@@ -40,6 +42,8 @@ bool Speed::setInnerAction(ActionInterval* action) {
             action ? "the action holds this one, a cycle" : "the action is null");
         return false;
     }
+    if (!mayHoldInner(action, "Speed::setInnerAction"))
+        return false;
     _innerAction.reset(action);
     if (_target)
         startInner(action, _target);

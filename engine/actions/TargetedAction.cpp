@@ -26,6 +26,8 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
         log("TargetedAction::initWithTarget: the target or the action holds this action, a cycle");
         return false;
     }
+    if (!mayHoldInner(action, "TargetedAction::initWithTarget"))
+        return false;
     initWithDuration(action->getDuration());
     if (target)
         _forcedTarget.reset(target);

@@ -14,10 +14,20 @@ NotificationObserver::NotificationObserver(Ref* target, SEL_CallFuncO selector, 
 
 NotificationObserver::~NotificationObserver() = default;
 
+bool NotificationObserver::isStale() const {
+    return (_target.peek() == nullptr && !_target.isSetTo(nullptr)) ||
+           (_sender.peek() == nullptr && !_sender.isSetTo(nullptr));
+}
+
+bool NotificationObserver::isFor(const Ref* target, const Ref* sender) const {
+    return !isStale() && _target.isSetTo(target) && _sender.isSetTo(sender);
+}
+
 void NotificationObserver::performSelector(Ref* sender) {
-    if (!_target || !_selector)
+    Ref* target = _target.get();
+    if (target == nullptr || !_selector || isStale())
         return;
-    (_target->*_selector)(sender ? sender : _sender);
+    (target->*_selector)(sender ? sender : _sender.get());
 }
 
 // Centre
@@ -38,15 +48,23 @@ __NotificationCenter::~__NotificationCenter() {
 bool __NotificationCenter::observerExisted(Ref* target, const std::string& name, Ref* sender) const {
     for (ssize_t i = 0; i < _observers->count(); ++i) {
         auto* observer = static_cast<NotificationObserver*>(_observers->getObjectAtIndex(i));
-        if (observer && observer->getTarget() == target && observer->getName() == name &&
-            observer->getSender() == sender)
+        if (observer && observer->getName() == name && observer->isFor(target, sender))
             return true;
     }
     return false;
 }
 
+void __NotificationCenter::dropStale() {
+    for (ssize_t i = _observers->count() - 1; i >= 0; --i) {
+        auto* observer = static_cast<NotificationObserver*>(_observers->getObjectAtIndex(i));
+        if (observer && observer->isStale())
+            refArrayRemoveAt(_observers->data, i, true);
+    }
+}
+
 void __NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name,
                                        Ref* sender) {
+    dropStale();
     if (observerExisted(target, name, sender))
         return;
     auto* observer = new (std::nothrow) NotificationObserver(target, selector, name, sender);
@@ -60,7 +78,7 @@ int __NotificationCenter::removeAllObservers(Ref* target) {
     int removed = 0;
     for (ssize_t i = _observers->count() - 1; i >= 0; --i) {
         auto* observer = static_cast<NotificationObserver*>(_observers->getObjectAtIndex(i));
-        if (observer && observer->getTarget() == target) {
+        if (observer && !observer->isStale() && observer->getTarget() == target) {
             refArrayRemoveAt(_observers->data, i, true);
             ++removed;
         }
@@ -69,6 +87,7 @@ int __NotificationCenter::removeAllObservers(Ref* target) {
 }
 
 void __NotificationCenter::postNotification(const std::string& name, Ref* sender) {
+    dropStale();
     // A snapshot: a called observer may add and remove registrations.
     __Array* snapshot = __Array::createWithCapacity(_observers->count());
     snapshot->addObjectsFromArray(_observers);
@@ -79,6 +98,9 @@ void __NotificationCenter::postNotification(const std::string& name, Ref* sender
         if (observer->getName() != name)
             continue;
         if (observer->getSender() != sender && observer->getSender() && sender)
+            continue;
+        // Its target or sender went away during an earlier call of this post.
+        if (observer->isStale())
             continue;
         if (observer->getHandler() != 0)
             continue;

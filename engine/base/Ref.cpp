@@ -8,6 +8,7 @@
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/ScriptRefusal.h"
+#include "base/UnnestedDelete.h"
 
 namespace gx {
 
@@ -57,7 +58,8 @@ void Ref::release() {
         if (engine != nullptr && engine->getScriptType() == kScriptTypeManaged) {
             engine->dropScriptProxy(this);
         }
-        delete this;
+        // A chain of holds ends without recursing a level a link.
+        deleteUnnested(this);
     }
 }
 

@@ -15,6 +15,11 @@ public:
         if (t_scope != nullptr && t_scope->_text.empty())
             t_scope->_text = std::move(text);
     }
+    // Whether the bound call under way has noted a refusal: a binding that reports a false
+    // answer in words of its own leaves that refusal to be raised instead.
+    static bool isNoted() { return t_scope != nullptr && !t_scope->_text.empty(); }
+    // That refusal's text; empty when none.
+    static std::string noted() { return t_scope != nullptr ? t_scope->_text : std::string(); }
 
     // One bound call: refusals noted while it runs, not those of calls it makes in turn (each
     // has a scope of its own), nor of the call that made it.

@@ -41,9 +41,19 @@ struct SizeCaps {
     // dropped, as frames a busy device cannot show are.
     static constexpr std::uint32_t kStepsPerFrame = 1000;
     // Levels of one tree of nodes, its root counted: the walks over a tree (visit, enter, exit
-    // and cleanup, the transforms, the dispatcher's order, clone, the destructors) take the
-    // stack once a level. A game's trees are tens of levels deep.
+    // and cleanup, the transforms, the dispatcher's order, clone) take the stack once a level.
+    // What a node holds beside its children and walks the same way (a stencil, a grid target,
+    // a sub item, a layer, a transition's scenes) counts as a level too. A game's trees are
+    // tens of levels deep.
     static constexpr std::uint32_t kTreeDepth = 1000;
+    // Levels of actions held one in another (a sequence in a repeat in an ease ...), the
+    // outermost counted: clone, reverse, start, update, step and stop recurse once a level. A
+    // sequence made from a list nests its actions to the left, a level for each.
+    static constexpr std::uint32_t kActionDepth = 1000;
+    // Values one conversion of a script's table into engine values makes (its entries, those
+    // of the tables in it, and so on): tables that hold the same table more than once stand
+    // for more values than any memory holds.
+    static constexpr std::uint32_t kTableValues = 1u << 20;
 };
 
 // True when `value` is a number no larger than `cap`; otherwise logs

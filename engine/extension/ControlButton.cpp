@@ -212,7 +212,7 @@ bool ControlButton::mayHold(const Node* node, const char* operation) const {
         log("%s: the node is the button or holds it, a cycle", operation);
         return false;
     }
-    return true;
+    return mayHoldPart(node, operation);
 }
 
 void ControlButton::listHolds(std::vector<const Ref*>& holds) const {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "2d/SpriteFrame.h"
 #include "renderer/Configuration.h"
 #include "director/Director.h"
 #include "base/Log.h"
@@ -414,7 +415,7 @@ void Texture2D::addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& cap
     if (!spriteFrame)
         _ninePatchInfo->capInsetSize = capInsets;
     else
-        _ninePatchInfo->capInsetMap[spriteFrame] = capInsets;
+        _ninePatchInfo->capInsetMap[spriteFrame] = FrameCapInsets{spriteFrame->_ID, capInsets};
 }
 
 Rect Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
@@ -422,8 +423,8 @@ Rect Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
         return Rect();
     if (spriteFrame) {
         auto found = _ninePatchInfo->capInsetMap.find(spriteFrame);
-        if (found != _ninePatchInfo->capInsetMap.end())
-            return found->second;
+        if (found != _ninePatchInfo->capInsetMap.end() && found->second.frameId == spriteFrame->_ID)
+            return found->second.capInsets;
     }
     return _ninePatchInfo->capInsetSize;
 }

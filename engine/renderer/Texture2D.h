@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -152,9 +153,15 @@ protected:
     void setName(unsigned name) { _name = name; }
 
 private:
+    // A frame's insets carry its id: a frame made later at a gone one's address is not taken
+    // for it.
+    struct FrameCapInsets {
+        std::uint64_t frameId;
+        Rect capInsets;
+    };
     struct NinePatchInfo {
         Rect capInsetSize;
-        std::unordered_map<SpriteFrame*, Rect> capInsetMap;
+        std::unordered_map<const SpriteFrame*, FrameCapInsets> capInsetMap;
     };
 
     void drawQuad(const float vertices[8], const float coordinates[8]);

@@ -10,6 +10,7 @@
 
 #include "base/FramePass.h"
 #include "base/Ref.h"
+#include "base/ScriptRefusal.h"
 #include "base/Vector.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptRefMaps.h"
@@ -160,11 +161,16 @@ inline int bindingNullArgument(lua_State* L, const char* scriptName, int positio
 }
 
 // No accepted form matched the arguments: the argument-type text when an object argument
-// was of the wrong type, the invalid-arguments text otherwise.
+// was of the wrong type, the invalid-arguments text otherwise, followed by why a reader
+// refused an argument when it noted a reason (a table standing for too many values).
 inline int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Error* error) {
     if (error != nullptr) {
         lua_pushfstring(L, "#ferror in function '%s'.", bindingName);
         tolua_error(L, lua_tostring(L, -1), error);
+    } else if (ScriptRefusal::isNoted()) {
+        lua_pushfstring(L, "invalid arguments in function '%s': %s", bindingName,
+                        ScriptRefusal::noted().c_str());
+        tolua_error(L, lua_tostring(L, -1), nullptr);
     } else {
         lua_pushfstring(L, "invalid arguments in function '%s'", bindingName);
         tolua_error(L, lua_tostring(L, -1), nullptr);
@@ -193,7 +199,7 @@ int setRefusingCycle(lua_State* L) {
         return bindingArgumentError(L, Setter.bindingName, &error);
     if (argument == nullptr && !Setter.nilAllowed)
         return bindingNullArgument(L, Setter.scriptName, 1, Setter.argument, Setter.argumentType);
-    if (!(self->*Set)(argument))
+    if (!(self->*Set)(argument) && !ScriptRefusal::isNoted())
         return luaL_error(L, "%s: argument 1 ('%s') %s", Setter.scriptName, Setter.argument, Setter.refusal);
     return 0;
 }

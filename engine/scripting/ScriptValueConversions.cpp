@@ -1,8 +1,12 @@
 #include "scripting/ScriptValueConversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -12,6 +16,8 @@
 #include "base/Dictionary.h"
 #include "base/ResourceFileInfo.h"
 #include "base/Double.h"
+#include "base/ScriptRefusal.h"
+#include "base/SizeCaps.h"
 #include "base/String.h"
 #include "2d/TTFConfig.h"
 #include "math/AABB.h"
@@ -35,9 +41,8 @@ namespace gx {
 
 namespace {
 
-// A table nested deeper than this (a table that holds itself, say) adds nothing, so a
-// cycle cannot run the native stack out.
-const int kMaxNesting = 64;
+// A table nested deeper than this adds nothing, so nesting cannot run the native stack out.
+const std::size_t kMaxNesting = 64;
 
 int absoluteIndex(lua_State* L, int lo) {
     return lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
@@ -101,26 +106,64 @@ void setString(lua_State* L, const char* key, const std::string& value) {
     lua_rawset(L, -3);
 }
 
-bool readVector(lua_State* L, int lo, ValueVector* out, int depth);
-bool readMap(lua_State* L, int lo, ValueMap* out, int depth);
+// One conversion of a script value into engine values. A table met again on its own way
+// down holds itself, and adds nothing, as a table nested too deep does. Tables that share
+// tables stand for more values than they hold (a table of the same table twice, nested 64
+// deep, stands for 2^64): past SizeCaps::kTableValues values the whole conversion fails.
+class TableRead {
+public:
+    // Enters the table at the absolute index: false when it is nested too deep, already on the
+    // way down, or the script stack has no room for the walk.
+    bool enter(lua_State* L, int lo) {
+        const void* table = lua_topointer(L, lo);
+        if (_path.size() > kMaxNesting || std::find(_path.begin(), _path.end(), table) != _path.end() ||
+            !lua_checkstack(L, 4))
+            return false;
+        _path.push_back(table);
+        return true;
+    }
+    void leave() { _path.pop_back(); }
+    // Counts one value made; false once past the cap.
+    bool count() {
+        if (++_values > SizeCaps::kTableValues)
+            _full = true;
+        return !_full;
+    }
+    // The conversion's answer: false, with the reason noted for the script's call, when it made
+    // too many values.
+    bool finish() const {
+        if (_full)
+            ScriptRefusal::note("the table stands for more than " + std::to_string(SizeCaps::kTableValues) +
+                                " values (SizeCaps::kTableValues), through tables it holds more than once");
+        return !_full;
+    }
+
+private:
+    std::vector<const void*> _path;
+    std::size_t _values = 0;
+    bool _full = false;
+};
+
+bool readVector(lua_State* L, int lo, ValueVector* out, TableRead& read);
+bool readMap(lua_State* L, int lo, ValueMap* out, TableRead& read);
 
 // One value by the Value rules; false when it adds nothing.
-bool readValue(lua_State* L, int lo, Value* out, int depth) {
+bool readValue(lua_State* L, int lo, Value* out, TableRead& read) {
+    if (!read.count())
+        return false;
     switch (lua_type(L, lo)) {
     case LUA_TTABLE: {
-        if (depth >= kMaxNesting || !lua_checkstack(L, 4))
-            return false;
         lua_rawgeti(L, lo, 1);
         const bool isArray = !lua_isnil(L, -1);
         lua_pop(L, 1);
         if (isArray) {
             ValueVector vector;
-            if (!readVector(L, lo, &vector, depth + 1))
+            if (!readVector(L, lo, &vector, read))
                 return false;
             *out = Value(vector);
         } else {
             ValueMap map;
-            if (!readMap(L, lo, &map, depth + 1))
+            if (!readMap(L, lo, &map, read))
                 return false;
             *out = Value(std::move(map));
         }
@@ -143,60 +186,67 @@ bool readValue(lua_State* L, int lo, Value* out, int depth) {
     }
 }
 
-bool readVector(lua_State* L, int lo, ValueVector* out, int depth) {
+bool readVector(lua_State* L, int lo, ValueVector* out, TableRead& read) {
     lo = absoluteIndex(L, lo);
+    if (!read.enter(L, lo))
+        return false;
     const size_t length = lua_objlen(L, lo);
     for (size_t i = 1; i <= length; ++i) {
         lua_rawgeti(L, lo, static_cast<int>(i));
         Value value;
-        if (readValue(L, lua_gettop(L), &value, depth))
+        if (readValue(L, lua_gettop(L), &value, read))
             out->push_back(std::move(value));
         lua_pop(L, 1);
     }
+    read.leave();
     return true;
 }
 
 // Walks the string keys; other keys are skipped, never converted in place, so the walk
 // stays intact.
-template <typename Store> void walkStringKeys(lua_State* L, int lo, int depth, Store store) {
+template <typename Store> bool walkStringKeys(lua_State* L, int lo, TableRead& read, Store store) {
     lo = absoluteIndex(L, lo);
+    if (!read.enter(L, lo))
+        return false;
     lua_pushnil(L);
     while (lua_next(L, lo) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING) {
             size_t length = 0;
             const char* key = lua_tolstring(L, -2, &length);
             Value value;
-            if (readValue(L, lua_gettop(L), &value, depth))
+            if (readValue(L, lua_gettop(L), &value, read))
                 store(std::string(key, length), std::move(value));
         }
         lua_pop(L, 1);
     }
-}
-
-bool readMap(lua_State* L, int lo, ValueMap* out, int depth) {
-    walkStringKeys(L, lo, depth, [out](std::string key, Value value) { (*out)[key] = std::move(value); });
+    read.leave();
     return true;
 }
 
-bool readArray(lua_State* L, int lo, __Array** out, int depth);
-bool readDictionary(lua_State* L, int lo, __Dictionary** out, int depth);
+bool readMap(lua_State* L, int lo, ValueMap* out, TableRead& read) {
+    return walkStringKeys(L, lo, read,
+                          [out](std::string key, Value value) { (*out)[key] = std::move(value); });
+}
+
+bool readArray(lua_State* L, int lo, __Array** out, TableRead& read);
+bool readDictionary(lua_State* L, int lo, __Dictionary** out, TableRead& read);
 
 // One entry as an object of the legacy containers; null when it adds nothing.
-Ref* readObject(lua_State* L, int lo, int depth) {
+Ref* readObject(lua_State* L, int lo, TableRead& read) {
+    if (!read.count())
+        return nullptr;
     switch (lua_type(L, lo)) {
     case LUA_TTABLE: {
-        if (depth >= kMaxNesting || !lua_checkstack(L, 4))
-            return nullptr;
         lua_rawgeti(L, lo, 1);
         const bool isArray = !lua_isnil(L, -1);
         lua_pop(L, 1);
         if (isArray) {
             __Array* array = nullptr;
-            readArray(L, lo, &array, depth + 1);
+            readArray(L, lo, &array, read);
             return array;
         }
         __Dictionary* dictionary = nullptr;
-        readDictionary(L, lo, &dictionary, depth + 1);
+        readDictionary(L, lo, &dictionary, read);
         return dictionary;
     }
     case LUA_TSTRING: {
@@ -224,26 +274,31 @@ Ref* readObject(lua_State* L, int lo, int depth) {
     }
 }
 
-bool readArray(lua_State* L, int lo, __Array** out, int depth) {
+bool readArray(lua_State* L, int lo, __Array** out, TableRead& read) {
     lo = absoluteIndex(L, lo);
     const size_t length = lua_objlen(L, lo);
     if (length == 0)
         return true;
+    if (!read.enter(L, lo))
+        return false;
     __Array* array = __Array::createWithCapacity(static_cast<ssize_t>(length));
     for (size_t i = 1; i <= length; ++i) {
         lua_rawgeti(L, lo, static_cast<int>(i));
-        if (Ref* object = readObject(L, lua_gettop(L), depth))
+        if (Ref* object = readObject(L, lua_gettop(L), read))
             array->addObject(object);
         lua_pop(L, 1);
     }
+    read.leave();
     *out = array;
     return true;
 }
 
 // Number keys are skipped like every key that is not a string, never converted in place,
 // so the walk stays intact.
-bool readDictionary(lua_State* L, int lo, __Dictionary** out, int depth) {
+bool readDictionary(lua_State* L, int lo, __Dictionary** out, TableRead& read) {
     lo = absoluteIndex(L, lo);
+    if (!read.enter(L, lo))
+        return false;
     __Dictionary* dictionary = nullptr;
     lua_pushnil(L);
     while (lua_next(L, lo) != 0) {
@@ -252,11 +307,12 @@ bool readDictionary(lua_State* L, int lo, __Dictionary** out, int depth) {
                 dictionary = __Dictionary::create();
             size_t length = 0;
             const char* key = lua_tolstring(L, -2, &length);
-            if (Ref* object = readObject(L, lua_gettop(L), depth))
+            if (Ref* object = readObject(L, lua_gettop(L), read))
                 dictionary->setObject(object, std::string(key, length));
         }
         lua_pop(L, 1);
     }
+    read.leave();
     *out = dictionary;
     return true;
 }
@@ -672,47 +728,86 @@ bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>*
     return true;
 }
 
+// Each reader of a table writes its output only once the whole conversion stayed within the
+// cap of values.
 bool luaval_to_ccvaluevector(lua_State* L, int lo, ValueVector* out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    return readVector(L, lo, out, 0);
+    TableRead read;
+    ValueVector values;
+    readVector(L, lo, &values, read);
+    if (!read.finish())
+        return false;
+    out->insert(out->end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    return true;
 }
 
 bool luaval_to_ccvaluemap(lua_State* L, int lo, ValueMap* out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    return readMap(L, lo, out, 0);
+    TableRead read;
+    ValueMap values;
+    readMap(L, lo, &values, read);
+    if (!read.finish())
+        return false;
+    for (auto& entry : values)
+        (*out)[entry.first] = std::move(entry.second);
+    return true;
 }
 
 bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    walkStringKeys(L, lo, 0, [out](const std::string& key, Value value) {
-        (*out)[std::atoi(key.c_str())] = std::move(value);
+    TableRead read;
+    ValueMapIntKey values;
+    walkStringKeys(L, lo, read, [&values](const std::string& key, Value value) {
+        values[std::atoi(key.c_str())] = std::move(value);
     });
+    if (!read.finish())
+        return false;
+    for (auto& entry : values)
+        (*out)[entry.first] = std::move(entry.second);
     return true;
 }
 
 bool luaval_to_array(lua_State* L, int lo, __Array** out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    return readArray(L, lo, out, 0);
+    TableRead read;
+    __Array* array = nullptr;
+    readArray(L, lo, &array, read);
+    if (!read.finish())
+        return false;
+    if (array != nullptr)
+        *out = array;
+    return true;
 }
 
 bool luaval_to_dictionary(lua_State* L, int lo, __Dictionary** out, const char*) {
     if (L == nullptr || out == nullptr || !isTable(L, lo))
         return false;
-    return readDictionary(L, lo, out, 0);
+    TableRead read;
+    __Dictionary* dictionary = nullptr;
+    readDictionary(L, lo, &dictionary, read);
+    if (!read.finish())
+        return false;
+    *out = dictionary;
+    return true;
 }
 
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int count, ValueVector* out) {
     if (L == nullptr || count == 0 || out == nullptr)
         return false;
+    TableRead read;
+    ValueVector values;
     for (int i = 0; i < count; ++i) {
         Value value;
-        if (readValue(L, i + 2, &value, 0))
-            out->push_back(std::move(value));
+        if (readValue(L, i + 2, &value, read))
+            values.push_back(std::move(value));
     }
+    if (!read.finish())
+        return false;
+    out->insert(out->end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     return true;
 }
 

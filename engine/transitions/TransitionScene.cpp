@@ -65,6 +65,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: the incoming scene is the running scene");
         return false;
     }
+    // Both scenes are visited and passed the life-cycle calls from here, a level below it.
+    if (!mayHoldPart(scene, "TransitionScene::initWithDuration") ||
+        !mayHoldPart(running, "TransitionScene::initWithDuration"))
+        return false;
     if (!Scene::init())
         return false;
     _duration = t;

@@ -111,6 +111,8 @@ bool ListView::setItemModel(Widget* model) {
         log("ListView::setItemModel: the model is the list or holds it, a cycle");
         return false;
     }
+    if (!mayHoldPart(model, "ListView::setItemModel"))
+        return false;
     _model.reset(model);
     return true;
 }

@@ -123,6 +123,8 @@ bool RadioButtonGroup::addRadioButton(RadioButton* radioButton) {
         log("RadioButtonGroup::addRadioButton: the button holds the group, a cycle");
         return false;
     }
+    if (!mayHoldPart(radioButton, "RadioButtonGroup::addRadioButton"))
+        return false;
     radioButton->_group = this;
     _radioButtons.emplace_back(radioButton);
     if (!_allowedNoSelection && !_selectedButton)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "ui/RichElementCustomNode.h"
 #include "ui/RichElementText.h"
 
 #include "host/app/Application.h"
@@ -150,7 +151,8 @@ bool RichText::mayHoldElement(const RichElement* element) const {
         log("RichText: the element holds the rich text, a cycle");
         return false;
     }
-    return true;
+    const auto* custom = dynamic_cast<const RichElementCustomNode*>(element);
+    return custom == nullptr || mayHoldPart(custom->getCustomNode(), "RichText::pushBackElement");
 }
 
 bool RichText::insertElement(RichElement* element, int index) {
@@ -176,6 +178,14 @@ bool RichText::pushBackElement(RichElement* element) {
 void RichText::listHolds(std::vector<const Ref*>& holds) const {
     Widget::listHolds(holds);
     holds.insert(holds.end(), _richElements.begin(), _richElements.end());
+}
+
+void RichText::listNodesHeldThrough(std::vector<const Ref*>& nodes) const {
+    Widget::listNodesHeldThrough(nodes);
+    for (const RichElement* element : _richElements)
+        if (const auto* custom = dynamic_cast<const RichElementCustomNode*>(element))
+            if (Node* node = custom->getCustomNode())
+                nodes.push_back(node);
 }
 
 void RichText::removeElement(int index) {

@@ -172,6 +172,7 @@ public:
 protected:
     // Also the elements.
     void listHolds(std::vector<const Ref*>& holds) const override;
+    void listNodesHeldThrough(std::vector<const Ref*>& nodes) const override;
 
     void adaptRenderers() override;
     // The measurer of one text piece in the element's style: a label, of the font file

@@ -301,6 +301,8 @@ bool SkinNode::attachPart(gx::Node* part, const std::string& boneName) {
         gx::log("SkinNode::attachPart: the part is the node itself or holds it (one of its parents, say)");
         return false;
     }
+    if (!mayHoldPart(part, "SkinNode::attachPart"))
+        return false;
     _parts.emplace(part, boneName);
     part->retain();
     attachToBone(part, boneName);

@@ -18,7 +18,6 @@ public:
     virtual ~GestureRecognizer() = default;
 
     State state() const { return _state; }
-    View* view() const { return _view; }
     bool isEnabled() const { return _enabled; }
     void setEnabled(bool enabled) { _enabled = enabled; }
     void setAction(Action action) { _action = std::move(action); }
@@ -35,8 +34,6 @@ protected:
     Point _location; // in the window
 
 private:
-    friend class View;
-    View* _view = nullptr;
     State _state = State::Possible;
     bool _enabled = true;
     Action _action;

@@ -45,7 +45,6 @@ void View::touchesCancelled(const std::vector<Touch>& touches) {
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
     if (!recognizer)
         return;
-    recognizer->_view = this;
     _recognizers.push_back(std::move(recognizer));
 }
 

@@ -35,7 +35,7 @@ ALLOWED = [
     ("2d", "director", "a new node takes the running Director's scheduler and event dispatcher"),
     ("2d", "platform", "a layer switches the device accelerometer on and off"),
     ("renderer", "director", "built-in uniforms read the Director's matrix stacks"),
-    ("renderer", "2d", "a program state and a material hold the node they are bound to weakly, by its object id"),
+    ("renderer", "2d", "a program state and a material hold the node they are bound to weakly, by its object id; a texture knows the nine-patch insets of its sprite frames by their object ids"),
     ("renderer", "3d", "mesh buffers are made from the model reader's mesh records and part boxes"),
     ("director", "platform", "the Director drives the GL view and the application's frame interval"),
     ("platform", "director", "the GL view and the frame caller drive the Director"),

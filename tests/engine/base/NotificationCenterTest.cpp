@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -123,5 +124,54 @@ TEST_F(NotificationCenterTest, ATargetDestroyedByAnEarlierObserverIsNotCalled) {
     };
     center->postNotification("N");
     EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"a", nullptr}}));
+}
+
+// A target or sender that went away without removing its registrations, and a new object made
+// at its address: the new one is not taken for the old, and the old is never called.
+TEST_F(NotificationCenterTest, AnObjectGoneWithoutRemovingIsNotTakenForOneAtItsAddress) {
+    struct Row {
+        const char* name;
+        bool senderGoes; // else the target goes
+    };
+    for (const Row row : {Row{"target", false}, Row{"sender", true}}) {
+        SCOPED_TRACE(row.name);
+        g_calls.clear();
+        alignas(Listener) unsigned char storage[sizeof(Listener)];
+        auto* first = new (storage) Listener("first");
+        if (row.senderGoes)
+            observe(a, "N", first);
+        else
+            center->addObserver(first, GX_CALLFUNCO_SELECTOR(Listener::onNote), "N", nullptr);
+        first->~Listener();
+        auto* second = new (storage) Listener("second");
+        ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+
+        if (row.senderGoes) {
+            // Neither a null post, which hands the registered sender, nor one from the new
+            // object reaches the registration limited to the gone sender.
+            center->postNotification("N");
+            center->postNotification("N", second);
+            EXPECT_TRUE(g_calls.empty());
+            EXPECT_EQ(center->removeAllObservers(&a), 0);
+        } else {
+            // The new object registers afresh and gets only its own calls; the gone one's
+            // registration is not its to remove.
+            EXPECT_EQ(center->removeAllObservers(second), 0);
+            observe(*second, "N", nullptr);
+            center->postNotification("N");
+            EXPECT_EQ(g_calls, (std::vector<Call>{{"second", nullptr}}));
+            EXPECT_EQ(center->removeAllObservers(second), 1);
+        }
+        second->~Listener();
+    }
+}
+
+TEST_F(NotificationCenterTest, ATargetFreedWithoutRemovingIsNotCalled) {
+    auto* gone = new Listener("gone");
+    center->addObserver(gone, GX_CALLFUNCO_SELECTOR(Listener::onNote), "N", nullptr);
+    observe(a, "N", nullptr);
+    gone->release();
+    center->postNotification("N");
     EXPECT_EQ(g_calls, (std::vector<Call>{{"a", nullptr}}));
 }

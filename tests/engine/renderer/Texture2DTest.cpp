@@ -1,8 +1,10 @@
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "TextureTestSupport.h"
+#include "2d/SpriteFrame.h"
 #include "math/Vec2.h"
 #include "platform/Device.h"
 #include "renderer/FontDefinition.h"
@@ -175,13 +177,25 @@ TEST_F(TextureGLTest, FormatNamesSizesAndDescription) {
 TEST_F(TextureGLTest, NinePatchInsetsPerFrameFallBackToTheWholeTexture) {
     auto* texture = new Texture2D();
     EXPECT_FALSE(texture->isContain9PatchInfo());
-    auto* frame = reinterpret_cast<gx::SpriteFrame*>(texture); // any distinct key
+    auto* frame = new gx::SpriteFrame();
     texture->addSpriteFrameCapInset(nullptr, gx::Rect(1, 2, 3, 4));
     texture->addSpriteFrameCapInset(frame, gx::Rect(5, 6, 7, 8));
     EXPECT_TRUE(texture->isContain9PatchInfo());
     EXPECT_TRUE(texture->getSpriteFrameCapInset(frame).equals(gx::Rect(5, 6, 7, 8)));
     texture->removeSpriteFrameCapInset(frame);
     EXPECT_TRUE(texture->getSpriteFrameCapInset(frame).equals(gx::Rect(1, 2, 3, 4)));
+
+    frame->release();
+
+    // A frame gone with its insets still kept, and a new one made at its address: the new one
+    // has the texture's own insets, not the gone one's.
+    alignas(gx::SpriteFrame) unsigned char storage[sizeof(gx::SpriteFrame)];
+    auto* gone = new (storage) gx::SpriteFrame();
+    texture->addSpriteFrameCapInset(gone, gx::Rect(5, 6, 7, 8));
+    gone->~SpriteFrame();
+    auto* reused = new (storage) gx::SpriteFrame();
+    EXPECT_TRUE(texture->getSpriteFrameCapInset(reused).equals(gx::Rect(1, 2, 3, 4)));
+    reused->~SpriteFrame();
     texture->release();
 }
 
