@@ -328,6 +328,11 @@ void Node::setParent(Node* parent) {
     if (_holdersBelow != 0)
         for (Node* above = _parent; above != nullptr; above = above->_parent)
             above->_holdersBelow += _holdersBelow;
+    // Up only as far as a bound grows: a leaf added to a tall tree stops at its parent.
+    std::uint32_t height = _heightBound + 1;
+    for (Node* above = _parent; above != nullptr && above->_heightBound < height;
+         above = above->_parent, ++height)
+        above->_heightBound = height;
     _transformUpdated = _transformDirty = _inverseDirty = true;
 }
 

@@ -564,6 +564,9 @@ protected:
     mutable std::uint32_t _levelsAboveAsPart = 0;
     mutable std::uint32_t _depthWalk = 0;
     mutable std::uint32_t _depthLevel = 0;
+    // The levels at and below this node through its children: raised as children join, never
+    // lowered when they leave, so a bound; a check that walks the subtree makes it exact.
+    mutable std::uint32_t _heightBound = 1;
     // The nodes at or below this one (through both lists of children) that hold beyond the
     // tree, and whether this one does (sticky: noted when the loop check is asked for such a
     // hold, or found when the node joins a parent or a child leaves it while still held).

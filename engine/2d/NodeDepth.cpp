@@ -44,6 +44,11 @@ bool Node::mayHoldPart(const Node* part, const char* call) const {
 bool Node::fitsTreeDepth(const Node* below, bool asPart, const char* call) const {
     constexpr std::uint32_t cap = SizeCaps::kTreeDepth;
     const std::uint32_t above = levelsAbove() + 1; // this node and the levels above it
+    // A subtree that holds nothing beside its children has no parts to mark: its height bound
+    // answers without a walk, so an add costs the levels above, not the subtree.
+    if (!asPart && below->_holdersBelow == 0 && above + below->_heightBound <= cap &&
+        !below->holdsBeyondTree())
+        return true;
     // Each node reached at the deepest level a path to it gives (a part may be held twice),
     // walked without recursion and no further than the cap allows. The lists are kept between
     // checks: listHolds never calls out, so no check runs inside another.
@@ -82,6 +87,8 @@ bool Node::fitsTreeDepth(const Node* below, bool asPart, const char* call) const
         ScriptRefusal::note(text);
         return false;
     }
+    // The walk went to the bottom: the subtree's height, parts counted, is known.
+    below->_heightBound = deepest;
     // Taken: every part within `below` lies as deep as this walk reached its holder, at least.
     if (asPart)
         below->_levelsAboveAsPart = std::max(below->_levelsAboveAsPart, above);

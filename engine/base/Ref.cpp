@@ -162,7 +162,8 @@ namespace {
 void noteRefusedLoop() {
     ScriptRefusal::note(
         "refused a hold that would close a loop (an object given is the receiver, or holds it "
-        "through its children or what it keeps); it would never be freed");
+        "through its children or what it keeps); it would never be freed",
+        ScriptRefusal::Kind::Loop);
 }
 } // namespace
 

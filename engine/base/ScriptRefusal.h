@@ -11,13 +11,20 @@ namespace gx {
 // outside any bound call (the engine's own calls), it is dropped.
 class ScriptRefusal {
 public:
-    static void note(std::string text) {
-        if (t_scope != nullptr && t_scope->_text.empty())
+    // A loop refusal is one a binding may put in words of its own (the argument that would
+    // hold its receiver); any other (a cap) is raised as noted.
+    enum class Kind { Loop, Other };
+
+    static void note(std::string text, Kind kind = Kind::Other) {
+        if (t_scope != nullptr && t_scope->_text.empty()) {
             t_scope->_text = std::move(text);
+            t_scope->_kind = kind;
+        }
     }
     // Whether the bound call under way has noted a refusal: a binding that reports a false
     // answer in words of its own leaves that refusal to be raised instead.
     static bool isNoted() { return t_scope != nullptr && !t_scope->_text.empty(); }
+    static bool isNoted(Kind kind) { return isNoted() && t_scope->_kind == kind; }
     // That refusal's text; empty when none.
     static std::string noted() { return t_scope != nullptr ? t_scope->_text : std::string(); }
 
@@ -36,6 +43,7 @@ public:
         friend class ScriptRefusal;
         Scope* _outer;
         std::string _text;
+        Kind _kind = Kind::Other;
     };
 
 private:

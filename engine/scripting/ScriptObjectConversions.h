@@ -199,7 +199,8 @@ int setRefusingCycle(lua_State* L) {
         return bindingArgumentError(L, Setter.bindingName, &error);
     if (argument == nullptr && !Setter.nilAllowed)
         return bindingNullArgument(L, Setter.scriptName, 1, Setter.argument, Setter.argumentType);
-    if (!(self->*Set)(argument) && !ScriptRefusal::isNoted())
+    // A cap the setter met is raised as noted; a loop in the setter's own words.
+    if (!(self->*Set)(argument) && !ScriptRefusal::isNoted(ScriptRefusal::Kind::Other))
         return luaL_error(L, "%s: argument 1 ('%s') %s", Setter.scriptName, Setter.argument, Setter.refusal);
     return 0;
 }
