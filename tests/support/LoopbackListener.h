@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace testsupport {
 
 // The socket, or -1 (nothing left open); *port gets the port it listens on.
@@ -24,6 +26,19 @@ inline int listenOnLoopback(int* port, int backlog = 8) {
     }
     *port = ntohs(address.sin_port);
     return fd;
+}
+
+// What a client sent up to the end of its request head (less when it hung up first).
+inline std::string readRequestHead(int connection) {
+    std::string head;
+    char chunk[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(connection, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        head.append(chunk, size_t(n));
+    }
+    return head;
 }
 
 } // namespace testsupport

@@ -56,14 +56,7 @@ public:
 
 private:
     void serve(int connection) {
-        std::string head;
-        char chunk[1024];
-        while (head.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::read(connection, chunk, sizeof chunk);
-            if (n <= 0)
-                break;
-            head.append(chunk, size_t(n));
-        }
+        const std::string head = readRequestHead(connection);
         if (head.find(" /slow") == std::string::npos) {
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
             (void)::write(connection, reply.data(), reply.size());

@@ -25,14 +25,7 @@ public:
             const int connection = ::accept(_listener, nullptr, nullptr);
             if (connection < 0)
                 return;
-            std::string head;
-            char chunk[1024];
-            while (head.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::read(connection, chunk, sizeof chunk);
-                if (n <= 0)
-                    break;
-                head.append(chunk, size_t(n));
-            }
+            (void)testsupport::readRequestHead(connection);
             (void)::write(connection, reply.data(), reply.size());
             std::this_thread::sleep_for(std::chrono::duration<double>(holdSeconds));
             ::close(connection);
