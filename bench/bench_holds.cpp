@@ -1,6 +1,6 @@
 // What the holds that keep engine objects alive cost, each beside what it is weighed against:
 // an addChild whose child has a 10,000-node subtree beside one of 10 nodes, and its loop check
-// alone (which should not walk the subtree); the visit of a node with 256 children, whose copy of
+// alone (neither should walk the subtree); the visit of a node with 256 children, whose copy of
 // the list once went on the heap above 32, and an enter and exit of those children, whose pass
 // once retained and released each child in its copy, each beside a plain loop over the same
 // children; and a repeat restarting its inner action every step beside a plain loop doing the
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"BM_AddChild/10000", "BM_AddChild/10", "addChild of a 10,000-node subtree / of a 10-node one",
-          "no target: the depth check still walks the subtree"},
+          "at most 1.5x"},
          {"BM_LoopCheck/10000", "BM_LoopCheck/10", "its loop check, 10,000-node subtree / 10-node one",
           "at most 1.5x"},
          {"BM_VisitWideNode", "BM_PlainLoopTransforms",

@@ -220,15 +220,20 @@ TEST(WebView, TheProgramsEndStopsAPageLoadingWithoutWaitingOnThePeer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            testsupport::TricklingPeer peer;
-            LoadRecorder recorder;
-            auto view = loadingFrom(peer, recorder);
-            const auto start = std::chrono::steady_clock::now();
-            host::TransferThreads::shared().stop();
-            const bool prompt = secondsSince(start) < 5.0;
-            const bool joined = host::TransferThreads::shared().running() == 0;
-            const bool ended = waitUntil([&] { return peer.slowOpen() == 0; });
-            std::exit(prompt && joined && ended ? 0 : 1);
+            bool passed = false;
+            {
+                testsupport::TricklingPeer peer;
+                LoadRecorder recorder;
+                auto view = loadingFrom(peer, recorder);
+                const auto start = std::chrono::steady_clock::now();
+                host::TransferThreads::shared().stop();
+                const bool prompt = secondsSince(start) < 5.0;
+                const bool joined = host::TransferThreads::shared().running() == 0;
+                const bool ended = waitUntil([&] { return peer.slowOpen() == 0; });
+                passed = prompt && joined && ended;
+            }
+            // The peer's threads are joined before the exit, which would report them leaked.
+            std::exit(passed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
