@@ -160,16 +160,15 @@ BENCHMARK(BM_PlainLoopRestarts);
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"BM_AddChild/10000", "BM_AddChild/10", "addChild of a 10,000-node subtree / of a 10-node one",
-          "at most 1.5x"},
-         {"BM_LoopCheck/10000", "BM_LoopCheck/10", "its loop check, 10,000-node subtree / 10-node one",
-          "at most 1.5x"},
-         {"BM_VisitWideNode", "BM_PlainLoopTransforms",
-          "visit of 256 children / their transforms in a plain loop", "no target"},
-         {"BM_EnterExitPasses", "BM_PlainLoopVisibility",
-          "enter and exit of 256 children / a plain loop over them", "no target"},
-         {"BM_RepeatRestarts", "BM_PlainLoopRestarts", "a repeat restarting its inner action / a plain loop",
-          "no target"}});
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_AddChild/10000", "BM_AddChild/10",
+                                  "addChild of a 10,000-node subtree / of a 10-node one", "at most 1.5x"},
+                                 {"BM_LoopCheck/10000", "BM_LoopCheck/10",
+                                  "its loop check, 10,000-node subtree / 10-node one", "at most 1.5x"},
+                                 {"BM_VisitWideNode", "BM_PlainLoopTransforms",
+                                  "visit of 256 children / their transforms in a plain loop", "no target"},
+                                 {"BM_EnterExitPasses", "BM_PlainLoopVisibility",
+                                  "enter and exit of 256 children / a plain loop over them", "no target"},
+                                 {"BM_RepeatRestarts", "BM_PlainLoopRestarts",
+                                  "a repeat restarting its inner action / a plain loop", "no target"}});
 }
