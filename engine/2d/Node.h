@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/BindingAnnotations.h"
+#include "base/NestingWalk.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
@@ -562,8 +563,7 @@ protected:
     // The levels above this node through what holds it as a part: the most it was taken at,
     // never lowered, so a bound whatever holds it now. The depth checks' own marks beside it.
     mutable std::uint32_t _levelsAboveAsPart = 0;
-    mutable std::uint32_t _depthWalk = 0;
-    mutable std::uint32_t _depthLevel = 0;
+    mutable NestingMarks _depthMarks;
     // The levels at and below this node through its children: raised as children join, never
     // lowered when they leave, so a bound; a check that walks the subtree makes it exact.
     mutable std::uint32_t _heightBound = 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/NestingWalk.h"
 #include "base/ScriptRefusal.h"
 #include "base/SizeCaps.h"
 
@@ -49,37 +50,19 @@ bool Node::fitsTreeDepth(const Node* below, bool asPart, const char* call) const
     if (!asPart && below->_holdersBelow == 0 && above + below->_heightBound <= cap &&
         !below->holdsBeyondTree())
         return true;
-    // Each node reached at the deepest level a path to it gives (a part may be held twice),
-    // walked without recursion and no further than the cap allows. The lists are kept between
-    // checks: listHolds never calls out, so no check runs inside another.
-    static std::uint32_t walk = 0;
-    static std::vector<const Node*> pending;
     static std::vector<const Node*> reached;
-    static std::vector<const Ref*> nested;
-    const std::uint32_t mark = ++walk;
-    pending.clear();
-    reached.clear();
-    std::uint32_t deepest = 1;
-    below->_depthWalk = mark;
-    below->_depthLevel = 1;
-    pending.push_back(below);
-    while (!pending.empty() && above + deepest <= cap) {
-        const Node* node = pending.back();
-        pending.pop_back();
-        reached.push_back(node);
-        const std::uint32_t level = node->_depthLevel + 1;
-        nested.clear();
-        listNested(node, nested);
-        for (const Ref* held : nested) {
-            const auto* next = dynamic_cast<const Node*>(held);
-            if (next == nullptr || (next->_depthWalk == mark && next->_depthLevel >= level))
-                continue;
-            next->_depthWalk = mark;
-            next->_depthLevel = level;
-            deepest = std::max(deepest, level);
-            pending.push_back(next);
-        }
-    }
+    const std::uint32_t deepest = walkNesting(
+        below, above < cap ? cap - above : 0,
+        [](const Node* node) -> NestingMarks& { return node->_depthMarks; },
+        [](const Node* node, std::vector<const Node*>& next) {
+            static std::vector<const Ref*> nested;
+            nested.clear();
+            listNested(node, nested);
+            for (const Ref* held : nested)
+                if (const auto* part = dynamic_cast<const Node*>(held))
+                    next.push_back(part);
+        },
+        reached);
     if (above + deepest > cap) {
         const std::string text = std::string(call) + ": the tree would be deeper than the cap of " +
                                  std::to_string(cap) + " levels (SizeCaps::kTreeDepth); nothing is added";
@@ -92,10 +75,11 @@ bool Node::fitsTreeDepth(const Node* below, bool asPart, const char* call) const
     // Taken: every part within `below` lies as deep as this walk reached its holder, at least.
     if (asPart)
         below->_levelsAboveAsPart = std::max(below->_levelsAboveAsPart, above);
+    static std::vector<const Ref*> nested;
     for (const Node* node : reached) {
         nested.clear();
         listNested(node, nested);
-        const std::uint32_t partLevels = above + node->_depthLevel;
+        const std::uint32_t partLevels = above + node->_depthMarks.level;
         for (const Ref* held : nested)
             if (const auto* part = dynamic_cast<const Node*>(held); part != nullptr && part->_parent != node)
                 part->_levelsAboveAsPart = std::max(part->_levelsAboveAsPart, partLevels);

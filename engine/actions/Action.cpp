@@ -7,6 +7,7 @@
 
 #include "2d/Node.h"
 #include "base/Log.h"
+#include "base/NestingWalk.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/ScriptRefusal.h"
 #include "base/SizeCaps.h"
@@ -67,38 +68,19 @@ bool Action::mayHoldInner(const Action* inner, const char* call) const {
         return true;
     constexpr std::uint32_t cap = SizeCaps::kActionDepth;
     const std::uint32_t above = _levelsAbove + 1; // this action and the levels above it
-    // Each action reached at the deepest level a path to it gives (one action may be held
-    // twice, as a sequence of the same action), walked without recursion and no further than
-    // the cap allows. The lists are kept between checks: listHolds never calls out, so no check
-    // runs inside another.
-    static std::uint32_t walk = 0;
-    static std::vector<const Action*> pending;
     static std::vector<const Action*> reached;
-    static std::vector<const Ref*> holds;
-    const std::uint32_t mark = ++walk;
-    pending.clear();
-    reached.clear();
-    std::uint32_t deepest = 1;
-    inner->_nestingWalk = mark;
-    inner->_nestingLevel = 1;
-    pending.push_back(inner);
-    while (!pending.empty() && above + deepest <= cap) {
-        const Action* action = pending.back();
-        pending.pop_back();
-        reached.push_back(action);
-        const std::uint32_t level = action->_nestingLevel + 1;
-        holds.clear();
-        action->listHolds(holds);
-        for (const Ref* held : holds) {
-            const auto* next = dynamic_cast<const Action*>(held);
-            if (next == nullptr || (next->_nestingWalk == mark && next->_nestingLevel >= level))
-                continue;
-            next->_nestingWalk = mark;
-            next->_nestingLevel = level;
-            deepest = std::max(deepest, level);
-            pending.push_back(next);
-        }
-    }
+    const std::uint32_t deepest = walkNesting(
+        inner, above < cap ? cap - above : 0,
+        [](const Action* action) -> NestingMarks& { return action->_nestingMarks; },
+        [](const Action* action, std::vector<const Action*>& next) {
+            static std::vector<const Ref*> holds;
+            holds.clear();
+            action->listHolds(holds);
+            for (const Ref* held : holds)
+                if (const auto* nested = dynamic_cast<const Action*>(held))
+                    next.push_back(nested);
+        },
+        reached);
     if (above + deepest > cap) {
         const std::string text = std::string(call) + ": the actions would nest deeper than the cap of " +
                                  std::to_string(cap) +
@@ -108,7 +90,7 @@ bool Action::mayHoldInner(const Action* inner, const char* call) const {
         return false;
     }
     for (const Action* action : reached)
-        action->_levelsAbove = std::max(action->_levelsAbove, above + action->_nestingLevel - 1);
+        action->_levelsAbove = std::max(action->_levelsAbove, above + action->_nestingMarks.level - 1);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/BindingAnnotations.h"
 #include "base/Clonable.h"
+#include "base/NestingWalk.h"
 #include "base/Ref.h"
 #include "base/TrackedRef.h"
 
@@ -82,8 +83,7 @@ protected:
     // lowered, so a bound whatever holds it now (an action knows no holder). The nesting
     // check's own marks beside it.
     mutable std::uint32_t _levelsAbove = 0;
-    mutable std::uint32_t _nestingWalk = 0;
-    mutable std::uint32_t _nestingLevel = 0;
+    mutable NestingMarks _nestingMarks;
 
 private:
     Action(const Action&) = delete;
