@@ -77,6 +77,15 @@ protected:
         std::string output;
         runCaptured(output);
     }
+    // A soft restart asked by the game and the frame that carries it out, its output dropped.
+    void softRestart() {
+        gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        gx::Director::getInstance()->mainLoop();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
     // Dispatches each service's event on the Director of the moment; what the scripts heard.
     std::string heardEvents() {
         gx::EventDispatcher* dispatcher = gx::Director::getInstance()->getEventDispatcher();
@@ -244,12 +253,7 @@ TEST_F(VostelTest, TheServicesHearTheirEventsAfterSoftRestarts) {
     for (int restarts = 0; restarts < 3; ++restarts) {
         SCOPED_TRACE(restarts);
         EXPECT_EQ(heardEvents(), "push true|play true|memory|life 4");
-        gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        gx::Director::getInstance()->mainLoop();
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        softRestart();
     }
 }
 
@@ -262,12 +266,7 @@ TEST_F(VostelTest, ASoftRestartDropsTheServicesHandlersOfTheOldState) {
     ASSERT_NE(TamCameraManager::getInstance()->getCaptureHandler(), 0);
     // The next run registers none.
     writeBytes(bundlePath() + "PelvarnS_arm64", package({{"Main", "heard = {}"}}));
-    gx::LuaEngine::getInstance()->executeString("kel.Vostel:getInstance():purgeGame()");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    gx::Director::getInstance()->mainLoop();
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    softRestart();
     EXPECT_EQ(TamAudioManager::getInstance()->getPlayHandler(), 0);
     EXPECT_EQ(TamAudioManager::getInstance()->getRecordHandler(), 0);
     EXPECT_EQ(TamPushNotificationCenter::getInstance()->getNotificationHandler(), 0);
