@@ -93,7 +93,7 @@ BENCHMARK(BM_PlainLoopDispatch);
 int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
                                 {{"BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass",
-                                  "scheduler update pass / plain loop", "target at most 4x; see the README"},
+                                  "scheduler update pass / plain loop", "target at most 4x; see doc/benchmarks.md"},
                                  {"BM_CustomEventDispatch", "BM_PlainLoopDispatch",
                                   "custom event dispatch / plain loop", "no target"}});
 }

@@ -83,7 +83,7 @@ WARNED_SAMPLES = 4
 # more than the larger of its figure in FLOORS (at least so much, and at least this share of
 # its median) and CHANCE_MARGIN times the climb that CHANCE_SHARE of DEALS random deals of its
 # scatter about the line to the same times stay under. The figures come from the noise of
-# recorded runs (README, Soak).
+# recorded runs (doc/soak.md).
 DEALS = 400
 CHANCE_SHARE = 0.99
 CHANCE_MARGIN = 1.5
