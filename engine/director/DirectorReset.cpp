@@ -31,6 +31,7 @@
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "transitions/TransitionScene.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -147,6 +148,8 @@ void Director::reset() {
     if (_textureCache)
         _textureCache->waitForQuit();
     FileUtils::destroyInstance();
+    // The next run names each missing file again.
+    MissingFile::forgetNoted();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
     GLProgramStateCache::destroyInstance();
