@@ -24,7 +24,7 @@ void MissingFile::note(const std::string& name, const char* what, const char* as
         return;
     {
         std::lock_guard<std::mutex> lock(s_notedMutex);
-        if (!s_noted.insert(name).second)
+        if (!s_noted.insert(std::string(what) + '\0' + name).second)
             return;
     }
     const PlaceProvider provider = s_placeProvider.load();

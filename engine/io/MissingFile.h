@@ -7,7 +7,7 @@ namespace gx {
 // A file a loader asked for and did not find. Every loader that gives up on a name it cannot
 // find says so here, with its own name for what asked; the note writes one log line naming
 // the file, what it was wanted as, what asked for it and, inside a script's call, the script's
-// file:line and the call, once per name and run, so a game that asks every frame does not
+// file:line and the call, once per name (of each kind) and run, so a game that asks every frame does not
 // flood the log. Any thread.
 class MissingFile {
 public:

@@ -86,7 +86,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             texture->release();
         }
         image->release();
-    } else {
+    } else if (!path.empty()) {
         MissingFile::note(path, "image", "TextureCache::addImage");
     }
     return defaultTextureFor(path);

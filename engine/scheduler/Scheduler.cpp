@@ -101,11 +101,9 @@ Scheduler::~Scheduler() {
 
 void Scheduler::setTimeScale(float timeScale) {
     if (!std::isfinite(timeScale)) {
-        log("Scheduler::setTimeScale: %g refused: a time scale must be a finite number", double(timeScale));
-        ScriptRefusal::note("a time scale must be a finite number, not " +
-                            std::string(std::isnan(timeScale) ? "nan"
-                                        : timeScale > 0       ? "inf"
-                                                              : "-inf"));
+        const char* shown = std::isnan(timeScale) ? "nan" : timeScale > 0 ? "inf" : "-inf";
+        log("Scheduler::setTimeScale: %s refused: a time scale must be a finite number", shown);
+        ScriptRefusal::note(std::string("a time scale must be a finite number, not ") + shown);
         return;
     }
     _timeScale = timeScale;

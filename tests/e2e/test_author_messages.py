@@ -29,8 +29,9 @@ MISSING = [
     ('missing download address "", asked for by TamHttpClient::download', 34, "TamHttpClient:download"),
 ]
 
-CONTROL = 'gx.UserDefault:setStringForKey: not stored: cannot store "name": text holds a control character that XML cannot carry'
-NOT_UTF8 = 'gx.UserDefault:setStringForKey: not stored: cannot store "name": text is not valid UTF-8'
+REFUSED = 'gx.UserDefault:setStringForKey: not stored: cannot store "name": '
+CONTROL = REFUSED + "text holds a control character that XML cannot carry at /name"
+NOT_UTF8 = REFUSED + "text is not valid UTF-8 at /name"
 
 EXPECTED = [
     "play2d -1",
@@ -67,7 +68,7 @@ class AuthorMessages(unittest.TestCase):
                 self.assertEqual(len(said), 1, result.stdout)
                 self.assertRegex(said[0], re.escape(text) + r" \(.*Main.*:%d, %s\)$" % (line, re.escape(call)))
         self.assertIn("UserDefault::setStringForKey: not stored: cannot store \"name\": text holds a control "
-                      "character that XML cannot carry", result.stdout)
+                      "character that XML cannot carry at /name", result.stdout)
         self.assertIn("Scheduler::setTimeScale: inf refused: a time scale must be a finite number", result.stdout)
 
 

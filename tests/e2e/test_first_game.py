@@ -65,8 +65,11 @@ class FirstGame(unittest.TestCase):
             self.assertNotIn("script error", result.stdout)
             for noise in ("not found", "can not get file data", "init result"):
                 self.assertNotIn(noise, result.stdout)
-            width, height, _ = read_png(os.path.join(work, "first", "frame.png"))
+            width, height, rows = read_png(os.path.join(work, "first", "frame.png"))
             self.assertEqual((width, height), (960, 640))
+            # The label's white letters stand on the cleared frame.
+            bright = sum(1 for row in rows for i in range(0, len(row), 4) if min(row[i:i + 3]) > 200)
+            self.assertGreater(bright, 100, "the label is drawn")
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ class LogOutput(unittest.TestCase):
                                    stderr=subprocess.DEVNULL)
             said = b""
             try:
-                deadline = time.monotonic() + 240
+                deadline = time.monotonic() + 120
                 while b"before the endless loop\n" not in said and time.monotonic() < deadline:
                     ready, _, _ = select.select([run.stdout], [], [], deadline - time.monotonic())
                     if not ready:
