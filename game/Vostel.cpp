@@ -170,19 +170,22 @@ int Vostel::requireEntryModules() {
     nxf::CAllocator::instance()->setOption(nxf::CAllocator::kOptionPlainMalloc, 0);
 
     // "Agent" and "CodeRename" are optional: one the game does not have is passed over, so a
-    // game of a "Main" alone starts without a "not found" error for each.
+    // game of a "Main" alone starts without a "not found" error for each. Each is looked for
+    // just before its turn (one may provide the next); those passed over are said in one line
+    // before "Main" runs.
     int result = 0;
     std::string absent;
     for (const char* module : {"Agent", "CodeRename", "Main"}) {
+        const bool main = std::string(module) == "Main";
         const std::string name = folder + (folder.empty() ? "" : ".") + module;
-        if (std::string(module) != "Main" && !hasModule(engine->getLuaStack()->getLuaState(), name)) {
+        if (!main && !hasModule(engine->getLuaStack()->getLuaState(), name)) {
             absent += (absent.empty() ? "" : ", ") + std::string(module);
             continue;
         }
+        if (main && !absent.empty())
+            gx::logToSystem("optional entry scripts not in this game, passed over: %s", absent.c_str());
         result = engine->executeString((prefix + module + "'").c_str());
     }
-    if (!absent.empty())
-        gx::logToSystem("optional entry scripts not in this game, passed over: %s", absent.c_str());
     return result;
 }
 

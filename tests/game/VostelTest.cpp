@@ -200,8 +200,7 @@ TEST_F(VostelTest, EntryModulesAreLookedUpWithoutLanguage) {
     EXPECT_NE(output.find("[lua-log] Main en"), std::string::npos) << output;
     EXPECT_EQ(output.find("wrong Main"), std::string::npos);
     // "Agent" and "CodeRename" are missing: optional, passed over with one line that says so.
-    EXPECT_EQ(countOf(output, "optional entry scripts not in this game, passed over: Agent, CodeRename"),
-              1u)
+    EXPECT_EQ(countOf(output, "optional entry scripts not in this game, passed over: Agent, CodeRename"), 1u)
         << output;
     EXPECT_EQ(output.find("can not get file data"), std::string::npos) << output;
     EXPECT_EQ(output.find("not found"), std::string::npos) << output;

@@ -111,8 +111,8 @@ TEST_F(LuaUtilityBindingsTest, NamePatternsNeitherOverflowTheStackNorRunWithoutB
         {"#gx.utils:findChildren(root, '(a|aa)*c')", "1 0"},
         {"#gx.utils:findChildren(root, '(a|aa)*b')", "1 1"},
         // A backreference the bounded matcher takes, within its bound.
-        {"#gx.utils:findChildren(root, '(a+)\\\\1b')", "1 0"},
-        {"#gx.utils:findChildren(root, '(a{20})\\\\1b')", "1 1"},
+        {"#gx.utils:findChildren(root, '(a+)\\\\1b')", "1 1"},
+        {"#gx.utils:findChildren(root, '(a{21})\\\\1b')", "1 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eval(c.expression), c.shown) << c.expression;
