@@ -63,6 +63,7 @@ class FirstGame(unittest.TestCase):
             self.assertIn("tap 1 at 480,320", lines)
             self.assertLess(lines.index("first game started"), lines.index("tap 1 at 480,320"))
             self.assertEqual([line for line in lines if line.startswith("script error:")], [])
+            self.assertEqual(lines[-1], "script errors: 0", "the section's count line ends the run")
             for noise in ("not found", "can not get file data", "init result"):
                 self.assertNotIn(noise, result.stdout)
             width, height, rows = read_png(os.path.join(work, "first", "frame.png"))
