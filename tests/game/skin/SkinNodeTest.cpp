@@ -369,7 +369,7 @@ TEST_F(SkinNodeTest, APartNamingABoneTheSkeletonLacksIsLeftOut) {
     const bool loaded = node->setSource("ghosted");
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << log;
-    EXPECT_NE(log.find("ghosted/skin: the part \"strip_part\""), std::string::npos) << log;
+    EXPECT_NE(log.find("ghosted: the part \"strip_part\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"ghost\""), std::string::npos) << log;
     EXPECT_EQ(node->getMeshByName("strip"), nullptr);
     for (gx::Mesh* mesh : node->getMeshes())
