@@ -51,10 +51,11 @@ bool compiles(const std::vector<Module>& modules) {
     }
     bool all = true;
     for (const Module& module : modules) {
-        const std::string chunkName = "@" + module.path;
-        if (luaL_loadbuffer(L.get(), module.chunk.data(), module.chunk.size(), chunkName.c_str()) != 0) {
+        // An empty chunk name leaves the message as ":LINE: what", so the path goes in front
+        // whole: Lua would cut a chunk name past 60 bytes.
+        if (luaL_loadbuffer(L.get(), module.chunk.data(), module.chunk.size(), "=") != 0) {
             const char* message = lua_tostring(L.get(), -1);
-            std::fprintf(stderr, "gxpack: %s\n", message != nullptr ? message : module.path.c_str());
+            std::fprintf(stderr, "gxpack: %s%s\n", module.path.c_str(), message != nullptr ? message : "");
             all = false;
         }
         lua_settop(L.get(), 0);
