@@ -2,9 +2,11 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "network/HttpClient.h"
 #include "platform/GLViewImpl.h"
+#include "scripting/LuaStack.h"
 #include "game/Vostel.h"
 #include "host/net/TransferThreads.h"
 #include "sdk/kits/HttpSession.h"
@@ -49,6 +51,8 @@ void AppDelegate::applicationWillEnd() {
     // The web views' loads and the payment provider's notice.
     host::TransferThreads::shared().stop();
     gx::Application::applicationWillEnd();
+    // The script state is gone: no error can come after this line, which a test or a CI job reads.
+    gx::log("script errors: %d", gx::LuaStack::scriptErrorCount());
 }
 
 void AppDelegate::applicationWillRestart() {

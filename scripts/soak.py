@@ -90,6 +90,7 @@ CHANCE_MARGIN = 1.5
 FLOORS = {"heap_kib": (1024, 0.0), "outside_heap_kib": (12288, 0.0), "lua_kib": (128, 0.03)}
 COUNT_FLOOR = (4, 0.02)
 COUNT_COLUMNS = ["lua_kib", "script_refs", "textures", "scheduled", "listeners", "rmi_sessions", "live_refs"]
+ERROR_COUNT = re.compile(r"^script errors: (\d+)$")
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
 
 
@@ -673,9 +674,15 @@ def main():
     for mark in SANITIZER_MARKS:
         if mark in errors:
             failures.append("sanitizer report (%s) in vostel.stderr" % mark)
-    script_errors = [line for _, line in client.lines if "script error" in line]
-    if script_errors:
-        failures.append("%d script errors, the first: %s" % (len(script_errors), script_errors[0]))
+    # vostel's last line counts the script errors it saw, those the demo's handler reported and
+    # those the engine wrote itself; a run cut short has no such line, and its error lines count.
+    script_errors = [line for _, line in client.lines if "script error: " in line]
+    counts = [int(m.group(1)) for _, line in client.lines for m in [ERROR_COUNT.match(line)] if m]
+    count = counts[-1] if counts else len(script_errors)
+    if count:
+        failures.append("%d script errors, the first: %s" % (count, script_errors[0] if script_errors else "?"))
+    elif not counts and status == 0:
+        failures.append("vostel ended without its script error count")
 
     # Restarts met the news download under way, and the runs they started fetched it again.
     if not any(line.endswith("news downloaded") for _, line in client.lines):

@@ -4,7 +4,8 @@
 // of a zip archive, enciphered with XXTEA under the package key from io/Keys.h.
 //   gxpack [--sign PRIVATE_KEY.pem] FOLDER OUTPUT
 // With --sign, OUTPUT.sig receives the Ed25519 signature of OUTPUT, as downloaded
-// packages need.
+// packages need. Every script is compiled as the game would load it: one that does not
+// compile is named with the line of its first error, and no package is written.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
 #include <minizip/zip.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -36,7 +38,29 @@ using tools::zipEntry;
 struct Module {
     std::string key;
     std::string chunk;
+    std::string path; // the file it was read from, for messages
 };
+
+// Whether every module compiles, as the package loader will load it; names each one that does
+// not, with the file and line of its first error ("src/Main.lua:3: '=' expected near 'x'").
+bool compiles(const std::vector<Module>& modules) {
+    std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), lua_close);
+    if (!L) {
+        std::fprintf(stderr, "gxpack: no Lua state to compile the scripts in\n");
+        return false;
+    }
+    bool all = true;
+    for (const Module& module : modules) {
+        const std::string chunkName = "@" + module.path;
+        if (luaL_loadbuffer(L.get(), module.chunk.data(), module.chunk.size(), chunkName.c_str()) != 0) {
+            const char* message = lua_tostring(L.get(), -1);
+            std::fprintf(stderr, "gxpack: %s\n", message != nullptr ? message : module.path.c_str());
+            all = false;
+        }
+        lua_settop(L.get(), 0);
+    }
+    return all;
+}
 
 bool collectModules(const fs::path& folder, std::vector<Module>* modules) {
     std::error_code error;
@@ -49,7 +73,7 @@ bool collectModules(const fs::path& folder, std::vector<Module>* modules) {
             continue;
         std::string key = file.lexically_relative(folder).replace_extension().generic_string();
         std::replace(key.begin(), key.end(), '/', '.');
-        Module module{key, std::string()};
+        Module module{key, std::string(), file.string()};
         if (!readFile(file.string(), &module.chunk)) {
             std::fprintf(stderr, "gxpack: cannot read %s\n", file.c_str());
             return false;
@@ -135,6 +159,10 @@ int main(int argc, char** argv) {
     std::vector<Module> modules;
     if (!collectModules(folder, &modules))
         return 1;
+    if (!compiles(modules)) {
+        std::fprintf(stderr, "gxpack: no package written: a script does not compile\n");
+        return 1;
+    }
     std::string zip;
     if (!zipEntry("modules", moduleTable(modules), Z_DEFAULT_COMPRESSION, output + ".zip-part", &zip)) {
         std::fprintf(stderr, "gxpack: cannot make the zip archive\n");

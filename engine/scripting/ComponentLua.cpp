@@ -89,8 +89,12 @@ bool ComponentLua::loadAndExecuteScript() {
 
     const int top = lua_gettop(L);
     if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
-                             static_cast<int>(data.getSize()), fullPath.c_str()) != 0 ||
-        lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
+                             static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
+        stack->reportLoadFailure(fullPath.c_str());
+        lua_settop(L, top);
+        return false;
+    }
+    if (!stack->callLeavingResults(0, 1) || !lua_istable(L, -1)) {
         lua_settop(L, top);
         return false;
     }

@@ -53,6 +53,56 @@ namespace {
 
 const char* const kTraceback = "__G__TRACKBACK__";
 
+// Script errors seen by every stack of the process (a soft restart makes a new one).
+int s_scriptErrors = 0;
+
+// The message handler of a call made while "__G__TRACKBACK__" is no function: the message
+// with the traceback of the frames it was raised in, for the log.
+int traceScriptError(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (message == nullptr) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
+            message = lua_tostring(L, -1);
+        else
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    std::string text = message;
+    text += "\nstack traceback:";
+    // The frames the error was raised in, from the one that raised it out; a deep recursion
+    // shows its first and last frames only.
+    constexpr int kFirstFrames = 12;
+    constexpr int kLastFrames = 10;
+    lua_Debug frame;
+    int frames = 0;
+    while (lua_getstack(L, frames + 1, &frame) != 0)
+        ++frames;
+    for (int level = 1; level <= frames; ++level) {
+        if (level == kFirstFrames + 1 && frames > kFirstFrames + kLastFrames) {
+            text += "\n\t...";
+            level = frames - kLastFrames;
+            continue;
+        }
+        if (lua_getstack(L, level, &frame) == 0 || lua_getinfo(L, "Snl", &frame) == 0)
+            break;
+        text += "\n\t";
+        text += frame.short_src;
+        if (frame.currentline > 0)
+            text += ":" + std::to_string(frame.currentline);
+        text += ": in ";
+        if (frame.namewhat != nullptr && frame.namewhat[0] != '\0')
+            text += std::string("function '") + frame.name + "'";
+        else if (frame.what != nullptr && frame.what[0] == 'm')
+            text += "main chunk";
+        else if (frame.what != nullptr && frame.what[0] == 'C')
+            text += "?";
+        else
+            text +=
+                std::string("function <") + frame.short_src + ":" + std::to_string(frame.linedefined) + ">";
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
 // Script -> engine -> script calls nest no deeper: every level takes native stack, and a
 // handler that sets off its own event would recurse until the stack overflows.
 constexpr int kMaxCallDepth = 200;
@@ -269,7 +319,14 @@ int LuaStack::reallocateScriptHandler(int handler) {
 }
 
 int LuaStack::executeString(const char* codes) {
-    luaL_loadstring(_luaState, codes);
+    if (codes == nullptr)
+        return 0;
+    if (luaL_loadstring(_luaState, codes) != 0) {
+        // Dropped, as a chunk that does not load is, once the log has its message.
+        reportLoadFailure("a chunk");
+        lua_pop(_luaState, 1);
+        return 0;
+    }
     return executeFunction(0);
 }
 
@@ -297,8 +354,10 @@ int LuaStack::executeScriptFile(const char* filename) {
     if (data.isNull())
         return 0;
     if (luaLoadBuffer(_luaState, reinterpret_cast<const char*>(data.getBytes()),
-                      static_cast<int>(data.getSize()), fullPath.c_str()) != 0)
+                      static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
+        reportLoadFailure(fullPath.c_str());
         return 0;
+    }
     return executeFunction(0);
 }
 
@@ -405,10 +464,34 @@ int LuaStack::insertTraceback(int funcIndex) {
     lua_getglobal(_luaState, kTraceback);
     if (!lua_isfunction(_luaState, -1)) {
         lua_pop(_luaState, 1);
-        return 0;
+        lua_pushcfunction(_luaState, traceScriptError);
     }
     lua_insert(_luaState, funcIndex);
     return funcIndex;
+}
+
+void LuaStack::reportError(int status, int traceback) {
+    ++s_scriptErrors;
+    // "__G__TRACKBACK__" alone reports what it was given; what it never saw (a failure of the
+    // handler itself, memory running out) and what no handler took is written here.
+    const bool ownHandler = lua_tocfunction(_luaState, traceback) == traceScriptError;
+    if (!ownHandler && status == LUA_ERRRUN)
+        return;
+    const char* text = lua_tostring(_luaState, -1);
+    if (ownHandler || text == nullptr)
+        log("script error: %s", text != nullptr ? text : "(no message)");
+    else
+        log("script error: __G__TRACKBACK__ could not report an error: %s", text);
+}
+
+void LuaStack::reportLoadFailure(const char* chunkName) {
+    ++s_scriptErrors;
+    const char* text = lua_tostring(_luaState, -1);
+    log("script error: %s does not load: %s", chunkName, text != nullptr ? text : "(no message)");
+}
+
+int LuaStack::scriptErrorCount() {
+    return s_scriptErrors;
 }
 
 int LuaStack::executeFunction(int numArgs) {
@@ -424,13 +507,25 @@ int LuaStack::executeFunction(int numArgs) {
 
     const int error = callProtected(numArgs, 1, traceback);
 
-    if (error != 0) {
-        lua_pop(_luaState, traceback != 0 ? 2 : 1);
-        return 0;
-    }
-    const int result = resultAsInt(_luaState);
-    lua_pop(_luaState, traceback != 0 ? 2 : 1);
+    // The result or the error, and the message handler below it.
+    const int result = error != 0 ? 0 : resultAsInt(_luaState);
+    lua_pop(_luaState, 2);
     return result;
+}
+
+bool LuaStack::callLeavingResults(int numArgs, int numResults) {
+    const int top = lua_gettop(_luaState);
+    if (numArgs < 0 || numArgs >= top || !lua_isfunction(_luaState, -(numArgs + 1))) {
+        lua_settop(_luaState, numArgs >= 0 && numArgs < top ? top - numArgs - 1 : 0);
+        return false;
+    }
+    const int traceback = insertTraceback(top - numArgs);
+    if (callProtected(numArgs, numResults, traceback) != 0) {
+        lua_pop(_luaState, 2);
+        return false;
+    }
+    lua_remove(_luaState, traceback);
+    return true;
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
@@ -514,15 +609,14 @@ bool LuaStack::executeFunction(int handler, int numArgs, int numResults,
     const int error = callProtected(numArgs, numResults, traceback);
 
     if (error != 0) {
-        lua_pop(_luaState, traceback != 0 ? 2 : 1);
+        lua_pop(_luaState, 2);
         return false;
     }
     if (numResults >= 1 && func)
         func(_luaState, numResults);
     else if (numResults > 0)
         lua_pop(_luaState, numResults); // nobody reads them: drop them so the handler pops cleanly
-    if (traceback != 0)
-        lua_pop(_luaState, 1);
+    lua_pop(_luaState, 1);
     return true;
 }
 
@@ -534,6 +628,8 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     ++_callDepth;
     const int error = lua_pcall(_luaState, numArgs, numResults, traceback);
     --_callDepth;
+    if (error != 0)
+        reportError(error, traceback);
     return error;
 }
 

@@ -13,7 +13,10 @@ namespace gx {
 class __Array;
 
 // Owns the one script state of a game run; the only way native code reaches the scripts.
-// Every call is protected, with the script global "__G__TRACKBACK__" as message handler.
+// Every call is protected, with the script global "__G__TRACKBACK__" as message handler when it
+// is a function at the call; otherwise the stack writes each error to the log itself, as
+// "script error: " with the message and the traceback of the frames it was raised in. A chunk
+// that does not load is logged so too. The call answers 0 either way.
 // Calls nest (script -> engine -> script) at most 200 deep: a call past that fails with a
 // script error, as if the function had raised it.
 class LuaStack : public Ref {
@@ -70,6 +73,11 @@ public:
     // their engine objects, anything else skipped. 0 when the call fails or wants no
     // result; 1 otherwise, also when the id holds no function (the arguments then stay).
     virtual int executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
+    // Calls the function below its numArgs arguments and leaves its numResults results on the
+    // stack; false, with the function and arguments gone, when it raised an error.
+    bool callLeavingResults(int numArgs, int numResults);
+    // Counts and logs the load error on top (a chunk that did not load), leaving it there.
+    void reportLoadFailure(const char* chunkName);
     // Calls the handler and hands numResults results to the reader, which must pop them.
     virtual bool executeFunction(int handler, int numArgs, int numResults,
                                  const std::function<void(lua_State*, int)>& func);
@@ -80,6 +88,10 @@ public:
     virtual void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
     virtual void cleanupXXTEAKeyAndSign();
 
+    // The script errors every stack of the process has seen, those "__G__TRACKBACK__" was
+    // given and chunks that did not load included.
+    static int scriptErrorCount();
+
     // Loads one chunk as a function on the stack; LuaJIT's load status (0 success).
     int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
 
@@ -87,9 +99,13 @@ protected:
     LuaStack() = default;
 
 private:
-    // Pushes "__G__TRACKBACK__" below the function at funcIndex when it is a function;
-    // answers the handler's index, or 0 without one.
+    // Pushes the message handler below the function at funcIndex: "__G__TRACKBACK__" when it
+    // is a function, else the stack's own, which adds the traceback for the log. Answers the
+    // handler's index.
     int insertTraceback(int funcIndex);
+    // Counts the error on top and writes it to the log unless "__G__TRACKBACK__" took it.
+    void reportError(int status, int traceback);
+
     // lua_pcall of the function below the numArgs arguments on top, counted in the nesting
     // depth; past the deepest nesting a function that raises the refusal runs instead.
     int callProtected(int numArgs, int numResults, int traceback);

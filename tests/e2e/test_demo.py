@@ -129,7 +129,7 @@ class Demo(unittest.TestCase):
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240,
                                 env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertNotIn("script error", result.stdout)
+        self.assertIn("script errors: 0", result.stdout.splitlines(), result.stdout)
         logs = [line[len("[lua-log] "):] for line in result.stdout.splitlines() if line.startswith("[lua-log] ")]
         return logs, Frame(shot), shot
 

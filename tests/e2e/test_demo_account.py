@@ -130,7 +130,7 @@ class Servers:
 
 def assert_ran(test, result):
     test.assertEqual(result.returncode, 0, result.stdout)
-    test.assertNotIn("script error", result.stdout)
+    test.assertIn("script errors: 0", result.stdout.splitlines(), result.stdout)
 
 
 class LoginRoad(unittest.TestCase):

@@ -144,6 +144,17 @@ class ScriptPackages(unittest.TestCase):
                          ["Main", "big.Data", "en.ui.Button", "zh.ui.Button"])
         self.assertEqual(dict(modules)["big.Data"], files["big/Data.lua"].encode())
 
+    def test_a_script_that_does_not_compile_is_refused_with_its_file_and_line(self):
+        sources = self.sources("Bad", {"Main.lua": "LuaLog('fine')\n", "ui/Menu.lua": "local a = 1\nlocal b = = 2\n",
+                                       "Agent.lua": "return 'fine'\n"})
+        output = os.path.join(self.tmp, "PelvarnBad_arm64")
+        result = subprocess.run([GXPACK, sources, output], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["gxpack: %s:2: unexpected symbol near '='" % os.path.join(sources, "ui", "Menu.lua"),
+                          "gxpack: no package written: a script does not compile"])
+        self.assertFalse(os.path.exists(output))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,9 @@
-// Runs a fuzz target over files instead of under libFuzzer: every regular file below the
-// given paths, in name order, once. Used by `make test` to replay the seeds and the
-// regression inputs with the normal compiler and its sanitizers.
+// Runs a fuzz target over files instead of under libFuzzer: `fuzz_replay TARGET PATH...` runs
+// TARGET over every regular file below the given paths, in name order, once. Used by
+// `make test` to replay the seeds and the regression inputs with the normal compiler and its
+// sanitizers.
+
+#include "ReplayTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,11 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,21 @@ std::vector<fs::path> inputsBelow(const fs::path& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const ReplayTarget* target = kReplayTargets;
+    while (target->name && (argc < 2 || std::strcmp(target->name, argv[1]) != 0))
+        ++target;
+    if (!target->name) {
+        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...; the targets are:\n");
+        for (const ReplayTarget* t = kReplayTargets; t->name; ++t)
+            std::fprintf(stderr, "  %s\n", t->name);
+        return 1;
+    }
+    // The target sees its paths as a libFuzzer program would, after the program's name.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+    if (target->initialize)
+        target->initialize(&argc, &argv);
     size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         if (!fs::exists(argv[i])) {
@@ -50,7 +64,7 @@ int main(int argc, char** argv) {
             const std::unique_ptr<uint8_t[]> input(new uint8_t[bytes.size() + (bytes.empty() ? 1 : 0)]);
             std::copy(bytes.begin(), bytes.end(), input.get());
             std::fprintf(stderr, "replay: %s (%zu bytes)\n", file.c_str(), bytes.size());
-            LLVMFuzzerTestOneInput(input.get(), bytes.size());
+            target->run(input.get(), bytes.size());
             ++replayed;
         }
     }

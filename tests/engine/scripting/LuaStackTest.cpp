@@ -67,20 +67,52 @@ TEST_F(LuaStackTest, ByteOrderMarkIsSkippedOnlyWhole) {
 }
 
 TEST_F(LuaStackTest, ErrorsGoToTracebackAndAnswerZero) {
-    EXPECT_EQ(_stack->executeString("error('quiet')"), 0);
-    EXPECT_TRUE(loggedLines().empty()); // no handler: nothing written anywhere
+    const int errorsBefore = gx::LuaStack::scriptErrorCount();
+    // No handler: the stack writes the message and the traceback of its frames.
+    EXPECT_EQ(_stack->executeString("local function inner() error('loud') end\n"
+                                    "local function outer() inner() end\n"
+                                    "outer()"),
+              0);
+    ASSERT_EQ(loggedLines().size(), 1u);
+    EXPECT_EQ(loggedLines()[0],
+              "script error: [string \"local function inner() error('loud') end...\"]:1: loud\n"
+              "stack traceback:\n"
+              "\t[C]: in function 'error'\n"
+              "\t[string \"local function inner() error('loud') end...\"]:1: in function 'inner'\n"
+              "\t[string \"local function inner() error('loud') end...\"]:2: in function 'outer'\n"
+              "\t[string \"local function inner() error('loud') end...\"]:3: in main chunk");
     EXPECT_EQ(lua_gettop(_luaState), 0);
+    // An error value that is no text is named by its type.
+    loggedLines().clear();
+    EXPECT_EQ(_stack->executeString("error({})"), 0);
+    ASSERT_EQ(loggedLines().size(), 1u);
+    EXPECT_EQ(loggedLines()[0].rfind("script error: (error object is a table value)\nstack traceback:\n", 0),
+              0u);
 
+    // A handler set: it alone reports the error.
+    loggedLines().clear();
     _stack->executeString("function __G__TRACKBACK__(m) LuaLog('TB', m) end");
     EXPECT_EQ(_stack->executeString("error('boom', 0)"), 0);
-    EXPECT_TRUE(logged("[lua-log] TB boom"));
+    EXPECT_EQ(loggedLines(), std::vector<std::string>{"[lua-log] TB boom"});
     EXPECT_EQ(lua_gettop(_luaState), 0);
+    // A handler that fails itself leaves the error to the stack.
+    loggedLines().clear();
+    _stack->executeString("function __G__TRACKBACK__(m) error('handler down') end");
+    EXPECT_EQ(_stack->executeString("error('boom', 0)"), 0);
+    ASSERT_EQ(loggedLines().size(), 1u);
+    EXPECT_EQ(loggedLines()[0].rfind("script error: __G__TRACKBACK__ could not report an error: ", 0), 0u);
+    _stack->executeString("__G__TRACKBACK__ = nil");
 
-    // Code that does not load: nothing runs and the stack is as before.
+    // Code that does not load: nothing runs, the stack is as before, and the log says why.
+    loggedLines().clear();
     _stack->pushInt(9);
     EXPECT_EQ(_stack->executeString("return ("), 0);
     EXPECT_EQ(lua_gettop(_luaState), 1);
+    EXPECT_EQ(loggedLines(), std::vector<std::string>{
+                                 "script error: a chunk does not load: [string \"return (\"]:1: unexpected "
+                                 "symbol near '<eof>'"});
     _stack->clean();
+    EXPECT_EQ(gx::LuaStack::scriptErrorCount(), errorsBefore + 5);
 
     EXPECT_EQ(_stack->executeGlobalFunction("nothing_here"), 0);
     EXPECT_EQ(lua_gettop(_luaState), 0);

@@ -1,0 +1,3 @@
+-- A module that fails as it loads.
+local settings = nil
+return settings.volume
