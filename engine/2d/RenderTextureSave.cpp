@@ -111,10 +111,12 @@ void RenderTexture::letGoOfUnrenderedSaves() {
             }
             log("RenderTexture: the save to '%s' was never drawn; nothing was written",
                 request.fullPath.c_str());
-            request.done = true;
+            // Done only after the callback: a new save asked from it drops the requests that are
+            // done, and this one is walked.
             const CalloutHold keep(texture);
             if (request.callback)
                 request.callback(texture, request.fullPath, false);
+            request.done = true;
             request.heldUntilRun = false;
             FrameHold::keepTaken(texture);
         }
