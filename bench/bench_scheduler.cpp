@@ -91,9 +91,10 @@ BENCHMARK(BM_PlainLoopDispatch);
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass",
-                                  "scheduler update pass / plain loop", "target at most 4x; see doc/benchmarks.md"},
-                                 {"BM_CustomEventDispatch", "BM_PlainLoopDispatch",
-                                  "custom event dispatch / plain loop", "no target"}});
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_SchedulerUpdatePass", "BM_PlainLoopUpdatePass", "scheduler update pass / plain loop",
+          "target at most 4x; see doc/benchmarks.md"},
+         {"BM_CustomEventDispatch", "BM_PlainLoopDispatch", "custom event dispatch / plain loop",
+          "no target"}});
 }

@@ -4,6 +4,8 @@
 
 #include <minizip/unzip.h>
 
+#include "base/Log.h"
+#include "io/CompressedDataUtils.h"
 #include "game/Bytesbuffer.h"
 
 namespace {
@@ -119,10 +121,27 @@ bool MemoryZipReader::readFirstEntry(Bytesbuffer& target) {
         unzCloseCurrentFile(handle);
         return false;
     }
+    // The entry is inflated whole into memory: within the engine's inflate limit, declared
+    // and read alike.
+    const size_t limit = gx::CompressedDataUtils::getInflateLimit();
+    if (info.uncompressed_size > limit) {
+        gx::logToSystem("zip: the first entry declares %llu bytes, past the limit of %zu; refused",
+                        static_cast<unsigned long long>(info.uncompressed_size), limit);
+        unzCloseCurrentFile(handle);
+        return false;
+    }
     unsigned char chunk[4096];
+    size_t total = 0;
     int read = 0;
-    while ((read = unzReadCurrentFile(handle, chunk, sizeof(chunk))) > 0)
+    while ((read = unzReadCurrentFile(handle, chunk, sizeof(chunk))) > 0) {
+        if (static_cast<size_t>(read) > limit - total) {
+            gx::logToSystem("zip: the first entry inflates past the limit of %zu bytes; refused", limit);
+            unzCloseCurrentFile(handle);
+            return false;
+        }
+        total += static_cast<size_t>(read);
         target.append(chunk, read);
+    }
     unzCloseCurrentFile(handle);
     // A damaged entry is refused rather than served in part.
     return read == 0;

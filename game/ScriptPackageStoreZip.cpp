@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <minizip/unzip.h>
 
-#include "base/Data.h"
-#include "io/FileUtils.h"
 #include "base/Log.h"
+#include "io/CompressedDataUtils.h"
+#include "io/FileUtils.h"
+#include "io/WritableFolders.h"
 #include "game/PackageSignature.h"
 
 namespace {
@@ -18,6 +21,7 @@ constexpr int kZipUpdatePackages = 9;
 struct ZipEntry {
     std::string name;
     bool folder;
+    unz_file_info64 info;
 };
 
 // Names that stay inside the destination: relative, no "..", no backslash, not empty.
@@ -55,19 +59,51 @@ bool listEntries(unzFile archive, std::vector<ZipEntry>& entries) {
             gx::logToSystem("unzip: refused entry \"%s\"", entryName.c_str());
             return false;
         }
-        entries.push_back({entryName, entryName.back() == '/'});
+        entries.push_back({entryName, entryName.back() == '/', info});
     }
     return true;
 }
 
-bool readCurrentEntry(unzFile archive, std::vector<unsigned char>& bytes) {
-    if (unzOpenCurrentFile(archive) != UNZ_OK)
+// Streams the current entry, opened, into the file through the gate, within the inflate
+// limit; the entry is closed, and its checksum checked, before the file takes its place.
+bool writeCurrentEntry(unzFile archive, const unz_file_info64& info, const std::string& name,
+                       const std::string& target) {
+    const size_t limit = gx::CompressedDataUtils::getInflateLimit();
+    if (info.uncompressed_size > limit) {
+        gx::logToSystem("unzip: the entry \"%s\" declares %llu bytes, past the limit of %zu; refused",
+                        name.c_str(), static_cast<unsigned long long>(info.uncompressed_size), limit);
         return false;
-    unsigned char chunk[4096];
-    int read = 0;
-    while ((read = unzReadCurrentFile(archive, chunk, sizeof(chunk))) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + read);
-    return unzCloseCurrentFile(archive) == UNZ_OK && read == 0;
+    }
+    if (unzOpenCurrentFile(archive) != UNZ_OK) {
+        gx::logToSystem("unzip: cannot open the entry \"%s\"", name.c_str());
+        return false;
+    }
+    size_t written = 0;
+    bool open = true;
+    const auto next = [&](unsigned char* buffer, size_t size, std::string& why) -> long {
+        // One byte more than the limit allows tells an entry that reaches past it.
+        const size_t room = limit - written < size ? limit - written + 1 : size;
+        const int read =
+            unzReadCurrentFile(archive, buffer, static_cast<unsigned>(std::min<size_t>(room, 1u << 20)));
+        if (read > 0 && static_cast<size_t>(read) > limit - written) {
+            why = "the entry \"" + name + "\" inflates past the limit of " + std::to_string(limit) + " bytes";
+            return -1;
+        }
+        if (read > 0) {
+            written += static_cast<size_t>(read);
+            return read;
+        }
+        open = false;
+        if (read < 0 || unzCloseCurrentFile(archive) != UNZ_OK) {
+            why = "the entry \"" + name + "\" is damaged";
+            return -1;
+        }
+        return 0;
+    };
+    const bool ok = gx::WritableFolders::writeFileFrom(target, next, "unzip");
+    if (open)
+        unzCloseCurrentFile(archive);
+    return ok;
 }
 
 } // namespace
@@ -110,19 +146,11 @@ bool ScriptPackageStore::extractZip(const std::string& zipPath, const std::strin
                 files->createDirectory(target);
                 continue;
             }
-            std::vector<unsigned char> bytes;
-            if (!readCurrentEntry(archive, bytes)) {
-                ok = false;
-                break;
-            }
-            if (bytes.empty())
-                continue;
             const size_t slash = target.rfind('/');
             if (slash != std::string::npos && slash + 1 > destination.size())
                 files->createDirectory(target.substr(0, slash + 1));
-            gx::Data data;
-            data.copy(bytes.data(), static_cast<ssize_t>(bytes.size()));
-            ok = files->writeDataToFile(data, target);
+            // Empty entries too: an empty file is part of what the archive holds.
+            ok = writeCurrentEntry(archive, entries[i].info, entries[i].name, target);
         }
     }
     unzClose(archive);

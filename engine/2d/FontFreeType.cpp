@@ -14,6 +14,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,6 +72,94 @@ void copyRows(unsigned char* page, int bytesPerPixel, int x, int y, const unsign
                     source + (row * width + firstColumn) * bytesPerPixel,
                     size_t(lastColumn - firstColumn) * bytesPerPixel);
     }
+}
+
+// One row of the bitmap, top first, whichever way FreeType laid the rows out (a negative
+// pitch runs from the bottom row up).
+const unsigned char* bitmapRow(const FT_Bitmap& bitmap, unsigned row) {
+    const size_t stride = size_t(std::abs(bitmap.pitch));
+    return bitmap.pitch >= 0 ? bitmap.buffer + row * stride
+                             : bitmap.buffer + (bitmap.rows - 1 - row) * stride;
+}
+
+// The 8-bit coverage of every pixel mode FreeType renders or keeps in a strike, packed into
+// rows of the glyph's width. False for a mode it does not know, or rows shorter than the
+// pixels of the width need.
+bool toCoverage(const FT_Bitmap& bitmap, GlyphBitmap& glyph) {
+    unsigned width = bitmap.width;
+    unsigned rows = bitmap.rows;
+    size_t rowBytes = 0;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        rowBytes = (size_t(width) + 7) / 8;
+        break;
+    case FT_PIXEL_MODE_GRAY2:
+        rowBytes = (size_t(width) + 3) / 4;
+        break;
+    case FT_PIXEL_MODE_GRAY4:
+        rowBytes = (size_t(width) + 1) / 2;
+        break;
+    case FT_PIXEL_MODE_GRAY:
+    case FT_PIXEL_MODE_LCD_V:
+        rowBytes = width;
+        break;
+    case FT_PIXEL_MODE_LCD:
+        // Three subpixels a pixel, across.
+        rowBytes = width;
+        width /= 3;
+        break;
+    case FT_PIXEL_MODE_BGRA:
+        rowBytes = size_t(width) * 4;
+        break;
+    default:
+        return false;
+    }
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD_V)
+        rows /= 3; // three subpixels a pixel, down
+    if (width == 0 || rows == 0) {
+        glyph.width = long(width);
+        glyph.height = long(rows);
+        return true;
+    }
+    if (bitmap.buffer == nullptr || size_t(std::abs(bitmap.pitch)) < rowBytes)
+        return false;
+    const unsigned grays = bitmap.num_grays > 1 ? bitmap.num_grays : 256;
+    glyph.owned.reset(new unsigned char[size_t(width) * rows]);
+    unsigned char* out = glyph.owned.get();
+    for (unsigned y = 0; y < rows; ++y) {
+        const unsigned char* row = bitmapRow(bitmap, bitmap.pixel_mode == FT_PIXEL_MODE_LCD_V ? y * 3 : y);
+        for (unsigned x = 0; x < width; ++x) {
+            unsigned value = 0;
+            switch (bitmap.pixel_mode) {
+            case FT_PIXEL_MODE_MONO:
+                value = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+                break;
+            case FT_PIXEL_MODE_GRAY2:
+                value = ((row[x / 4] >> (6 - 2 * (x % 4))) & 3) * 85;
+                break;
+            case FT_PIXEL_MODE_GRAY4:
+                value = ((row[x / 2] >> (4 - 4 * (x % 2))) & 15) * 17;
+                break;
+            case FT_PIXEL_MODE_GRAY:
+                value = grays == 256 ? row[x] : std::min(255u, row[x] * 255u / (grays - 1));
+                break;
+            case FT_PIXEL_MODE_LCD:
+                value = (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3;
+                break;
+            case FT_PIXEL_MODE_LCD_V:
+                value = (row[x] + bitmapRow(bitmap, y * 3 + 1)[x] + bitmapRow(bitmap, y * 3 + 2)[x]) / 3;
+                break;
+            default: // BGRA, premultiplied: the coverage is the alpha
+                value = row[4 * x + 3];
+                break;
+            }
+            *out++ = static_cast<unsigned char>(value);
+        }
+    }
+    glyph.width = long(width);
+    glyph.height = long(rows);
+    glyph.data = glyph.owned.get();
+    return true;
 }
 
 } // namespace
@@ -231,19 +320,22 @@ GlyphBitmap FontFreeType::getGlyphBitmap(std::uint64_t code) {
     glyph.rect = Rect(float(metrics.horiBearingX >> 6), float(-(metrics.horiBearingY >> 6)),
                       float(metrics.width >> 6), float(metrics.height >> 6));
     glyph.xAdvance = int(metrics.horiAdvance >> 6);
-    glyph.width = long(slot->bitmap.width);
-    glyph.height = long(slot->bitmap.rows);
-    glyph.data = slot->bitmap.buffer;
-    if (slot->bitmap.pitch != int(slot->bitmap.width) && glyph.data) {
-        // Rows with padding (or bottom-up) are packed so readers can take width as the stride.
-        glyph.owned.reset(new unsigned char[size_t(glyph.width * glyph.height)]);
-        for (long row = 0; row < glyph.height; ++row) {
-            const unsigned char* source =
-                slot->bitmap.pitch > 0 ? slot->bitmap.buffer + row * slot->bitmap.pitch
-                                       : slot->bitmap.buffer + (glyph.height - 1 - row) * -slot->bitmap.pitch;
-            std::memcpy(glyph.owned.get() + row * glyph.width, source, size_t(glyph.width));
-        }
-        glyph.data = glyph.owned.get();
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256 &&
+        bitmap.pitch == int(bitmap.width)) {
+        glyph.width = long(bitmap.width);
+        glyph.height = long(bitmap.rows);
+        glyph.data = bitmap.buffer;
+    } else if (!toCoverage(bitmap, glyph)) {
+        // A strike in a mode this does not know, or rows shorter than their pixels: no glyph
+        // rather than bytes read past FreeType's rows.
+        log("FontFreeType: %s: the glyph %llu comes in pixel mode %d (%u x %u, pitch %d), which is "
+            "not read; it is left out",
+            _fontName.c_str(), static_cast<unsigned long long>(code), int(bitmap.pixel_mode), bitmap.width,
+            bitmap.rows, bitmap.pitch);
+        GlyphBitmap refused;
+        refused.rect.origin = glyph.rect.origin;
+        return refused;
     }
     if (_outlineSize <= 0.0f || glyph.width == 0 || glyph.height == 0)
         return glyph;

@@ -266,7 +266,8 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, s
         if (!state)
             continue;
         state->setUniformVec4("u_color", color);
-        if (_skin && _skin->isPaletteDirty()) {
+        // A skin of no bones has no palette to hand over.
+        if (_skin && _skin->getBoneCount() > 0 && _skin->isPaletteDirty()) {
             ssize_t rows = _skin->getMatrixPaletteSize();
             if (rows > kMaxPaletteBones * 3) {
                 // The programs declare no more rows: the first bones still pose the mesh.

@@ -13,6 +13,7 @@
 #include "3d/NodeData.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
+#include "base/Log.h"
 #include "io/FileUtils.h"
 #include "math/Quaternion.h"
 #include "renderer/GLProgramState.h"
@@ -54,6 +55,15 @@ void setFirstMaterialTexture(Mesh* mesh, const MaterialDatas& materialDatas) {
 void setLinearSampling(Texture2D* texture, const TextureData& entry) {
     Texture2D::TexParams params{GL_LINEAR, GL_LINEAR, entry.wrapS, entry.wrapT};
     texture->setTexParameters(params);
+}
+
+// The first bone a skinned part names that the skeleton (or its absence) lacks; null when
+// the part names none or the skeleton has them all.
+const std::string* boneMissingFrom(const Skeleton3D* skeleton, const ModelData& part) {
+    for (const std::string& name : part.boneNames)
+        if (!skeleton || !skeleton->getBoneByName(name))
+            return &name;
+    return nullptr;
 }
 
 } // namespace
@@ -159,6 +169,7 @@ void Sprite3D::completeAsyncLoad(AsyncLoadParam* param) {
         return;
     if (param->result) {
         clearModel();
+        _modelFile = param->modelPath;
         initFrom(*param->nodeDatas, *param->meshDatas, *param->materialDatas);
         if (Sprite3DCache::getInstance()->getSpriteData(param->modelPath)) {
             param->nodeDatas.reset();
@@ -188,6 +199,7 @@ void Sprite3D::clearModel() {
 
 bool Sprite3D::loadModel(const std::string& modelPath) {
     clearModel();
+    _modelFile = modelPath;
     if (loadFromCache(modelPath))
         return true;
     auto meshDatas = std::make_unique<MeshDatas>();
@@ -255,6 +267,7 @@ bool Sprite3D::loadFromCache(const std::string& path) {
     Sprite3DCache::Sprite3DData* data = Sprite3DCache::getInstance()->getSpriteData(path);
     if (!data)
         return false;
+    _modelFile = path;
     for (MeshVertexData* vertexData : data->meshVertexDatas)
         _meshVertexDatas.pushBack(vertexData);
     _skeleton.reset(Skeleton3D::create(data->nodedatas->skeleton));
@@ -315,6 +328,14 @@ void Sprite3D::createNode(NodeData* nodeData, Node* root, const MaterialDatas& m
             Mesh* mesh = Mesh::create(nodeData->id, getMeshIndexData(part->meshPartId), nullptr);
             if (!mesh->getMeshIndexData())
                 continue;
+            // So is a skinned part naming a bone the skeleton lacks: its vertices would be
+            // posed by the wrong bones, or by none.
+            if (const std::string* missing = boneMissingFrom(_skeleton.get(), *part)) {
+                log("Sprite3D: %s: the part \"%s\" of \"%s\" names the bone \"%s\", which its skeleton "
+                    "lacks; the part is left out",
+                    _modelFile.c_str(), part->meshPartId.c_str(), nodeData->id.c_str(), missing->c_str());
+                continue;
+            }
             _meshes.pushBack(mesh);
             if (_skeleton && !part->boneNames.empty())
                 mesh->setSkin(MeshSkin::create(_skeleton.get(), part->boneNames, part->inverseBindPoses));

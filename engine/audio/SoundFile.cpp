@@ -1,9 +1,12 @@
 #include "audio/SoundFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "base/Log.h"
 
@@ -54,6 +57,29 @@ bool countFrames(SNDFILE* file, int channels, sf_count_t& frames) {
         frames += got;
     }
     return sf_seek(file, 0, SEEK_SET) == 0;
+}
+
+enum class LengthCheck { Trusted, Capped, Count };
+
+// A length the file cannot tell is counted. So is one the file is too small to hold (a
+// compressed stream that inflates past kMaxSampleBytesPerFileByte), which only the file's
+// own frames can settle. A length it may well hold but longer than the cap is cut there.
+LengthCheck checkDeclaredLength(const char* path, const SF_INFO& info) {
+    if (info.frames == SF_COUNT_MAX || info.frames < 0)
+        return LengthCheck::Count;
+    struct stat entry;
+    const std::uint64_t fileBytes =
+        ::stat(path, &entry) == 0 && entry.st_size > 0 ? std::uint64_t(entry.st_size) : 0;
+    const std::uint64_t sampleBytesPerFrame = 2u * std::uint64_t(info.channels);
+    const std::uint64_t plausibleFrames = fileBytes > UINT64_MAX / kMaxSampleBytesPerFileByte
+                                              ? UINT64_MAX
+                                              : fileBytes * kMaxSampleBytesPerFileByte / sampleBytesPerFrame;
+    if (std::uint64_t(info.frames) > plausibleFrames) {
+        log("sound file: \"%s\" declares %lld frames in %llu bytes; counting them", path,
+            static_cast<long long>(info.frames), static_cast<unsigned long long>(fileBytes));
+        return LengthCheck::Count;
+    }
+    return info.frames > sf_count_t(kUnknownLengthFrameCap) ? LengthCheck::Capped : LengthCheck::Trusted;
 }
 
 } // namespace
@@ -109,8 +135,21 @@ SNDFILE* openSoundFile(const char* path, SF_INFO& info) {
         return nullptr;
     }
     SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (file == nullptr || info.frames != SF_COUNT_MAX || info.channels < 1)
+    if (file == nullptr || info.channels < 1)
         return file;
+    if (info.samplerate < 1 || info.samplerate > kMaxSampleRate) {
+        log("sound file: \"%s\" declares %d samples a second, outside 1 to %d", path, info.samplerate,
+            kMaxSampleRate);
+        sf_close(file);
+        return nullptr;
+    }
+    const LengthCheck check = checkDeclaredLength(path, info);
+    if (check == LengthCheck::Trusted)
+        return file;
+    if (check == LengthCheck::Capped) {
+        info.frames = kUnknownLengthFrameCap;
+        return file;
+    }
     sf_count_t frames = 0;
     if (!countFrames(file, info.channels, frames)) {
         // Not seekable back: opened again at its start.

@@ -11,6 +11,7 @@
 #include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "3d/Sprite3DMaterial.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
@@ -150,6 +151,10 @@ void Director::reset() {
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
+    // Materials read from files, and the ready-made ones, hold program states of the caches
+    // below; the next game reads its files afresh.
+    Sprite3DMaterial::releaseCachedMaterial();
+    Sprite3DMaterial::releaseBuiltInMaterial();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GL::invalidateStateCache();

@@ -48,6 +48,12 @@ bool WritableFolders::writeFile(const std::string& path, const void* bytes, size
     return gate().writeFile(path, bytes, size, exactMode, &reason) || refused(operation, path, reason);
 }
 
+bool WritableFolders::writeFileFrom(const std::string& path, const host::FileGate::Source& source,
+                                    const char* operation) {
+    std::string reason;
+    return gate().writeFileFrom(path, source, 0, &reason) || refused(operation, path, reason);
+}
+
 bool WritableFolders::rename(const std::string& from, const std::string& to) {
     std::string reason;
     return gate().rename(from, to, &reason) || refused("rename", from, reason);

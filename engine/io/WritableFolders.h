@@ -25,6 +25,10 @@ public:
     // Through a temporary file renamed over the target (host::FileGate::writeFile).
     static bool writeFile(const std::string& path, const void* bytes, size_t size, const char* operation,
                           mode_t exactMode = 0);
+    // The same, with the bytes taken from the source a chunk at a time (host::FileGate::Source);
+    // a source that gives up says why, and that is the line logged.
+    static bool writeFileFrom(const std::string& path, const host::FileGate::Source& source,
+                              const char* operation);
     static bool rename(const std::string& from, const std::string& to);
     static bool remove(const std::string& path);
     static bool removeTree(const std::string& path);

@@ -1,6 +1,7 @@
 #include "game/services/TamEngineUtil.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -167,6 +168,12 @@ bool TamEngineUtil::moveFile(const std::string& from, const std::string& to) {
     const std::string target = dataTarget(to);
     if (source.empty() || target.empty())
         return false;
+    // Two names of one file ("save.dat" and "./save.dat", or a hard link): removing the target
+    // first would remove the file itself. The move is done already.
+    struct stat sourceInfo, targetInfo;
+    if (::lstat(source.c_str(), &sourceInfo) == 0 && ::lstat(target.c_str(), &targetInfo) == 0 &&
+        sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino)
+        return true;
     gx::FileUtils* fileUtils = gx::FileUtils::getInstance();
     fileUtils->removeFile(target);
     return fileUtils->renameFile(source, target);

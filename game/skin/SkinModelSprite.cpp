@@ -113,6 +113,7 @@ bool SkinModelSprite::loadFromCache(const std::string& path) {
     SkinModelData* data = ModelSpriteCache::getInstance()->getSpriteData(path);
     if (data == nullptr)
         return Sprite3D::loadFromCache(path);
+    _modelFile = path;
     if (data->meshDatas) {
         for (const std::unique_ptr<gx::MeshData>& meshData : data->meshDatas->meshDatas)
             if (meshData)

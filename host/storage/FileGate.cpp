@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -17,8 +18,12 @@ namespace host {
 
 namespace {
 
-// Deeper trees are left alone rather than walked with a descriptor a level.
-constexpr int kMaxTreeDepth = 128;
+// Temporary names stay within NAME_MAX whatever the target's length: the suffix is at most
+// 33 bytes, and this much of the target's name is kept before it for whoever lists the folder.
+constexpr size_t kTemporaryStem = 64;
+
+// What writeFileFrom asks its source for at a time.
+constexpr size_t kSourceChunk = 64 * 1024;
 
 std::string errorText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -52,11 +57,16 @@ int openFolderAt(int folder, const std::string& name) {
     return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool removeContents(int folder, int depth) {
-    if (depth > kMaxTreeDepth) {
-        errno = ELOOP;
-        return false;
-    }
+// One folder of the walk below: what it is (to know it again from below) and the names in
+// it still to be removed.
+struct Level {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+    std::vector<std::string> left;
+};
+
+bool listFolder(int folder, std::vector<std::string>& names) {
     const int listed = ::dup(folder);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (dir == nullptr) {
@@ -64,34 +74,104 @@ bool removeContents(int folder, int depth) {
             ::close(listed);
         return false;
     }
-    std::vector<std::string> names;
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
+    const int listError = errno;
     ::closedir(dir);
-    for (const std::string& name : names) {
+    errno = listError;
+    return listError == 0;
+}
+
+std::string innerPath(const std::vector<Level>& levels, const std::string& name) {
+    std::string path;
+    for (size_t i = 1; i < levels.size(); ++i)
+        path += (path.empty() ? "" : "/") + levels[i].name;
+    return name.empty() ? path : path.empty() ? name : path + "/" + name;
+}
+
+// Empties the folder, however deep its tree: one descriptor open at a time, the walk back up
+// through ".." checked against the folder it came down from, so a tree moved meanwhile is
+// left rather than followed. On failure the reason names the entry and why.
+bool removeContents(int top, std::string& why) {
+    std::vector<Level> levels;
+    struct stat info;
+    int folder = ::dup(top);
+    if (folder < 0 || ::fstat(folder, &info) != 0) {
+        why = std::string("cannot open it: ") + std::strerror(errno);
+        if (folder >= 0)
+            ::close(folder);
+        return false;
+    }
+    levels.push_back({info.st_dev, info.st_ino, std::string(), {}});
+    if (!listFolder(folder, levels.back().left)) {
+        why = std::string("cannot list it: ") + std::strerror(errno);
+        ::close(folder);
+        return false;
+    }
+    const auto failAt = [&](const std::string& name, const char* what) {
+        why =
+            std::string("cannot ") + what + " " + innerPath(levels, name) + " in it: " + std::strerror(errno);
+        ::close(folder);
+        return false;
+    };
+    for (;;) {
+        Level& level = levels.back();
+        if (level.left.empty()) {
+            if (levels.size() == 1)
+                break;
+            // Back up to the parent, which must be the folder this one was found in.
+            const int parent = ::openat(folder, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const Level& above = levels[levels.size() - 2];
+            if (parent < 0 || ::fstat(parent, &info) != 0 || info.st_dev != above.device ||
+                info.st_ino != above.inode) {
+                if (parent >= 0)
+                    ::close(parent);
+                errno = parent < 0 ? errno : EXDEV;
+                return failAt("", "return from");
+            }
+            const std::string emptied = level.name;
+            ::close(folder);
+            folder = parent;
+            levels.pop_back();
+            if (::unlinkat(folder, emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                return failAt(emptied, "remove the folder");
+            continue;
+        }
+        const std::string name = level.left.back();
+        level.left.pop_back();
         if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
             continue;
         if (errno != EISDIR && errno != EPERM)
-            return false;
+            return failAt(name, "remove");
+        if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            continue;
+        if (errno != ENOTEMPTY && errno != EEXIST)
+            return failAt(name, "remove the folder");
         const int inner = openFolderAt(folder, name);
-        if (inner < 0)
-            return false;
-        const bool emptied = removeContents(inner, depth + 1);
-        ::close(inner);
-        if (!emptied || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-            return false;
+        if (inner < 0 || ::fstat(inner, &info) != 0) {
+            if (inner >= 0)
+                ::close(inner);
+            return failAt(name, "open the folder");
+        }
+        levels.push_back({info.st_dev, info.st_ino, name, {}});
+        ::close(folder);
+        folder = inner;
+        if (!listFolder(folder, levels.back().left))
+            return failAt("", "list the folder");
     }
+    ::close(folder);
     return true;
 }
 
 std::string temporaryName(const std::string& name) {
     static std::atomic<unsigned> s_counter{0};
     static thread_local std::minstd_rand s_random(std::random_device{}());
-    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + "." +
-           std::to_string(s_random());
+    return "." + name.substr(0, kTemporaryStem) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(s_counter++) + "." + std::to_string(s_random());
 }
 
 bool writeAll(int fd, const void* bytes, size_t size) {
@@ -221,14 +301,45 @@ int FileGate::openFile(const std::string& path, int flags, mode_t mode, std::str
         fail(reason, path + " is a folder");
         return -1;
     }
-    const int fd = ::openat(place.folder, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
+    // A write checks the file before it truncates it: a hard link is a second name of a file
+    // that may lie outside the folders, which O_NOFOLLOW does not see.
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0;
+    const int fd =
+        ::openat(place.folder, place.name.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
         fail(reason, errno == ELOOP ? path + " is a link" : errorText("cannot open", path));
+        return -1;
+    }
+    if (!writes)
+        return fd;
+    struct stat info;
+    std::string why;
+    if (::fstat(fd, &info) != 0)
+        why = errorText("cannot read the state of", path);
+    else if (S_ISREG(info.st_mode) && info.st_nlink > 1)
+        why = path + " has other names (hard links); it is written only through a new file (writeFile)";
+    else if ((flags & O_TRUNC) != 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+        why = errorText("cannot empty", path);
+    if (!why.empty()) {
+        ::close(fd);
+        fail(reason, why);
+        return -1;
+    }
     return fd;
 }
 
 bool FileGate::writeFile(const std::string& path, const void* bytes, size_t size, mode_t exactMode,
                          std::string* reason) const {
+    return writeThroughTemporary(path, nullptr, exactMode, reason, bytes, size);
+}
+
+bool FileGate::writeFileFrom(const std::string& path, const Source& source, mode_t exactMode,
+                             std::string* reason) const {
+    return writeThroughTemporary(path, &source, exactMode, reason, nullptr, 0);
+}
+
+bool FileGate::writeThroughTemporary(const std::string& path, const Source* source, mode_t exactMode,
+                                     std::string* reason, const void* bytes, size_t size) const {
     Place place;
     if (!locate(path, Missing::Fail, 0, place, reason))
         return false;
@@ -253,9 +364,27 @@ bool FileGate::writeFile(const std::string& path, const void* bytes, size_t size
              S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     std::string why;
-    if (!writeAll(fd, bytes, size))
-        why = errorText("cannot write", path);
-    else if (::fdatasync(fd) != 0)
+    if (source == nullptr) {
+        if (!writeAll(fd, bytes, size))
+            why = errorText("cannot write", path);
+    } else {
+        std::vector<unsigned char> chunk(kSourceChunk);
+        for (;;) {
+            const long got = (*source)(chunk.data(), chunk.size(), why);
+            if (got < 0 || size_t(got) > chunk.size()) {
+                if (why.empty())
+                    why = "the bytes for " + path + " did not come whole";
+                break;
+            }
+            if (got == 0)
+                break;
+            if (!writeAll(fd, chunk.data(), size_t(got))) {
+                why = errorText("cannot write", path);
+                break;
+            }
+        }
+    }
+    if (why.empty() && ::fdatasync(fd) != 0)
         why = errorText("cannot sync", path);
     if (::close(fd) != 0 && why.empty())
         why = errorText("cannot close", path);
@@ -313,9 +442,12 @@ bool FileGate::removeTree(const std::string& path, std::string* reason) const {
     const int inner = openFolderAt(place.folder, place.name);
     if (inner < 0)
         return fail(reason, errorText("cannot open", path));
-    const bool emptied = removeContents(inner, 0);
+    std::string why;
+    const bool emptied = removeContents(inner, why);
     ::close(inner);
-    if (!emptied || ::unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) != 0)
+    if (!emptied)
+        return fail(reason, "cannot remove " + path + ": " + why);
+    if (::unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) != 0)
         return fail(reason, errorText("cannot remove", path));
     return true;
 }

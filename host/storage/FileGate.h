@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,18 +35,28 @@ public:
     bool admits(const std::string& path, bool folderItself = false, std::string* reason = nullptr) const;
 
     // open(2) of a file below the folders, with O_NOFOLLOW and O_CLOEXEC added; -1 when
-    // refused or failed.
+    // refused or failed. A write (or O_TRUNC) refuses a file with other hard links before it
+    // changes a byte, so appends and writes in place stay inside the folders.
     int openFile(const std::string& path, int flags, mode_t mode, std::string* reason = nullptr) const;
-    // Writes the bytes under a hidden temporary name in the file's folder, syncs them and
-    // renames them over the file, so a reader never sees half a file and a failed write
-    // leaves the old one. With exactMode 0 a replaced file keeps its permission bits and a
-    // new one gets 0666 less the umask; otherwise the file gets exactly exactMode.
+    // Writes the bytes under a hidden temporary name (short, whatever the file's length) in
+    // the file's folder, syncs them and renames them over the file, so a reader never sees
+    // half a file and a failed write leaves the old one. With exactMode 0 a replaced file keeps its
+    // permission bits and a new one gets 0666 less the umask; otherwise the file gets exactly exactMode.
     bool writeFile(const std::string& path, const void* bytes, size_t size, mode_t exactMode = 0,
                    std::string* reason = nullptr) const;
+    // Fills a buffer of `size` bytes with what comes next and answers how many it put there,
+    // 0 at the end, or -1 to give up, with the reason in `why`.
+    using Source = std::function<long(unsigned char* buffer, size_t size, std::string& why)>;
+    // As writeFile, with the bytes taken from the source a chunk at a time, so a file larger
+    // than what the caller holds at once is written whole or not at all. A source that gives
+    // up leaves the old file, and its reason is the refusal's.
+    bool writeFileFrom(const std::string& path, const Source& source, mode_t exactMode = 0,
+                       std::string* reason = nullptr) const;
     bool rename(const std::string& from, const std::string& to, std::string* reason = nullptr) const;
     // A file, a link or an empty folder.
     bool remove(const std::string& path, std::string* reason = nullptr) const;
-    // A folder and everything in it, links removed as links.
+    // A folder and everything in it, links removed as links, at any depth the gate can make
+    // (a descriptor at a time); a refusal names the entry that stopped it and why.
     bool removeTree(const std::string& path, std::string* reason = nullptr) const;
     // The folder and its missing parents; an admitted folder itself is fine.
     bool makeFolders(const std::string& path, mode_t mode = 0777, std::string* reason = nullptr) const;
@@ -68,6 +79,9 @@ private:
 
     bool locate(const std::string& path, Missing missing, mode_t mode, Place& place,
                 std::string* reason) const;
+    // The two writes: from the source when there is one, otherwise the bytes.
+    bool writeThroughTemporary(const std::string& path, const Source* source, mode_t exactMode,
+                               std::string* reason, const void* bytes, size_t size) const;
     // An entry below a folder, never one of the folders themselves, for removal.
     bool locateRemovable(const std::string& path, Place& place, std::string* reason) const;
 

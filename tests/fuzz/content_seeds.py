@@ -235,6 +235,12 @@ def script_package():
     seed("script_package", "signed-empty-zip", bytes([5]) + zipped([]))
     seed("script_package", "signed-short-table", bytes([1]) + b"\x05\x01k\x01x")
     seed("script_package", "signed-huge-count", bytes([1]) + b"\xff\xff\xff\xff\x7f")
+    # The first entry declares 4 GiB: refused before anything is read, past the inflate limit.
+    declared = bytearray(zipped([("modules", table)]))
+    declared[22:26] = b"\xff\xff\xff\xff"
+    central = declared.find(b"PK\x01\x02")
+    declared[central + 24:central + 28] = b"\xff\xff\xff\xff"
+    seed("script_package", "signed-zip-declares-4gib", bytes([5]) + bytes(declared))
 
 
 # Debug console: what one client sends.

@@ -20,6 +20,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include "io/CompressedDataUtils.h"
 #include "io/FileUtils.h"
 #include "io/Keys.h"
 #include "game/PackageSignature.h"
@@ -90,6 +91,17 @@ inline std::string moduleTable(const Modules& modules) {
     }
     return table;
 }
+
+// The engine's inflate limit, lowered for one test so that its archives stay small.
+class ScopedInflateLimit {
+public:
+    explicit ScopedInflateLimit(size_t limit) { gx::CompressedDataUtils::setInflateLimit(limit); }
+    ~ScopedInflateLimit() {
+        gx::CompressedDataUtils::setInflateLimit(gx::CompressedDataUtils::kDefaultInflateLimit);
+    }
+    ScopedInflateLimit(const ScopedInflateLimit&) = delete;
+    ScopedInflateLimit& operator=(const ScopedInflateLimit&) = delete;
+};
 
 // A zip archive of the entries, in order; a name ending in "/" is a folder. Entries whose
 // name starts with '@' are symbolic links (the rest of the name) pointing at the bytes.

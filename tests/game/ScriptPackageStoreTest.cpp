@@ -1,6 +1,7 @@
 #include <map>
 
 #include "GameTestSupport.h"
+#include "game/MemoryZipReader.h"
 #include "game/ScriptPackageStore.h"
 #include "game/Serializestream.h"
 
@@ -203,7 +204,8 @@ TEST_F(ScriptPackageStoreTest, ExtractZipUnpacksAWellFormedArchive) {
     EXPECT_EQ(readBytes(out + "dir/a.txt"), "alpha");
     EXPECT_EQ(readBytes(out + "b/c.txt"), "gamma");
     EXPECT_TRUE(std::filesystem::is_directory(out + "dir"));
-    EXPECT_FALSE(std::filesystem::exists(out + "empty.txt")) << "empty entries are not written";
+    EXPECT_TRUE(std::filesystem::is_regular_file(out + "empty.txt")) << "an empty entry is a file too";
+    EXPECT_EQ(readBytes(out + "empty.txt"), "");
     EXPECT_FALSE(std::filesystem::exists(zip));
 
     writeBytes(zip, zipArchive({}));
@@ -230,6 +232,72 @@ TEST_F(ScriptPackageStoreTest, ExtractZipRefusesEntriesThatLeaveTheDestination) 
     writeBytes(zip, zipArchive({{"a..b/c..txt", "ok"}}));
     EXPECT_TRUE(ScriptPackageStore::extractZip(zip, out));
     EXPECT_EQ(readBytes(out + "a..b/c..txt"), "ok");
+}
+
+// Each entry streams to its file within the inflate limit: one past it is refused, with a
+// line saying so, before its file changes (an older file of that name stays whole); one at
+// the limit is written whole, and so is an empty one over an older file.
+TEST_F(ScriptPackageStoreTest, ExtractZipStreamsEachEntryWithinTheInflateLimit) {
+    const size_t limit = 256 * 1024;
+    const ScopedInflateLimit scoped(limit);
+    const std::string out = writablePath() + "limited/";
+    struct Row {
+        const char* name;
+        size_t size;
+        bool written;
+    };
+    const Row rows[] = {
+        {"at-limit.bin", limit, true},
+        {"past-limit.bin", limit + 1, false},
+        {"far-past.bin", 64 * limit, false},
+        {"empty.bin", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::create_directories(out);
+        writeBytes(out + row.name, "older");
+        const std::string zip = writablePath() + "in.zip";
+        writeBytes(zip, zipArchive({{"first.txt", "first"}, {row.name, std::string(row.size, 'z')}}));
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ScriptPackageStore::extractZip(zip, out), row.written);
+        const std::string log =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readBytes(out + "first.txt"), "first");
+        if (row.written) {
+            EXPECT_EQ(readBytes(out + row.name), std::string(row.size, 'z'));
+        } else {
+            EXPECT_EQ(readBytes(out + row.name), "older");
+            EXPECT_NE(log.find("past the limit of " + std::to_string(limit)), std::string::npos) << log;
+        }
+        // Nothing half-written is left beside the files.
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        std::filesystem::remove_all(out);
+    }
+}
+
+// The first entry of an archive in memory is read within the same limit.
+TEST_F(ScriptPackageStoreTest, TheFirstEntryInMemoryIsReadWithinTheInflateLimit) {
+    const size_t limit = 256 * 1024;
+    const ScopedInflateLimit scoped(limit);
+    for (const size_t size : {limit, limit + 1, 64 * limit}) {
+        SCOPED_TRACE(size);
+        const std::string zip = zipArchive({{"modules", std::string(size, 'm')}});
+        MemoryZipReader reader;
+        ASSERT_TRUE(reader.open(reinterpret_cast<const unsigned char*>(zip.data()), zip.size()));
+        Serializestream stream;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool read = reader.readFirstEntry(stream);
+        const std::string log =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, size <= limit);
+        if (read)
+            EXPECT_EQ(stream.size(), int32_t(size));
+        else
+            EXPECT_NE(log.find("past the limit of " + std::to_string(limit)), std::string::npos) << log;
+    }
 }
 
 } // namespace

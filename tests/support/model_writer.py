@@ -23,6 +23,11 @@ of the engine's model reader.
                                      OUTDIR/arm_many_bones.c3b, the same arm with 132 bones
                                      (unbound ones added at its tip), and OUTDIR/cube.c3b, the
                                      boneless textured cube, with their textures
+    model_writer.py --bones OUTDIR   writes models whose skinned part names bones the skeleton
+                                     lacks: one of its two missing, both missing (".c3t" and
+                                     ".c3b"), a binary file cut inside its node section after
+                                     the skinned part, before the skeleton, and the skin
+                                     layer's "0.8" file naming a missing bone
     model_writer.py --camera OUTDIR  writes camera path files (bones "Camera" and "Target"
                                      with translation keys) and OUTDIR/camera.json, the
                                      samples a 30-a-second sampling of each gives (numpy)
@@ -333,7 +338,7 @@ def json_animation(a):
     return {"id": a["id"], "length": a["total"], "bones": bones}
 
 
-def json_model(version):
+def json_model(version, nodes=None):
     doc = {"version": [0, 1] if version == "1.2" else version}
     if version in ("1.2", "0.2"):
         doc["mesh"] = [{"attributes": json_attributes(CUBE_ATTRIBUTES),
@@ -356,7 +361,7 @@ def json_model(version):
         doc["materials"] = [{"id": m["id"], "textures": [
             {"id": t[0], "filename": t[1], "type": t[2], "wrapModeU": t[3], "wrapModeV": t[4]} for t in m["textures"]]}
             for m in MATERIALS]
-        doc["nodes"] = [json_node(n, True) for n in node_tree()]
+        doc["nodes"] = [json_node(n, True) for n in (nodes or node_tree())]
         doc["animations"] = [json_animation(a) for a in animations(True)]
     doc["skin"] = json_skin()
     return json.dumps(doc, indent=1).encode()
@@ -863,10 +868,10 @@ def model_box_section(flag, box=MODEL_BOX):
     return u32(flag) + (fl(a) + fl(b) + fl(m) if flag else b"")
 
 
-def skin_model(version, picks=None, box=None, extra=()):
+def skin_model(version, picks=None, box=None, extra=(), nodes=None):
     """The "0.7" model's sections under another version, with the game's sections added."""
     sections = [(34, "mesh", mesh_section(True)), (16, "materials", material_section("0.7")),
-                (2, "nodes", node_section(node_tree())), (36, "skin", skin_section())]
+                (2, "nodes", node_section(nodes or node_tree())), (36, "skin", skin_section())]
     if picks is not None:
         sections.append((200, "pickboxes", picks))
     if box is not None:
@@ -1409,6 +1414,33 @@ def arm_binary(extra_bones=0):
 MANY_BONES = 132
 
 
+def tree_naming(bones):
+    """The model's node tree with the skinned strip's part naming these bones."""
+    tree = node_tree()
+    tree[1]["parts"] = [("strip_part", "red", [(name, POSE0) for name in bones])]
+    return tree
+
+
+def bone_cases():
+    """(file name, bytes) of models whose skinned part names bones the skeleton lacks."""
+    one_missing = tree_naming(["bone0", "ghost"])
+    none_found = tree_naming(["ghost", "phantom"])
+    nodes = node_section(node_tree())
+    # Past the cube and the strip (whose part names both bones), a few bytes into the
+    # armature: the skeleton is never read.
+    cut = len(u32(3) + node_record(node_tree()[0]) + node_record(node_tree()[1])) + 6
+    return [
+        ("missing_bone.c3t", json_model("0.7", one_missing)),
+        ("no_bones_found.c3t", json_model("0.7", none_found)),
+        ("missing_bone.c3b", skin_model("0.7", nodes=one_missing)),
+        ("no_bones_found.c3b", skin_model("0.7", nodes=none_found)),
+        ("cut_in_nodes.c3b", binary("0.7", [(34, "mesh", mesh_section(True)),
+                                            (16, "materials", material_section("0.7")),
+                                            (2, "nodes", nodes[:cut])])),
+        ("skin_missing_bone.c3b", skin_model("0.8", nodes=one_missing)),
+    ]
+
+
 def fx_models():
     """(file name, bytes) of the models effect layers and mesh particles show."""
     arm_png = dict(arm_model())["arm.png"]
@@ -1426,6 +1458,11 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--skin":
         write_skin_files(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--bones":
+        for file, data in bone_cases():
+            with open("%s/%s" % (sys.argv[2], file), "wb") as f:
+                f.write(data)
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--camera":
         write_camera_files(sys.argv[2])

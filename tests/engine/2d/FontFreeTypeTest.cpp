@@ -2,6 +2,8 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,6 +12,7 @@
 #include "FontTestSupport.h"
 #include "2d/FontFreeType.h"
 #include "support/TempFolder.h"
+#include "TestPaths.h"
 
 using gx::FontFreeType;
 using gx::GlyphBitmap;
@@ -271,4 +274,42 @@ TEST_F(FontFreeTypeTest, AFaceWithOnlyAGB2312MapIsReadByGbkCode) {
     const std::string unknown = folder / "unknown.ttf";
     fonttest::writeFaceWithCmap(fonttest::kMicroHei, unknown, fonttest::cmapTable(4, 0, {{'A', a}}));
     EXPECT_EQ(makeFont(unknown, 32), nullptr);
+}
+
+// Glyphs of embedded strikes come one, two, four or eight bits a pixel, in rows padded to
+// whole bytes (TrueType bitmap tables and BDF fonts alike, from tests/support/font_writer.py):
+// each becomes 8-bit coverage, a full level 255, read no further than FreeType's rows. An
+// outline needs the glyph's outline, which a strike alone has not: no glyph, and no crash.
+TEST_F(FontFreeTypeTest, GlyphsOfEveryStrikeDepthBecomeCoverage) {
+    testsupport::TempFolder folder("font-strikes");
+    const std::string command =
+        "/usr/bin/python3 " VOSTEL_SOURCE_DIR "/tests/support/font_writer.py --strikes " + folder.path();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream table(folder / "strikes.txt");
+    std::string name;
+    long width = 0, height = 0;
+    int rows = 0;
+    while (table >> name >> width >> height) {
+        SCOPED_TRACE(name);
+        ++rows;
+        std::vector<unsigned char> expected(size_t(width * height));
+        for (unsigned char& level : expected) {
+            int value = 0;
+            table >> value;
+            level = static_cast<unsigned char>(value);
+        }
+        FontFreeType* font = makeFont(folder / name, 16);
+        ASSERT_NE(font, nullptr);
+        const GlyphBitmap glyph = font->getGlyphBitmap('A');
+        ASSERT_NE(glyph.data, nullptr);
+        ASSERT_EQ(glyph.width, width);
+        ASSERT_EQ(glyph.height, height);
+        EXPECT_EQ(pixelsOf(glyph), expected);
+        if (name.find(".bdf") != std::string::npos) {
+            FontFreeType* outlined = makeFont(folder / name, 16, 1.0f);
+            ASSERT_NE(outlined, nullptr);
+            EXPECT_EQ(outlined->getGlyphBitmap('A').data, nullptr);
+        }
+    }
+    EXPECT_EQ(rows, 8);
 }

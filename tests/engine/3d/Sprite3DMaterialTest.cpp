@@ -159,6 +159,22 @@ TEST_F(Sprite3DMaterialTest, FileMaterialsAreReadOnceAndAnsweredAsIndependentClo
     EXPECT_NE(Sprite3DMaterial::createWithFilename("lamp.material"), nullptr);
 }
 
+// A restart (as the program's end and a soft restart do) empties the cache: the next game
+// reads its material files afresh, and nothing of the old program states stays held.
+TEST_F(Sprite3DMaterialTest, ARestartEmptiesTheFileCache) {
+    write("lamp.material", lampMaterial);
+    ASSERT_NE(Sprite3DMaterial::createWithFilename("lamp.material"), nullptr);
+    write("lamp.material", "material lamp\n{\n");
+    director->restart();
+    director->mainLoop(0.02f);
+    // The file layer went with the restart, its search paths too.
+    gx::FileUtils::getInstance()->addSearchPath(folder.path(), true);
+    gx::FileUtils::getInstance()->addSearchPath(std::string(VOSTEL_TEST_DATA) + "/materials");
+    EXPECT_EQ(Sprite3DMaterial::createWithFilename("lamp.material"), nullptr) << "read again, broken now";
+    write("lamp.material", lampMaterial);
+    EXPECT_NE(Sprite3DMaterial::createWithFilename("lamp.material"), nullptr);
+}
+
 TEST_F(Sprite3DMaterialTest, MissingFileAndMissingProgramStateGiveNull) {
     EXPECT_EQ(Sprite3DMaterial::createWithFilename("absent.material"), nullptr);
     EXPECT_TRUE(logged("absent.material"));

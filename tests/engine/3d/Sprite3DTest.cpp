@@ -340,6 +340,36 @@ TEST_F(Sprite3DTest, LightUniformsReachTheProgram) {
     expectValues(uniform(flat, "u_color", 4), {0.2f, 0.4f, 1.0f, 128 / 255.0f});
 }
 
+// A skinned part naming a bone its skeleton lacks is left out, with a line naming the file
+// and the bone; the rest of the model is built and drawn (such a part once got a skin of no
+// bones, whose empty palette reached the skinned program as a null pointer). A file cut
+// inside its nodes, after the skinned part and before the skeleton, is the same case.
+TEST_F(Sprite3DTest, ASkinnedPartNamingABoneTheSkeletonLacksIsLeftOut) {
+    const std::string command =
+        "/usr/bin/python3 " VOSTEL_SOURCE_DIR "/tests/support/model_writer.py --bones " + folder.path();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"missing_bone.c3t", "no_bones_found.c3t", "missing_bone.c3b",
+                             "no_bones_found.c3b", "cut_in_nodes.c3b"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        for (const bool cached : {false, true}) {
+            testing::internal::CaptureStdout();
+            gx::Sprite3D* sprite = gx::Sprite3D::create(path);
+            const std::string log = testing::internal::GetCapturedStdout();
+            if (sprite == nullptr) {
+                EXPECT_NE(log.find(path), std::string::npos) << log;
+                break;
+            }
+            EXPECT_NE(log.find(path + ": the part \"strip_part\""), std::string::npos) << cached << log;
+            EXPECT_EQ(sprite->getMeshByName("strip"), nullptr);
+            EXPECT_GT(sprite->getChildrenCount(), 0) << "the cube's parts are built";
+            for (gx::Mesh* mesh : sprite->getMeshes())
+                EXPECT_TRUE(mesh->getSkin() == nullptr || mesh->getSkin()->getBoneCount() > 0);
+            runScene(sprite);
+        }
+    }
+}
+
 TEST_F(Sprite3DTest, ASecondSpriteOfAPathComesFromTheCacheWithItsOwnProgramStates) {
     const std::string path = folder / "cube.c3b";
     RecordingSprite* first = RecordingSprite::create();

@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,96 @@ TEST_F(AudioDecoderTest, CutOggStreams) {
                   decoder.getTotalFrames());
         ASSERT_TRUE(decoder.seek(0));
         EXPECT_EQ(decoder.read(100, all.data()), 100u);
+    }
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Ogg's page checksum: CRC-32 of polynomial 0x04c11db7, unreflected, over the page with its
+// checksum field zero.
+std::uint32_t oggChecksum(const std::string& page) {
+    std::uint32_t crc = 0;
+    for (const char c : page) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Short sounds whose headers declare a length or a rate far past what they hold. Each length
+// is counted from the file instead (a tenth of a second, not 2^36 samples), each such rate
+// refused, so nothing is sized from the claim.
+TEST_F(AudioDecoderTest, DeclaredLengthsAndRatesAreCheckedAgainstTheFile) {
+    // FLAC: 36 bits of total samples close the stream information block's rate word.
+    const std::string flac = audiotest::makeTone(folder, "long.flac", 44100, 1, "0.1");
+    std::string bytes = readAll(flac);
+    ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
+    bytes[21] = static_cast<char>(bytes[21] | 0x0F);
+    for (int i = 22; i < 26; ++i)
+        bytes[size_t(i)] = '\xFF';
+    writeAll(flac, bytes);
+
+    // Ogg: the last page's granule position is the length libsndfile reads.
+    const std::string ogg = audiotest::makeTone(folder, "long.ogg", 22050, 1, "0.1");
+    bytes = readAll(ogg);
+    const size_t last = bytes.rfind("OggS");
+    ASSERT_NE(last, std::string::npos);
+    const std::uint64_t granule = std::uint64_t(1) << 40;
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + size_t(i)] = static_cast<char>(granule >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[last + 22 + size_t(i)] = 0;
+    const std::uint32_t crc = oggChecksum(bytes.substr(last));
+    for (int i = 0; i < 4; ++i)
+        bytes[last + 22 + size_t(i)] = static_cast<char>(crc >> (8 * i));
+    writeAll(ogg, bytes);
+
+    // WAV: 2^31 - 1 samples a second, whose tenth of a second of buffer is 850 MB.
+    const std::string fast = audiotest::makeTone(folder, "fast.wav", 44100, 1, "0.1");
+    bytes = readAll(fast);
+    const size_t format = bytes.find("fmt ");
+    ASSERT_NE(format, std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        bytes[format + 12 + size_t(i)] = static_cast<char>(0x7FFFFFFFu >> (8 * i));
+    writeAll(fast, bytes);
+
+    const std::string honest = audiotest::makeTone(folder, "honest.wav", 44100, 1, "0.1");
+    struct Row {
+        std::string path;
+        bool opens;
+        unsigned rate;
+    };
+    const Row rows[] = {
+        {flac, true, 44100},
+        {ogg, true, 22050},
+        {fast, false, 0},
+        {honest, true, 44100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        AudioDecoder decoder;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool opened = decoder.open(row.path.c_str());
+        const std::string log =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        ASSERT_EQ(opened, row.opens) << log;
+        if (!opened) {
+            EXPECT_NE(log.find("samples a second"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_GE(decoder.getTotalFrames(), row.rate / 10 - 2000);
+        EXPECT_LE(decoder.getTotalFrames(), row.rate / 10 + 2000);
+        std::vector<char> all(std::size_t(decoder.getTotalFrames()) * decoder.getBytesPerFrame());
+        EXPECT_EQ(decoder.readFixedFrames(decoder.getTotalFrames(), all.data()), decoder.getTotalFrames());
     }
 }
 

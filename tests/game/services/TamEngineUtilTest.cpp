@@ -129,6 +129,9 @@ TEST_F(TamEngineUtilTest, FileWritersFollowNoLinkAtTheName) {
     writeBytes(outside + "/secret", "secret");
     fs::remove(writable + "leaf");
     fs::create_symlink(outside + "/secret", writable + "leaf");
+    // A hard link is a second name of the file itself: no link check at the name sees it.
+    fs::remove(writable + "hard");
+    fs::create_hard_link(outside + "/secret", writable + "hard");
     struct Case {
         const char* what;
         std::function<bool()> write;
@@ -141,6 +144,14 @@ TEST_F(TamEngineUtilTest, FileWritersFollowNoLinkAtTheName) {
              int total = 0;
              return HttpReply::appendToFile(writable + "leaf", {'b', 'a', 'd'}, total) == HttpReply::kOk;
          }},
+        {"writeFile through a hard link", [&] { return util()->writeFile(writable + "hard", "bad"); }},
+        {"appendToWritableFile through a hard link",
+         [&] { return util()->appendToWritableFile("hard", "bad"); }},
+        {"a download's reply appended through a hard link",
+         [&] {
+             int total = 0;
+             return HttpReply::appendToFile(writable + "hard", {'b', 'a', 'd'}, total) == HttpReply::kOk;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +161,33 @@ TEST_F(TamEngineUtilTest, FileWritersFollowNoLinkAtTheName) {
         EXPECT_EQ(readBytes(outside + "/secret"), "secret");
     }
     fs::remove(writable + "leaf");
+    fs::remove(writable + "hard");
     fs::remove_all(outside);
+}
+
+// A move onto another name of the same file (the same path spelled otherwise, a hard link)
+// changes nothing: removing the target first would remove the file itself.
+TEST_F(TamEngineUtilTest, AMoveOntoItselfKeepsTheFile) {
+    const std::string writable = writablePath();
+    fs::create_directories(writable + "sub");
+    fs::remove(writable + "other.dat");
+    const std::pair<std::string, std::string> rows[] = {
+        {writable + "save.dat", writable + "./save.dat"},
+        {writable + "save.dat", writable + "sub/../save.dat"},
+        {writable + "save.dat", writable + "save.dat"},
+        {writable + "save.dat", writable + "other.dat"},
+    };
+    for (const auto& [from, to] : rows) {
+        SCOPED_TRACE(to);
+        writeBytes(writable + "save.dat", "progress");
+        if (to == writable + "other.dat")
+            fs::create_hard_link(from, to);
+        EXPECT_TRUE(util()->moveFile(from, to));
+        EXPECT_EQ(readBytes(to), "progress");
+        EXPECT_EQ(readBytes(from), "progress");
+        fs::remove(writable + "other.dat");
+    }
+    fs::remove(writable + "save.dat");
 }
 
 TEST_F(TamEngineUtilTest, InvokeReportsReachTheHandlerWithTheirKeys) {

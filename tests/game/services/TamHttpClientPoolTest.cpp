@@ -1,6 +1,9 @@
 #include "ServicesTestSupport.h"
 
+#include <filesystem>
+
 #include "scripting/LuaBinding.h"
+#include "game/services/HttpReply.h"
 #include "support/RecordingHttpServer.h"
 
 namespace gametest {
@@ -118,6 +121,44 @@ TEST_F(TamHttpClientPoolTest, TheProgressHandlerOfATransferMayStopIt) {
             return stopped && TamHttpClient::getBusyCount(0) == 0;
         }));
         calls();
+    }
+}
+
+// A download unpacked where it lands, from a peer on 127.0.0.1: every entry is written
+// (an empty one too); an archive with an entry that inflates past the engine's limit fails
+// with status 5, and that entry never lands.
+TEST_F(TamHttpClientPoolTest, ADownloadIsUnpackedWithinTheInflateLimit) {
+    const size_t limit = 256 * 1024;
+    const ScopedInflateLimit scoped(limit);
+    struct Row {
+        const char* what;
+        std::string entry;
+        int status;
+    };
+    const Row rows[] = {
+        {"within the limit", std::string(limit, 'w'), 0},
+        {"past the limit", std::string(32 * limit, 'p'), HttpReply::kInflateFailed},
+    };
+    TamHttpClient::stopAllDownloads();
+    TamHttpClient::setDownloaderFactory(nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder);
+        testsupport::RecordingHttpServer server(
+            zipArchive({{"res/", ""}, {"res/empty.txt", ""}, {"res/entry.bin", row.entry}}));
+        run("clients = {TamHttpClient:download('" + server.url("/pack.zip") +
+            "', folder, 'pack.zip', reply, progress, true)}");
+        std::string seen;
+        ASSERT_TRUE(pumpUntil([&] {
+            seen += calls();
+            return seen.find("reply") != std::string::npos;
+        })) << seen;
+        EXPECT_NE(seen.find("reply 200 " + std::to_string(row.status) + " "), std::string::npos) << seen;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "res/empty.txt"));
+        if (row.status == 0)
+            EXPECT_EQ(readBytes(folder + "res/entry.bin"), row.entry);
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder + "res/entry.bin"));
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "3d/Camera.h"
 #include "3d/Mesh.h"
+#include "3d/MeshSkin.h"
 #include "SkinSceneTest.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
@@ -350,6 +352,29 @@ TEST_F(SkinNodeTest, DrawsThroughTheSkinPrograms) {
         if (pixels.rgba[i] > 60)
             ++lit;
     EXPECT_GT(lit, 2000);
+}
+
+// A source whose skinned part names a bone its skeleton lacks: that part is left out, with a
+// line naming the file, and the rest is drawn (it once got a skin of no bones, whose empty
+// palette reached the skinned program as a null pointer).
+TEST_F(SkinNodeTest, APartNamingABoneTheSkeletonLacksIsLeftOut) {
+    const std::string command =
+        "/usr/bin/python3 " VOSTEL_SOURCE_DIR "/tests/support/model_writer.py --bones " + folder.path();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::create_directories(folder / "ghosted");
+    fs::copy_file(folder / "skin_missing_bone.c3b", folder / "ghosted/skin");
+    lookAtTheFigure();
+    scene->addChild(node.get());
+    testing::internal::CaptureStdout();
+    const bool loaded = node->setSource("ghosted");
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << log;
+    EXPECT_NE(log.find("ghosted: the part \"strip_part\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"ghost\""), std::string::npos) << log;
+    EXPECT_EQ(node->getMeshByName("strip"), nullptr);
+    for (gx::Mesh* mesh : node->getMeshes())
+        EXPECT_TRUE(mesh->getSkin() == nullptr || mesh->getSkin()->getBoneCount() > 0);
+    director->drawScene();
 }
 
 TEST_F(SkinNodeTest, DrawnPoseFollowsTheClip) {

@@ -28,6 +28,8 @@ protected:
         fs::create_symlink(_outside, _admitted + "/away");
         fs::create_symlink(_outside + "/victim", _admitted + "/leaf");
         fs::create_symlink(_outside, _admitted + "/real/away");
+        // A second name of the victim, which no link check sees.
+        fs::create_hard_link(_outside + "/victim", _admitted + "/hard");
     }
 
     // Nothing beside the victim, and the victim as it was.
@@ -75,6 +77,11 @@ TEST_F(FileGateTest, PlantedLinksAreNeverFollowed) {
         {"climb with ..", [&] { return _gate.writeFile(a + "/real/../../outside/new", "x", 1); }},
         {"name outside", [&] { return _gate.writeFile(_outside + "/new", "x", 1); }},
         {"remove the admitted folder", [&] { return _gate.removeTree(a); }},
+        {"truncate a hard link", [&] { return openAndClose(_gate, a + "/hard", O_WRONLY | O_TRUNC); }},
+        {"append to a hard link", [&] { return openAndClose(_gate, a + "/hard", O_WRONLY | O_APPEND); }},
+        {"write into a hard link", [&] { return openAndClose(_gate, a + "/hard", O_RDWR); }},
+        {"create over a hard link",
+         [&] { return openAndClose(_gate, a + "/hard", O_WRONLY | O_CREAT | O_TRUNC); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +91,43 @@ TEST_F(FileGateTest, PlantedLinksAreNeverFollowed) {
     std::string reason;
     EXPECT_FALSE(_gate.admits(a + "/away/x", false, &reason));
     EXPECT_NE(reason.find("away in " + a + "/away/x is a link"), std::string::npos) << reason;
+    EXPECT_EQ(_gate.openFile(a + "/hard", O_WRONLY | O_APPEND, 0644, &reason), -1);
+    EXPECT_NE(reason.find("hard links"), std::string::npos) << reason;
     EXPECT_TRUE(fs::is_directory(a + "/real"));
+    // Reading a hard link is no change; replacing it replaces the name, not the file.
+    EXPECT_TRUE(openAndClose(_gate, a + "/hard", O_RDONLY));
+    EXPECT_TRUE(_gate.writeFile(a + "/hard", "new", 3));
+    EXPECT_EQ(hosttest::readText(a + "/hard"), "new");
+    expectOutsideUntouched();
+}
+
+// Whatever the gate admits and makes, it can write and remove: a name up to the system's
+// longest (its temporary file beside it included), and a tree deeper than a walk keeping a
+// descriptor a level would go.
+TEST_F(FileGateTest, WhatTheGateMakesItCanWriteAndRemove) {
+    const std::string a = _admitted;
+    for (const size_t length : {200, 230, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = a + "/" + std::string(length, 'n');
+        std::string reason;
+        EXPECT_TRUE(_gate.writeFile(name, "long", 4, 0, &reason)) << reason;
+        EXPECT_EQ(hosttest::readText(name), "long");
+        EXPECT_TRUE(_gate.writeFile(name, "longer", 6, 0, &reason)) << reason;
+        EXPECT_EQ(hosttest::readText(name), "longer");
+    }
+    std::string deep = a + "/deep";
+    for (int level = 0; level < 400; ++level)
+        deep += level % 50 == 0 ? "/wide" : "/d";
+    ASSERT_TRUE(_gate.makeFolders(deep));
+    // Files and folders at several levels, and a link that must be removed as a link.
+    ASSERT_TRUE(_gate.writeFile(deep + "/leaf", "x", 1));
+    ASSERT_TRUE(_gate.makeFolders(a + "/deep/wide/d/side/empty"));
+    ASSERT_TRUE(_gate.writeFile(a + "/deep/wide/d/side/file", "y", 1));
+    fs::create_symlink(_outside, a + "/deep/wide/d/d/away");
+    std::string reason;
+    EXPECT_TRUE(_gate.removeTree(a + "/deep", &reason)) << reason;
+    EXPECT_FALSE(fs::exists(a + "/deep"));
+    expectOutsideUntouched();
 }
 
 // Inside, the gate does what it is asked; a link at the last component is the entry itself.
