@@ -32,6 +32,7 @@
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "transitions/TransitionScene.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -149,6 +150,8 @@ void Director::reset() {
     if (_textureCache)
         _textureCache->waitForQuit();
     FileUtils::destroyInstance();
+    // The next run names each missing file again.
+    MissingFile::forgetNoted();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
     // Materials read from files, and the ready-made ones, hold program states of the caches
