@@ -66,6 +66,8 @@ bool writeScreenshot(host::Application& application, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A script's print reaches a pipe line by line, so a run that is killed keeps what it said.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     AppController::keepFreedHeap();
     CommandLine options;
     std::string error;

@@ -32,6 +32,8 @@ vostel_pkg(polyclipping polyclipping)
 vostel_pkg(geos geos)
 vostel_pkg(zstd libzstd)
 vostel_pkg(icu icu-i18n)
+vostel_pkg(re2 re2)
+vostel_pkg(pcre2 libpcre2-8)
 
 find_package(OpenSSL REQUIRED)
 find_package(GTest REQUIRED)

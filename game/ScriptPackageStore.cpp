@@ -183,6 +183,28 @@ const ScriptPackageStore::Entry* ScriptPackageStore::find(const std::string& key
     return nullptr;
 }
 
+const ScriptPackageStore::Entry* ScriptPackageStore::findModule(const std::string& name,
+                                                                std::string* lookedUp) const {
+    std::string key = name;
+    std::replace(key.begin(), key.end(), '/', '.');
+    std::replace(key.begin(), key.end(), '\\', '.');
+    gx::FileUtils* files = gx::FileUtils::getInstance();
+    const bool fallback = !isEntryModule(key);
+    const std::string language = files->getLanguage();
+    std::string tried = fallback ? language + "." + key : key;
+    const Entry* entry = find(tried);
+    if (entry == nullptr && fallback) {
+        const std::string base = files->getLanguageBase();
+        if (base != language) {
+            tried = base + "." + key;
+            entry = find(tried);
+        }
+    }
+    if (lookedUp != nullptr)
+        *lookedUp = tried;
+    return entry;
+}
+
 void ScriptPackageStore::remove(const Entry* entry) {
     auto it = std::find_if(_entries.begin(), _entries.end(), [entry](const Entry& e) { return &e == entry; });
     if (it != _entries.end())
@@ -199,22 +221,13 @@ int loader_Script(ScriptPackageStore* store, lua_State* L) {
         std::replace(key.begin(), key.end(), '/', '.');
         std::replace(key.begin(), key.end(), '\\', '.');
 
-        gx::FileUtils* files = gx::FileUtils::getInstance();
-        const bool fallback = !isEntryModule(key);
-        const std::string language = files->getLanguage();
-        std::string lookedUp = fallback ? language + "." + key : key;
-        const ScriptPackageStore::Entry* entry = store != nullptr ? store->find(lookedUp) : nullptr;
-        if (entry == nullptr && store != nullptr && fallback) {
-            const std::string base = files->getLanguageBase();
-            if (base != language) {
-                lookedUp = base + "." + key;
-                entry = store->find(lookedUp);
-            }
-        }
+        std::string lookedUp = key;
+        const ScriptPackageStore::Entry* entry =
+            store != nullptr ? store->findModule(name, &lookedUp) : nullptr;
         if (entry == nullptr) {
-            gx::logToSystem("[loader_Script] can not get file data of \"%s\" => \"%s\" ", name.c_str(),
-                            lookedUp.c_str());
-            return 0;
+            // Said only when no loader finds the module: require puts this in its error.
+            lua_pushfstring(L, "\n\tno entry \"%s\" in the script packages", lookedUp.c_str());
+            return 1;
         }
         const char* chunk = reinterpret_cast<const char*>(entry->chunk.data());
         if (luaL_loadbuffer(L, chunk != nullptr ? chunk : "", entry->chunk.size(), key.c_str()) == 0) {

@@ -45,6 +45,10 @@ public:
 
     // The entry under the key, or null; taking it removes it from the store.
     const Entry* find(const std::string& key) const;
+    // The entry that serves `require` of the module name (its key with the language folder in
+    // front, or the base language's, or the bare name of an entry module), or null; `lookedUp`
+    // gets the key last tried.
+    const Entry* findModule(const std::string& name, std::string* lookedUp = nullptr) const;
     void remove(const Entry* entry);
     const Entries& entries() const { return _entries; }
 

@@ -1,6 +1,7 @@
 #include "game/Vostel.h"
 
 #include <new>
+#include <string>
 
 #include <lua.hpp>
 
@@ -41,6 +42,7 @@
 #include "scripting/LuaSimpleAudioEngine.h"
 #include "scripting/LuaUiManualBindings.h"
 #include "scripting/LuaEngine.h"
+#include "scripting/LuaLoader.h"
 #include "scripting/LuaMethodLookup.h"
 #include "scripting/LuaWebSocket.h"
 #include "scripting/ScriptProfiler.h"
@@ -74,6 +76,35 @@ void stopServiceThreads(gx::EventCustom*) {
 int loadFromPackages(lua_State* L) {
     loader_Script(ScriptPackageStore::getInstance(), L);
     return 1;
+}
+
+// Whether `require` of the name would find something: loaded or preloaded already, in the
+// script packages, a script file of the engine's loader, or one on Lua's own search paths.
+bool hasModule(lua_State* L, const std::string& name) {
+    bool known = false;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        for (const char* table : {"loaded", "preload"}) {
+            lua_getfield(L, -1, table);
+            if (lua_istable(L, -1)) {
+                lua_getfield(L, -1, name.c_str());
+                known = known || !lua_isnil(L, -1);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        for (const char* paths : {"path", "cpath"}) {
+            lua_getfield(L, -1, "searchpath");
+            lua_pushstring(L, name.c_str());
+            lua_getfield(L, -3, paths);
+            if (lua_isfunction(L, -3) && lua_isstring(L, -1) && lua_pcall(L, 2, 1, 0) == 0)
+                known = known || lua_isstring(L, -1);
+            lua_settop(L, top + 1);
+        }
+    }
+    lua_settop(L, top);
+    return known || ScriptPackageStore::getInstance()->findModule(name) != nullptr || gx::hasScriptFile(name);
 }
 
 } // namespace
@@ -138,9 +169,23 @@ int Vostel::requireEntryModules() {
     ScriptPackageStore::getInstance()->loadPackages();
     nxf::CAllocator::instance()->setOption(nxf::CAllocator::kOptionPlainMalloc, 0);
 
+    // "Agent" and "CodeRename" are optional: one the game does not have is passed over, so a
+    // game of a "Main" alone starts without a "not found" error for each. Each is looked for
+    // just before its turn (one may provide the next); those passed over are said in one line
+    // before "Main" runs.
     int result = 0;
-    for (const char* module : {"Agent", "CodeRename", "Main"})
+    std::string absent;
+    for (const char* module : {"Agent", "CodeRename", "Main"}) {
+        const bool main = std::string(module) == "Main";
+        const std::string name = folder + (folder.empty() ? "" : ".") + module;
+        if (!main && !hasModule(engine->getLuaStack()->getLuaState(), name)) {
+            absent += (absent.empty() ? "" : ", ") + std::string(module);
+            continue;
+        }
+        if (main && !absent.empty())
+            gx::logToSystem("optional entry scripts not in this game, passed over: %s", absent.c_str());
         result = engine->executeString((prefix + module + "'").c_str());
+    }
     return result;
 }
 

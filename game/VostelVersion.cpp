@@ -42,6 +42,8 @@ bool Vostel::checkAppVersion() {
     files->addSearchPath(_updatePath, true);
 
     const std::string current = host::Bundle::main().shortVersion();
+    // A first start has no version file: no version changed, and nothing is said.
+    const bool firstStart = !files->isFileExist(_versionFilePath);
     const std::string stored = storedVersion(files, _versionFilePath);
     if (stored == current)
         return true;
@@ -55,7 +57,8 @@ bool Vostel::checkAppVersion() {
     writer.EndObject();
     // Written to a temporary file and renamed over the old one.
     files->writeStringToFile(std::string(buffer.GetString(), buffer.GetSize()), _versionFilePath);
-    gx::logToSystem("----app version changed!--from:%s to:%s", stored.c_str(), current.c_str());
+    if (!firstStart)
+        gx::logToSystem("----app version changed!--from:%s to:%s", stored.c_str(), current.c_str());
     return true;
 }
 

@@ -28,6 +28,7 @@ packages=(
   libxxhash-dev libtinyobjloader-dev libpolyclipping-dev
   libzstd-dev  # zstd-compressed tile map layers
   libicu-dev  # the account SDK's validators (ICU regular expressions) and GB 18030 escaping
+  libre2-dev libpcre2-dev  # node name patterns: linear time, and a step-bounded match for backreferences
   libgeos-dev  # constrained Delaunay triangulation of traced sprite outlines
   # test tooling
   python3 python3-xxhash  # python3-xxhash: an independent check of the material ids

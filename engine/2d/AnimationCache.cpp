@@ -6,6 +6,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 #include <new>
 
@@ -68,7 +69,7 @@ void AnimationCache::addAnimationsWithFile(const std::string& plist) {
     }
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(plist);
     if (dictionary.empty())
-        log("AnimationCache::addAnimationsWithFile error:%s not exist!", plist.c_str());
+        MissingFile::noteIfAbsent(plist, "property list", "AnimationCache::addAnimationsWithFile");
     addAnimationsWithDictionary(dictionary, plist);
 }
 

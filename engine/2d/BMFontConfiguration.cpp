@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "io/PathNames.h"
+#include "io/MissingFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +37,10 @@ bool beginsWith(const std::string& line, const char* prefix) {
 } // namespace
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
-    return createWithContents(FileUtils::getInstance()->getStringFromFile(fntFile), fntFile);
+    const std::string contents = FileUtils::getInstance()->getStringFromFile(fntFile);
+    if (contents.empty())
+        MissingFile::noteIfAbsent(fntFile, "bitmap font", "Label");
+    return createWithContents(contents, fntFile);
 }
 
 BMFontConfiguration* BMFontConfiguration::createWithContents(const std::string& contents,

@@ -7,6 +7,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "base/StringUtils.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -26,8 +27,10 @@ int intValue(const ValueMap& dictionary, const char* key) {
 
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    if (fullPath.empty())
+    if (fullPath.empty()) {
+        MissingFile::note(plistFile, "character map", "Label");
         return nullptr;
+    }
     const size_t slash = fullPath.rfind('/');
     const std::string folder = (slash == std::string::npos ? fullPath : fullPath.substr(0, slash)) + "/";
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);

@@ -6,6 +6,7 @@
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -236,6 +237,8 @@ bool FontFreeType::loadFontFace(const std::string& fontName, float fontSize) {
     if (!_bytes) {
         _bytes = std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(fontName));
         shared = _bytes;
+        if (_bytes->isNull())
+            MissingFile::noteIfAbsent(fontName, "font", "Label");
     }
     const Data& bytes = *_bytes;
     if (bytes.isNull() || !initFreeType())

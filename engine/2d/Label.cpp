@@ -19,6 +19,7 @@
 #include "io/ResourceManager.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "io/MissingFile.h"
 
 #include <cfloat>
 #include <cmath>
@@ -140,8 +141,10 @@ Label::~Label() {
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                         const Size& dimensions, TextHAlignment, TextVAlignment) {
-    if (!FileUtils::getInstance()->isFileExist(fontFile))
+    if (!FileUtils::getInstance()->isFileExist(fontFile)) {
+        MissingFile::note(fontFile, "font", "Label");
         return false;
+    }
     TTFConfig config;
     config.fontFilePath = fontFile;
     config.fontSize = fontSize;
@@ -153,7 +156,11 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
 }
 
 bool Label::initWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment, int maxLineWidth) {
-    if (!FileUtils::getInstance()->isFileExist(config.fontFilePath) || !setTTFConfig(config))
+    if (!FileUtils::getInstance()->isFileExist(config.fontFilePath)) {
+        MissingFile::note(config.fontFilePath, "font", "Label");
+        return false;
+    }
+    if (!setTTFConfig(config))
         return false;
     setMaxLineWidth(float(maxLineWidth));
     setString(text);

@@ -12,6 +12,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "base/StringUtils.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -77,6 +78,8 @@ bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int
 bool LabelAtlas::initWithString(const std::string& text, const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plistFile);
+    if (fullPath.empty())
+        MissingFile::note(plistFile, "character map", "LabelAtlas");
     const std::size_t slash = fullPath.rfind('/');
     const std::string folder = (slash == std::string::npos ? fullPath : fullPath.substr(0, slash)) + "/";
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);

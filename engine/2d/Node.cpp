@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +14,10 @@
 #include "base/FrameHold.h"
 #include "base/FramePass.h"
 #include "base/Log.h"
+#include "base/NamePattern.h"
 #include "base/RefPtr.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/ScriptRefusal.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "renderer/GLProgram.h"
@@ -35,8 +36,15 @@ ScriptEngineProtocol* scriptEngine() {
     return ScriptEngineHolder::getInstance()->getScriptEngine();
 }
 
-bool matchChildrenByPath(const Node* node, const std::string& pattern,
-                         const std::function<bool(Node*)>& callback);
+// A path pattern's levels, each compiled once for the whole walk, and whether a match ran past
+// its bound (which ends the walk).
+struct PathWalk {
+    std::vector<NamePattern> levels;
+    const std::function<bool(Node*)>& callback;
+    bool pastBound = false;
+};
+
+bool matchChildrenByPath(const Node* node, PathWalk& walk, std::size_t level);
 
 // Each level walks a held copy of the node's children, and skips one that has left the node by
 // its turn: a callback may add children (the list reallocates), remove them, or drop the last
@@ -46,32 +54,34 @@ bool isStillChildOf(const Node* child, const Node* node) {
 }
 
 // Depth first: this level, then each child's subtree in order.
-bool matchChildrenRecursively(const Node* node, const std::string& pattern,
-                              const std::function<bool(Node*)>& callback) {
-    if (matchChildrenByPath(node, pattern, callback))
+bool matchChildrenRecursively(const Node* node, PathWalk& walk) {
+    if (matchChildrenByPath(node, walk, 0))
         return true;
     const Vector<Node*> children = node->getChildren();
     for (Node* child : children) {
-        if (isStillChildOf(child, node) && matchChildrenRecursively(child, pattern, callback))
+        if (isStillChildOf(child, node) && matchChildrenRecursively(child, walk))
             return true;
     }
     return false;
 }
 
-bool matchChildrenByPath(const Node* node, const std::string& pattern,
-                         const std::function<bool(Node*)>& callback) {
-    const std::size_t slash = pattern.find('/');
-    const std::string level = slash == std::string::npos ? pattern : pattern.substr(0, slash);
-    const std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
-    const std::regex expression(level);
+bool matchChildrenByPath(const Node* node, PathWalk& walk, std::size_t level) {
+    const bool last = level + 1 == walk.levels.size();
     const Vector<Node*> children = node->getChildren();
     for (Node* child : children) {
-        if (!isStillChildOf(child, node) || !std::regex_match(child->getName(), expression))
+        if (!isStillChildOf(child, node))
             continue;
-        if (slash != std::string::npos) {
-            if (matchChildrenByPath(child, rest, callback))
+        const NamePattern::Match match = walk.levels[level].matchWhole(child->getName());
+        if (match == NamePattern::Match::PastBound) {
+            walk.pastBound = true;
+            return true;
+        }
+        if (match == NamePattern::Match::No)
+            continue;
+        if (!last) {
+            if (matchChildrenByPath(child, walk, level + 1))
                 return true;
-        } else if (callback(child)) {
+        } else if (walk.callback(child)) {
             return true;
         }
     }
@@ -302,17 +312,34 @@ bool Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
         pattern.resize(pattern.size() - 3);
         pattern = "[[:alnum:]]+/" + pattern;
     }
+    PathWalk walk{{}, callback};
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = pattern.find('/', start);
+        walk.levels.emplace_back(pattern.substr(start, slash == std::string::npos ? slash : slash - start));
+        if (!walk.levels.back().isValid()) {
+            log("Node::enumerateChildren: invalid pattern \"%s\": %s", name.c_str(),
+                walk.levels.back().error().c_str());
+            return false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
     // Held: a callback may take this node away too.
     const RefPtr<Node> hold(const_cast<Node*>(this));
-    // A bad expression must not throw: the caller may be a script.
-    try {
-        if (recursive)
-            return matchChildrenRecursively(this, pattern, callback);
-        return matchChildrenByPath(this, pattern, callback);
-    } catch (const std::regex_error& error) {
-        log("Node::enumerateChildren: invalid pattern \"%s\": %s", name.c_str(), error.what());
+    const bool stopped =
+        recursive ? matchChildrenRecursively(this, walk) : matchChildrenByPath(this, walk, 0);
+    if (walk.pastBound) {
+        char bound[320];
+        std::snprintf(bound, sizeof(bound),
+                      "the pattern \"%.60s\" took more than %u backtracking steps on one name (the bound of "
+                      "patterns with backreferences or lookarounds)",
+                      name.c_str(), unsigned(NamePattern::kStepBound));
+        log("Node::enumerateChildren: %s; the search stopped there", bound);
+        ScriptRefusal::note(bound);
         return false;
     }
+    return stopped;
 }
 
 void Node::setParent(Node* parent) {
@@ -523,14 +550,15 @@ void Node::forgetChild(Node* child) {
 void Node::keepForDrawing(Ref* object) {
     if (object == nullptr)
         return;
-    if (FramePass::isRunning(FramePass::Draw)) {
-        FrameHold::keep(object);
-        return;
-    }
-    // Between frames, commands a script's visit queued may still name it.
+    // To the render, not to the pool's clear: a script's visit made after the frame's render
+    // (from the after-draw event) queues commands that the next frame's render reads, and the
+    // pool is cleared before it.
     Renderer* renderer = Director::exists() ? Director::getInstance()->getRenderer() : nullptr;
-    if (renderer && renderer->hasQueuedCommands())
+    const bool drawing = FramePass::isRunning(FramePass::Draw);
+    if (renderer && (drawing || renderer->hasQueuedCommands()))
         renderer->keepUntilRendered(object);
+    else if (drawing)
+        FrameHold::keep(object);
 }
 
 void Node::onChildDetached(Node* /*child*/) {}

@@ -16,6 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "io/MissingFile.h"
 
 #include <GLES2/gl2.h>
 
@@ -150,6 +151,7 @@ bool Sprite::initWithFile(const std::string& filename) {
         return false;
     _fileName = filename;
     _fileType = 0;
+    const MissingFile::AskedBy asker("Sprite");
     Texture2D* texture = textureCache()->addImage(filename);
     if (!texture)
         return false;
@@ -162,6 +164,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
         return false;
     _fileName = filename;
     _fileType = 0;
+    const MissingFile::AskedBy asker("Sprite");
     Texture2D* texture = textureCache()->addImage(filename);
     if (!texture)
         return false;
@@ -208,6 +211,7 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
+    const MissingFile::AskedBy asker("Sprite");
     Texture2D* texture = textureCache()->addImage(filename);
     if (texture)
         checkMissing(texture, filename);

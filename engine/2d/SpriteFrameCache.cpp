@@ -11,6 +11,7 @@
 #include "renderer/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "io/MissingFile.h"
 
 #include <cstdlib>
 #include <new>
@@ -189,6 +190,8 @@ std::string SpriteFrameCache::texturePathFor(const std::string& plist, const std
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        MissingFile::note(plist, "property list", "SpriteFrameCache::addSpriteFramesWithFile");
     if (fullPath.empty() || isSpriteFramesWithFileLoaded(plist))
         return;
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
@@ -200,6 +203,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     if (isSpriteFramesWithFileLoaded(plist))
         return;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        MissingFile::note(plist, "property list", "SpriteFrameCache");
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     if (addSpriteFramesWithDictionary(dictionary, textureFileName))
         _loadedFileNames.insert(plist);
@@ -209,6 +214,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     if (isSpriteFramesWithFileLoaded(plist))
         return;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        MissingFile::note(plist, "property list", "SpriteFrameCache");
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     if (dictionary.empty() || !texture)
         return;
@@ -359,6 +366,8 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        MissingFile::note(plist, "property list", "SpriteFrameCache");
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     if (dictionary.empty())
         return;
@@ -398,6 +407,8 @@ bool SpriteFrameCache::reloadTexture(const std::string& plist) {
         return false;
     _loadedFileNames.erase(plist);
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        MissingFile::note(plist, "property list", "SpriteFrameCache");
     ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathFor(plist, fullPath, dictionary);
     if (!frameTextureCache()->reloadTexture(texturePath))

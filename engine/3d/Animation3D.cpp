@@ -9,6 +9,7 @@
 #include "3d/Bundle3D.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -30,6 +31,8 @@ struct BundleCloser {
 
 Animation3D* Animation3D::create(const std::string& fileName, const std::string& animationName) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (fullPath.empty())
+        MissingFile::note(fileName, "animation", "Animation3D");
     if (Animation3D* cached =
             Animation3DCache::getInstance()->getAnimation(cacheKey(fullPath, animationName)))
         return cached;

@@ -21,6 +21,7 @@
 #include "renderer/MeshVertexData.h"
 #include "renderer/Texture2D.h"
 #include "scheduler/AsyncTaskPool.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -228,6 +229,11 @@ bool Sprite3D::loadFromFile(const std::string& modelPath, NodeDatas* nodeDatas, 
                             MaterialDatas* materialDatas) {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(modelPath);
+    if (fullPath.empty()) {
+        MissingFile::note(modelPath, "model", "Sprite3D");
+        return false;
+    }
+    const MissingFile::AskedBy asker("Sprite3D");
     const std::string extension = files->getFileExtension(modelPath);
     if (extension == ".obj")
         return Bundle3D::loadObjFile(*meshDatas, *materialDatas, *nodeDatas, fullPath);

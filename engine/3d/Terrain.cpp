@@ -9,6 +9,7 @@
 #include "renderer/Image.h"
 #include "renderer/StateBlock.h"
 #include "renderer/Texture2D.h"
+#include "io/MissingFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +62,8 @@ bool Terrain::initHeightMap(const std::string& path) {
     _imageWidth = _imageHeight = 0;
 
     RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
-    image->initWithImageFile(path);
+    if (!image->initWithImageFile(path))
+        MissingFile::noteIfAbsent(path, "height map", "Terrain");
     TerrainBuilder::Samples samples;
     samples.data = image->getData();
     samples.length = std::size_t(std::max<long>(0, long(image->getDataLen())));
@@ -130,7 +132,8 @@ Texture2D* Terrain::makeTexture(const std::string& path, bool mipmapped, unsigne
     auto* texture = new Texture2D();
     // A file that cannot be read leaves an empty texture and drawing goes on.
     if (!image->initWithImageFile(path) || !texture->initWithImage(image.get())) {
-        log("Terrain: texture \"%s\" cannot be read", path.c_str());
+        if (!MissingFile::noteIfAbsent(path, "image", "Terrain"))
+            log("Terrain: texture \"%s\" cannot be read", path.c_str());
         return texture;
     }
     if (mipmapped)

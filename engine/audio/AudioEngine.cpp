@@ -13,6 +13,7 @@
 #include "io/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utils.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace experimental {
@@ -122,7 +123,13 @@ void AudioEngine::end() {
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile) {
     EngineState& e = engine();
-    if (!e.enabled || !lazyInit() || !FileUtils::getInstance()->isFileExist(filePath))
+    if (!e.enabled)
+        return INVALID_AUDIO_ID;
+    if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        MissingFile::note(filePath, "sound", "AudioEngine::play2d");
+        return INVALID_AUDIO_ID;
+    }
+    if (!lazyInit())
         return INVALID_AUDIO_ID;
 
     ProfileSlot* slot = e.defaultSlot.get();
@@ -351,6 +358,7 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool)>
     if (e.impl == nullptr)
         return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
+        MissingFile::note(filePath, "sound", "AudioEngine::preload");
         if (callback)
             callback(false);
         return;

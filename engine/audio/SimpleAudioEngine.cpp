@@ -11,6 +11,7 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 namespace gxsound {
 
@@ -23,6 +24,14 @@ std::unique_ptr<CDBufferManager> s_bufferManager;
 
 std::string fullPath(const char* filePath) {
     return gx::FileUtils::getInstance()->fullPathForFilename(filePath != nullptr ? filePath : "");
+}
+
+// The full path of a sound to play or load; a name not found is noted for the asker.
+std::string soundPath(const char* filePath, const char* asker) {
+    const std::string path = fullPath(filePath);
+    if (path.empty())
+        gx::MissingFile::note(filePath != nullptr ? filePath : "", "sound", asker);
+    return path;
 }
 
 // The manager and the buffer manager over its effect engine, made on first use.
@@ -63,12 +72,12 @@ void SimpleAudioEngine::end() {
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath, "SimpleAudioEngine::preloadBackgroundMusic");
     manager()->preloadBackgroundMusic(path);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath, "SimpleAudioEngine::playBackgroundMusic");
     manager()->playBackgroundMusic(path, loop);
 }
 
@@ -120,7 +129,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
                                            float gain) {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath, "SimpleAudioEngine::playEffect");
     CDSoundEngine* engine = soundEngine();
     const int soundId = s_bufferManager->bufferForFile(path, true);
     if (soundId == -1)
@@ -159,7 +168,7 @@ void SimpleAudioEngine::stopAllEffects() {
 }
 
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath, "SimpleAudioEngine::preloadEffect");
     soundEngine();
     s_bufferManager->bufferForFile(path, true);
 }
@@ -173,7 +182,7 @@ void SimpleAudioEngine::unloadEffect(const char* filePath) {
 }
 
 std::unique_ptr<CDSoundSource> SimpleAudioEngine::soundSourceForFile(const char* filePath) {
-    const std::string path = fullPath(filePath);
+    const std::string path = soundPath(filePath, "SimpleAudioEngine::soundSourceForFile");
     CDSoundEngine* engine = soundEngine();
     const int soundId = s_bufferManager->bufferForFile(path, true);
     if (soundId == -1)

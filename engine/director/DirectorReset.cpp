@@ -32,6 +32,7 @@
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 #include "transitions/TransitionScene.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -132,6 +133,7 @@ void Director::reset() {
     // Commands a script queued between frames (a visit into a render texture) point into
     // the scenes just freed; nothing of them is drawn.
     _renderer->clean();
+    RenderTexture::letGoOfUnrenderedSaves();
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.
@@ -148,6 +150,8 @@ void Director::reset() {
     if (_textureCache)
         _textureCache->waitForQuit();
     FileUtils::destroyInstance();
+    // The next run names each missing file again.
+    MissingFile::forgetNoted();
     UserDefault::destroyInstance();
     DrawPrimitives::free();
     // Materials read from files, and the ready-made ones, hold program states of the caches

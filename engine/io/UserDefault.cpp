@@ -1,6 +1,7 @@
 #include "io/UserDefault.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "base/Base64.h"
 #include "base/Log.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/ScriptRefusal.h"
 #include "base/Utils.h"
 #include "host/storage/Paths.h"
 #include "host/storage/Settings.h"
@@ -26,6 +28,27 @@ bool s_filePathComputed = false;
 
 host::Settings& store() {
     return host::Settings::standard();
+}
+
+// Stores one value; a value the store refuses (text that is not UTF-8 or holds control
+// characters) is said in the log, and a script's call hears of it as an error.
+void storeValue(const char* call, const char* key, const host::PropertyListValue& value) {
+    std::string reason;
+    if (store().set(key, value, &reason))
+        return;
+    std::string shown;
+    for (const char c : reason) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    log("UserDefault::%s: not stored: %s", call, shown.c_str());
+    ScriptRefusal::note("not stored: " + shown);
 }
 
 // One key's element in the legacy file, with the document that holds it.
@@ -251,35 +274,35 @@ void UserDefault::setBoolForKey(const char* key, bool value) {
     if (!key)
         return;
     dropLegacy(key);
-    store().setBool(key, value);
+    storeValue("setBoolForKey", key, host::PropertyListValue(value));
 }
 
 void UserDefault::setIntegerForKey(const char* key, int value) {
     if (!key)
         return;
     dropLegacy(key);
-    store().setInteger(key, value);
+    storeValue("setIntegerForKey", key, host::PropertyListValue(int64_t(value)));
 }
 
 void UserDefault::setFloatForKey(const char* key, float value) {
     if (!key)
         return;
     dropLegacy(key);
-    store().setFloat(key, value);
+    storeValue("setFloatForKey", key, host::PropertyListValue(value));
 }
 
 void UserDefault::setDoubleForKey(const char* key, double value) {
     if (!key)
         return;
     dropLegacy(key);
-    store().setDouble(key, value);
+    storeValue("setDoubleForKey", key, host::PropertyListValue(value));
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     if (!key)
         return;
     dropLegacy(key);
-    store().setString(key, value);
+    storeValue("setStringForKey", key, host::PropertyListValue(value));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {
@@ -287,8 +310,9 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
         return;
     dropLegacy(key);
     const unsigned char* bytes = value.getBytes();
-    store().setData(key, bytes ? host::PropertyListValue::Bytes(bytes, bytes + value.getSize())
-                               : host::PropertyListValue::Bytes());
+    storeValue("setDataForKey", key,
+               host::PropertyListValue(bytes ? host::PropertyListValue::Bytes(bytes, bytes + value.getSize())
+                                             : host::PropertyListValue::Bytes()));
 }
 
 void UserDefault::flush() {

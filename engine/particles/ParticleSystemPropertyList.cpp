@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Base64.h"
@@ -14,6 +15,7 @@
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -63,6 +65,9 @@ Image* decodeInlineImage(const std::string& text) {
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     _plistFile = files->fullPathForFilename(plistFile);
+    if (_plistFile.empty())
+        MissingFile::note(plistFile, "particle list", "ParticleSystem");
+    const MissingFile::AskedBy asker("ParticleSystem");
     ValueMap dictionary = files->getValueMapFromFile(_plistFile);
     const std::string::size_type slash = plistFile.rfind('/');
     if (slash == std::string::npos)
@@ -197,6 +202,9 @@ bool ParticleSystem::readPropertyListTexture(ValueMap& dictionary, const std::st
         FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
+        std::optional<MissingFile::Quiet> quiet;
+        if (dictionary.count("textureImageData") != 0)
+            quiet.emplace();
         Texture2D* texture = cache ? cache->addImage(name) : nullptr;
         files->setPopupNotify(notify);
         // The cache answers a missing file with its placeholder: that is no texture here.

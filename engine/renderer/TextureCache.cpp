@@ -10,6 +10,7 @@
 #include "scheduler/Scheduler.h"
 #include "renderer/Image.h"
 #include "renderer/NinePatchImageParser.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -85,6 +86,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             texture->release();
         }
         image->release();
+    } else if (!path.empty()) {
+        MissingFile::note(path, "image", "TextureCache::addImage");
     }
     return defaultTextureFor(path);
 }

@@ -7,6 +7,7 @@
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
 #include "renderer/Image.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -60,6 +61,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
     if (fullPath.empty() || !fileUtils->isFileExist(fullPath)) {
+        MissingFile::note(path, "image", "TextureCache::addImageAsync");
         if (callback)
             callback(nullptr);
         return;

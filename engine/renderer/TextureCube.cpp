@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -42,6 +43,8 @@ bool TextureCube::reloadTexture() {
     for (int i = 0; i < 6 && ok; ++i) {
         const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(_imgPath[size_t(i)]);
         images[i] = new Image();
+        if (fullPath.empty())
+            MissingFile::note(_imgPath[size_t(i)], "image", "TextureCube");
         ok = !fullPath.empty() && images[i]->initWithImageFile(fullPath);
         if (ok) {
             const PixelFormat decoded = images[i]->getRenderFormat();

@@ -1,11 +1,14 @@
 #include "scheduler/Scheduler.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScriptRefusal.h"
 #include "base/Vector.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 #include "scheduler/ScriptHandlerEntry.h"
@@ -94,6 +97,16 @@ Scheduler::~Scheduler() {
     for (UpdateEntry* entry : _updateDeleteVector)
         delete entry;
     _updateDeleteVector.clear();
+}
+
+void Scheduler::setTimeScale(float timeScale) {
+    if (!std::isfinite(timeScale)) {
+        const char* shown = std::isnan(timeScale) ? "nan" : timeScale > 0 ? "inf" : "-inf";
+        log("Scheduler::setTimeScale: %s refused: a time scale must be a finite number", shown);
+        ScriptRefusal::note(std::string("a time scale must be a finite number, not ") + shown);
+        return;
+    }
+    _timeScale = timeScale;
 }
 
 // Timers

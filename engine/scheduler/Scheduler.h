@@ -31,8 +31,10 @@ public:
     ~Scheduler() override;
 
     float getTimeScale() const { return _timeScale; }
-    // Any value is taken as given: 0 stops scheduled time, a negative one runs it backwards.
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    // A finite value is taken as given: 0 stops scheduled time, a negative one runs it
+    // backwards. Infinity or NaN is refused with a log line (and a script's error): every
+    // elapsed time it scales would stay infinite or NaN for good.
+    void setTimeScale(float timeScale);
 
     // One frame of scheduling. Refused, with a log line, from inside this scheduler's own update.
     GX_FRAME_STEP(Schedule) void update(float dt);

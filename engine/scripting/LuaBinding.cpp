@@ -401,6 +401,23 @@ int LuaBinding::enter(lua_State* L) {
     return results;
 }
 
+std::string LuaBinding::callPlace() {
+    const Calling& calling = t_calling;
+    if (calling.L == nullptr || calling.entry == nullptr)
+        return std::string();
+    const LuaFunction& function = calling.entry->function;
+    const char* name = function.scriptName != nullptr ? function.scriptName : function.name;
+    std::string place;
+    lua_Debug caller;
+    if (lua_getstack(calling.L, 1, &caller) != 0 && lua_getinfo(calling.L, "Sl", &caller) != 0 &&
+        caller.currentline > 0) {
+        place = std::string(caller.short_src) + ":" + std::to_string(caller.currentline);
+    }
+    if (name != nullptr)
+        place += (place.empty() ? "" : ", ") + std::string(name);
+    return place;
+}
+
 void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* selfType) {
     // The description travels with the closure, so no table of them has to outlive the state.
     auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));

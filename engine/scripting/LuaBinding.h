@@ -142,6 +142,10 @@ public:
     }
 
     // The engine object at the index, null for nil, a non-object or a dead object.
+    // The bound call under way on this thread, as "Main.lua:12, gx.Sprite:create" (the
+    // calling script's file:line, then the call's script name); empty outside one.
+    static std::string callPlace();
+
     static void* toObject(lua_State* L, int index);
     // Whether the object library accepts the value at the index as the script type: nil, or
     // an object whose class table is the type's or one derived from it. Inside a guarded

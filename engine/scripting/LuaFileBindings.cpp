@@ -15,6 +15,7 @@
 #include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 #include "scripting/ScriptValueConversions.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -40,7 +41,10 @@ std::string fileName(lua_State* L, const char* scriptName) {
 int getStringFromFile(lua_State* L) {
     FileUtils* files = fileUtils(L, "tolua_gx_FileUtils_getStringFromFile");
     const std::string name = fileName(L, "gx.FileUtils:getStringFromFile");
-    const std::string text = files->getStringFromFile(files->fullPathForFilename(name));
+    const std::string fullPath = files->fullPathForFilename(name);
+    if (fullPath.empty())
+        MissingFile::note(name, "text", "FileUtils::getStringFromFile");
+    const std::string text = files->getStringFromFile(fullPath);
     lua_pushstring(L, text.c_str());
     return 1;
 }
@@ -52,7 +56,10 @@ int getDataFromFile(lua_State* L) {
     const std::string name = fileName(L, "gx.FileUtils:getDataFromFile");
     std::string bytes;
     ResizableBufferAdapter<std::string> buffer(&bytes);
-    if (files->getContents(name, &buffer) != FileUtils::ReadStatus::Success) {
+    const FileUtils::ReadStatus status = files->getContents(name, &buffer);
+    if (status == FileUtils::ReadStatus::NoFile)
+        MissingFile::note(name, "file", "FileUtils::getDataFromFile");
+    if (status != FileUtils::ReadStatus::Success) {
         lua_pushnil(L);
         return 1;
     }

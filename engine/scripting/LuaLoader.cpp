@@ -70,6 +70,16 @@ std::string scriptFilePath(const std::string& path) {
 
 } // namespace
 
+namespace gx {
+
+bool hasScriptFile(const std::string& moduleName) {
+    std::string path = moduleName;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return !scriptFilePath(path + ".lua").empty();
+}
+
+} // namespace gx
+
 extern "C" int loader_gx(lua_State* L) {
     luaL_checkstring(L, 1);
     {

@@ -16,6 +16,9 @@ namespace gx {
 // Settings key (boolean): let loader_gx read script files from writable folders too.
 extern const char* const kScriptFilesFromWritablePathsSetting;
 
+// True when loader_gx finds a file for the module name.
+bool hasScriptFile(const std::string& moduleName);
+
 // True when the file lies inside the read-only application bundle.
 bool isBundlePath(const std::string& fullPath);
 // True when the file lies inside the writable path or the application's data root.

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "io/MissingFile.h"
 #include "base/Array.h"
 #include "base/Bool.h"
 #include "base/Data.h"
@@ -224,6 +225,8 @@ bool LuaStack::init() {
     luaL_openlibs(_luaState);
     ScriptRefMaps::open(_luaState);
     LuaBinding::registerGlobals(_luaState, kLogGlobals);
+    // A file a script's call asks for and the engine cannot find names the script's line.
+    MissingFile::setPlaceProvider(&LuaBinding::callPlace);
     scriptTypeByEngineType.clear();
     tolua_open(_luaState);
     register_all_gx(_luaState);

@@ -72,12 +72,20 @@ Node* nodeAt(lua_State* L, int index) {
     return static_cast<Node*>(LuaBinding::toObject(L, index));
 }
 
-// utils:findChildren(node, pattern); without a node, no result.
+// Where a search's node argument stands: after the table in the colon form (utils:find...),
+// first in the dot form. A node is never a table, so a table first is the one called on.
+int nodeArgument(lua_State* L) {
+    return lua_istable(L, 1) ? 2 : 1;
+}
+
+// utils:findChildren(node, pattern) or utils.findChildren(node, pattern); without a node, no
+// result.
 int findChildrenFunction(lua_State* L) {
-    Node* node = nodeAt(L, 2);
+    const int at = nodeArgument(L);
+    Node* node = nodeAt(L, at);
     if (node == nullptr)
         return 0;
-    const std::vector<Node*> found = utils::findChildren(*node, optionalText(L, 3));
+    const std::vector<Node*> found = utils::findChildren(*node, optionalText(L, at + 1));
     lua_newtable(L);
     int index = 1;
     for (Node* child : found) {
@@ -89,9 +97,10 @@ int findChildrenFunction(lua_State* L) {
     return 1;
 }
 
-// utils.findChild(node, name): read from position 1, so the colon form finds nothing.
+// utils.findChild(node, name) or utils:findChild(node, name).
 int findChildFunction(lua_State* L) {
-    Node* found = utils::findChild(nodeAt(L, 1), optionalText(L, 2));
+    const int at = nodeArgument(L);
+    Node* found = utils::findChild(nodeAt(L, at), optionalText(L, at + 1));
     if (found == nullptr) {
         lua_pushnil(L);
         return 1;
@@ -270,8 +279,9 @@ int cross(lua_State* L) {
 
 const LuaFunction kUtilsFunctions[] = {
     LuaFunction("captureScreen", captureScreenFunction),
-    LuaFunction("findChildren", findChildrenFunction),
-    LuaFunction("findChild", findChildFunction),
+    // Any count: the name is for the errors its search raises.
+    LuaFunction("findChildren", findChildrenFunction).counts(0, 0, "gx.utils:findChildren"),
+    LuaFunction("findChild", findChildFunction).counts(0, 0, "gx.utils:findChild"),
 };
 
 const LuaFunction kMat4Functions[] = {

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "io/FileUtils.h"
 #include "tilemaps/TMXGid.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -57,6 +58,10 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
     internalInit(tmxFile, "");
+    if (_TMXFileName.empty()) {
+        MissingFile::note(tmxFile, "tile map", "TMXTiledMap");
+        return false;
+    }
     return parseXMLFile(_TMXFileName);
 }
 
@@ -83,6 +88,8 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
     _openDocuments.push_back(fullPath);
     // A document that is not well-formed still gives what could be read of it.
     const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
+    if (fullPath.empty())
+        MissingFile::note(xmlFilename, "tile set", "TMXTiledMap");
     bool result = false;
     if (!data.isNull() && data.getSize() > 0) {
         parser.parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));

@@ -9,6 +9,7 @@
 #include "renderer/ImageTGA.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 
@@ -40,7 +41,10 @@ TileMapAtlas::~TileMapAtlas() {
 bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& mapFile, int tileWidth,
                                     int tileHeight) {
     tgaDestroy(_TGAInfo);
-    _TGAInfo = tgaLoad(FileUtils::getInstance()->fullPathForFilename(mapFile));
+    const std::string mapPath = FileUtils::getInstance()->fullPathForFilename(mapFile);
+    if (mapPath.empty())
+        MissingFile::note(mapFile, "tile map", "TileMapAtlas");
+    _TGAInfo = tgaLoad(mapPath);
     if (!_TGAInfo || _TGAInfo->status != TGA_OK || !_TGAInfo->imageData) {
         log("TileMapAtlas: cannot read the map image %s", mapFile.c_str());
         return false;

@@ -10,6 +10,7 @@
 #include "io/FileUtils.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace ui {
@@ -116,9 +117,11 @@ void Button::loadTexture(State state, const std::string& file, TextureSource tex
     } else {
         // A file that fails still counts as loaded: the sprite's fallback image shows.
         switch (textureSource) {
-        case TextureSource::LOCAL:
+        case TextureSource::LOCAL: {
+            const MissingFile::AskedBy asker("ui::Button");
             target.renderer->initWithFile(file);
             break;
+        }
         case TextureSource::PLIST:
             target.renderer->initWithSpriteFrameName(file);
             break;

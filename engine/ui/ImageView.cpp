@@ -5,6 +5,7 @@
 #include "base/ObjectFactory.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace ui {
@@ -73,9 +74,11 @@ void ImageView::loadTexture(const std::string& fileName, TextureSource textureSo
     _textureFile = fileName;
     _imageTexType = textureSource;
     switch (textureSource) {
-    case TextureSource::LOCAL:
+    case TextureSource::LOCAL: {
+        const MissingFile::AskedBy asker("ui::ImageView");
         _imageRenderer->initWithFile(fileName);
         break;
+    }
     case TextureSource::PLIST:
         _imageRenderer->initWithSpriteFrameName(fileName);
         break;

@@ -101,8 +101,10 @@ const std::string& TextField::getString() const {
     return _textFieldRenderer->getString();
 }
 
+// The text's characters: the label shows the placeholder while the text is empty, a mask in
+// password mode and the cursor's character while editing.
 int TextField::getStringLength() const {
-    return _textFieldRenderer->getStringLength();
+    return _textFieldRenderer->getCharCount();
 }
 
 void TextField::setPlaceHolder(const std::string& value) {

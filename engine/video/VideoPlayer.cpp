@@ -6,6 +6,7 @@
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "video/UIVideoViewWrapperIos.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace experimental {
@@ -23,6 +24,8 @@ VideoPlayer::~VideoPlayer() {
 
 void VideoPlayer::setFileName(const std::string& videoPath) {
     _videoURL = FileUtils::getInstance()->fullPathForFilename(videoPath);
+    if (_videoURL.empty())
+        MissingFile::note(videoPath, "video", "ui::VideoPlayer");
     _videoSource = Source::FILENAME;
     _videoView->setURL(static_cast<int>(_videoSource), _videoURL);
 }

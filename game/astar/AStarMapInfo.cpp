@@ -7,6 +7,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 #include <msgpack.hpp>
 
@@ -113,8 +114,10 @@ bool AStarMapInfo::decode(const char* bytes, size_t size, AStarMapInfo& info) {
 
 bool loadAStarMapFile(const std::string& fileName, AStarMapInfo& info) {
     const gx::Data data = gx::FileUtils::getInstance()->getDataFromFile(fileName);
-    if (data.isNull())
+    if (data.isNull()) {
+        gx::MissingFile::noteIfAbsent(fileName, "path-finding map", "MapAStar");
         return false;
+    }
     return AStarMapInfo::decode(reinterpret_cast<const char*>(data.getBytes()),
                                 static_cast<size_t>(data.getSize()), info);
 }

@@ -10,6 +10,7 @@
 #include "game/fx/ParticleArchetype.h"
 #include "io/FileUtils.h"
 #include "io/JsonNesting.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace fx {
@@ -276,7 +277,10 @@ bool EffectArchetype::readFromJson(EffectArchetype& archetype, const rapidjson::
 }
 
 EffectArchetype* EffectArchetype::loadFromFile(const std::string& path, int loadMode) {
-    return loadFromText(FileUtils::getInstance()->getStringFromFile(path), loadMode);
+    const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    if (text.empty())
+        MissingFile::noteIfAbsent(path, "effect", "FxEffect");
+    return loadFromText(text, loadMode);
 }
 
 EffectArchetype* EffectArchetype::loadFromText(const std::string& text, int loadMode) {

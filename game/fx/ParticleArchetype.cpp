@@ -13,6 +13,7 @@
 #include "game/fx/RandomTable.h"
 #include "io/FileUtils.h"
 #include "io/JsonNesting.h"
+#include "io/MissingFile.h"
 
 namespace gx {
 namespace fx {
@@ -476,7 +477,10 @@ bool ParticleArchetype::readFromJson(const rapidjson::Value& root, bool fullLoad
 }
 
 ParticleArchetype* loadParticleArchetype(const std::string& path, bool fullLoad) {
-    return loadParticleArchetypeFromText(FileUtils::getInstance()->getStringFromFile(path), fullLoad);
+    const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    if (text.empty())
+        MissingFile::noteIfAbsent(path, "effect particles", "FxEffect");
+    return loadParticleArchetypeFromText(text, fullLoad);
 }
 
 ParticleArchetype* loadParticleArchetypeFromText(const std::string& text, bool fullLoad) {

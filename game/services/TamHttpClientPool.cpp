@@ -15,6 +15,7 @@
 #include "game/ScriptPackageStore.h"
 #include "game/services/DataFolders.h"
 #include "game/services/HttpReply.h"
+#include "io/MissingFile.h"
 
 namespace {
 
@@ -157,8 +158,10 @@ TamHttpClient* TamHttpClient::download(const std::string& url, const std::string
                                        const std::string& fileName, int replyHandler, int progressHandler,
                                        bool unzip, int, int, int slotCount, const std::string& md5,
                                        bool keepPartial) {
-    if (url.empty())
+    if (url.empty()) {
+        gx::MissingFile::note(url, "download address", "TamHttpClient::download");
         return nullptr;
+    }
     const std::string targetPath = folder + fileName;
     if (!targetPath.empty() && !DataFolders::isSafeTarget(folder, fileName))
         return nullptr;

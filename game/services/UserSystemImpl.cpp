@@ -161,13 +161,15 @@ int UserSystemImpl::supportedInterfaceOrientations() {
 }
 
 void UserSystemImpl::onChannelInitResult(const host::Notification& notification) {
-    gx::logToSystem("oru>>>init result:%s", errorOf(notification).c_str());
+    // One line: the stand-in of the channel SDK starts with every run of the game.
     if (succeeded(notification)) {
-        gx::logToSystem("oru>>>初始化成功");
+        gx::logToSystem("oru>>>初始化成功 (the channel SDK is ready: sign-in and payment go through it)");
         _isInited = true;
         sendCallbackEvent(kInitCallback);
     } else {
-        gx::logToSystem("oru>>>渠道初始化失败");
+        gx::logToSystem(
+            "oru>>>渠道初始化失败 (the channel SDK did not start: %s; sign-in and payment will not work)",
+            errorOf(notification).c_str());
         _isInited = false;
         showAlert("初始化失败，请检查手机网络，并重启游戏");
     }

@@ -13,6 +13,7 @@
 #include "game/skin/SkinPath.h"
 #include "game/skin/SkinRenderConfig.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::unique_ptr<SkinModelData> ModelSpriteCache::load(const std::string& path) {
     const std::string file = joinSkinPath(path, SkinRenderConfig::getMeshFileName());
     const std::string full = gx::FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
-        gx::log("ModelSpriteCache: no model file %s", file.c_str());
+        gx::MissingFile::note(file, "model", "SkinNode");
         return nullptr;
     }
     auto data = std::make_unique<SkinModelData>();

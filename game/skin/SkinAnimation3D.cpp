@@ -7,6 +7,7 @@
 #include "io/FileUtils.h"
 #include "base/RefPtr.h"
 #include "scheduler/SchedulerFunctionQueue.h"
+#include "io/MissingFile.h"
 
 #include <cmath>
 
@@ -117,7 +118,7 @@ bool SkinAnimation3D::loadClip(const std::string& folder, const std::string& nam
 bool SkinAnimation3D::loadFromFile(const std::string& path) {
     const std::string fullPath = gx::FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
-        gx::log("SkinAnimation3D: %s: file not found", path.c_str());
+        gx::MissingFile::note(path, "animation", "SkinAnimation3D");
         return false;
     }
     gx::Animation3DData data;

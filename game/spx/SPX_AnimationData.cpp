@@ -10,6 +10,7 @@
 #include "game/spx/SPX_MemoryInput.h"
 #include "game/spx/SPX_TileElement.h"
 #include "io/FileUtils.h"
+#include "io/MissingFile.h"
 
 namespace {
 
@@ -61,8 +62,10 @@ const char* const SPX_AnimationData::kAllImagesLoadedEvent = "spx_data_all_image
 int SPX_AnimationData::loadFile(const std::string& name) {
     gx::FileUtils* files = gx::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
-    if (fullPath.empty())
+    if (fullPath.empty()) {
+        gx::MissingFile::note(name, "SPX animation", "SPX_Sprite");
         return kNotFound;
+    }
     ssize_t size = 0;
     unsigned char* bytes = files->getFileData(files->getSuitableFOpen(fullPath), "rb", &size);
     std::unique_ptr<unsigned char, decltype(&std::free)> owned(bytes, &std::free);

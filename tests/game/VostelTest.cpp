@@ -144,8 +144,9 @@ TEST_F(VostelTest, VersionFileDecidesWhetherDownloadedPackagesGo) {
         EXPECT_EQ(gx::FileUtils::getInstance()->getSearchPaths().front(), vostel()->getUpdatePath());
         EXPECT_EQ(std::filesystem::exists(package), !c.changed);
         EXPECT_EQ(readBytes(versionFile), c.changed ? std::string("{\"appVersion\":\"2.0\"}") : *c.stored);
+        // A first start writes the file without a word: there was no version to change.
         const std::string line = std::string("----app version changed!--from:") + c.from + " to:2.0";
-        EXPECT_EQ(log.find(line) != std::string::npos, c.changed) << log;
+        EXPECT_EQ(log.find(line) != std::string::npos, c.changed && c.stored.has_value()) << log;
         EXPECT_FALSE(std::filesystem::exists(versionFile + ".tmp"));
     }
 }
@@ -177,12 +178,15 @@ TEST_F(VostelTest, RunRequiresTheEntryModulesFromThePackagesInOrder) {
     testing::internal::CaptureStderr();
     gx::LuaEngine::getInstance()->executeString(
         "package.loaded['ui/Button'] = nil LuaLog(require('ui/Button'))\n"
-        "package.loaded['ui/Button'] = nil LuaLog(tostring(pcall(require, 'ui/Button')))");
+        "package.loaded['ui/Button'] = nil\n"
+        "local ok, message = pcall(require, 'ui/Button')\n"
+        "LuaLog(tostring(ok) .. ' ' .. tostring(message:find('no entry \"en.ui.Button\" in the script "
+        "packages', 1, "
+        "true) ~= nil))");
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[lua-log] en button\n[lua-log] false\n");
-    EXPECT_NE(log.find("[loader_Script] can not get file data of \"ui/Button\" => \"en.ui.Button\""),
-              std::string::npos)
-        << log;
+    // The packages' loader says what it looked for in require's error, never in the log.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[lua-log] en button\n[lua-log] false true\n");
+    EXPECT_EQ(log.find("can not get file data"), std::string::npos) << log;
 }
 
 TEST_F(VostelTest, EntryModulesAreLookedUpWithoutLanguage) {
@@ -195,8 +199,11 @@ TEST_F(VostelTest, EntryModulesAreLookedUpWithoutLanguage) {
     runCaptured(output);
     EXPECT_NE(output.find("[lua-log] Main en"), std::string::npos) << output;
     EXPECT_EQ(output.find("wrong Main"), std::string::npos);
-    // "Agent" is missing: one key looked up, one log line.
-    EXPECT_EQ(countOf(output, "[loader_Script] can not get file data of \"Agent\" => \"Agent\""), 1u);
+    // "Agent" and "CodeRename" are missing: optional, passed over with one line that says so.
+    EXPECT_EQ(countOf(output, "optional entry scripts not in this game, passed over: Agent, CodeRename"), 1u)
+        << output;
+    EXPECT_EQ(output.find("can not get file data"), std::string::npos) << output;
+    EXPECT_EQ(output.find("not found"), std::string::npos) << output;
 }
 
 TEST_F(VostelTest, ChunkThatDoesNotCompileIsAScriptError) {

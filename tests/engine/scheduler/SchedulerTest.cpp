@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -400,6 +401,27 @@ TEST_F(SchedulerTest, TimeScaleScalesEveryKindButNotQueuedFunctions) {
     EXPECT_EQ(queued, 1);
     scheduler->unscheduleAll();
     gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
+}
+
+// A time scale of infinity or NaN would leave every elapsed time infinite or NaN for good (a
+// timer due once and then never again, even with the scale set back): it is refused, and the
+// scale in force stays.
+TEST_F(SchedulerTest, AnInfiniteOrNaNTimeScaleIsRefused) {
+    int steps = 0;
+    scheduler->schedule([&](float) { ++steps; }, &targetA, 0.1f, false, "t");
+    scheduler->setTimeScale(2.0f);
+    for (const float scale : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        scheduler->setTimeScale(scale);
+        EXPECT_EQ(scheduler->getTimeScale(), 2.0f) << scale;
+    }
+    scheduler->update(0.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        scheduler->update(0.0501f);
+    // 0.5 s of game time at 0.1 s a step.
+    EXPECT_EQ(steps, 5);
+    scheduler->setTimeScale(1.0f);
+    scheduler->unscheduleAll();
 }
 
 // A rate of 1e10 a second, an interval too small to take from the elapsed time, or a time

@@ -82,12 +82,44 @@ TEST_F(LuaUtilityBindingsTest, NodeSearchReadsItsArgumentsWhereItsCallFormPutsTh
         "for i, name in ipairs({'hero', 'hero', 'foe'}) do\n"
         "  local child = gx.Node:create(); child:setName(name); child:setTag(i); root:addChild(child)\n"
         "end");
+    // Both call forms, for both searches.
     EXPECT_EQ(eval("gx.utils.findChild(root, 'foe'):getTag()"), "1 3");
-    // The colon form reads the table as the node.
-    EXPECT_EQ(eval("gx.utils:findChild(root, 'foe')"), "1 nil");
+    EXPECT_EQ(eval("gx.utils:findChild(root, 'foe'):getTag()"), "1 3");
     EXPECT_EQ(eval("#gx.utils:findChildren(root, 'hero')"), "1 2");
-    EXPECT_EQ(eval("gx.utils:findChildren(root, 'hero')[2]:getTag()"), "1 2");
+    EXPECT_EQ(eval("gx.utils.findChildren(root, 'hero')[2]:getTag()"), "1 2");
     EXPECT_EQ(eval("gx.utils:findChildren({}, 'hero')"), "0");
+    EXPECT_EQ(eval("gx.utils.findChildren({}, 'hero')"), "0");
+}
+
+// A name pattern runs in time linear in the name and without recursion where it can, and a
+// pattern that needs backtracking (a backreference) is bounded in steps: past the bound the
+// search ends with an error naming it, never a stack overflow or a run without end.
+TEST_F(LuaUtilityBindingsTest, NamePatternsNeitherOverflowTheStackNorRunWithoutBound) {
+    run("root = gx.Node:create()\n"
+        "for _, name in ipairs({string.rep('a', 50000), string.rep('a', 40), string.rep('a', 40) .. 'b',\n"
+        "                       string.rep('a', 40) .. 'cb'}) do\n"
+        "  local child = gx.Node:create(); child:setName(name); root:addChild(child)\n"
+        "end");
+    const struct {
+        const char* expression;
+        const char* shown;
+    } cases[] = {
+        // One frame of recursion a character in the old matcher: 50,000 overflowed the stack.
+        {"#gx.utils:findChildren(root, '.*')", "1 4"},
+        {"#gx.utils:findChildren(root, 'a*b')", "1 1"},
+        // Exponential in the old matcher: every split of the 40 letters was tried.
+        {"#gx.utils:findChildren(root, '(a|aa)*c')", "1 0"},
+        {"#gx.utils:findChildren(root, '(a|aa)*b')", "1 1"},
+        // A backreference the bounded matcher takes, within its bound.
+        {"#gx.utils:findChildren(root, '(a+)\\\\1b')", "1 1"},
+        {"#gx.utils:findChildren(root, '(a{21})\\\\1b')", "1 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(c.expression), c.shown) << c.expression;
+    EXPECT_EQ(
+        errorOf("gx.utils:findChildren(root, '((a|aa)*)\\\\1c')"),
+        "gx.utils:findChildren: the pattern \"((a|aa)*)\\1c\" took more than 1000000 backtracking steps "
+        "on one name (the bound of patterns with backreferences or lookarounds)");
 }
 
 // A capture's name stays inside the folders the file layer may change: an absolute name or a

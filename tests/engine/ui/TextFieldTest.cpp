@@ -216,7 +216,8 @@ TEST_F(TextFieldTest, DefaultsAndTheLengthOfAnEmptyField) {
     EXPECT_EQ(a->getFontSize(), 10);
     EXPECT_EQ(a->getRenderer()->getSystemFontSize(), 20.0f);
     EXPECT_EQ(a->getPlaceHolder(), "input words here");
-    EXPECT_EQ(a->getStringLength(), 16);
+    // The text's length, not the placeholder's that the empty field shows.
+    EXPECT_EQ(a->getStringLength(), 0);
     a->setString("h\xC3\xA9");
     EXPECT_EQ(a->getStringLength(), 2);
 }
