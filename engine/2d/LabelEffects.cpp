@@ -568,7 +568,11 @@ void Label::fillPageTriangles() {
     _trianglesDirty = false;
     const size_t pages = _batchNodes.size();
     if (_pageTriangles.size() < pages) {
-        _trianglesCommands.resize(pages * 2);
+        // Commands of the array may be queued (the label was drawn into a render texture).
+        if (Renderer* renderer = Renderer::current())
+            renderer->resizeCommands(_trianglesCommands, pages * 2);
+        else
+            _trianglesCommands.resize(pages * 2);
         _pageTriangles.resize(pages);
     }
     for (size_t i = 0; i < pages; ++i) {

@@ -550,14 +550,15 @@ void Node::forgetChild(Node* child) {
 void Node::keepForDrawing(Ref* object) {
     if (object == nullptr)
         return;
-    if (FramePass::isRunning(FramePass::Draw)) {
-        FrameHold::keep(object);
-        return;
-    }
-    // Between frames, commands a script's visit queued may still name it.
+    // To the render, not to the pool's clear: a script's visit made after the frame's render
+    // (from the after-draw event) queues commands that the next frame's render reads, and the
+    // pool is cleared before it.
     Renderer* renderer = Director::exists() ? Director::getInstance()->getRenderer() : nullptr;
-    if (renderer && renderer->hasQueuedCommands())
+    const bool drawing = FramePass::isRunning(FramePass::Draw);
+    if (renderer && (drawing || renderer->hasQueuedCommands()))
         renderer->keepUntilRendered(object);
+    else if (drawing)
+        FrameHold::keep(object);
 }
 
 void Node::onChildDetached(Node* /*child*/) {}

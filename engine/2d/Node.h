@@ -352,10 +352,11 @@ public:
     GX_SCRIPT_BEFORE_USE("initialises a node a script made with new") virtual bool init() { return true; }
 
     // Keeps an object that leaves the tree (a child, a replaced stencil or grid target, the
-    // notification node) while visits under way and queued commands may still read it: to the
-    // frame's end while the frame draws (FramePass::Draw), until the renderer has drawn them
-    // between frames while commands are queued (a script visited a node to draw it into a
-    // render texture). Nothing while neither holds, and nothing on an object being destroyed.
+    // notification node), or the root of a script's visit, while visits under way and queued
+    // commands may still read it: until the renderer has drawn them (Renderer::keepUntilRendered),
+    // while the frame draws (FramePass::Draw) or commands are queued (a script visited a node to
+    // draw it into a render texture, between frames too). Nothing while neither holds, and
+    // nothing on an object being destroyed.
     static void keepForDrawing(Ref* object);
 
 protected:

@@ -435,6 +435,8 @@ void Node::draw() {
     if (!Director::exists())
         return;
     draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+    // Its commands are queued: a script's release right after must not free what they read.
+    keepForDrawing(this);
 }
 
 void Node::visit() {
@@ -446,6 +448,8 @@ void Node::visit() {
     Director* director = Director::getInstance();
     visit(director->getRenderer(), director->getMatrix(Director::MatrixStackType::MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
+    // The root of the visit: nothing else may hold it until the render reads its commands.
+    keepForDrawing(this);
 }
 
 bool Node::isVisitableByVisitingCamera() const {

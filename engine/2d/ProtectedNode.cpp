@@ -122,6 +122,11 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (child == nullptr || child->getParent() != this ||
+        std::find(_protectedChildren.begin(), _protectedChildren.end(), child) == _protectedChildren.end()) {
+        log("ProtectedNode::reorderProtectedChild: the node is not a protected child of this one");
+        return;
+    }
     _reorderProtectedChildDirty = true;
     child->updateOrderOfArrival();
     child->setLocalZOrder(localZOrder);

@@ -28,7 +28,8 @@ public:
     virtual void removeAllProtectedChildren();
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
     // Also moves the child behind its equals when z does not change.
-    virtual void reorderProtectedChild(Node* child, int localZOrder);
+    // Refused with a log line for a node that is not one of this node's protected children.
+    virtual void reorderProtectedChild(GX_NOT_NULL Node* child, int localZOrder);
     virtual void sortAllProtectedChildren();
 
     const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }

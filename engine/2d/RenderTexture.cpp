@@ -9,7 +9,6 @@
 
 #include "2d/Sprite.h"
 #include "3d/Camera.h"
-#include "base/FrameHold.h"
 #include "base/Log.h"
 #include "base/SizeCaps.h"
 #include "base/Utils.h"
@@ -56,6 +55,9 @@ RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format
 RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
+    // Its saves were run (the list forgets it at the frame's end) or go with it.
+    auto& pending = pendingSaves();
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     releaseGLObjects();
 }
 
@@ -203,6 +205,8 @@ bool RenderTexture::setSprite(Sprite* sprite) {
     }
     if (!mayHoldPart(sprite, "RenderTexture::setSprite"))
         return false;
+    // The old sprite's visit may have queued its command: kept until the render.
+    keepForDrawing(_sprite.get());
     _sprite.reset(sprite);
     return true;
 }
@@ -240,10 +244,6 @@ void RenderTexture::begin() {
     if (!_keepMatrix)
         fitProjectionToTexture();
 
-    // The queued commands are members: the texture lives until the frame is drawn, even
-    // when a script drops it right after drawing into it.
-    FrameHold::keep(this);
-
     Renderer* renderer = director->getRenderer();
     if (_groupQueuedFor != renderer->getRenderCount()) {
         _groupCommand.init(_globalZOrder);
@@ -257,6 +257,9 @@ void RenderTexture::begin() {
     _beginCommand.init(_globalZOrder);
     _beginCommand.func = [this] { onBegin(); };
     renderer->addCommand(&_beginCommand);
+    // The queued commands are members: the texture lives until they are drawn, even when a
+    // script drops it right after drawing into it, between frames too.
+    keepForDrawing(this);
 }
 
 void RenderTexture::onBegin() {
@@ -306,6 +309,7 @@ void RenderTexture::closeBegin(bool queueEnd) {
         _endCommand.init(_globalZOrder);
         _endCommand.func = [this] { onEnd(); };
         renderer->addCommand(&_endCommand);
+        keepForDrawing(this);
     } else if (_framebufferBound) {
         // Its begin was drawn and its end never came: every frame after would draw here.
         onEnd();
@@ -334,7 +338,7 @@ void RenderTexture::endLeftOpen(bool renderFollows) {
             texture->closeBegin(renderFollows);
         // The list may have held its last reference (a script retained, began and released
         // it), while the renderer still holds its begin and end commands.
-        FrameHold::keep(texture);
+        keepForDrawing(texture);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "2d/Node.h"
 #include "base/BindingAnnotations.h"
@@ -62,6 +63,10 @@ public:
     // (a begin made while the frame renders, or found at a reset) they are only closed, so
     // the next frame's drawing and saves do not go to a queue that is never drawn.
     static void endLeftOpen(bool renderFollows);
+    // Lets go of the saves a render has passed without running them (see saveToFile); every
+    // save still pending when the Director has gone. Called by the Director after each render
+    // and at a reset.
+    static void letGoOfUnrenderedSaves();
     // Each is its own begin/clear/end.
     virtual void clearDepth(float depthValue);
     virtual void clearStencil(int stencilValue);
@@ -73,7 +78,10 @@ public:
     // Queues one save of the texture as it is when the frame renders, to fileName under
     // the writable path. The ending picks the file type: ".png" (alpha kept when isRGBA),
     // ".jpg" or ".jpeg". False, queueing nothing, for another ending, an empty or absolute
-    // name, or one that climbs out with "..". Every request keeps its own path and callback.
+    // name, or one that climbs out with "..". Every request keeps its own path and callback,
+    // and holds the texture until it runs; one that the next render does not run (queued where
+    // nothing is drawn) is let go of at the frame's end with a log line, its callback told
+    // that nothing was written.
     bool saveToFile(const std::string& fileName, bool isRGBA = true, const SaveCallback& callback = nullptr);
     // A JPG format drops the alpha whatever the name says about the type.
     bool saveToFile(const std::string& fileName, Image::Format format, bool isRGBA = true,
@@ -134,7 +142,12 @@ private:
         bool done = false;
         // The texture retained until the command runs (see saveToFile).
         bool heldUntilRun = false;
+        // The renderer's render count when it was queued: a later count without a run means
+        // its queue was never drawn.
+        std::uint64_t queuedFor = 0;
     };
+    // The textures with saves queued; each holds itself until its saves are run or let go.
+    static std::vector<RenderTexture*>& pendingSaves();
 
     // Multiplies the projection by the scale that maps the window onto the texture.
     void fitProjectionToTexture();

@@ -10,7 +10,6 @@
 
 #include "2d/CalloutHold.h"
 #include "base/FrameHold.h"
-#include "base/FramePass.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -74,16 +73,57 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     request.callback = callback;
     request.command.init(_globalZOrder);
     request.command.func = [this, &request] { onSaveToFile(request); };
-    Director::getInstance()->getRenderer()->addCommand(&request.command);
-    // The queued command holds the texture while a script may drop it. Asked while the frame
-    // draws, the command runs or is dropped by the frame's last render, before the pool is
-    // cleared; asked after (from the after-draw event), it waits for the next frame's render,
-    // and holds the texture until it runs.
-    if (FramePass::isRunning(FramePass::Draw))
-        FrameHold::keep(this);
-    else
-        request.heldUntilRun = FrameHold::take(this);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addCommand(&request.command);
+    // The queued command holds the texture while a script may drop it, until it runs or the
+    // render that should have run it has passed (letGoOfUnrenderedSaves).
+    request.queuedFor = renderer->getRenderCount();
+    request.heldUntilRun = FrameHold::take(this);
+    if (request.heldUntilRun) {
+        auto& pending = pendingSaves();
+        if (std::find(pending.begin(), pending.end(), this) == pending.end())
+            pending.push_back(this);
+    }
     return true;
+}
+
+std::vector<RenderTexture*>& RenderTexture::pendingSaves() {
+    static std::vector<RenderTexture*> textures;
+    return textures;
+}
+
+void RenderTexture::letGoOfUnrenderedSaves() {
+    const std::uint64_t rendered =
+        Director::exists() ? Director::getInstance()->getRenderer()->getRenderCount() : 0;
+    // Taken whole: a callback may ask for new saves. Each texture listed holds itself.
+    std::vector<RenderTexture*> pending;
+    pending.swap(pendingSaves());
+    for (RenderTexture* texture : pending) {
+        bool waits = false;
+        for (SaveRequest& request : texture->_saveRequests) {
+            if (request.done || !request.heldUntilRun)
+                continue;
+            // Queued before the last render and not run by it: its queue was never drawn (a
+            // group no drawn queue names, a render texture begun while the frame rendered).
+            if (request.queuedFor >= rendered && Director::exists()) {
+                waits = true;
+                continue;
+            }
+            log("RenderTexture: the save to '%s' was never drawn; nothing was written",
+                request.fullPath.c_str());
+            // Done only after the callback: a new save asked from it drops the requests that are
+            // done, and this one is walked.
+            const CalloutHold keep(texture);
+            if (request.callback)
+                request.callback(texture, request.fullPath, false);
+            request.done = true;
+            request.heldUntilRun = false;
+            FrameHold::keepTaken(texture);
+        }
+        auto& now = pendingSaves();
+        if (waits && std::find(now.begin(), now.end(), texture) == now.end())
+            now.push_back(texture);
+    }
 }
 
 void RenderTexture::onSaveToFile(SaveRequest& request) {
@@ -99,7 +139,8 @@ void RenderTexture::onSaveToFile(SaveRequest& request) {
     if (request.callback)
         request.callback(this, request.fullPath, saved);
     request.done = true;
-    // That hold goes at the frame's end: the render still reads the command.
+    // That hold goes at the frame's end: the render still reads the command. The list of
+    // pending saves forgets the texture at the frame's end (letGoOfUnrenderedSaves).
     if (request.heldUntilRun) {
         request.heldUntilRun = false;
         FrameHold::keepTaken(this);

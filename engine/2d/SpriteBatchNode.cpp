@@ -288,6 +288,8 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 // Atlas indices
 
 std::int64_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, std::int64_t index) {
+    if (parent == nullptr)
+        return index;
     for (Node* child : parent->getChildren())
         if (child && child->getLocalZOrder() < 0)
             index = rebuildIndexInOrder(child, index);

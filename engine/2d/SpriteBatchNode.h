@@ -80,6 +80,7 @@ public:
     void insertQuadFromSprite(Sprite* sprite, std::int64_t index);
     // Adds a parentless sprite as a child and lists it without a quad.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int tag);
+    GX_SCRIPT_REFUSED("the batch node's own wiring; its draw orders the atlas")
     std::int64_t rebuildIndexInOrder(Node* parent, std::int64_t index);
     std::int64_t highestAtlasIndexInChild(Sprite* sprite);
     std::int64_t lowestAtlasIndexInChild(Sprite* sprite);

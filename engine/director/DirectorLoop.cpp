@@ -124,6 +124,7 @@ void Director::drawScene() {
 
         _renderer->render();
         RenderTexture::endLeftOpen(false);
+        RenderTexture::letGoOfUnrenderedSaves();
     }
     if (_stats)
         _stats->recordDrawStats(*_renderer);

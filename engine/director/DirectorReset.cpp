@@ -133,6 +133,7 @@ void Director::reset() {
     // Commands a script queued between frames (a visit into a render texture) point into
     // the scenes just freed; nothing of them is drawn.
     _renderer->clean();
+    RenderTexture::letGoOfUnrenderedSaves();
     stopAnimation();
 
     // Shared services start afresh after a reset; whoever needs their settings sets them again.

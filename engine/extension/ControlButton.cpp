@@ -413,8 +413,9 @@ void ControlButton::relayout() {
     const Size titleSize = _titleLabel ? _titleLabel->getBoundingBox().size : Size();
     if (_backgroundSprite) {
         if (_adjustBackgroundImage) {
-            _backgroundSprite->setContentSize(
-                Size(titleSize.width + 2 * _marginH, titleSize.height + 2 * _marginV));
+            // In floating point: a margin is any int a script passed.
+            _backgroundSprite->setContentSize(Size(titleSize.width + 2.0f * static_cast<float>(_marginH),
+                                                   titleSize.height + 2.0f * static_cast<float>(_marginV)));
         } else {
             Size preferred = _backgroundSprite->getPreferredSize();
             if (preferred.width <= 0)

@@ -34,7 +34,9 @@ ParticleBatchNode* ParticleBatchNode::create(const std::string& imageFile, int c
     return nullptr;
 }
 
-ParticleBatchNode::ParticleBatchNode() = default;
+// An empty atlas until init gives it a texture: a node a script made with new and never
+// initialised draws nothing and takes no quads, where every call read a null atlas.
+ParticleBatchNode::ParticleBatchNode() : _textureAtlas(RefPtr<TextureAtlas>::adopt(new TextureAtlas())) {}
 
 // A system someone else still holds draws alone from here on.
 ParticleBatchNode::~ParticleBatchNode() {
@@ -112,6 +114,10 @@ void ParticleBatchNode::addChildByTagOrName(ParticleSystem* child, int zOrder, i
 }
 
 void ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
+    if (system == nullptr || index < 0) {
+        log("ParticleBatchNode::insertChild: no system, or a negative index");
+        return;
+    }
     const int total = system->getTotalParticles();
     system->setAtlasIndex(index);
     TextureAtlas* atlas = _textureAtlas.get();
@@ -124,22 +130,26 @@ void ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
         }
         atlas->fillWithEmptyQuadsFromIndex(capacity - total, total);
     }
-    if (index + total != atlas->getTotalQuads())
-        atlas->moveQuadsFromIndex(index, index + total);
+    if (std::int64_t{index} + total != atlas->getTotalQuads())
+        atlas->moveQuadsFromIndex(index, std::int64_t{index} + total);
     atlas->increaseTotalQuadsWith(total);
     updateAllAtlasIndexes();
 }
 
 void ParticleBatchNode::resizeChildQuads(ParticleSystem* child, int oldTotal) {
+    if (child == nullptr || oldTotal < 0) {
+        log("ParticleBatchNode::resizeChildQuads: no system, or a negative total");
+        return;
+    }
     TextureAtlas* atlas = _textureAtlas.get();
     const int index = child->getAtlasIndex();
-    if (index + oldTotal <= atlas->getTotalQuads()) {
+    if (std::int64_t{index} + oldTotal <= atlas->getTotalQuads()) {
         atlas->removeQuadsAtIndex(index, oldTotal);
         atlas->fillWithEmptyQuadsFromIndex(atlas->getTotalQuads(), oldTotal);
     }
     insertChild(child, index);
     const int total = child->getTotalParticles();
-    if (index + total <= atlas->getCapacity())
+    if (std::int64_t{index} + total <= atlas->getCapacity())
         atlas->fillWithEmptyQuadsFromIndex(index, total);
     atlas->getQuads(); // every quad moved: all of them go up with the next draw
 }
@@ -225,7 +235,7 @@ void ParticleBatchNode::disableParticle(int particleIndex) {
 }
 
 void ParticleBatchNode::disableParticles(int start, int count) {
-    if (start < 0 || count <= 0 || start + count > _textureAtlas->getCapacity())
+    if (start < 0 || count <= 0 || std::int64_t{start} + count > _textureAtlas->getCapacity())
         return;
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads() + start;
     for (int i = 0; i < count; ++i) {

@@ -44,6 +44,7 @@ public:
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     // Places the system's quads at atlas position index, moving the later ones up.
+    GX_SCRIPT_REFUSED("the batch node's own wiring; use batchNode:addChild(system)")
     void insertChild(ParticleSystem* system, int index);
     void removeChildAtIndex(int index, bool cleanup);
     void reorderChild(Node* child, int zOrder) override;
@@ -55,6 +56,7 @@ public:
     void disableParticles(int start, int count);
     // A child's total changed from oldTotal: its run is taken out and put back at its new
     // length, so every quad it writes stays inside the atlas.
+    GX_SCRIPT_REFUSED("the batch node's own wiring; a system's setTotalParticles resizes its run")
     void resizeChildQuads(ParticleSystem* child, int oldTotal);
 
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;

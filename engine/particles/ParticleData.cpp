@@ -85,6 +85,10 @@ void ParticleData::swap(ParticleData& other) {
 }
 
 void ParticleData::copyParticle(std::uint32_t p1, std::uint32_t p2) {
+    if (p1 >= maxCount || p2 >= maxCount) {
+        log("ParticleData::copyParticle: particles %u and %u, of %u", p1, p2, maxCount);
+        return;
+    }
     posx[p1] = posx[p2];
     posy[p1] = posy[p2];
     startPosX[p1] = startPosX[p2];

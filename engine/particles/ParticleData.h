@@ -23,7 +23,7 @@ public:
     // Frees every array; safe to call any number of times.
     void release();
     std::uint32_t getMaxCount() const { return maxCount; }
-    // Element p2 of every array onto element p1.
+    // Element p2 of every array onto element p1; refused with a log line past the count.
     void copyParticle(std::uint32_t p1, std::uint32_t p2);
     // Exchanges every array and the count with other, so a growth can be allocated aside
     // and taken only when it succeeded.

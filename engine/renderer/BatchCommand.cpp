@@ -16,6 +16,8 @@ void BatchCommand::init(float globalOrder, GLProgram* program, BlendFunc blendFu
     _blendType = blendFunc;
     _textureAtlas = textureAtlas;
     _mv = modelView;
+    holdRead(0, program);
+    holdRead(1, textureAtlas);
 }
 
 void BatchCommand::execute() const {

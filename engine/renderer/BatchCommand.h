@@ -17,8 +17,8 @@ class BatchCommand : public RenderCommand {
 public:
     BatchCommand() { _type = Type::BATCH_COMMAND; }
 
-    // The program and atlas are borrowed until the renderer has drawn them; the texture
-    // is the atlas's.
+    // The program and atlas are held from init to the next init; the texture is the atlas's,
+    // and the render draws the quads the atlas holds then.
     void init(float globalOrder, GLProgram* program, BlendFunc blendFunc, TextureAtlas* textureAtlas,
               const Mat4& modelView, std::uint32_t flags);
 

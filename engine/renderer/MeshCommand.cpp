@@ -36,6 +36,8 @@ void MeshCommand::init(float globalOrder, Material* material, unsigned vertexBuf
     _stateBlock = nullptr;
     _textureID = 0;
     _alphaTextureID = 0;
+    holdRead(0, material);
+    holdRead(1, nullptr);
 }
 
 void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* programState,
@@ -47,6 +49,8 @@ void MeshCommand::init(float globalOrder, unsigned textureName, GLProgramState* 
     _textureID = textureName;
     _glProgramState = programState;
     _stateBlock = stateBlock;
+    holdRead(0, programState);
+    holdRead(1, stateBlock);
 }
 
 void MeshCommand::genMaterialID(unsigned textureName, GLProgramState* programState, unsigned vertexBuffer,

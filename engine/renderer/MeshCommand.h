@@ -15,7 +15,7 @@ class Material;
 // A 3D mesh drawn from its own vertex and index buffers, either with a material (each
 // pass of its current technique draws once) or with a program state, textures and a
 // state block. Consecutive mesh commands with equal material ids share one buffer setup.
-// Always 3D. Material, program state and state block are borrowed, not held.
+// Always 3D. Material, program state and state block are held from init to the next init.
 class MeshCommand : public RenderCommand {
 public:
     MeshCommand() { _type = Type::MESH_COMMAND; }

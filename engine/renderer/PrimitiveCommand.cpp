@@ -13,6 +13,8 @@ void PrimitiveCommand::init(float globalOrder, unsigned textureName, GLProgramSt
     RenderCommand::init(globalOrder, modelView, flags);
     _primitive = primitive;
     _mv = modelView;
+    holdRead(0, primitive);
+    holdRead(1, programState);
     if (_textureID != textureName || _blendType != blendFunc || _glProgramState != programState) {
         _textureID = textureName;
         _blendType = blendFunc;

@@ -16,7 +16,7 @@ class PrimitiveCommand : public RenderCommand {
 public:
     PrimitiveCommand() { _type = Type::PRIMITIVE_COMMAND; }
 
-    // The primitive and program state are borrowed until the renderer has drawn them.
+    // The primitive and program state are held from init to the next init.
     void init(float globalOrder, unsigned textureName, GLProgramState* programState, BlendFunc blendFunc,
               Primitive* primitive, const Mat4& modelView, std::uint32_t flags);
 

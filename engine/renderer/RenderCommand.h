@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace gx {
 
@@ -42,6 +46,15 @@ public:
     float getDepth() const { return _depth; }
 
 protected:
+    // What the command reads at the render besides its node (a program state, an atlas, a
+    // primitive, a material), held from its init until the next: the node may replace and drop
+    // its own reference after the draw that queued the command, and the render still reads it.
+    static constexpr std::size_t kHeldReads = 2;
+    void holdRead(std::size_t slot, Ref* object) {
+        if (_heldReads[slot].get() != object)
+            _heldReads[slot].reset(object);
+    }
+
     RenderCommand() = default;
     RenderCommand(const RenderCommand&) = default;
     RenderCommand& operator=(const RenderCommand&) = default;
@@ -52,6 +65,7 @@ protected:
     bool _isSkipBatching = false;
     bool _is3D = false;
     float _depth = 0.0f;
+    RefPtr<Ref> _heldReads[kHeldReads];
 };
 
 } // namespace gx

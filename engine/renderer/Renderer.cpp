@@ -1,5 +1,6 @@
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -38,6 +39,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     _keptUntilRendered.clear();
+    _keptCommands.clear();
     _renderGroups.clear();
     // Group commands may still hold the manager; they must not reach this renderer.
     _groupCommandManager->detachRenderer();
@@ -50,6 +52,29 @@ void Renderer::initGLView() {
     // A new view is a new context: names made in an older one mean nothing here.
     glGenBuffers(2, _buffersVBO);
     _glViewAssigned = true;
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
+        copyTriangles(static_cast<TrianglesCommand*>(command));
+    _currentQueue->push_back(command);
+}
+
+void Renderer::copyTriangles(TrianglesCommand* command) {
+    const TrianglesCommand::Triangles& own = command->getTriangles();
+    TrianglesCommand::Triangles copy;
+    copy.vertCount = std::max(own.vertCount, 0);
+    copy.indexCount = std::max(own.indexCount, 0);
+    // Past the stores it is refused at the render, by its counts alone.
+    if (copy.vertCount <= VBO_SIZE && copy.indexCount <= INDEX_VBO_SIZE) {
+        copy.verts = _queuedVertices.copy(own.verts, static_cast<std::size_t>(copy.vertCount));
+        copy.indices = _queuedIndices.copy(own.indices, static_cast<std::size_t>(copy.indexCount));
+        if (copy.verts == nullptr)
+            copy.vertCount = 0;
+        if (copy.indices == nullptr)
+            copy.indexCount = 0;
+    }
+    command->setQueuedTriangles(copy);
 }
 
 void Renderer::pushGroup(int renderQueueID) {
@@ -90,11 +115,14 @@ void Renderer::clean() {
     for (const auto& queue : _renderGroups)
         queue->clear();
     resetTriangleStore();
+    _queuedVertices.reset();
+    _queuedIndices.reset();
     _lastBatchedMeshCommand = nullptr;
     ++_renderCount;
     // Let go once the queues are empty: no command left can name them.
     std::vector<RefPtr<Ref>> kept;
     kept.swap(_keptUntilRendered);
+    _keptCommands.clear();
 }
 
 bool Renderer::hasQueuedCommands() const {
@@ -239,7 +267,7 @@ void Renderer::prefetchVertices(const RenderCommand* command) {
         return;
     const auto* triangles = static_cast<const TrianglesCommand*>(command);
     // A sprite's quad: four 24-byte vertices, on up to three lines.
-    const auto* bytes = reinterpret_cast<const char*>(triangles->getVertices());
+    const auto* bytes = reinterpret_cast<const char*>(triangles->getQueuedTriangles().verts);
     if (bytes == nullptr)
         return;
     const auto at = reinterpret_cast<std::uintptr_t>(bytes);
@@ -252,8 +280,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     case RenderCommand::Type::TRIANGLES_COMMAND: {
         flush3D();
         auto* triangles = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = triangles->getVertexCount();
-        const int indexCount = triangles->getIndexCount();
+        const int vertexCount = triangles->getQueuedTriangles().vertCount;
+        const int indexCount = triangles->getQueuedTriangles().indexCount;
         if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
             // It would run past the stores; callers split such meshes.
             log("Renderer: triangles of %d vertices and %d indices exceed the batch store, not drawn",

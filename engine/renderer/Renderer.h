@@ -7,6 +7,7 @@
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Types.h"
+#include "renderer/CopyArena.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexTypes.h"
 
@@ -43,8 +44,11 @@ public:
     // Makes the two GL buffers of the triangle store; until then render draws nothing.
     void initGLView();
 
-    // Files the command in the queue on top of the group stack.
-    void addCommand(RenderCommand* command) { _currentQueue->push_back(command); }
+    // Files the command in the queue on top of the group stack. A triangles command's
+    // vertices and indices are copied as it is queued, and the render reads the copy: what a
+    // script does to the node after its draw (a label's new text, a sprite's new polygon)
+    // cannot free what the queue still names.
+    void addCommand(RenderCommand* command);
     // Later commands go to that queue until popGroup.
     void pushGroup(int renderQueueID);
     void popGroup();
@@ -65,6 +69,18 @@ public:
     // meanwhile is kept to then.
     bool hasQueuedCommands() const;
     void keepUntilRendered(Ref* object);
+    // Sizes a node's own array of commands. While commands are queued, one of them may be in
+    // the array: the old array is then kept whole until the render (its commands stay where
+    // they are) and the node goes on with a new one.
+    template <typename Command> void resizeCommands(std::vector<Command>& commands, std::size_t size) {
+        if (commands.size() == size)
+            return;
+        if (!commands.empty() && hasQueuedCommands()) {
+            _keptCommands.push_back(std::make_shared<std::vector<Command>>(std::move(commands)));
+            commands = std::vector<Command>();
+        }
+        commands.resize(size);
+    }
 
     // Clears colour and depth of the bound frame buffer; depth writes are on only for the clear.
     void clear();
@@ -129,6 +145,8 @@ protected:
     void fillVerticesAndIndices(const TrianglesCommand* command);
     // Forgets the queued triangles and their batches.
     void resetTriangleStore();
+    // The copy addCommand takes of a triangles command's arrays.
+    void copyTriangles(TrianglesCommand* command);
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
@@ -137,6 +155,9 @@ protected:
     RenderQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    // The arrays of the triangles commands queued since the last render (addCommand).
+    CopyArena<V3F_C4B_T2F> _queuedVertices;
+    CopyArena<unsigned short> _queuedIndices;
     std::unique_ptr<V3F_C4B_T2F[]> _verts;
     std::unique_ptr<unsigned short[]> _indices;
     unsigned _buffersVBO[2] = {0, 0};
@@ -149,6 +170,7 @@ protected:
     bool _glViewAssigned = false;
     std::uint64_t _renderCount = 0;
     std::vector<RefPtr<Ref>> _keptUntilRendered;
+    std::vector<std::shared_ptr<void>> _keptCommands;
     std::int64_t _drawnBatches = 0;
     std::int64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;

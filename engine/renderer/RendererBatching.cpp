@@ -12,8 +12,10 @@
 namespace gx {
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
-    const int vertexCount = command->getVertexCount();
-    const V3F_C4B_T2F* __restrict in = command->getVertices();
+    // The copy taken as the command was queued: the node's own arrays may have changed since.
+    const TrianglesCommand::Triangles& queued = command->getQueuedTriangles();
+    const int vertexCount = queued.vertCount;
+    const V3F_C4B_T2F* __restrict in = queued.verts;
     V3F_C4B_T2F* __restrict out = _verts.get() + _filledVertex;
 
     // Batched vertices are in world space: one draw serves commands of many transforms.
@@ -35,9 +37,9 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
         std::memcpy(&out[i].colors, &in[i].colors, sizeof(V3F_C4B_T2F) - offsetof(V3F_C4B_T2F, colors));
     }
 
-    const unsigned short* __restrict indices = command->getIndices();
+    const unsigned short* __restrict indices = queued.indices;
     unsigned short* __restrict indexOut = _indices.get() + _filledIndex;
-    const int indexCount = command->getIndexCount();
+    const int indexCount = queued.indexCount;
     const auto base = static_cast<unsigned short>(_filledVertex);
     if (indexCount == 6) {
         // A sprite's quad: fixed count, unrolled.
@@ -66,7 +68,7 @@ void Renderer::queueTriangles(TrianglesCommand* command) {
     const bool skip = command->isSkipBatching();
     const auto materialID = static_cast<std::int64_t>(command->getMaterialID());
     if (!skip && (first || materialID == _prevMaterialID)) {
-        _triBatchesToDraw[batch].indicesToDraw += command->getIndexCount();
+        _triBatchesToDraw[batch].indicesToDraw += command->getQueuedTriangles().indexCount;
         _triBatchesToDraw[batch].cmd = command;
         // The first command opens the run the next ones join.
         _prevMaterialID = materialID;
@@ -78,7 +80,7 @@ void Renderer::queueTriangles(TrianglesCommand* command) {
             _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
     }
     _triBatchesToDraw[batch].cmd = command;
-    _triBatchesToDraw[batch].indicesToDraw = command->getIndexCount();
+    _triBatchesToDraw[batch].indicesToDraw = command->getQueuedTriangles().indexCount;
     // A skip-batching command closes its batch behind it.
     _prevMaterialID = skip ? -1 : materialID;
     if (batch + 1 >= _triBatchesToDraw.size())

@@ -34,6 +34,7 @@ void TrianglesCommand::init(float globalOrder, unsigned textureName, GLProgramSt
                             std::uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
     _triangles = triangles;
+    holdRead(0, programState);
     if (_triangles.indexCount % 3 != 0)
         _triangles.indexCount -= _triangles.indexCount % 3;
     _mv = modelView;

@@ -17,7 +17,8 @@ class Texture2D;
 // of the same material id.
 class TrianglesCommand : public RenderCommand {
 public:
-    // Borrowed arrays; they must live until the renderer has drawn the command.
+    // Borrowed arrays, read as the command is queued (Renderer::addCommand copies them): the
+    // node may change or free them once its draw has queued the command.
     struct Triangles {
         V3F_C4B_T2F* verts = nullptr;
         unsigned short* indices = nullptr;
@@ -52,20 +53,26 @@ public:
     unsigned getAlphaTextureID() const { return _alphaTextureName; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     BlendFunc getBlendType() const { return _blendType; }
+    const Triangles& getTriangles() const { return _triangles; }
     const V3F_C4B_T2F* getVertices() const { return _triangles.verts; }
     int getVertexCount() const { return _triangles.vertCount; }
     const unsigned short* getIndices() const { return _triangles.indices; }
     int getIndexCount() const { return _triangles.indexCount; }
     const Mat4& getModelView() const { return _mv; }
+    // The renderer's copy of the triangles, taken as the command was queued; what the render
+    // reads. A command queued twice before a render draws its last copy both times.
+    const Triangles& getQueuedTriangles() const { return _queued; }
+    void setQueuedTriangles(const Triangles& copy) { _queued = copy; }
 
 protected:
     void generateMaterialID();
 
     std::uint32_t _materialID = 0;
     unsigned _textureID = 0;
-    GLProgramState* _glProgramState = nullptr; // not retained
+    GLProgramState* _glProgramState = nullptr; // held through holdRead
     BlendFunc _blendType = BlendFunc::DISABLE;
     Triangles _triangles;
+    Triangles _queued;
     Mat4 _mv;
     unsigned _alphaTextureName = 0;
     std::function<void()> _drawCallback;

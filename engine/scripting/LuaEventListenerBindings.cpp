@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "base/TrackedRef.h"
 #include "event/EventListenerFocus.h"
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerMouse.h"
@@ -28,8 +29,13 @@ namespace {
 using HandlerType = ScriptHandlerMgr::HandlerType;
 
 // The script engine calls the listener's function of the type with the event's data;
-// the integer the function answered.
+// the integer the function answered. The functions set here reach their listener through a
+// tracked reference: the C++ clone of a listener (gx.EventListener:clone) copies them, and the
+// copy calls the source's functions while it lives, and nothing once it has gone, never a later
+// object at its address.
 int callHandler(void* listener, int type, void* record) {
+    if (listener == nullptr)
+        return 0;
     BasicScriptData data(listener, record);
     return LuaEngine::getInstance()->handleEvent(type, &data);
 }
@@ -45,9 +51,10 @@ template <> struct Kind<EventListenerKeyboard> {
     static constexpr int types[] = {38, 39};
 
     static void setCallback(EventListenerKeyboard* listener, int type) {
-        auto callback = [listener, type](EventKeyboard::KeyCode code, Event* event) {
+        auto callback = [source = TrackedRef<EventListenerKeyboard>(listener),
+                         type](EventKeyboard::KeyCode code, Event* event) {
             KeyboardScriptData record{static_cast<int>(code), event};
-            callHandler(listener, type, &record);
+            callHandler(source.get(), type, &record);
         };
         (type == 38 ? listener->onKeyPressed : listener->onKeyReleased) = callback;
     }
@@ -64,15 +71,17 @@ template <> struct Kind<EventListenerTouchOneByOne> {
         if (type == 40) {
             // The function claims the touch by answering true or a number whose integer
             // part is not 0.
-            listener->onTouchBegan = [listener](Touch* touch, Event* event) {
-                TouchEventScriptData record{touch, event};
-                return callHandler(listener, 40, &record) != 0;
-            };
+            listener->onTouchBegan =
+                [source = TrackedRef<EventListenerTouchOneByOne>(listener)](Touch* touch, Event* event) {
+                    TouchEventScriptData record{touch, event};
+                    return callHandler(source.get(), 40, &record) != 0;
+                };
             return;
         }
-        auto callback = [listener, type](Touch* touch, Event* event) {
+        auto callback = [source = TrackedRef<EventListenerTouchOneByOne>(listener), type](Touch* touch,
+                                                                                          Event* event) {
             TouchEventScriptData record{touch, event};
-            callHandler(listener, type, &record);
+            callHandler(source.get(), type, &record);
         };
         (type == 41   ? listener->onTouchMoved
          : type == 42 ? listener->onTouchEnded
@@ -88,9 +97,10 @@ template <> struct Kind<EventListenerTouchAllAtOnce> {
     static constexpr int types[] = {44, 45, 46, 47};
 
     static void setCallback(EventListenerTouchAllAtOnce* listener, int type) {
-        auto callback = [listener, type](const std::vector<Touch*>& touches, Event* event) {
+        auto callback = [source = TrackedRef<EventListenerTouchAllAtOnce>(listener),
+                         type](const std::vector<Touch*>& touches, Event* event) {
             TouchesEventScriptData record{touches, event};
-            callHandler(listener, type, &record);
+            callHandler(source.get(), type, &record);
         };
         switch (type) {
         case 44:
@@ -116,9 +126,9 @@ template <> struct Kind<EventListenerMouse> {
     static constexpr int types[] = {48, 50, 51, 49};
 
     static void setCallback(EventListenerMouse* listener, int type) {
-        auto callback = [listener, type](EventMouse* event) {
+        auto callback = [source = TrackedRef<EventListenerMouse>(listener), type](EventMouse* event) {
             MouseScriptData record{event};
-            callHandler(listener, type, &record);
+            callHandler(source.get(), type, &record);
         };
         switch (type) {
         case 48:
@@ -146,9 +156,13 @@ template <> struct Kind<EventListenerFocus> {
     // The function gets the widget that lost and the one that gained the focus, nil for
     // none; it is looked up at each call, so a replaced function is never called.
     static void setCallback(EventListenerFocus* listener, int) {
-        listener->onFocusChanged = [listener](ui::Widget* lost, ui::Widget* gained) {
+        listener->onFocusChanged = [source = TrackedRef<EventListenerFocus>(listener)](ui::Widget* lost,
+                                                                                       ui::Widget* gained) {
+            EventListenerFocus* listener = source.get();
             const int handler =
-                ScriptHandlerMgr::getInstance()->getObjectHandler(listener, HandlerType::EVENT_FOCUS);
+                listener
+                    ? ScriptHandlerMgr::getInstance()->getObjectHandler(listener, HandlerType::EVENT_FOCUS)
+                    : 0;
             if (handler == 0 || !LuaEngine::hasInstance())
                 return;
             LuaStack* stack = LuaEngine::getInstance()->getLuaStack();

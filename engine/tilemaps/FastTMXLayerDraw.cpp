@@ -337,8 +337,9 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
     std::size_t primitiveCount = 0;
     for (const auto& block : _blocks)
         primitiveCount += block->primitives.size();
+    // The array's commands may be queued already (the layer drawn into a render texture).
     if (_renderCommands.size() < primitiveCount)
-        _renderCommands.resize(primitiveCount);
+        renderer->resizeCommands(_renderCommands, primitiveCount);
     const BlendFunc blend = _texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
                                                               : BlendFunc::ALPHA_NON_PREMULTIPLIED;
     std::size_t next = 0;

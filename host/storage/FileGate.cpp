@@ -126,12 +126,13 @@ bool removeContents(int top, std::string& why) {
             // Back up to the parent, which must be the folder this one was found in.
             const int parent = ::openat(folder, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             const Level& above = levels[levels.size() - 2];
-            if (parent < 0 || ::fstat(parent, &info) != 0 || info.st_dev != above.device ||
-                info.st_ino != above.inode) {
-                if (parent >= 0)
-                    ::close(parent);
-                errno = parent < 0 ? errno : EXDEV;
+            if (parent < 0)
                 return failAt("", "return from");
+            if (::fstat(parent, &info) != 0 || info.st_dev != above.device || info.st_ino != above.inode) {
+                ::close(parent);
+                why = innerPath(levels, "") + " in it was moved while it was removed";
+                ::close(folder);
+                return false;
             }
             const std::string emptied = level.name;
             ::close(folder);

@@ -198,13 +198,13 @@ std::vector<std::string> kindFiles() {
     return files;
 }
 
-// The scratch folder with its two images and the skin source "figure", then the small fixtures of other
+// The scratch folder with the skin source "figure" and the images folder, then the small fixtures of other
 // tests: sprite sheets, tile maps, particle files, models and SPX files a script may name.
 std::vector<std::string> searchPaths() {
-    std::vector<std::string> paths{fuzzscratch::folder()};
+    std::vector<std::string> paths{fuzzscratch::folder(), fuzzengine::imagesFolder()};
     for (const char* folder :
          {"tests/data/sprites/", "tests/data/tilemaps/", "tests/data/particles/", "tests/fuzz/c3b/seeds/",
-          "tests/fuzz/model_bundle/seeds/", "tests/fuzz/spx/seeds/"})
+          "tests/fuzz/model_bundle/seeds/", "tests/fuzz/spx/seeds/", "tests/fuzz/astar_map/seeds/"})
         paths.push_back(std::string(VOSTEL_SOURCE_DIR) + "/" + folder);
     return paths;
 }
@@ -235,7 +235,8 @@ void writeTone(const std::string& path) {
     fuzzscratch::write(path.substr(fuzzscratch::folder().size()), bytes.data(), bytes.size());
 }
 
-// kExcluded, and the "<type>:<name>" entries of BOUND_CALLS_SKIP (split by commas).
+// kExcluded, and the "<type>:<name>" entries of BOUND_CALLS_SKIP (split by commas), less those
+// of BOUND_CALLS_CALL.
 std::set<std::string> excluded() {
     std::set<std::string> names(std::begin(kExcluded), std::end(kExcluded));
     const char* skip = std::getenv("BOUND_CALLS_SKIP");
@@ -244,6 +245,13 @@ std::set<std::string> excluded() {
         const std::string name = end ? std::string(at, end) : std::string(at);
         if (!name.empty())
             names.insert(name);
+        at = end ? end + 1 : nullptr;
+    }
+    // The catalog test calls some of them all the same, with values of its choice.
+    const char* call = std::getenv("BOUND_CALLS_CALL");
+    for (const char* at = call; at != nullptr && *at != '\0';) {
+        const char* end = std::strchr(at, ',');
+        names.erase(end ? std::string(at, end) : std::string(at));
         at = end ? end + 1 : nullptr;
     }
     return names;

@@ -13,6 +13,8 @@
 #include <lua.hpp>
 
 #include "2d/AnimationCache.h"
+#include "2d/FontAtlasRegistry.h"
+#include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "3d/Sprite3DCache.h"
@@ -712,6 +714,10 @@ void Runner::finish() {
     gx::FileUtils::getInstance()->purgeCachedEntries();
     gx::AnimationCache::destroyInstance();
     gx::SpriteFrameCache::destroyInstance();
+    // The labels' atlases, as the Director's reset drops them: kept, they would outlive the
+    // process's static registry.
+    gx::FontAtlasRegistry::purgeCachedData();
+    gx::FontFNT::purgeCachedData();
     gx::Sprite3DCache::getInstance()->removeAllSprite3DData();
     ModelSpriteCache::getInstance()->removeAllSprite3DData();
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();

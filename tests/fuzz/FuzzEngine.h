@@ -2,12 +2,14 @@
 
 // The engine as the targets for downloaded content need it: a headless GL ES 2.0 context,
 // the Director with a 960 x 640 view drawing into it, and the scratch folder on the search
-// path with two small images the targets' files can name: "cells.png" (64 x 32, four
-// coloured 16 x 16 cells a row) and "page.png" (the same pixels). Made once per process.
+// path, then the images folder with two small images the targets' files can name:
+// "cells.png" (64 x 32, four coloured 16 x 16 cells a row) and "page.png" (the same pixels).
+// Made once per process.
 
 #include "FuzzScratch.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
+#include "host/storage/Paths.h"
 #include "host/surface/SurfaceFactory.h"
 #include "io/FileUtils.h"
 #include "platform/GLView.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,18 @@ public:
     void setIMEKeyboardState(bool) override {}
 };
 
+// The images are saved through the file gate, which admits the program's own temporary
+// folder (removed at exit), not the scratch folder.
+inline const std::string& imagesFolder() {
+    static const std::string* const path = [] {
+        auto* folder = new std::string(host::Paths::temporaryDirectory() + "/fuzz-images/");
+        std::error_code ignored;
+        std::filesystem::create_directories(*folder, ignored);
+        return folder;
+    }();
+    return *path;
+}
+
 inline void writeCells(const std::string& name) {
     std::vector<unsigned char> pixels(size_t(64) * 32 * 4);
     for (size_t i = 0; i < pixels.size() / 4; ++i) {
@@ -41,8 +56,11 @@ inline void writeCells(const std::string& name) {
         pixels[4 * i + 3] = 255;
     }
     auto* image = new gx::Image();
-    if (image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 64, 32, 8))
-        image->saveToFile(fuzzscratch::folder() + name, false);
+    if (!image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 64, 32, 8) ||
+        !image->saveToFile(imagesFolder() + name, false)) {
+        std::fprintf(stderr, "fuzz: cannot write the image %s\n", name.c_str());
+        std::abort();
+    }
     image->release();
 }
 
@@ -69,7 +87,7 @@ inline void start() {
     director->setOpenGLView(view);
     view->release();
     director->setProjection(gx::Director::Projection::_2D);
-    gx::FileUtils::getInstance()->setSearchPaths({fuzzscratch::folder()});
+    gx::FileUtils::getInstance()->setSearchPaths({fuzzscratch::folder(), imagesFolder()});
     writeCells("cells.png");
     writeCells("page.png");
 }

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "engine/2d/SpriteTestSupport.h"
 #include "event/EventDispatcher.h"
 #include "event/EventListenerCustom.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "scripting/LuaEngine.h"
@@ -176,6 +179,68 @@ TEST_F(RenderTextureTest, ARestartDropsTheDrawingQueuedBetweenFrames) {
     director->runWithScene(gx::Scene::create());
     director->mainLoop(1.0f / 60);
     EXPECT_FALSE(director->getRenderer()->hasQueuedCommands());
+}
+
+// Drawn into between frames, and then, before the render, each thing the queued commands read
+// goes: the root of the visit with the script's own release, a label's quads with a longer
+// text laid out at once (its atlas grows), a sprite's program state replaced. The render
+// draws what was queued, from memory still alive.
+TEST_F(RenderTextureTest, WhatQueuedCommandsReadOutlivesTheScriptsChangesUntilTheRender) {
+    gx::Scene* scene = gx::Scene::create();
+    const RefPtr<RenderTexture> texture(RenderTexture::create(64, 32));
+    ASSERT_TRUE(texture);
+    director->runWithScene(scene);
+    director->mainLoop(1.0f / 60);
+    RefPtr<gx::Label> label(
+        gx::Label::createWithTTF("AB", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12));
+    ASSERT_TRUE(label);
+    label->setPosition(300, 300);
+
+    RefPtr<LayerColor> root(LayerColor::create(Color4B(255, 0, 0, 255), 16, 16));
+    RefPtr<gx::Sprite> sprite(gx::Sprite::create("sheet.png"));
+    ASSERT_TRUE(sprite);
+    sprite->setScale(0.05f);
+    sprite->setPosition(56, 28);
+    sprite->setGLProgramState(gx::GLProgramState::create(sprite->getGLProgram()));
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    texture->beginWithClear(0, 0, 0, 1);
+    root->visit();
+    sprite->visit();
+    static_cast<gx::Node*>(label.get())->visit();
+    texture->end();
+    root.reset();
+    sprite->setGLProgramState(gx::GLProgramState::create(sprite->getGLProgram()));
+    sprite.reset();
+    // Laid out again at once: the label's atlas grows and moves its quads.
+    label->setString(std::string(200, 'W'));
+    label->updateContent();
+    director->mainLoop(1.0f / 60);
+    RefPtr<Image> image = RefPtr<Image>::adopt(texture->newImage());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(imagePixelIs(*image, 8, 24, 255, 0, 0, 255));
+}
+
+// A save whose command lands in a queue that no render draws is let go of at the frame's end:
+// its callback hears that nothing was written, and the texture is no longer held.
+TEST_F(RenderTextureTest, ASaveThatIsNeverDrawnIsLetGoOfAtTheFramesEnd) {
+    director->runWithScene(gx::Scene::create());
+    director->mainLoop(1.0f / 60);
+    RenderTexture* texture = RenderTexture::create(16, 16);
+    ASSERT_NE(texture, nullptr);
+    texture->retain();
+    gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    SaveRecord record;
+    gx::Renderer* renderer = director->getRenderer();
+    renderer->pushGroup(renderer->createRenderQueue());
+    EXPECT_TRUE(texture->saveToFile("never.png", true, recordInto(record)));
+    renderer->popGroup();
+    director->mainLoop(1.0f / 60);
+    director->mainLoop(1.0f / 60);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_FALSE(record.succeeded);
+    EXPECT_FALSE(std::filesystem::exists(folder / "never.png"));
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
 }
 
 // The other children are drawn into the texture every frame; only the sprite is on screen.

@@ -55,6 +55,14 @@ std::vector<std::uint32_t> pythonXXH32(const std::vector<Bytes>& keys) {
     return ids;
 }
 
+// A stand-in for a program state a triangles command holds (it retains and releases it) and
+// hashes by address, never uses.
+struct StandInState : gx::Ref {};
+
+GLProgramState* stateAt(StandInState& standIn) {
+    return reinterpret_cast<GLProgramState*>(static_cast<gx::Ref*>(&standIn));
+}
+
 // Program states are only compared by address here, never used.
 GLProgramState* fakeState(std::uintptr_t value) {
     return reinterpret_cast<GLProgramState*>(value);
@@ -74,11 +82,12 @@ gx::TrianglesCommand::Triangles someTriangles(int indexCount) {
 } // namespace
 
 TEST(RenderCommandTest, MaterialIdsHashTheKeyBytesAsPythonsXxhashDoes) {
+    StandInState plainState;
+    StandInState callbackState;
     gx::TrianglesCommand plain;
-    plain.init(0.0f, 7, fakeState(0x1122334455667788u), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6),
-               Mat4(), 0);
+    plain.init(0.0f, 7, stateAt(plainState), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
     gx::TrianglesCommand withCallback;
-    withCallback.init(0.0f, 9, fakeState(0x10), BlendFunc::ADDITIVE, someTriangles(6), Mat4(), 0);
+    withCallback.init(0.0f, 9, stateAt(callbackState), BlendFunc::ADDITIVE, someTriangles(6), Mat4(), 0);
     // The callback slot is the command's only member of its type; its address is what is hashed.
     withCallback.setDrawCallback([] {});
     gx::MeshCommand mesh;
@@ -86,7 +95,7 @@ TEST(RenderCommandTest, MaterialIdsHashTheKeyBytesAsPythonsXxhashDoes) {
 
     std::vector<Bytes> keys(3);
     // program state, texture, blend source and destination, 4 zero bytes
-    putLE(keys[0], 0x1122334455667788u, 8);
+    putLE(keys[0], address(stateAt(plainState)), 8);
     putLE(keys[0], 7, 4);
     putLE(keys[0], GL_ONE, 4);
     putLE(keys[0], GL_ONE_MINUS_SRC_ALPHA, 4);
@@ -98,7 +107,7 @@ TEST(RenderCommandTest, MaterialIdsHashTheKeyBytesAsPythonsXxhashDoes) {
         slot = reinterpret_cast<const unsigned char*>(&withCallback) + sizeof(gx::TrianglesCommand) -
                sizeof(std::function<void()>);
     }
-    putLE(keys[1], 0x10, 8);
+    putLE(keys[1], address(stateAt(callbackState)), 8);
     putLE(keys[1], address(slot), 8);
     putLE(keys[1], 9, 4);
     putLE(keys[1], GL_SRC_ALPHA, 4);
@@ -121,10 +130,12 @@ TEST(RenderCommandTest, MaterialIdsHashTheKeyBytesAsPythonsXxhashDoes) {
 }
 
 TEST(RenderCommandTest, ADrawCallbackGivesACommandAnIdOfItsOwnUntilCleared) {
+    StandInState first;
+    StandInState second;
     gx::TrianglesCommand a;
     gx::TrianglesCommand b;
-    a.init(0.0f, 3, fakeState(0x40), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
-    b.init(0.0f, 3, fakeState(0x40), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
+    a.init(0.0f, 3, stateAt(first), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
+    b.init(0.0f, 3, stateAt(first), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
     EXPECT_EQ(a.getMaterialID(), b.getMaterialID());
 
     b.setDrawCallback([] {});
@@ -133,11 +144,11 @@ TEST(RenderCommandTest, ADrawCallbackGivesACommandAnIdOfItsOwnUntilCleared) {
     EXPECT_EQ(a.getMaterialID(), b.getMaterialID());
 
     // Any of texture, program state and blend function changes the id.
-    b.init(0.0f, 4, fakeState(0x40), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
+    b.init(0.0f, 4, stateAt(first), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
     EXPECT_NE(a.getMaterialID(), b.getMaterialID());
-    b.init(0.0f, 3, fakeState(0x48), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
+    b.init(0.0f, 3, stateAt(second), BlendFunc::ALPHA_PREMULTIPLIED, someTriangles(6), Mat4(), 0);
     EXPECT_NE(a.getMaterialID(), b.getMaterialID());
-    b.init(0.0f, 3, fakeState(0x40), BlendFunc::ADDITIVE, someTriangles(6), Mat4(), 0);
+    b.init(0.0f, 3, stateAt(first), BlendFunc::ADDITIVE, someTriangles(6), Mat4(), 0);
     EXPECT_NE(a.getMaterialID(), b.getMaterialID());
 }
 
