@@ -5,13 +5,20 @@
 // Marks on declarations that the script binding generator reads (tools/bindings/generate.py
 // parses the headers with GX_BINDING_GENERATOR defined); the compiler sees nothing of them.
 //
+// Every object parameter of a bound function carries a decision on nil (an override without
+// one takes its base's); the nil_arguments check fails for one without.
 // GX_NOT_NULL before an object parameter: a script that passes nil, or an object freed
 // since, gets a script error naming the call and the argument; the call is not made.
 //     void pushScene(GX_NOT_NULL Scene* scene);
+// GX_NIL_OK("why") before one that does something useful with nil (clears, stands for none),
+// saying what:
+//     void setUserObject(GX_NIL_OK("clears the user object") Ref* userObject);
 #ifdef GX_BINDING_GENERATOR
 #define GX_NOT_NULL __attribute__((annotate("gx_not_null")))
+#define GX_NIL_OK(why) __attribute__((annotate("gx_nil_ok:" why)))
 #else
 #define GX_NOT_NULL
+#define GX_NIL_OK(why)
 #endif
 
 // GX_AT_MOST(cap) before a count or size parameter that sizes an allocation or a loop (a

@@ -1,6 +1,10 @@
 #include "scripting/ArgumentCap.h"
 
+#include "scripting/LuaBinding.h"
+
 #include <lua.hpp>
+
+#include <string>
 
 namespace gx {
 
@@ -14,8 +18,14 @@ void checkArgumentCap(lua_State* L, const char* scriptName, int position, const 
 
 int checkIntArgument(lua_State* L, const char* scriptName, int index, const char* argument, int lowest,
                      int highest) {
-    if (lua_isnumber(L, index) == 0)
-        luaL_error(L, "%s: argument '%s' is not a number", scriptName, argument);
+    if (lua_isnumber(L, index) == 0) {
+        {
+            const std::string rest = std::string(scriptName) + ": argument '" + argument +
+                                     "' is not a number; got " + LuaBinding::describeValue(L, index);
+            lua_pushstring(L, rest.c_str());
+        }
+        LuaBinding::placedError(L, nullptr, lua_tostring(L, -1));
+    }
     const double value = lua_tonumber(L, index);
     // Compared in floating point, where every int is exact: the cast below is then defined.
     if (!(value >= lowest && value < static_cast<double>(highest) + 1.0))

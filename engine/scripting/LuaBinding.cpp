@@ -1,5 +1,8 @@
 #include "scripting/LuaBinding.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "base/FrameHold.h"
 #include "base/Ref.h"
 #include "base/ScriptRefusal.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
 #include <lua.hpp>
@@ -266,6 +270,73 @@ void pushClassName(lua_State* L, int table) {
     }
 }
 
+// A script chunk's name as its author knows it: a chunk loaded under a plain name (a module
+// key, a file name) reads as that name, not as the runtime's quoted "[string \"Main\"]".
+std::string readableSource(const char* shortSource) {
+    std::string source = shortSource != nullptr ? shortSource : "?";
+    const std::string open = "[string \"";
+    if (source.size() > open.size() + 2 && source.compare(0, open.size(), open) == 0 &&
+        source.compare(source.size() - 2, 2, "\"]") == 0) {
+        const std::string inner = source.substr(open.size(), source.size() - open.size() - 2);
+        bool plain = !inner.empty();
+        for (char c : inner)
+            plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+                              c == '/' || c == '-');
+        if (plain)
+            return inner;
+    }
+    return source;
+}
+
+std::string placeOf(lua_State* L) {
+    lua_Debug frame;
+    for (int level = 1; lua_getstack(L, level, &frame) != 0; ++level) {
+        if (lua_getinfo(L, "Sl", &frame) != 0 && frame.currentline > 0)
+            return readableSource(frame.short_src) + ":" + std::to_string(frame.currentline);
+    }
+    return std::string();
+}
+
+// "<text> (<place>)", or the text alone where no script frame is found.
+std::string withPlace(lua_State* L, std::string text) {
+    const std::string place = placeOf(L);
+    if (!place.empty())
+        text += " (" + place + ")";
+    return text;
+}
+
+// "<lead>: <rest> (<place>)" pushed; a lead ending in a line break takes the rest directly.
+void pushPlaced(lua_State* L, const char* lead, const std::string& rest) {
+    std::string text;
+    if (lead != nullptr && lead[0] != '\0') {
+        text = lead;
+        if (text.back() != '\n')
+            text += ": ";
+    }
+    text += rest;
+    text = withPlace(L, std::move(text));
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+// What the receiver at position 1 is instead of a live object of the type.
+void pushSelfError(lua_State* L, const char* lead, const char* type, const char* call) {
+    std::string rest = call != nullptr ? call : "the method";
+    const int given = lua_type(L, 1);
+    const std::string what = LuaBinding::describeValue(L, 1);
+    if (given == LUA_TNONE) {
+        rest += " was called without its object";
+        if (type != nullptr)
+            rest += std::string(", a ") + type + " (call it with ':')";
+    } else if (what.compare(0, 8, "a freed ") == 0) {
+        rest += " called on " + what + ", which is gone";
+    } else {
+        rest += " called on " + what;
+        if (type != nullptr)
+            rest += std::string(", not a ") + type + (given == LUA_TUSERDATA ? "" : " (call it with ':')");
+    }
+    pushPlaced(L, lead, rest);
+}
+
 // The name a script knows the call by.
 const char* callName(const LuaFunction& function) {
     return function.scriptName != nullptr    ? function.scriptName
@@ -273,10 +344,36 @@ const char* callName(const LuaFunction& function) {
                                              : function.name;
 }
 
-// A method called on no live object of its class: the binding layer's invalid-object text.
-int refuseObject(lua_State* L, const LuaFunction& function) {
-    lua_pushfstring(L, "invalid '%s' in function '%s'%s", function.objectWord, function.bindingName,
-                    function.objectTextBreak ? "\n" : "");
+// The name a script knows the call by: its script name, else "<class>:<key>" for a method
+// registered in its class table.
+std::string entryCallName(const Entry& entry) {
+    const LuaFunction& function = entry.function;
+    if (function.scriptName == nullptr && entry.selfType != nullptr && function.name != nullptr)
+        return std::string(entry.selfType) + ":" + function.name;
+    return callName(function);
+}
+
+// The class a method belongs to: the one it was registered in, else its script name's part
+// before the colon.
+std::string methodClass(const Entry& entry) {
+    if (entry.selfType != nullptr)
+        return entry.selfType;
+    const char* name = entry.function.scriptName;
+    const char* colon = name != nullptr ? std::strrchr(name, ':') : nullptr;
+    return colon != nullptr ? std::string(name, colon) : std::string();
+}
+
+// A method called on no live object of its class: the binding layer's invalid-object text,
+// followed by what it was called on and where.
+int refuseObject(lua_State* L, const Entry& entry) {
+    const LuaFunction& function = entry.function;
+    {
+        char lead[256];
+        std::snprintf(lead, sizeof lead, "invalid '%s' in function '%s'%s", function.objectWord,
+                      function.bindingName, function.objectTextBreak ? "\n" : "");
+        const std::string type = methodClass(entry);
+        pushSelfError(L, lead, type.empty() ? nullptr : type.c_str(), entryCallName(entry).c_str());
+    }
     return lua_error(L);
 }
 
@@ -284,9 +381,44 @@ int refuseObject(lua_State* L, const LuaFunction& function) {
 // receiver's text is the one for a freed object; an argument's names the call and its position.
 int refuseDying(lua_State* L, const LuaFunction& function, int position) {
     if (position == 1 && function.receiver == LuaReceiver::Object)
-        return refuseObject(L, function);
+        return refuseObject(L, *static_cast<Entry*>(lua_touserdata(L, lua_upvalueindex(1))));
     const int argument = function.receiver == LuaReceiver::None ? position : position - 1;
     return luaL_error(L, "%s: argument %d is an object being destroyed", callName(function), argument);
+}
+
+// "<lead>: <call> argument <n> ('<name>') expected <kind>, got <kind> (<place>)".
+std::string argumentText(lua_State* L, const char* lead, const LuaArgument& argument) {
+    const Calling& calling = t_calling;
+    const bool inCall = calling.L == L && calling.entry != nullptr;
+    const std::string call = inCall ? entryCallName(*calling.entry) : std::string();
+    // Scripts count a method's arguments after its object, a static call's after its class.
+    const int first = inCall && calling.entry->function.receiver != LuaReceiver::None ? 2 : 1;
+    std::string rest = call.empty() ? std::string() : call + " ";
+    if (argument.position > 0) {
+        rest += "argument " + std::to_string(argument.position);
+        if (argument.name != nullptr && argument.name[0] != '\0')
+            rest += std::string(" ('") + argument.name + "')";
+        rest += std::string(" expected ") +
+                (argument.expected != nullptr ? argument.expected : "another kind") + ", got " +
+                LuaBinding::describeValue(L, argument.position + first - 1);
+    } else {
+        const int top = lua_gettop(L);
+        if (top < first) {
+            rest += "got no arguments";
+        } else {
+            rest += "got (";
+            for (int i = first; i <= top; ++i)
+                rest += (i > first ? ", " : "") + LuaBinding::describeValue(L, i);
+            rest += ")";
+        }
+    }
+    std::string text;
+    if (lead != nullptr && lead[0] != '\0') {
+        text = lead;
+        if (text.back() != '\n')
+            text += ": ";
+    }
+    return withPlace(L, text + rest);
 }
 
 } // namespace
@@ -355,7 +487,7 @@ int LuaBinding::enter(lua_State* L) {
     if (function.receiver == LuaReceiver::Object &&
         ((calling.selfBox != nullptr ? *static_cast<void**>(calling.selfBox) : toObject(L, 1)) == nullptr ||
          (entry->selfType != nullptr && !selfIsOfClass(L, *entry, calling.selfTable)))) {
-        return refuseObject(L, function);
+        return refuseObject(L, *entry);
     }
     if (function.acceptedCounts != 0) {
         const int count = lua_gettop(L) - (function.receiver == LuaReceiver::None ? 0 : 1);
@@ -399,6 +531,63 @@ int LuaBinding::enter(lua_State* L) {
         return lua_error(L);
     }
     return results;
+}
+
+std::string LuaBinding::scriptPosition(lua_State* L) {
+    return placeOf(L);
+}
+
+std::string LuaBinding::describeValue(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TNONE)
+        return "nothing";
+    if (type != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return lua_typename(L, type);
+    const int table = lua_gettop(L);
+    pushClassName(L, table);
+    std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "userdata";
+    lua_pop(L, 2);
+    if (lua_objlen(L, index) >= sizeof(void*) && *static_cast<void**>(lua_touserdata(L, index)) == nullptr)
+        return "a freed " + name;
+    return name;
+}
+
+std::string LuaBinding::currentCallName(lua_State* L) {
+    const Calling& calling = t_calling;
+    if (calling.L != L || calling.entry == nullptr)
+        return std::string();
+    return entryCallName(*calling.entry);
+}
+
+int LuaBinding::placedError(lua_State* L, const char* lead, const std::string& rest) {
+    pushPlaced(L, lead, rest);
+    return lua_error(L);
+}
+
+int LuaBinding::argumentError(lua_State* L, const char* lead, const LuaArgument& argument) {
+    {
+        const std::string text = argumentText(L, lead, argument);
+        lua_pushlstring(L, text.data(), text.size());
+    }
+    return lua_error(L);
+}
+
+int LuaBinding::checkHandler(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TFUNCTION || type == LUA_TNIL || type == LUA_TNONE)
+        return index;
+    const Calling& calling = t_calling;
+    const bool skipsFirst =
+        calling.L == L && calling.entry != nullptr && calling.entry->function.receiver != LuaReceiver::None;
+    LuaArgument argument;
+    argument.note(skipsFirst ? index - 1 : index, "handler", "function or nil");
+    return argumentError(L, nullptr, argument);
+}
+
+int LuaBinding::selfError(lua_State* L, const char* lead, const char* type) {
+    const std::string call = currentCallName(L);
+    pushSelfError(L, lead, type, call.empty() ? nullptr : call.c_str());
+    return lua_error(L);
 }
 
 std::string LuaBinding::callPlace() {
@@ -525,6 +714,63 @@ bool LuaBinding::registerInClass(lua_State* L, const char* scriptType, const Lua
         registerInTable(L, -1, functions, count);
     lua_pop(L, 1);
     return found;
+}
+
+namespace {
+
+std::string bindingArgumentText(lua_State* L, const char* bindingName, tolua_Error* error,
+                                const LuaArgument& argument) {
+    LuaArgument noted = argument;
+    std::string lead;
+    if (error != nullptr) {
+        // The object library's argument-type text, as its error report words it.
+        const char* provided = tolua_typename(L, error->index);
+        const std::string given = provided != nullptr ? provided : "?";
+        lua_pop(L, 1);
+        const char* expected = error->type != nullptr ? error->type : "?";
+        const bool pastTheEnd = std::strcmp(expected, "[no object]") == 0;
+        lead = std::string("error in function '") + bindingName + "'.\n     argument #" +
+               std::to_string(error->index) + (error->array ? " is array of '" : " is '") + given + "'; " +
+               (error->array ? "array of '" : "'") + expected + "' expected.\n";
+        if (noted.position == 0) {
+            const Calling& calling = t_calling;
+            const bool skipsFirst = calling.L == L && calling.entry != nullptr &&
+                                    calling.entry->function.receiver != LuaReceiver::None;
+            noted.note(skipsFirst ? error->index - 1 : error->index, nullptr,
+                       pastTheEnd ? "no more arguments" : error->type);
+        }
+    } else {
+        lead = std::string("invalid arguments in function '") + bindingName + "'";
+        if (ScriptRefusal::isNoted())
+            lead += ": " + ScriptRefusal::noted();
+    }
+    return argumentText(L, lead.c_str(), noted);
+}
+
+} // namespace
+
+int bindingNullArgument(lua_State* L, const char* scriptName, int position, const char* argument,
+                        const char* type) {
+    {
+        const Calling& calling = t_calling;
+        const bool skipsFirst = calling.L == L && calling.entry != nullptr &&
+                                calling.entry->function.receiver != LuaReceiver::None;
+        const std::string text =
+            withPlace(L, std::string(scriptName) + ": argument " + std::to_string(position) + " ('" +
+                             argument + "') is nil or a freed object; a " + type + " is needed, got " +
+                             LuaBinding::describeValue(L, skipsFirst ? position + 1 : position));
+        lua_pushlstring(L, text.data(), text.size());
+    }
+    return lua_error(L);
+}
+
+int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Error* error,
+                         const LuaArgument& argument) {
+    {
+        const std::string text = bindingArgumentText(L, bindingName, error, argument);
+        lua_pushlstring(L, text.data(), text.size());
+    }
+    return lua_error(L);
 }
 
 } // namespace gx

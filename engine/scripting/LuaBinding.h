@@ -28,6 +28,24 @@ enum class LuaCountText : std::uint8_t {
     N6,     // "%s wrong number of arguments: %d, was expecting %d\n"
 };
 
+// The argument a bound call could not take, for its error text: the position as scripts count
+// them (1 is the first after the object of a method), the parameter's name where the binding
+// knows it, and the kind the call takes there. A call that tried several forms keeps the
+// argument the furthest form got to.
+struct LuaArgument {
+    int position = 0; // 0: none noted
+    const char* name = nullptr;
+    const char* expected = nullptr;
+
+    void note(int at, const char* parameter, const char* kind) {
+        if (at <= position)
+            return;
+        position = at;
+        name = parameter;
+        expected = kind;
+    }
+};
+
 // One native function as scripts see it, with the checks its entry makes before the body
 // runs. Built with the chained setters, usually in a static table:
 //   LuaFunction("setTag", setTag).object("cobj", "lua_gx_Node_setTag").count(1, "gx.Node:setTag")
@@ -63,6 +81,12 @@ struct LuaFunction {
         copy.objectWord = word;
         copy.bindingName = binding;
         copy.objectTextBreak = lineBreak;
+        return copy;
+    }
+    // The name scripts call it by, for its error texts, where no count check gives one.
+    constexpr LuaFunction named(const char* script) const {
+        LuaFunction copy = *this;
+        copy.scriptName = script;
         return copy;
     }
     // A static function called with the colon form: position 1 holds the class table.
@@ -145,6 +169,29 @@ public:
     // The bound call under way on this thread, as "Main.lua:12, gx.Sprite:create" (the
     // calling script's file:line, then the call's script name); empty outside one.
     static std::string callPlace();
+
+    // Where the script that made the bound call stands, "Main.lua:12" (a chunk named by its
+    // module key reads "Main:12"); empty when no script frame is below the call.
+    static std::string scriptPosition(lua_State* L);
+    // What a script passed, as an error names it: "nil", "number", "table", "gx.Sprite", "a
+    // freed gx.Sprite".
+    static std::string describeValue(lua_State* L, int index);
+    // The name scripts call the bound call under way by ("gx.Node:setScale"); empty outside one.
+    static std::string currentCallName(lua_State* L);
+    // Raises "<lead>: <call> argument <n> ('<name>') expected <kind>, got <kind> (<place>)"; a
+    // lead ending in a line break is followed by the rest directly. Without an argument noted,
+    // the rest lists the kinds the call got. A null lead starts the text with the call.
+    static int argumentError(lua_State* L, const char* lead, const LuaArgument& argument);
+    // Raises "<lead>: <the rest> (<place>)", or "<the rest> (<place>)" for a null lead.
+    static int placedError(lua_State* L, const char* lead, const std::string& rest);
+    // A method called on no live object of its class (`type`): "<lead>: <call> called on a
+    // freed gx.Sprite (<place>)", or on what it was called on instead, and raises it.
+    static int selfError(lua_State* L, const char* lead, const char* type);
+
+    // A handler a script registers at stack index `index`: a function, or nil for none. Raises
+    // "<call> argument <n> ('handler') expected function or nil, got <what> (<place>)" for
+    // anything else; answers the index.
+    static int checkHandler(lua_State* L, int index);
 
     static void* toObject(lua_State* L, int index);
     // Whether the object library accepts the value at the index as the script type: nil, or

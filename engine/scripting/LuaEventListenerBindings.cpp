@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "base/TrackedRef.h"
@@ -49,6 +50,7 @@ template <> struct Kind<EventListenerKeyboard> {
     static constexpr const char* registerBinding = "tolua_gx_EventListenerKeyboard_registerScriptHandler";
     static constexpr const char* cloneBinding = "tolua_gx_EventListenerKeyboard_clone";
     static constexpr int types[] = {38, 39};
+    static constexpr const char* typesText = "38 (key pressed) or 39 (key released)";
 
     static void setCallback(EventListenerKeyboard* listener, int type) {
         auto callback = [source = TrackedRef<EventListenerKeyboard>(listener),
@@ -66,6 +68,7 @@ template <> struct Kind<EventListenerTouchOneByOne> {
         "tolua_gx_EventListenerTouchOneByOne_registerScriptHandler";
     static constexpr const char* cloneBinding = "tolua_gx_EventListenerTouchOneByOne_clone";
     static constexpr int types[] = {40, 41, 42, 43};
+    static constexpr const char* typesText = "40 (touch began), 41 (moved), 42 (ended) or 43 (cancelled)";
 
     static void setCallback(EventListenerTouchOneByOne* listener, int type) {
         if (type == 40) {
@@ -95,6 +98,7 @@ template <> struct Kind<EventListenerTouchAllAtOnce> {
         "tolua_gx_EventListenerTouchAllAtOnce_registerScriptHandler";
     static constexpr const char* cloneBinding = "tolua_gx_EventListenerTouchAllAtOnce_clone";
     static constexpr int types[] = {44, 45, 46, 47};
+    static constexpr const char* typesText = "44 (touches began), 45 (moved), 46 (ended) or 47 (cancelled)";
 
     static void setCallback(EventListenerTouchAllAtOnce* listener, int type) {
         auto callback = [source = TrackedRef<EventListenerTouchAllAtOnce>(listener),
@@ -124,6 +128,7 @@ template <> struct Kind<EventListenerMouse> {
     static constexpr const char* registerBinding = "tolua_gx_EventListenerMouse_registerScriptHandler";
     static constexpr const char* cloneBinding = "tolua_gx_EventListenerMouse_clone";
     static constexpr int types[] = {48, 50, 51, 49};
+    static constexpr const char* typesText = "48 (mouse down), 49 (up), 50 (move) or 51 (scroll)";
 
     static void setCallback(EventListenerMouse* listener, int type) {
         auto callback = [source = TrackedRef<EventListenerMouse>(listener), type](EventMouse* event) {
@@ -152,6 +157,7 @@ template <> struct Kind<EventListenerFocus> {
     static constexpr const char* registerBinding = "tolua_gx_EventListenerFocus_registerScriptHandler";
     static constexpr const char* cloneBinding = "tolua_gx_EventListenerFocus_clone";
     static constexpr int types[] = {57};
+    static constexpr const char* typesText = "57 (focus)";
 
     // The function gets the widget that lost and the one that gained the focus, nil for
     // none; it is looked up at each call, so a replaced function is never called.
@@ -193,21 +199,36 @@ template <class Listener> int create(lua_State* L) {
     return 1;
 }
 
+// A handler type the listener does not have: an error naming the call and the types it takes.
+template <class Listener> int refuseType(lua_State* L, double given) {
+    {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "%s: argument 2 ('type') is %.14g, a handler type %s does not take; it "
+                      "takes %s",
+                      LuaBinding::currentCallName(L).c_str(), given, Kind<Listener>::type, Kind<Listener>::typesText);
+        lua_pushstring(L, text);
+    }
+    return LuaBinding::placedError(L, nullptr, lua_tostring(L, -1));
+}
+
 // (function, handler type): the function under that type, replacing and releasing the
-// listener's earlier one; a type the listener does not have changes nothing.
+// listener's earlier one; a type the listener does not have is an error.
 template <class Listener> int registerScriptHandler(lua_State* L) {
     Listener* listener =
         luaval_to_self<Listener>(L, Kind<Listener>::type, "self", Kind<Listener>::registerBinding, true);
+    LuaBinding::checkHandler(L, 2);
     double number = 0.0;
-    if (!luaval_to_number(L, 3, &number))
-        return 0;
+    if (!luaval_to_number(L, 3, &number)) {
+        LuaArgument argument;
+        argument.note(2, "type", "number");
+        return LuaBinding::argumentError(L, nullptr, argument);
+    }
     // NaN and numbers past an int name no type (and would not convert).
-    if (!(number >= INT_MIN && number <= INT_MAX))
-        return 0;
-    const int type = static_cast<int>(number);
-    if (!takesType<Listener>(type))
-        return 0;
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int type = number >= INT_MIN && number <= INT_MAX ? static_cast<int>(number) : -1;
+    if (type < 0 || static_cast<double>(type) != number || !takesType<Listener>(type))
+        return refuseType<Listener>(L, number);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, static_cast<HandlerType>(type));
     Kind<Listener>::setCallback(listener, type);
     return 0;
@@ -220,7 +241,7 @@ int registerFocusHandler(lua_State* L) {
     using Listener = EventListenerFocus;
     Listener* listener =
         luaval_to_self<Listener>(L, Kind<Listener>::type, "self", Kind<Listener>::registerBinding, true);
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, HandlerType::EVENT_FOCUS);
     Kind<Listener>::setCallback(listener, 57);
     return 0;
@@ -276,7 +297,7 @@ int createCustom(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    const int handler = ScriptRefMaps::referenceFunction(L, 3);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 3));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, HandlerType::EVENT_CUSTOM);
     object_to_luaval(L, "gx.EventListenerCustom", listener);
     return 1;
@@ -289,7 +310,7 @@ int createAcceleration(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler,
                                                            HandlerType::EVENT_ACCELERATION);
     object_to_luaval(L, "gx.EventListenerAcceleration", listener);

@@ -17,6 +17,7 @@
 #include "renderer/GLStateCache.h"
 #include "scripting/ArgumentCap.h"
 #include "scripting/LuaGLArray.h"
+#include "scripting/ScriptObjectConversions.h"
 
 namespace gx {
 
@@ -445,9 +446,7 @@ long long LuaGLBindings::uniformElements(int count) {
 }
 
 int LuaGLBindings::argumentError(lua_State* L, const char* glName, tolua_Error* error) {
-    const std::string text = std::string("#ferror in function '") + glName + "'.";
-    tolua_error(L, text.c_str(), error);
-    return 0;
+    return bindingArgumentError(L, glName, error);
 }
 
 void LuaGLBindings::registerModule(lua_State* L) {

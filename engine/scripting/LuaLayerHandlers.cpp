@@ -155,7 +155,7 @@ void reinstallTouches(Layer* layer, LayerScriptSettings* settings) {
 int registerScriptTouchHandler(lua_State* L) {
     Layer* layer = layerSelf(L);
     const int count = lua_gettop(L) - 1;
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     bool multiTouches = false;
     int priority = 0;
     bool swallowTouches = true;
@@ -194,7 +194,7 @@ int unregisterScriptTouchHandler(lua_State* L) {
 }
 
 int registerScriptKeypadHandler(lua_State* L) {
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(layerSelf(L), handler, HandlerType::KEYPAD);
     return 0;
 }
@@ -208,7 +208,7 @@ int unregisterScriptKeypadHandler(lua_State* L) {
 }
 
 int registerScriptAccelerateHandler(lua_State* L) {
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(layerSelf(L), handler, HandlerType::ACCELEROMETER);
     return 0;
 }

@@ -46,7 +46,7 @@ std::string nameAt(lua_State* L, int index) {
 }
 
 int registerScriptTapHandler(lua_State* L) {
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(objectAt(L, 1), handler,
                                                            HandlerType::MENU_CLICKED);
     return 0;

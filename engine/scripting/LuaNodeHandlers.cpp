@@ -41,7 +41,7 @@ int returnSelf(lua_State* L) {
 }
 
 int registerScriptHandler(lua_State* L) {
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     ScriptHandlerMgr::getInstance()->registerScriptHandler(self(L), handler, HandlerType::NODE);
     return 0;
 }
@@ -55,7 +55,7 @@ int scheduleUpdateWithPriorityLua(lua_State* L) {
     int priority = 0;
     if (!luaval_to_int32(L, 3, &priority, "gx.Node:scheduleUpdateWithPriorityLua"))
         return 0;
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     self(L)->scheduleUpdateWithPriorityLua(handler, priority);
     return 0;
 }
@@ -116,7 +116,7 @@ int enumerateChildren(lua_State* L) {
     std::string name;
     if (!lua_isnil(L, 2))
         luaval_to_std_string(L, 2, &name, "enumerateChildren");
-    const int handler = ScriptRefMaps::referenceFunction(L, 3);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 3));
     node->retain();
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
     node->enumerateChildren(name, [stack, handler](Node* child) {

@@ -20,7 +20,7 @@ Scheduler* schedulerSelf(lua_State* L, const char* binding) {
 // The scheduler releases the handler when it removes the entry.
 int scheduleScriptFunc(lua_State* L) {
     Scheduler* scheduler = schedulerSelf(L, "tolua_gx_Scheduler_scheduleScriptFunc");
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     const auto interval = static_cast<float>(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const unsigned int entry =

@@ -115,7 +115,8 @@ int addTouchEventListener(lua_State* L) {
                           "'addTouchEventListener' function of Widget has wrong number of arguments: %d, was "
                           "expecting %d\n",
                           1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     widget->addTouchEventListener([hold](Ref* sender, Widget::TouchEventType type) {
         const int event = static_cast<int>(type);
         callWidgetListener(hold->handler(), sender, &event);
@@ -130,7 +131,8 @@ int addClickEventListener(lua_State* L) {
                           "'addClickEventListener' function of Widget has wrong number of arguments: %d, was "
                           "expecting %d\n",
                           1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     widget->addClickEventListener(
         [hold](Ref* sender) { callWidgetListener(hold->handler(), sender, nullptr); });
     return 0;
@@ -143,7 +145,7 @@ int addTextFieldEventListener(lua_State* L) {
             L,
             "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n",
             1);
-    const int handler = ScriptRefMaps::referenceFunction(L, 2);
+    const int handler = ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2));
     auto hold = std::make_shared<ScriptFunctionHold>(handler);
     field->addEventListener([hold](Ref* sender, TextField::EventType type) {
         const int event = static_cast<int>(type);
@@ -159,7 +161,8 @@ int addCheckBoxEventListener(lua_State* L) {
             L,
             "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     checkBox->addEventListener([hold](Ref* sender, ui::CheckBox::EventType type) {
         callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
@@ -173,7 +176,8 @@ int addRadioButtonEventListener(lua_State* L) {
                           "'addEventListener' function of RadioButton has wrong number of arguments: %d, was "
                           "expecting %d\n",
                           1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     button->addEventListener([hold](ui::RadioButton* sender, ui::RadioButton::EventType type) {
         callListenerWith(hold->handler(), sender, kRadioButtonType, {static_cast<int>(type)});
     });
@@ -189,7 +193,8 @@ int addRadioButtonGroupEventListener(lua_State* L) {
             "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, "
             "was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     group->addEventListener(
         [hold](ui::RadioButton* selected, int index, ui::RadioButtonGroup::EventType type) {
             callListenerWith(hold->handler(), selected, kRadioButtonType, {index, static_cast<int>(type)});
@@ -208,7 +213,8 @@ int setTabChangedEventListener(lua_State* L) {
             "'setTabChangedEventListener' function of TabControl has wrong number of arguments: "
             "%d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     control->setTabChangedEventListener([hold](int index, int event) {
         LuaStack* stack = widgetScriptStack();
         if (hold->handler() == 0 || stack == nullptr)
@@ -227,7 +233,8 @@ int addSliderEventListener(lua_State* L) {
         return wrongCount(
             L, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     slider->addEventListener([hold](Ref* sender, ui::Slider::EventType type) {
         callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
@@ -241,7 +248,8 @@ int addScrollViewEventListener(lua_State* L) {
             L,
             "'addEventListener' function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     view->addEventListener([hold](Ref* sender, ScrollView::EventType type) {
         const int event = static_cast<int>(type);
         callWidgetListener(hold->handler(), sender, &event);
@@ -256,7 +264,8 @@ int addPageViewEventListener(lua_State* L) {
             L,
             "'addEventListener' function of PageView has wrong number of arguments: %d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     view->addEventListener([hold](Ref* sender, ui::PageView::EventType type) {
         callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
@@ -270,7 +279,8 @@ int addListViewEventListener(lua_State* L) {
             L,
             "'addEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     view->addEventListener([hold](Ref* sender, ui::ListView::EventType type) {
         callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
@@ -286,7 +296,8 @@ int addListViewScrollEventListener(lua_State* L) {
             "'addScrollViewEventListener' function of ListView has wrong number of arguments: %d, "
             "was expecting %d\n",
             1);
-    auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, 2));
+    auto hold = std::make_shared<ScriptFunctionHold>(
+        ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     view->addEventListener([hold](Ref* sender, ScrollView::EventType type) {
         callListenerWith(hold->handler(), sender, "gx.Ref", {static_cast<int>(type)});
     });
@@ -352,7 +363,7 @@ int registerScriptEditBoxHandler(lua_State* L) {
     if (lua_gettop(L) - 1 != 1)
         return luaL_error(L, "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n",
                           "gxui.EditBox:registerScriptEditBoxHandler", lua_gettop(L) - 1, 1);
-    box->registerScriptEditBoxHandler(ScriptRefMaps::referenceFunction(L, 2));
+    box->registerScriptEditBoxHandler(ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)));
     return 0;
 }
 
@@ -399,7 +410,8 @@ bool richTextMarkupArguments(lua_State* L, int first, const char* bindingName, s
     if (count >= 2 && !lua_isnil(L, first + 1) && !luaval_to_ccvaluemap(L, first + 1, defaults, bindingName))
         return false;
     if (count >= 3 && lua_isfunction(L, first + 2)) {
-        auto hold = std::make_shared<ScriptFunctionHold>(ScriptRefMaps::referenceFunction(L, first + 2));
+        auto hold = std::make_shared<ScriptFunctionHold>(
+            ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, first + 2)));
         *handler = [hold](const std::string& url) {
             LuaStack* stack = widgetScriptStack();
             if (hold->handler() == 0 || stack == nullptr)

@@ -199,7 +199,8 @@ int script_registerScriptHandler(lua_State* L) {
     LuaWebSocket* socket = selfOf(L, "registerScriptHandler", 2);
     const int kind = handlerKind(L, "gx.WebSocket:registerScriptHandler", 3);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(
-        socket, ScriptRefMaps::referenceFunction(L, 2), static_cast<HandlerType>(kind + kFirstHandlerType));
+        socket, ScriptRefMaps::referenceFunction(L, LuaBinding::checkHandler(L, 2)),
+        static_cast<HandlerType>(kind + kFirstHandlerType));
     return 0;
 }
 

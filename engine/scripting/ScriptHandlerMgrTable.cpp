@@ -1,12 +1,14 @@
 #include "scripting/ArgumentCap.h"
 #include "scripting/LuaBinding.h"
 #include "scripting/ScriptHandlerMgr.h"
+#include "scripting/ScriptObjectConversions.h"
 #include "scripting/ScriptRefMaps.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include <climits>
+#include <string>
 
 namespace gx {
 
@@ -25,11 +27,19 @@ ScriptHandlerMgr* checkedSelf(lua_State* L, const char* binding) {
     return self;
 }
 
+// The types ScriptHandlerMgr.h names, and the game's own from EVENT_CUSTOM_BEGAN on.
+constexpr const char* kHandlerTypes =
+    "0 to 2, 4 to 33, 35 to 51, 57, and 10000 and up for the game's own (ScriptHandlerMgr.h names each)";
+
+bool isHandlerType(int type) {
+    return (type >= 0 && type <= 51 && type != 3 && type != 34) || type == 57 ||
+           type >= static_cast<int>(HandlerType::EVENT_CUSTOM_BEGAN);
+}
+
 int luaGetInstance(lua_State* L) {
     tolua_Error error;
     if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isnoobj(L, 2, &error)) {
-        tolua_error(L, "#ferror in function 'getInstance'.", &error);
-        return 0;
+        return bindingArgumentError(L, "getInstance", &error);
     }
     tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
     return 1;
@@ -41,15 +51,23 @@ int registerScriptHandler(lua_State* L) {
         !tolua_isusertype(L, 2, "gx.Ref", 0, &error) ||
         !ScriptRefMaps::isFunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
         !tolua_isnoobj(L, 5, &error)) {
-        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &error);
-        return 0;
+        return bindingArgumentError(L, "registerScriptHandler", &error);
     }
     ScriptHandlerMgr* self = checkedSelf(L, "tolua_gx_ScriptHandlerMgr_registerScriptHandler00");
     void* object = tolua_tousertype(L, 2, nullptr);
     const int handler = ScriptRefMaps::referenceFunction(L, 3);
-    const auto type = static_cast<HandlerType>(
-        checkIntArgument(L, "ScriptHandlerMgr:registerScriptHandler", 4, "type", INT_MIN, INT_MAX));
-    self->registerScriptHandler(object, handler, type);
+    const int type =
+        checkIntArgument(L, "ScriptHandlerMgr:registerScriptHandler", 4, "type", INT_MIN, INT_MAX);
+    if (!isHandlerType(type)) {
+        {
+            const std::string text = "ScriptHandlerMgr:registerScriptHandler: argument 3 ('type') is " +
+                                     std::to_string(type) + ", no handler type; the types are " +
+                                     kHandlerTypes;
+            lua_pushstring(L, text.c_str());
+        }
+        return LuaBinding::placedError(L, nullptr, lua_tostring(L, -1));
+    }
+    self->registerScriptHandler(object, handler, static_cast<HandlerType>(type));
     return 1;
 }
 
@@ -58,8 +76,7 @@ int unregisterScriptHandler(lua_State* L) {
     if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
         !tolua_isusertype(L, 2, "gx.Ref", 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
         !tolua_isnoobj(L, 4, &error)) {
-        tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &error);
-        return 0;
+        return bindingArgumentError(L, "unregisterScriptHandler", &error);
     }
     ScriptHandlerMgr* self = checkedSelf(L, "tolua_gx_ScriptHandlerMgr_unregisterScriptHandler00");
     void* object = tolua_tousertype(L, 2, nullptr);
@@ -73,8 +90,7 @@ int removeObjectAllHandlers(lua_State* L) {
     tolua_Error error;
     if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
         !tolua_isusertype(L, 2, "gx.Ref", 0, &error) || !tolua_isnoobj(L, 3, &error)) {
-        tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &error);
-        return 0;
+        return bindingArgumentError(L, "removeObjectAllHandlers", &error);
     }
     ScriptHandlerMgr* self = checkedSelf(L, "tolua_gx_ScriptHandlerMgr_removeObjectAllHandlers00");
     self->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
@@ -82,10 +98,16 @@ int removeObjectAllHandlers(lua_State* L) {
 }
 
 const LuaFunction kTableFunctions[] = {
-    {"getInstance", luaGetInstance},
-    {"registerScriptHandler", registerScriptHandler},
-    {"unregisterScriptHandler", unregisterScriptHandler},
-    {"removeObjectAllHandlers", removeObjectAllHandlers},
+    LuaFunction("getInstance", luaGetInstance).onTable().named("ScriptHandlerMgr:getInstance"),
+    LuaFunction("registerScriptHandler", registerScriptHandler)
+        .onTable()
+        .named("ScriptHandlerMgr:registerScriptHandler"),
+    LuaFunction("unregisterScriptHandler", unregisterScriptHandler)
+        .onTable()
+        .named("ScriptHandlerMgr:unregisterScriptHandler"),
+    LuaFunction("removeObjectAllHandlers", removeObjectAllHandlers)
+        .onTable()
+        .named("ScriptHandlerMgr:removeObjectAllHandlers"),
 };
 
 } // namespace

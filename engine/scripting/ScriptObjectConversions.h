@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -49,12 +50,14 @@ template <class T> T* objectFromBox(void* box) {
 
 // The object at position 1 as a T. The binding layer has already refused a dead or
 // missing object; an object whose script type is not the class's (or derived from it)
-// raises the same invalid-object text, before any cast is tried on it.
+// raises the same invalid-object text, before any cast is tried on it, followed by what the
+// method was called on and where.
 template <class T> T* luaval_to_self(lua_State* L, const char* type, const char* bindingName) {
     T* object = detail::objectFromBox<T>(LuaBinding::toSelf(L, type));
     if (object == nullptr) {
-        lua_pushfstring(L, "invalid 'cobj' in function '%s'", bindingName);
-        lua_error(L);
+        char lead[256];
+        std::snprintf(lead, sizeof lead, "invalid 'cobj' in function '%s'", bindingName);
+        LuaBinding::selfError(L, lead, type);
     }
     return object;
 }
@@ -65,8 +68,10 @@ template <class T>
 T* luaval_to_self(lua_State* L, const char* type, const char* word, const char* bindingName, bool lineBreak) {
     T* object = detail::objectFromBox<T>(LuaBinding::toSelf(L, type));
     if (object == nullptr) {
-        lua_pushfstring(L, "invalid '%s' in function '%s'%s", word, bindingName, lineBreak ? "\n" : "");
-        lua_error(L);
+        char lead[256];
+        std::snprintf(lead, sizeof lead, "invalid '%s' in function '%s'%s", word, bindingName,
+                      lineBreak ? "\n" : "");
+        LuaBinding::selfError(L, lead, type);
     }
     return object;
 }
@@ -153,30 +158,17 @@ inline int bindingReentry(lua_State* L, const char* scriptName, FramePass::Kind 
 }
 
 // An object argument the call cannot do without was nil or an object freed since; raises
-// "<script name>: argument <n> ('<name>') is nil or a freed object; a <type> is needed".
-inline int bindingNullArgument(lua_State* L, const char* scriptName, int position, const char* argument,
-                               const char* type) {
-    return luaL_error(L, "%s: argument %d ('%s') is nil or a freed object; a %s is needed", scriptName,
-                      position, argument, type);
-}
+// "<script name>: argument <n> ('<name>') is nil or a freed object; a <type> is needed, got
+// <what> (<place>)".
+int bindingNullArgument(lua_State* L, const char* scriptName, int position, const char* argument,
+                        const char* type);
 
 // No accepted form matched the arguments: the argument-type text when an object argument
 // was of the wrong type, the invalid-arguments text otherwise, followed by why a reader
-// refused an argument when it noted a reason (a table standing for too many values).
-inline int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Error* error) {
-    if (error != nullptr) {
-        lua_pushfstring(L, "#ferror in function '%s'.", bindingName);
-        tolua_error(L, lua_tostring(L, -1), error);
-    } else if (ScriptRefusal::isNoted()) {
-        lua_pushfstring(L, "invalid arguments in function '%s': %s", bindingName,
-                        ScriptRefusal::noted().c_str());
-        tolua_error(L, lua_tostring(L, -1), nullptr);
-    } else {
-        lua_pushfstring(L, "invalid arguments in function '%s'", bindingName);
-        tolua_error(L, lua_tostring(L, -1), nullptr);
-    }
-    return 0;
-}
+// refused an argument when it noted a reason (a table standing for too many values), then by
+// the argument the call could not take, what it takes there and what it got, and where.
+int bindingArgumentError(lua_State* L, const char* bindingName, tolua_Error* error,
+                         const LuaArgument& argument = LuaArgument());
 
 // A setter of one object argument that answers false when the object would hold its receiver
 // (itself, an ancestor, a cycle): from a script the refusal is an error naming the call.

@@ -15,6 +15,8 @@ function(vostel_bindings target module)
   set(engine_root ${PROJECT_SOURCE_DIR}/engine)
   set(out_root ${CMAKE_CURRENT_BINARY_DIR}/generated)
   set(out_dir ${out_root}/scripting/generated)
+  # Every module's decisions on nil: a module's classes take their bases' decisions.
+  file(GLOB nil_lists CONFIGURE_DEPENDS ${VOSTEL_BINDINGS_DIR}/*.nil)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file} ${generator})
 
   execute_process(
@@ -32,15 +34,18 @@ function(vostel_bindings target module)
   set(unexpressed ${CMAKE_CURRENT_BINARY_DIR}/generated/${module}.unexpressed)
   # The argument kinds of every bound function, which the bound calls fuzz target reads.
   set(kinds ${CMAKE_CURRENT_BINARY_DIR}/generated/${module}.kinds.lua)
+  # Every object parameter with its decision on nil, which the nil_arguments check reads.
+  set(object_args ${CMAKE_CURRENT_BINARY_DIR}/generated/${module}.objectargs)
   # The outputs are byproducts of a stamp, so a run that changes nothing compiles nothing.
   add_custom_command(
     OUTPUT ${stamp}
-    BYPRODUCTS ${outputs} ${unexpressed} ${kinds}
+    BYPRODUCTS ${outputs} ${unexpressed} ${kinds} ${object_args}
     COMMAND ${VOSTEL_BINDINGS_PYTHON} ${generator} --list ${list_file} --engine ${engine_root} ${leave_out}
             --out ${out_dir} --unexpressed ${unexpressed} --kinds ${kinds}
+            --object-arguments ${object_args}
             "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${generator} ${list_file} ${headers}
+    DEPENDS ${generator} ${list_file} ${headers} ${nil_lists}
     COMMENT "Generating the ${module} script bindings"
     COMMAND_EXPAND_LISTS VERBATIM)
   target_sources(${target} PRIVATE ${stamp} ${outputs})

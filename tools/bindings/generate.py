@@ -38,8 +38,33 @@ import re
 import sys
 
 
+def read_nil_decisions(folder):
+    """The decisions on nil of every module's object parameters, from the <module>.nil files
+    beside the class lists: {(function, parameter): ("not null", None) or ("nil ok", why)}.
+    A line is "<function> <parameter> not null" or "<function> <parameter> nil ok: <why>"."""
+    decisions = {}
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".nil"):
+            continue
+        path = os.path.join(folder, name)
+        with open(path, encoding="utf-8") as f:
+            for number, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].strip()
+                if not line:
+                    continue
+                match = re.match(r"^(\S+:\S+)\s+(\w+)\s+(not null|nil ok:\s*(.+))$", line)
+                if match is None:
+                    sys.exit("%s:%d: cannot read '%s'" % (path, number, line))
+                key = (match.group(1), match.group(2))
+                if key in decisions:
+                    sys.exit("%s:%d: %s %s is decided twice" % (path, number, key[0], key[1]))
+                decisions[key] = ("not null", None) if match.group(3) == "not null" else ("nil ok", match.group(4))
+    return decisions
+
+
 class ModuleList:
     def __init__(self, path):
+        self.folder = os.path.dirname(os.path.abspath(path))
         self.module = None
         self.namespace = None
         self.table = None      # where the class tables land: a module's name or "global"
@@ -231,6 +256,26 @@ class Conv:
         self.not_null = None  # the parameter's name when the header marks it GX_NOT_NULL
         self.cap = None       # (name, C++ cap) when the header marks it GX_AT_MOST
         self.frame_step_event = None  # GX_FRAME_STEP(pass) on an event: the pass, for input events
+        self.name = None      # the parameter's name in the header, for error texts
+        self.nil_decision = None  # an object's: ("not null", None) or ("nil ok", why); None undecided
+        self.location = None  # an object parameter's (file, line, column) in its header
+
+    def expected(self):
+        """The kind a script passes for the parameter, as an argument error names it."""
+        if self.kind in ("number", "enum"):
+            return "number"
+        if self.kind == "boolean":
+            return "boolean"
+        if self.kind in ("string", "cstring"):
+            return "string"
+        if self.kind == "object":
+            return self.script
+        if self.kind == "objects":
+            return "list of %s" % self.script
+        name = (self.local or "value").split("::")[-1]
+        if self.kind == "outvalue":
+            return "%s table or nil" % name
+        return "%s table" % name
 
 
 NUMBER_READERS = {
@@ -377,6 +422,7 @@ class Generator:
     def __init__(self, ci, module_list, headers, used=()):
         self.ci = ci
         self.list = module_list
+        self.nil_decisions = read_nil_decisions(module_list.folder)
         self.classes = [BoundClass(n, module_list.qualified(n), module_list.script_type(n), headers[n], ex)
                         for n, _, ex in module_list.classes]
         self.by_qualified = {}
@@ -598,9 +644,15 @@ class Generator:
             for i, arg in enumerate(args):
                 try:
                     conv = self.types.conv(arg.type, False)
-                    if self.marked_not_null(arg):
-                        if conv.kind != "object":
-                            raise Unexpressed("GX_NOT_NULL on an argument that is not an object")
+                    conv.name = arg.spelling
+                    nil = self.nil_decision(c, child, i, arg)
+                    if nil is not None and conv.kind != "object":
+                        raise Unexpressed("GX_NOT_NULL or GX_NIL_OK on an argument that is not an object")
+                    if conv.kind == "object":
+                        conv.nil_decision = nil
+                        start = arg.extent.start
+                        conv.location = (start.file.name if start.file else "?", start.line, start.column)
+                    if nil is not None and nil[0] == "not null":
                         conv.not_null = arg.spelling or "argument %d" % (i + 1)
                     conv.cap = self.size_cap(arg, conv, i, args[:i], params)
                     for kind, frame_pass in self.marks_of(arg):
@@ -662,6 +714,48 @@ class Generator:
     def marked_not_null(self, arg):
         return any(child.kind == self.ci.CursorKind.ANNOTATE_ATTR and child.spelling == "gx_not_null"
                    for child in arg.get_children())
+
+    def nil_mark(self, c, method, arg, index):
+        """("not null", None) for GX_NOT_NULL, ("nil ok", why) for GX_NIL_OK(why) or the same
+        decisions in the module's .nil list, else None."""
+        listed = self.nil_decisions.get(("%s:%s" % (c.script, method.spelling), arg.spelling or "arg%d" % (index + 1)))
+        if listed is not None:
+            return listed
+        for child in arg.get_children():
+            if child.kind != self.ci.CursorKind.ANNOTATE_ATTR:
+                continue
+            if child.spelling == "gx_not_null":
+                return ("not null", None)
+            if child.spelling.startswith("gx_nil_ok:"):
+                return ("nil ok", child.spelling[len("gx_nil_ok:"):])
+        return None
+
+    def nil_decision(self, c, method, index, arg):
+        """The decision on an object parameter: its own mark, or for an override without one,
+        the mark on the same parameter of the declaration it overrides."""
+        mark = self.nil_mark(c, method, arg, index)
+        if mark is not None or method.kind != self.ci.CursorKind.CXX_METHOD or not method.is_virtual_method():
+            return mark
+        signature = [a.type.get_canonical().spelling for a in method.get_arguments()]
+        base = c.base
+        while base is not None:
+            if base.cursor is None:
+                listed = self.nil_decisions.get(("%s:%s" % (base.script, method.spelling),
+                                                 arg.spelling or "arg%d" % (index + 1)))
+                if listed is not None:
+                    return listed
+                base = base.base
+                continue
+            for other in base.cursor.get_children():
+                if other.kind != self.ci.CursorKind.CXX_METHOD or other.spelling != method.spelling:
+                    continue
+                args = list(other.get_arguments())
+                if [a.type.get_canonical().spelling for a in args] == signature:
+                    found = self.nil_decision(base, other, index, args[index])
+                    if found is not None:
+                        return found
+            base = base.base
+        return None
 
     def size_cap(self, arg, conv, i, earlier, earlier_convs):
         """(name, cap) of a count or size parameter marked GX_AT_MOST(cap), else None: the
@@ -726,13 +820,16 @@ class Writer:
         return "lua_%s_%s_%s" % (self.gen.list.binding, c.name, op.name)
 
     def read_argument(self, conv, index, var, binding, script_name):
-        """Code that reads argument `index` into `var`; breaks out of the candidate on failure."""
+        """Code that reads argument `index` into `var`; breaks out of the candidate on failure,
+        noting the argument for the error text."""
+        fail = "failed.note(%d, \"%s\", \"%s\");\n" % (index - 1, conv.name or "", conv.expected())
         if conv.kind == "object":
             code = ("            %s* %s = nullptr;\n"
                     "            if (!gx::luaval_to_object(L, %d, \"%s\", &%s, &tolua_err)) {\n"
                     "                typeMismatch = true;\n"
+                    "                %s"
                     "                break;\n"
-                    "            }\n") % (conv.cls.qualified, var, index, conv.script, var)
+                    "            }\n") % (conv.cls.qualified, var, index, conv.script, var, fail)
             if conv.not_null:
                 # Nil, or an object freed since, where the call needs one: a script error
                 # that names the call and the argument, never a null passed on.
@@ -740,25 +837,26 @@ class Writer:
                          "                return gx::bindingNullArgument(L, \"%s\", %d, \"%s\", \"%s\");\n"
                          % (var, script_name, index - 1, conv.not_null, conv.script))
             return code
+        brk = " {\n                %s                break;\n            }\n" % fail
         if conv.kind == "objects":
             return ("            %s %s;\n"
-                    "            if (!gx::luaval_to_ccvector(L, %d, \"%s\", &%s))\n"
-                    "                break;\n") % (conv.local, var, index, conv.script, var)
+                    "            if (!gx::luaval_to_ccvector(L, %d, \"%s\", &%s))%s"
+                    ) % (conv.local, var, index, conv.script, var, brk)
         if conv.kind == "outvalue":
             # nil asks for no value; a table is read first, so fields the call leaves alone keep theirs.
             return ("            const int %s_index = %d;\n"
                     "            %s %s{};\n"
-                    "            if (!lua_isnil(L, %s_index) && !gx::%s(L, %s_index, &%s, \"%s\"))\n"
-                    "                break;\n") % (var, index, conv.local, var, var, conv.reader, var, var, binding)
+                    "            if (!lua_isnil(L, %s_index) && !gx::%s(L, %s_index, &%s, \"%s\"))%s"
+                    ) % (var, index, conv.local, var, var, conv.reader, var, var, binding, brk)
         if conv.reader == "luaval_to_number":
             # One call for the common case: the runtime reads anything but a number (or a
             # string holding one) as 0, so only a 0 needs the reader's full check.
             return ("            %s %s = lua_tonumber(L, %d);\n"
-                    "            if (%s == 0 && !gx::%s(L, %d, &%s, \"%s\"))\n"
-                    "                break;\n") % (conv.local, var, index, var, conv.reader, index, var, binding)
+                    "            if (%s == 0 && !gx::%s(L, %d, &%s, \"%s\"))%s"
+                    ) % (conv.local, var, index, var, conv.reader, index, var, binding, brk)
         return ("            %s %s{};\n"
-                "            if (!gx::%s(L, %d, &%s, \"%s\"))\n"
-                "                break;\n") % (conv.local, var, conv.reader, index, var, binding)
+                "            if (!gx::%s(L, %d, &%s, \"%s\"))%s"
+                ) % (conv.local, var, conv.reader, index, var, binding, brk)
 
     def cap_check(self, conv, index, var, script_name):
         """Code that refuses a count or size past its GX_AT_MOST cap, before the call."""
@@ -834,7 +932,7 @@ class Writer:
                 out.append("    if (gx::FramePass::wouldReenter(%s, cobj))\n        return %s;\n"
                            % (frame_pass(op.decision[1]), frame_step_refusal(script_name, op.decision[1])))
         out.append("    const int argc = lua_gettop(L) - 1;\n")
-        out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n")
+        out.append("    tolua_Error tolua_err{};\n    bool typeMismatch = false;\n    gx::LuaArgument failed;\n")
         counts = sorted({n for o in op.overloads for n in o.counts()})
         for n in counts:
             candidates = [o for o in op.overloads if n in o.counts()]
@@ -873,7 +971,7 @@ class Writer:
                 out.append("        if (cobj == nullptr)\n            gx::luaval_to_self<%s>(L, \"%s\", \"%s\");\n"
                            % (c.qualified, c.script, binding))
             out.append("    }\n")
-        out.append("    return gx::bindingArgumentError(L, \"%s\", typeMismatch ? &tolua_err : nullptr);\n}\n\n"
+        out.append("    return gx::bindingArgumentError(L, \"%s\", typeMismatch ? &tolua_err : nullptr, failed);\n}\n\n"
                    % binding)
         return "".join(out)
 
@@ -1033,6 +1131,26 @@ class Writer:
         out.append("}\n")
         return "".join(out)
 
+    def object_arguments(self, root):
+        """Every object parameter of a bound form with its decision on nil, one line each:
+        <function> <parameter> <type> <decision> <where> [<why>]; "undecided" for one that
+        has neither GX_NOT_NULL nor GX_NIL_OK."""
+        lines = set()
+        for c in self.gen.ordered():
+            for op in c.operations:
+                if op.decision and op.decision[0] == "refused":
+                    continue
+                for o in op.overloads:
+                    for i, p in enumerate(o.params):
+                        if p.kind != "object":
+                            continue
+                        decision = p.nil_decision[0] if p.nil_decision else "undecided"
+                        where = "%s:%d" % (os.path.relpath(p.location[0], root), p.location[1])
+                        why = p.nil_decision[1] if p.nil_decision and p.nil_decision[1] else ""
+                        lines.add("%s:%s\t%s\t%s\t%s\t%s\t%s" % (c.script, op.name, p.name or "arg%d" % (i + 1),
+                                                                p.script, decision, where, why))
+        return "".join(line + "\n" for line in sorted(lines))
+
     def module_header(self):
         out = ["// Generated by tools/bindings/generate.py from %s.list: do not edit.\n" % self.module,
                "#pragma once\n\nstruct lua_State;\n\nnamespace gx {\n\n"]
@@ -1106,6 +1224,8 @@ def main():
     parser.add_argument("--out", help="folder for the sources")
     parser.add_argument("--unexpressed", help="where the list of unexpressed operations goes")
     parser.add_argument("--kinds", help="where the table of argument kinds goes (a Lua chunk)")
+    parser.add_argument("--object-arguments",
+                        help="where the list of object parameters and their decisions on nil goes")
     parser.add_argument("-I", dest="includes", action="append", default=[])
     parser.add_argument("--print-headers", action="store_true")
     parser.add_argument("--print-outputs", action="store_true")
@@ -1144,6 +1264,9 @@ def main():
         write_if_changed(os.path.join(options.out, name), writer.class_source(c))
     if options.kinds:
         write_if_changed(options.kinds, writer.kinds_table())
+    if options.object_arguments:
+        root = os.path.dirname(os.path.abspath(options.engine.rstrip("/")))
+        write_if_changed(options.object_arguments, writer.object_arguments(root))
     listing = "".join(line + "\n" for line in gen.unexpressed)
     if options.unexpressed:
         write_if_changed(options.unexpressed, listing)

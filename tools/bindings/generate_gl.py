@@ -201,7 +201,7 @@ def write_source(rows, table_name):
         parts.append("")
     parts.append("const LuaFunction kGLFunctions[] = {")
     for row in rows:
-        parts.append('    {"%s", gl_%s},' % (row.script, row.hand_name))
+        parts.append('    LuaFunction("%s", gl_%s).named("gl.%s"),' % (row.script, row.hand_name, row.script))
     parts += [
         "};",
         "",

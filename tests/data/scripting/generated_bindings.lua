@@ -11,8 +11,9 @@ local function expectEqual(actual, expected, what)
     end
 end
 
--- Count, argument and argument-type texts are raised as formatted errors, which put the
--- calling script's position ("<chunk>:<line>: ") in front; invalid-object texts stand alone.
+-- Count texts are raised as formatted errors, which put the calling script's position
+-- ("<chunk>:<line>: ") in front; the argument and invalid-object texts carry it at their end,
+-- after what the call got, which is left out here: this file's path goes with the clone.
 local function expectError(expected, what, f, positioned)
     local ok, message = pcall(f)
     if ok then
@@ -20,6 +21,10 @@ local function expectError(expected, what, f, positioned)
     end
     if positioned and type(message) == "string" then
         message = message:gsub("^[^\n]-:%d+: ", "", 1)
+    end
+    if type(message) == "string" and message:sub(1, #expected) == expected and
+        message:find("generated_bindings.lua:%d+%)$") then
+        message = expected
     end
     if message ~= expected then
         error(string.format("%s: expected %q, got %q", what, expected, tostring(message)), 2)

@@ -119,7 +119,7 @@ log(errorText(function() gx.TextureCache.addImageAsync(nil, "a", print) end))
 
 -- Listeners -----------------------------------------------------------------------------
 -- Keyboard: the second key-pressed function replaces the first and releases it; a type
--- that is not the keyboard's changes nothing. The clone goes on after its source is gone.
+-- that is not the keyboard's is an error and changes nothing. The clone goes on after its source is gone.
 local keys = gx.EventListenerKeyboard:create()
 local firstPressed = function(code) log("first pressed", code) end
 keys:registerScriptHandler(firstPressed, 38)
@@ -127,8 +127,8 @@ keys:registerScriptHandler(function(code, event) log("released", code, tolua.typ
 local keyHandlers = liveHandlers()
 keys:registerScriptHandler(function(code, event) log("pressed", code, tolua.type(event)) end, 38)
 log("replaced", liveHandlers() == keyHandlers, isKept(firstPressed))
-keys:registerScriptHandler(function() log("touch on keyboard") end, 40)
-log("ignored", liveHandlers() == keyHandlers)
+log(errorText(function() keys:registerScriptHandler(function() log("touch on keyboard") end, 40) end))
+log("refused", liveHandlers() == keyHandlers)
 local keyClone = keys:clone()
 log("clone", tolua.type(keyClone), liveHandlers() - keyHandlers)
 dispatcher:addEventListenerWithFixedPriority(keyClone, 1)

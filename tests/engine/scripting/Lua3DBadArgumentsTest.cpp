@@ -54,33 +54,53 @@ TEST_F(Lua3DBadArgumentsTest, EachFamilyNamesTheCallAndTheArgument) {
     } cases[] = {
         // Models, skeletons and bones.
         {"arm:setBlendFunc('one', 'zero')",
-         "error: invalid arguments in function 'lua_gx_3d_Sprite3D_setBlendFunc'"},
+         "error: invalid arguments in function 'lua_gx_3d_Sprite3D_setBlendFunc': setBlendFunc got "
+         "(gx.Sprite3D, string, string) ([string \"arm:setBlendFunc('one', 'zero')\"]:1)"},
         {"arm:getSkeleton():addBone(nil)",
-         "error: gx.Skeleton3D:addBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is needed"},
+         "error: gx.Skeleton3D:addBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is needed, "
+         "got nil ([string \"arm:getSkeleton():addBone(nil)\"]:1)"},
         {"return arm:getSkeleton():getBoneByIndex(-1), arm:getSkeleton():getRootBone(7)", "nil nil"},
         {"return arm:getMeshByIndex(3), arm:getMaterial(-2), arm:getAttachNode('none')", "nil nil nil"},
-        {"gx.Bone3D:create('b'):addChildBone(nil)", "error: gx.Bone3D:addChildBone: argument 1 ('bone') is "
-                                                    "nil or a freed object; a gx.Bone3D is needed"},
+        {"gx.Bone3D:create('b'):addChildBone(nil)",
+         "error: gx.Bone3D:addChildBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is "
+         "needed, got nil ([string \"gx.Bone3D:create('b'):addChildBone(nil)\"]:1)"},
         // Cameras.
-        {"camera:unproject('here')", "error: invalid arguments in function 'lua_gx_Camera_unproject'"},
+        {"camera:unproject('here')",
+         "error: invalid arguments in function 'lua_gx_Camera_unproject': gx.Camera:unproject got (string) "
+         "([string \"camera:unproject('here')\"]:1)"},
         {"camera:unproject({width = 1, height = 1}, 'from', 'to')",
-         "error: invalid arguments in function 'lua_gx_Camera_unproject'"},
+         "error: invalid arguments in function 'lua_gx_Camera_unproject': gx.Camera:unproject got (table, "
+         "string, string) ([string \"camera:unproject({width = 1, height = 1}, 'fr...\"]:1)"},
         // Boxes and rays.
-        {"gx.AABB:new('min', 'max')", "error: invalid arguments in function 'lua_gx_3d_AABB_new'"},
-        {"box:set(1, 2)", "error: invalid arguments in function 'lua_gx_3d_AABB_set'"},
-        {"box:containPoint(nil)", "error: invalid arguments in function 'lua_gx_3d_AABB_containPoint'"},
-        {"box:getCorners(nil)", "error: invalid arguments in function 'lua_gx_3d_AABB_getCorners'"},
-        {"box:updateMinMax({1, 2}, 2)", "error: invalid arguments in function 'lua_gx_3d_AABB_updateMinMax'"},
-        {"box._min = 5", "error: invalid arguments in function 'lua_gx_3d_set_AABB_min'"},
-        {"obb:intersects(nil)",
-         "error: gx.OBB:intersects: argument 1 ('box') is nil or a freed object; a gx.OBB is needed"},
-        {"obb:intersects(box)", "error: invalid arguments in function 'lua_gx_3d_OBB_intersects'"},
-        {"obb:set(1, 2, 3, 4, 5)", "error: invalid arguments in function 'lua_gx_3d_OBB_set'"},
-        {"obb._center = 'middle'", "error: invalid arguments in function 'lua_gx_3d_set_OBB_center'"},
-        {"ray:intersects(nil)",
-         "error: gx.Ray:intersects: argument 1 ('box') is nil or a freed object; a gx.OBB is needed"},
-        {"ray:set(1, 2)", "error: invalid arguments in function 'lua_gx_3d_Ray_set'"},
-        {"ray._direction = true", "error: invalid arguments in function 'lua_gx_3d_set_Ray_direction'"},
+        {"gx.AABB:new('min', 'max')",
+         "error: invalid arguments in function 'lua_gx_3d_AABB_new': gx.AABB:new got (string, string) "
+         "([string \"gx.AABB:new('min', 'max')\"]:1)"},
+        {"box:set(1, 2)", "error: invalid arguments in function 'lua_gx_3d_AABB_set': gx.AABB:set got "
+                          "(number, number) ([string \"box:set(1, 2)\"]:1)"},
+        {"box:containPoint(nil)", "error: invalid arguments in function 'lua_gx_3d_AABB_containPoint': "
+                                  "gx.AABB:containPoint got (nil) ([string \"box:containPoint(nil)\"]:1)"},
+        {"box:getCorners(nil)", "error: invalid arguments in function 'lua_gx_3d_AABB_getCorners': "
+                                "gx.AABB:getCorners got (nil) ([string \"box:getCorners(nil)\"]:1)"},
+        {"box:updateMinMax({1, 2}, 2)",
+         "error: invalid arguments in function 'lua_gx_3d_AABB_updateMinMax': gx.AABB:updateMinMax got "
+         "(table, number) ([string \"box:updateMinMax({1, 2}, 2)\"]:1)"},
+        {"box._min = 5", "error: invalid arguments in function 'lua_gx_3d_set_AABB_min': _min got (gx.AABB, "
+                         "number) ([string \"method lookup\"]:71)"},
+        {"obb:intersects(nil)", "error: gx.OBB:intersects: argument 1 ('box') is nil or a freed object; a "
+                                "gx.OBB is needed, got nil ([string \"obb:intersects(nil)\"]:1)"},
+        {"obb:intersects(box)", "error: invalid arguments in function 'lua_gx_3d_OBB_intersects': "
+                                "gx.OBB:intersects got (gx.AABB) ([string \"obb:intersects(box)\"]:1)"},
+        {"obb:set(1, 2, 3, 4, 5)",
+         "error: invalid arguments in function 'lua_gx_3d_OBB_set': gx.OBB:set got (number, number, number, "
+         "number, number) ([string \"obb:set(1, 2, 3, 4, 5)\"]:1)"},
+        {"obb._center = 'middle'", "error: invalid arguments in function 'lua_gx_3d_set_OBB_center': _center "
+                                   "got (gx.OBB, string) ([string \"method lookup\"]:71)"},
+        {"ray:intersects(nil)", "error: gx.Ray:intersects: argument 1 ('box') is nil or a freed object; a "
+                                "gx.OBB is needed, got nil ([string \"ray:intersects(nil)\"]:1)"},
+        {"ray:set(1, 2)", "error: invalid arguments in function 'lua_gx_3d_Ray_set': gx.Ray:set got (number, "
+                          "number) ([string \"ray:set(1, 2)\"]:1)"},
+        {"ray._direction = true", "error: invalid arguments in function 'lua_gx_3d_set_Ray_direction': "
+                                  "_direction got (gx.Ray, boolean) ([string \"method lookup\"]:71)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eval(c.code), c.answer) << c.code;

@@ -188,8 +188,9 @@ TEST_F(Lua3DHeldObjectsTest, BoneParentsThatGoOrWouldCycle) {
         {"tip:addChildBone(second:getSkeleton():getBoneByName('shoulder'))",
          "error: gx.Bone3D:addChildBone: argument 1 ('bone') is the bone itself or a bone above it; a "
          "bone cannot be its own descendant"},
-        {"tip:addChildBone(nil)", "error: gx.Bone3D:addChildBone: argument 1 ('bone') is nil or a freed "
-                                  "object; a gx.Bone3D is needed"},
+        {"tip:addChildBone(nil)",
+         "error: gx.Bone3D:addChildBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is "
+         "needed, got nil ([string \"tip:addChildBone(nil)\"]:1)"},
     };
     for (const auto& c : cycles)
         EXPECT_EQ(eval(c.code), c.error) << c.code;

@@ -155,12 +155,18 @@ TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
                .object("cobj", "lua_gx_Node_setTag")
                .count(1, "gx.Node:setTag"));
     EXPECT_EQ(errorOf("live, 3"), "");
-    EXPECT_EQ(errorOf("nil, 3"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
-    EXPECT_EQ(errorOf("42"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
-    EXPECT_EQ(errorOf("dead"), "invalid 'cobj' in function 'lua_gx_Node_setTag'");
+    EXPECT_EQ(errorOf("nil, 3"),
+              "invalid 'cobj' in function 'lua_gx_Node_setTag': gx.Node:setTag called on nil, not a gx.Node "
+              "(call it with ':') ([string \"local ok, m = pcall(f, nil, 3) message = ok a...\"]:1)");
+    EXPECT_EQ(errorOf("42"),
+              "invalid 'cobj' in function 'lua_gx_Node_setTag': gx.Node:setTag called on number, not a "
+              "gx.Node (call it with ':') ([string \"local ok, m = pcall(f, 42) message = ok and '...\"]:1)");
+    EXPECT_EQ(errorOf("dead"),
+              "invalid 'cobj' in function 'lua_gx_Node_setTag': gx.Node:setTag called on userdata, not a "
+              "gx.Node ([string \"local ok, m = pcall(f, dead) message = ok and...\"]:1)");
     EXPECT_EQ(errorOf("live"), "gx.Node:setTag has wrong number of arguments: 0, was expecting 1\n");
-    // Called from script code, the count text carries the caller's position; the object
-    // text does not.
+    // Called from script code, the count text carries the caller's position in front; the
+    // object text carries it at its end.
     luaL_dostring(_luaState, "local ok, m = pcall(function()\n f(live) end) message = m");
     lua_getglobal(_luaState, "message");
     EXPECT_STREQ(lua_tostring(_luaState, -1),
@@ -174,7 +180,10 @@ TEST_F(LuaBindingTest, MissingOrDeadObjectRaisesItsTextBeforeTheCount) {
     _stack->clean();
     define(LuaFunction("registerScriptHandler", answersArgumentCount)
                .object("self", "tolua_gx_Node_registerScriptHandler", true));
-    EXPECT_EQ(errorOf("live"), "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\n");
+    EXPECT_EQ(errorOf("live"),
+              "invalid 'self' in function "
+              "'tolua_gx_Node_registerScriptHandler'\ntolua_gx_Node_registerScriptHandler called on a freed "
+              "gx.Probe, which is gone ([string \"local ok, m = pcall(f, live) message = ok and...\"]:1)");
 }
 
 TEST_F(LuaBindingTest, ClassRegistrationReplacesAndSkipsUnknownClasses) {
@@ -218,15 +227,20 @@ TEST_F(LuaBindingTest, RememberedClassTablesAnswerAsTheFullCheck) {
         SCOPED_TRACE(round);
         EXPECT_EQ(errorOf("[[moveAll(" + std::to_string(round) + ") addAll() setPosition(held, 1, 2)]]"), "");
         EXPECT_EQ(errorOf("[[setPosition(action, 1, 2)]]"),
-                  "invalid 'cobj' in function 'lua_gx_Node_setPosition'");
-        EXPECT_EQ(errorOf("[[objects[1]:addChild(action)]]"),
-                  "[string \"objects[1]:addChild(action)\"]:1: error in function 'lua_gx_Node_addChild'.\n   "
-                  "  argument #2 is 'gx.DelayTime'; 'gx.Node' "
-                  "expected.\n");
+                  "invalid 'cobj' in function 'lua_gx_Node_setPosition': gx.Node:setPosition called on "
+                  "gx.DelayTime, not a gx.Node ([string \"setPosition(action, 1, 2)\"]:1)");
+        EXPECT_EQ(
+            errorOf("[[objects[1]:addChild(action)]]"),
+            "error in function 'lua_gx_Node_addChild'.\n     argument #2 is 'gx.DelayTime'; 'gx.Node' "
+            "expected.\ngx.Node:addChild argument 1 ('child') expected gx.Node, got gx.DelayTime ([string "
+            "\"objects[1]:addChild(action)\"]:1)");
     }
     // The engine lets go of the script object: the same call on it is refused.
     _stack->removeScriptObjectByObject(held);
-    EXPECT_EQ(errorOf("[[setPosition(held, 1, 2)]]"), "invalid 'cobj' in function 'lua_gx_Node_setPosition'");
+    EXPECT_EQ(errorOf("[[setPosition(held, 1, 2)]]"),
+              "invalid 'cobj' in function 'lua_gx_Node_setPosition': gx.Node:setPosition called on a freed "
+              "gx.Node, "
+              "which is gone ([string \"setPosition(held, 1, 2)\"]:1)");
     held->release();
     // The menu and the clipping nodes made the Director; a later test must get a fresh one.
     destroyDirector();

@@ -52,7 +52,8 @@ TEST_F(LuaCalloutsTest, CallbacksThatRemoveOrStopTheirCaller) {
          "  parent:removeFromParent() end end); node:removeFromParent()"},
         {"handler removes its node on every event",
          "node:registerScriptHandler(function() calls = calls + 1; node:removeFromParent() end)\n"
-         "node:removeFromParent(); parent:addChild(node)"},
+         // The removal frees the node: adding it back is refused as a freed argument.
+         "node:removeFromParent(); pcall(parent.addChild, parent, node)"},
         {"cleanup handler drops the node",
          "node:registerScriptHandler(function(e)\n"
          "  if e == 'cleanup' then calls = calls + 1; node = nil; collectgarbage() end end)\n"
@@ -120,18 +121,22 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         const char* expected;
     } cases[] = {
         {"director:pushScene(nil)",
-         "error: gx.Director:pushScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"},
-        {"director:runWithScene(nil)", "error: gx.Director:runWithScene: argument 1 ('scene') is nil or a "
-                                       "freed object; a gx.Scene is needed"},
-        {"director:replaceScene(nil)", "error: gx.Director:replaceScene: argument 1 ('scene') is nil or a "
-                                       "freed object; a gx.Scene is needed"},
+         "error: gx.Director:pushScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed, "
+         "got nil ([string \"director:pushScene(nil)\"]:1)"},
+        {"director:runWithScene(nil)",
+         "error: gx.Director:runWithScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is "
+         "needed, got nil ([string \"director:runWithScene(nil)\"]:1)"},
+        {"director:replaceScene(nil)",
+         "error: gx.Director:replaceScene: argument 1 ('scene') is nil or a freed object; a gx.Scene is "
+         "needed, got nil ([string \"director:replaceScene(nil)\"]:1)"},
         {"gx.Speed:create(gx.MoveBy:create(1, {x = 1, y = 0}), 1):setInnerAction(nil)",
          "error: gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a "
-         "gx.ActionInterval "
-         "is needed"},
+         "gx.ActionInterval is needed, got nil ([string \"gx.Speed:create(gx.MoveBy:create(1, {x = 1, "
+         "y...\"]:1)"},
         {"gx.RepeatForever:create(gx.DelayTime:create(1)):setInnerAction(nil)",
          "error: gx.RepeatForever:setInnerAction: argument 1 ('action') is nil or a freed object; a "
-         "gx.ActionInterval is needed"},
+         "gx.ActionInterval is needed, got nil ([string "
+         "\"gx.RepeatForever:create(gx.DelayTime:create(1...\"]:1)"},
         {"local s = gx.Sequence:create(gx.DelayTime:create(1), gx.DelayTime:create(1))\n"
          "return s:getAction(2), s:getAction(-1), s:getAction(1) ~= nil",
          "nil nil true"},
@@ -162,11 +167,12 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
          "points and the end"},
         {"local t = gx.RenderTexture:create(16, 16); t:endToLua(); t:endToLua(); return 'on'", "on"},
         // The Director's services are its own wiring, nil or not.
-        {"director:setScheduler(nil)", "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or "
-                                       "a freed object; a gx.Scheduler is needed"},
+        {"director:setScheduler(nil)",
+         "error: gx.Director:setScheduler: argument 1 ('scheduler') is nil or a freed object; a gx.Scheduler "
+         "is needed, got nil ([string \"director:setScheduler(nil)\"]:1)"},
         {"director:setActionManager(nil)",
-         "error: gx.Director:setActionManager: argument 1 ('actionManager') "
-         "is nil or a freed object; a gx.ActionManager is needed"},
+         "error: gx.Director:setActionManager: argument 1 ('actionManager') is nil or a freed object; a "
+         "gx.ActionManager is needed, got nil ([string \"director:setActionManager(nil)\"]:1)"},
         {"director:setEventDispatcher(nil)",
          "error: gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its "
          "dispatcher "
@@ -178,8 +184,7 @@ TEST_F(LuaCalloutsTest, BadArgumentsGetAnErrorOrANoOp) {
         {"director:pushProjectionMatrix(0); director:popProjectionMatrix(0); return 'kept'", "kept"},
         {"gx.Node:create():convertTouchToNodeSpaceAR(nil)",
          "error: gx.Node:convertTouchToNodeSpaceAR: argument 1 ('touch') is nil or a freed object; a "
-         "gx.Touch "
-         "is needed"},
+         "gx.Touch is needed, got nil ([string \"gx.Node:create():convertTouchToNodeSpaceAR(nil)\"]:1)"},
         {"local n = gx.Node:create(); scene:addChild(n); n:setUserObject(scene)",
          "error: gx.Node:setUserObject: argument 1 ('userObject') is the node itself, a node above it or a "
          "node holding it; it would never be freed"},

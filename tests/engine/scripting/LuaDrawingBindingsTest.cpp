@@ -79,9 +79,13 @@ TEST_F(LuaDrawingBindingsTest, DrawNodePointListsAndArrays) {
     EXPECT_EQ(eval("node:drawSolidPoly({}, 2)"),
               "error: gx.DrawNode:drawSolidPoly has wrong number of arguments: 2, was expecting 3 \n");
     EXPECT_EQ(eval("gx.DrawNode.drawPolygon(nil, {}, 1, white, 1, white)"),
-              "error: invalid 'self' in function 'tolua_gx_DrawNode_drawPolygon'\n");
-    EXPECT_EQ(eval("gx.DrawNode.drawPoly(gx.Sprite:create(), {}, 1, true, white)"),
-              "error: invalid 'self' in function 'lua_gx_DrawNode_drawPoly'");
+              "error: invalid 'self' in function 'tolua_gx_DrawNode_drawPolygon'\ngx.DrawNode:drawPolygon "
+              "called on nil, not a gx.DrawNode (call it with ':') ([string \"gx.DrawNode.drawPolygon(nil, "
+              "{}, 1, white, 1,...\"]:1)");
+    EXPECT_EQ(
+        eval("gx.DrawNode.drawPoly(gx.Sprite:create(), {}, 1, true, white)"),
+        "error: invalid 'self' in function 'lua_gx_DrawNode_drawPoly': gx.DrawNode:drawPoly called on "
+        "gx.Sprite, not a gx.DrawNode ([string \"gx.DrawNode.drawPoly(gx.Sprite:create(), {}, ...\"]:1)");
 
     // Each form draws where it should.
     run("node:drawSolidPoly({{x = 0, y = 0}, {x = 100, y = 0}, {x = 100, y = 100}, {x = 0, y = 100}}, 4, "
@@ -106,10 +110,13 @@ TEST_F(LuaDrawingBindingsTest, SetBlendFuncTakesATableOrTwoNumbers) {
     run("sprite:setBlendFunc(0x302, 1)");
     EXPECT_EQ(eval("local b = sprite:getBlendFunc(); return b.src, b.dst"), "770 1");
     // Other counts reach the generated function and its texts.
-    EXPECT_EQ(eval("sprite:setBlendFunc(1)"),
-              "error: invalid arguments in function 'lua_gx_Sprite_setBlendFunc'");
+    EXPECT_EQ(
+        eval("sprite:setBlendFunc(1)"),
+        "error: invalid arguments in function 'lua_gx_Sprite_setBlendFunc': gx.Sprite:setBlendFunc argument "
+        "1 ('blendFunc') expected BlendFunc table, got number ([string \"sprite:setBlendFunc(1)\"]:1)");
     EXPECT_EQ(eval("gx.Sprite.setBlendFunc(nil, 1, 1)"),
-              "error: invalid 'self' in function 'tolua_gx_setBlendFunc'");
+              "error: invalid 'self' in function 'tolua_gx_setBlendFunc': gx.Sprite:setBlendFunc called on "
+              "nil, not a gx.Sprite (call it with ':') ([string \"gx.Sprite.setBlendFunc(nil, 1, 1)\"]:1)");
     // A factor that does not convert sets nothing.
     EXPECT_EQ(eval("sprite:setBlendFunc('x', 1); local b = sprite:getBlendFunc(); return b.src, b.dst"),
               "770 1");

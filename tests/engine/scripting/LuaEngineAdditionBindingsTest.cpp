@@ -88,10 +88,14 @@ TEST_F(LuaEngineAdditionBindingsTest, PlatformQueriesAnswerTrueForThePhoneAndThe
             "record(a:getTargetPlatform(), a:isIOS64bit(), a:is64BitIOSDevice())");
     }
     EXPECT_EQ(calls(), "4 true true|5 true true");
-    EXPECT_EQ(errorOf("gx.Application.isIOS64bit(nil)"),
-              "invalid 'cobj' in function 'lua_gx_Application_isIOS64bit'");
+    EXPECT_EQ(
+        errorOf("gx.Application.isIOS64bit(nil)"),
+        "invalid 'cobj' in function 'lua_gx_Application_isIOS64bit': gx.Application:isIOS64bit called on "
+        "nil, not a gx.Application (call it with ':') ([string \"gx.Application.isIOS64bit(nil)\"]:1)");
     EXPECT_EQ(errorOf("gx.Application.is64BitIOSDevice(gx.Node:create())"),
-              "invalid 'cobj' in function 'lua_gx_Application_is64BitIOSDevice'");
+              "invalid 'cobj' in function 'lua_gx_Application_is64BitIOSDevice': "
+              "gx.Application:is64BitIOSDevice called on gx.Node, not a gx.Application ([string "
+              "\"gx.Application.is64BitIOSDevice(gx.Node:creat...\"]:1)");
     EXPECT_EQ(errorOf("gx.Application:getInstance():isIOS64bit(1)"),
               "gx.Application:isIOS64bit has wrong number of arguments: 1, was expecting 0 \n");
 }
@@ -141,7 +145,9 @@ TEST_F(LuaEngineAdditionBindingsTest, CameraActionsReverseInTimeAndTellTheirSphe
     EXPECT_EQ(errorOf("orbit:sphericalRadius(1, 2)"),
               "gx.OrbitCamera:sphericalRadius has wrong number of arguments: 2, was expecting 3 \n");
     EXPECT_EQ(errorOf("gx.OrbitCamera.sphericalRadius(node, 1, 2, 3)"),
-              "invalid 'cobj' in function 'lua_gx_OrbitCamera_sphericalRadius'");
+              "invalid 'cobj' in function 'lua_gx_OrbitCamera_sphericalRadius': "
+              "gx.OrbitCamera:sphericalRadius called on gx.Node, not a gx.OrbitCamera ([string "
+              "\"gx.OrbitCamera.sphericalRadius(node, 1, 2, 3)\"]:1)");
     EXPECT_EQ(errorOf("orbit:reverse(1)"),
               "gx.ActionCamera:reverse has wrong number of arguments: 1, was expecting 0 \n");
 }

@@ -70,18 +70,27 @@ protected:
 // wrong layout otherwise.
 TEST_F(LuaEscapeHatchesTest, HandWrittenMethodsRefuseAnObjectOfAnotherClass) {
     const Case cases[] = {
-        {"gx.Node.getPosition(gx.AABB:new())", "invalid 'self' in function 'tolua_gx_Node_getPosition'\n"},
+        {"gx.Node.getPosition(gx.AABB:new())",
+         "invalid 'self' in function 'tolua_gx_Node_getPosition'\ngx.Node:getPosition called on gx.AABB, not "
+         "a gx.Node ([string \"gx.Node.getPosition(gx.AABB:new())\"]:1)"},
         {"gx.Node.setContentSize(gx.Texture2D:new(), 10, 10)",
-         "invalid 'cobj' in function 'lua_gx_Node_setContentSize'"},
+         "invalid 'cobj' in function 'lua_gx_Node_setContentSize': gx.Node:setContentSize called on "
+         "gx.Texture2D, not a gx.Node ([string \"gx.Node.setContentSize(gx.Texture2D:new(), 10...\"]:1)"},
         {"gx.RenderTexture.endToLua(gx.Sprite:create())",
-         "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua'"},
+         "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua': gx.RenderTexture:endToLua called on "
+         "gx.Sprite, not a gx.RenderTexture ([string \"gx.RenderTexture.endToLua(gx.Sprite:create())\"]:1)"},
         {"gx.Layer.registerScriptTouchHandler(gx.Node:create(), print)",
-         "invalid 'self' in function 'tolua_gx_Layer_registerScriptTouchHandler'\n"},
+         "invalid 'self' in function "
+         "'tolua_gx_Layer_registerScriptTouchHandler'\ngx.Layer:registerScriptTouchHandler called on "
+         "gx.Node, not a gx.Layer ([string \"gx.Layer.registerScriptTouchHandler(gx.Node:c...\"]:1)"},
         {"gx.Node.registerScriptHandler(io.stdout, print)",
-         "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\n"},
+         "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\ngx.Node:registerScriptHandler "
+         "called on userdata, not a gx.Node ([string \"gx.Node.registerScriptHandler(io.stdout, "
+         "print)\"]:1)"},
         {"local request = gx.XMLHttpRequest:new()\n"
          "return getmetatable(request)['.get'].status(gx.Node:create())",
-         "invalid 'self' in function 'lua_get_XMLHttpRequest_status'\n"},
+         "invalid 'self' in function 'lua_get_XMLHttpRequest_status'\ngx.XMLHttpRequest:status called on "
+         "gx.Node, not a gx.XMLHttpRequest"},
         // An object of a derived class is one of the class.
         {"local sprite = gx.Sprite:create(); sprite:setPosition(3, 4)\n"
          "local x, y = gx.Node.getPosition(sprite); return x .. ',' .. y",
@@ -210,8 +219,11 @@ TEST_F(LuaEscapeHatchesTest, ASingletonKeptPastItsEndAnswersAnError) {
          "gx.UserDefault:destroyInstance(); gx.FileUtils:destroyInstance()",
          "no error"},
         {"return settings:getIntegerForKey('answer', 7)",
-         "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey'"},
-        {"return files:isFileExist('Main.lua')", "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'"},
+         "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey': gx.UserDefault:getIntegerForKey "
+         "called on a freed gx.UserDefault, which is gone"},
+        {"return files:isFileExist('Main.lua')",
+         "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist': gx.FileUtils:isFileExist called on a "
+         "freed gx.FileUtils, which is gone"},
         {"return gx.UserDefault:getInstance():getIntegerForKey('absent', 7)", "7"},
         {"return gx.FileUtils:getInstance():isFileExist('absent.lua')", "false"},
     };

@@ -158,7 +158,7 @@ TEST_F(LuaEventListenerBindingsTest, MouseFunctionsGetTheirEventsAndAClonesToo) 
         "  mouse:registerScriptHandler(function(event) record(name, tolua.type(event), event:getCursorX()) "
         "end, type)\n"
         "end\n"
-        "mouse:registerScriptHandler(function() record('52') end, 52)\n"
+        "record(select(2, pcall(mouse.registerScriptHandler, mouse, function() record('52') end, 52)))\n"
         "dispatcher:addEventListenerWithFixedPriority(mouse:clone(), 1)");
     using Type = gx::EventMouse::MouseEventType;
     for (Type type : {Type::MOUSE_DOWN, Type::MOUSE_UP, Type::MOUSE_MOVE, Type::MOUSE_SCROLL}) {
@@ -166,7 +166,12 @@ TEST_F(LuaEventListenerBindingsTest, MouseFunctionsGetTheirEventsAndAClonesToo) 
         event.setCursorPosition(7, 8);
         dispatch(&event);
     }
-    EXPECT_EQ(calls(), "down gx.EventMouse 7|up gx.EventMouse 7|move gx.EventMouse 7|scroll gx.EventMouse 7");
+    // A type the listener does not take is refused, naming the ones it takes.
+    EXPECT_EQ(calls(),
+              "gx.EventListenerMouse:registerScriptHandler: argument 2 ('type') is 52, a handler type "
+              "gx.EventListenerMouse does not take; it takes 48 (mouse down), 49 (up), 50 (move) or 51 "
+              "(scroll) ([string \"mouse = gx.EventListenerMouse:create()...\"]:5)|"
+              "down gx.EventMouse 7|up gx.EventMouse 7|move gx.EventMouse 7|scroll gx.EventMouse 7");
 }
 
 TEST_F(LuaEventListenerBindingsTest, KeyFunctionsStandSideBySideAndASecondReplacesTheFirst) {
@@ -177,7 +182,7 @@ TEST_F(LuaEventListenerBindingsTest, KeyFunctionsStandSideBySideAndASecondReplac
         "39)\n"
         "keys:registerScriptHandler(function(code, event) record('pressed', code, tolua.type(event)) end, "
         "38)\n"
-        "keys:registerScriptHandler(function() record('touch') end, 40)\n"
+        "record(select(2, pcall(keys.registerScriptHandler, keys, function() record('touch') end, 40)))\n"
         "record(isKept(first))\n"
         "dispatcher:addEventListenerWithFixedPriority(keys, 1)");
     auto* keys = global<gx::EventListenerKeyboard>("keys");
@@ -190,8 +195,13 @@ TEST_F(LuaEventListenerBindingsTest, KeyFunctionsStandSideBySideAndASecondReplac
     dispatch(&released);
     const int back = static_cast<int>(gx::EventKeyboard::KeyCode::KEY_BACK);
     const int menu = static_cast<int>(gx::EventKeyboard::KeyCode::KEY_MENU);
-    EXPECT_EQ(calls(), "false|pressed " + std::to_string(back) + " gx.EventKeyboard|released " +
-                           std::to_string(menu) + " gx.EventKeyboard");
+    EXPECT_EQ(calls(),
+              "gx.EventListenerKeyboard:registerScriptHandler: argument 2 ('type') is 40, a handler type "
+              "gx.EventListenerKeyboard does not take; it takes 38 (key pressed) or 39 (key released) "
+              "([string \"keys = gx.EventListenerKeyboard:create()...\"]:6)|"
+              "false|pressed " +
+                  std::to_string(back) + " gx.EventKeyboard|released " + std::to_string(menu) +
+                  " gx.EventKeyboard");
 }
 
 TEST_F(LuaEventListenerBindingsTest, ClonesCallTheSameFunctionsUnderTheirOwnIdsAfterTheSourceIsGone) {
@@ -212,8 +222,10 @@ TEST_F(LuaEventListenerBindingsTest, ClonesCallTheSameFunctionsUnderTheirOwnIdsA
     }
     // The source was only autoreleased: it goes with the pool, and its ids with it.
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(errorOf("source:clone()"),
-              "invalid 'self' in function 'tolua_gx_EventListenerKeyboard_clone'\n");
+    EXPECT_EQ(
+        errorOf("source:clone()"),
+        "invalid 'self' in function 'tolua_gx_EventListenerKeyboard_clone'\ngx.EventListenerKeyboard:clone "
+        "called on a freed gx.EventListenerKeyboard, which is gone ([string \"source:clone()\"]:1)");
     gx::EventKeyboard pressed(gx::EventKeyboard::KeyCode::KEY_BACK, true);
     gx::EventKeyboard released(gx::EventKeyboard::KeyCode::KEY_BACK, false);
     dispatch(&pressed);
@@ -337,12 +349,20 @@ TEST_F(LuaEventListenerBindingsTest, WrongListenersAndCountsRaiseTheBindingsText
         {"keys:registerScriptHandler(print)", "gx.EventListenerKeyboard:registerScriptHandler has wrong "
                                               "number of arguments: 1, was expecting 2\n"},
         {"gx.EventListenerKeyboard.registerScriptHandler(nil, print, 38)",
-         "invalid 'self' in function 'tolua_gx_EventListenerKeyboard_registerScriptHandler'\n"},
+         "invalid 'self' in function "
+         "'tolua_gx_EventListenerKeyboard_registerScriptHandler'\ngx.EventListenerKeyboard:"
+         "registerScriptHandler called on nil, not a gx.EventListenerKeyboard (call it with ':') "
+         "(gx.EventListenerKeyboard.registerScriptHandle...:1)"},
         // A listener of another class is refused like a missing one.
         {"gx.EventListenerMouse.clone(keys)",
-         "invalid 'self' in function 'tolua_gx_EventListenerMouse_clone'\n"},
+         "invalid 'self' in function 'tolua_gx_EventListenerMouse_clone'\ngx.EventListenerMouse:clone called "
+         "on gx.EventListenerKeyboard, not a gx.EventListenerMouse ([string "
+         "\"gx.EventListenerMouse.clone(keys)\"]:1)"},
         {"gx.EventListenerTouchAllAtOnce.registerScriptHandler(touch, print, 44)",
-         "invalid 'self' in function 'tolua_gx_EventListenerTouchAllAtOnce_registerScriptHandler'\n"},
+         "invalid 'self' in function "
+         "'tolua_gx_EventListenerTouchAllAtOnce_registerScriptHandler'\ngx.EventListenerTouchAllAtOnce:"
+         "registerScriptHandler called on gx.EventListenerTouchOneByOne, not a "
+         "gx.EventListenerTouchAllAtOnce (gx.EventListenerTouchAllAtOnce.registerScript...:1)"},
         {"touch:clone(1)",
          "gx.EventListenerTouchOneByOne:clone has wrong number of arguments: 1, was expecting 0\n"},
         {"gx.EventListenerTouchAllAtOnce:create(1)",

@@ -99,11 +99,17 @@ TEST_F(LuaFileBindingsTest, LinkedFoldersAreListedButNotEntered) {
 TEST_F(LuaFileBindingsTest, WrongObjectsAndCountsRaiseTheBindingsTexts) {
     const std::pair<const char*, const char*> cases[] = {
         {"gx.FileUtils.getStringFromFile(nil, 'a')",
-         "invalid 'self' in function 'tolua_gx_FileUtils_getStringFromFile'\n"},
+         "invalid 'self' in function 'tolua_gx_FileUtils_getStringFromFile'\ngx.FileUtils:getStringFromFile "
+         "called on nil, not a gx.FileUtils (call it with ':') ([string "
+         "\"gx.FileUtils.getStringFromFile(nil, 'a')\"]:1)"},
         {"gx.FileUtils.getDataFromFile(gx.UserDefault:getInstance(), 'a')",
-         "invalid 'self' in function 'tolua_gx_FileUtils_getDataFromFile'\n"},
+         "invalid 'self' in function 'tolua_gx_FileUtils_getDataFromFile'\ngx.FileUtils:getDataFromFile "
+         "called on gx.UserDefault, not a gx.FileUtils ([string "
+         "\"gx.FileUtils.getDataFromFile(gx.UserDefault:g...\"]:1)"},
         {"gx.FileUtils.visitDirectory(5, print, 'a')",
-         "invalid 'self' in function 'tolua_gx_FileUtils_visitDirectory'\n"},
+         "invalid 'self' in function 'tolua_gx_FileUtils_visitDirectory'\ngx.FileUtils:visitDirectory called "
+         "on number, not a gx.FileUtils (call it with ':') ([string \"gx.FileUtils.visitDirectory(5, print, "
+         "'a')\"]:1)"},
         {"files:getStringFromFile()",
          "gx.FileUtils:getStringFromFile has wrong number of arguments: 0, was expecting 1\n"},
         {"files:getStringFromFile({})",

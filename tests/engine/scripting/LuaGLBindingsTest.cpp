@@ -147,16 +147,20 @@ TEST_F(LuaGLBindingsTest, EveryKindTestRaisesTheTextOfTheTable) {
 }
 
 TEST_F(LuaGLBindingsTest, ArgumentErrorsNameTheGLFunction) {
-    EXPECT_EQ(
-        eval("return gl._createBuffer(1)"),
-        "error: error in function 'glGenBuffers'.\n     argument #1 is 'number'; '[no object]' expected.\n");
-    EXPECT_EQ(eval("return gl._createFramebuffer()"), "error: error in function 'glGenFramebuffers'.\n     "
-                                                      "argument #1 is '[no object]'; 'number' expected.\n");
-    EXPECT_EQ(eval("gl.uniformMatrix4fv(0, 1, 16, {})"), "error: error in function 'glUniformMatrix4fv'.\n   "
-                                                         "  argument #2 is 'number'; 'boolean' expected.\n");
+    EXPECT_EQ(eval("return gl._createBuffer(1)"),
+              "error: error in function 'glGenBuffers'.\n     argument #1 is 'number'; '[no object]' "
+              "expected.\ngl._createBuffer argument 1 expected no more arguments, got number");
+    EXPECT_EQ(eval("return gl._createFramebuffer()"),
+              "error: error in function 'glGenFramebuffers'.\n     argument #1 is '[no object]'; 'number' "
+              "expected.\ngl._createFramebuffer argument 1 expected number, got nothing");
+    EXPECT_EQ(eval("gl.uniformMatrix4fv(0, 1, 16, {})"),
+              "error: error in function 'glUniformMatrix4fv'.\n     argument #2 is 'number'; 'boolean' "
+              "expected.\ngl.uniformMatrix4fv argument 2 expected boolean, got number ([string "
+              "\"gl.uniformMatrix4fv(0, 1, 16, {})\"]:1)");
     EXPECT_EQ(eval("gl.uniformMatrix3fv(0, false, 9, {})"),
               "error: error in function 'glUniformMatrix3fv'.\n     argument #2 is 'boolean'; 'number' "
-              "expected.\n");
+              "expected.\ngl.uniformMatrix3fv argument 2 expected number, got boolean ([string "
+              "\"gl.uniformMatrix3fv(0, false, 9, {})\"]:1)");
     EXPECT_EQ(eval("return gl.getSupportedExtensions(1)")
                   .rfind("error: error in function 'glGetSupportedExtensions'", 0),
               0u);
@@ -230,8 +234,10 @@ TEST_F(LuaGLBindingsTest, UniformArraysAndGetUniform) {
     EXPECT_EQ(eval("local t = gl._getUniform(program, gl._getUniformLocation(program, 'u_m4'))\n"
                    "return #t, t[1], t[2], t[16]"),
               "16 5 6 0");
-    EXPECT_EQ(eval("gl._getUniform(program, 99)"), "error: error in function 'glGetUniformfv'.\n     "
-                                                   "argument #2 is 'number'; 'uniform location' expected.\n");
+    EXPECT_EQ(eval("gl._getUniform(program, 99)"),
+              "error: error in function 'glGetUniformfv'.\n     argument #2 is 'number'; 'uniform location' "
+              "expected.\ngl._getUniform argument 2 expected uniform location, got number ([string "
+              "\"gl._getUniform(program, 99)\"]:1)");
     // A negative length calls nothing.
     testsupport::GLCallCounter::reset();
     run("gl.uniform4fv(0, 1, -1, {})");

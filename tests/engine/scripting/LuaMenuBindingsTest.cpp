@@ -189,8 +189,9 @@ TEST_F(LuaMenuBindingsTest, MethodsRefuseAnObjectOfAnotherClassAsSelf) {
     };
     for (const auto& c : cases) {
         const std::string error = errorOf(c.first);
-        ASSERT_GE(error.size(), std::strlen(c.second)) << c.first << " -> " << error;
-        EXPECT_EQ(error.substr(error.size() - std::strlen(c.second)), c.second) << c.first;
+        // The binding's text, then what the method was called on and where.
+        EXPECT_EQ(error.rfind(c.second, 0), 0u) << c.first << " -> " << error;
+        EXPECT_NE(error.find(" called on gx."), std::string::npos) << error;
     }
     director->getScheduler()->update(1.0f);
     EXPECT_EQ(calls(), "");

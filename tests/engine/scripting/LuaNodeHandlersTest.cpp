@@ -215,9 +215,13 @@ TEST_F(LuaNodeHandlersTest, ErrorTexts) {
 
     run("n:release()");
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(errorOf("n:setContentSize(1, 2)"), "invalid 'cobj' in function 'lua_gx_Node_setContentSize'");
-    EXPECT_EQ(errorOf("n:registerScriptHandler(print)"),
-              "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\n");
+    EXPECT_EQ(errorOf("n:setContentSize(1, 2)"),
+              "invalid 'cobj' in function 'lua_gx_Node_setContentSize': gx.Node:setContentSize called on a "
+              "freed gx.Node, which is gone ([string \"n:setContentSize(1, 2)\"]:1)");
+    EXPECT_EQ(
+        errorOf("n:registerScriptHandler(print)"),
+        "invalid 'self' in function 'tolua_gx_Node_registerScriptHandler'\ngx.Node:registerScriptHandler "
+        "called on a freed gx.Node, which is gone ([string \"n:registerScriptHandler(print)\"]:1)");
 }
 
 } // namespace gxtest

@@ -186,7 +186,7 @@ TEST_F(LuaScriptWiringTest, APassIsRefusedOnlyFromInsideItself) {
         run("director:setScheduler(mainScheduler); director:setActionManager(mainActions)\n"
             "holder:removeFromParent(); board:removeFromParent()\n"
             "if touchLayer then touchLayer:removeFromParent() end\n"
-            "if listener then dispatcher:removeEventListener(listener) end\n"
+            "if listener then pcall(dispatcher.removeEventListener, dispatcher, listener) end\n"
             "if keys then dispatcher:removeEventListener(keys) end\n"
             "holder, board, own, listener, keys, touchLayer = nil; collectgarbage()");
         frame();

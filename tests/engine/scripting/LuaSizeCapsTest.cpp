@@ -208,9 +208,9 @@ TEST_F(LuaSizeCapsTest, SplinePointsAreNeverEmpty) {
          "by = gx.CardinalSplineBy:create(0.1, {{x = 0, y = 0}, {x = 30, y = 40}}, 0.5)\n"
          "return to:setPoints(gx.PointArray:create(0)), by:setPoints(gx.PointArray:create(0))",
          "false false"},
-        {"to:setPoints(nil)", "error: gx.CardinalSplineTo:setPoints: argument 1 ('points') is nil or a freed "
-                              "object; a gx.PointArray is "
-                              "needed"},
+        {"to:setPoints(nil)",
+         "error: gx.CardinalSplineTo:setPoints: argument 1 ('points') is nil or a freed object; a "
+         "gx.PointArray is needed, got nil ([string \"to:setPoints(nil)\"]:1)"},
         {"plain:runAction(gx.Sequence:create(to, by, by:reverse(), to:reverse(), to:clone()))\n"
          "return to:getPoints():count(), gx.PointArray:create(0):getControlPointAtIndex(3).x",
          "2 0"},

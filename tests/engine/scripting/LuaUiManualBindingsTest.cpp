@@ -79,10 +79,12 @@ TEST_F(LuaUiManualBindingsTest, ListenerFunctionsLiveAsLongAsTheCallbackHoldingT
     EXPECT_EQ(calls(), "false false");
 }
 
-TEST_F(LuaUiManualBindingsTest, AValueThatIsNotAFunctionCallsNothing) {
+TEST_F(LuaUiManualBindingsTest, NilCallsNothingAndAValueThatIsNotAFunctionIsAnError) {
     TappableWidget* button = widget("button");
-    run("button:addClickEventListener(nil)\n"
-        "button:addTouchEventListener('text')");
+    run("button:addClickEventListener(nil)");
+    EXPECT_EQ(errorOf("button:addTouchEventListener('text')"),
+              "gxui.Widget:addTouchEventListener argument 1 ('handler') expected function or nil, got string "
+              "([string \"button:addTouchEventListener('text')\"]:1)");
     button->releaseUp();
     EXPECT_EQ(calls(), "");
     button->release();

@@ -80,12 +80,13 @@ const BadArgument kBadArguments[] = {
     // Lists: items by index.
     {"ListPushNil", "list:pushBackCustomItem(nil)",
      "gxui.ListView:pushBackCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is "
-     "needed"},
+     "needed, got nil ([string \"return errorText(function() list:pushBackCust...\"]:1)"},
     {"ListPushFreed", "list:pushBackCustomItem(freed)",
      "gxui.ListView:pushBackCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is "
-     "needed"},
+     "needed, got a freed gxui.Layout ([string \"return errorText(function() list:pushBackCust...\"]:1)"},
     {"ListInsertNil", "list:insertCustomItem(nil, 0)",
-     "gxui.ListView:insertCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is needed"},
+     "gxui.ListView:insertCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is needed, "
+     "got nil ([string \"return errorText(function() list:insertCustom...\"]:1)"},
     {"ListInsertPastTheEnd", "list:insertCustomItem(gxui.Layout:create(), 9)", "no error"},
     {"ListGetItemOutOfRange", "return tostring(list:getItem(3)) .. tostring(list:getItem(-1))", "nilnil"},
     {"ListRemoveItemOutOfRange", "list:removeItem(7) list:removeItem(-1)", "no error"},
@@ -96,73 +97,111 @@ const BadArgument kBadArguments[] = {
     {"ListListenerNil", "list:addEventListener(nil)", "no error"},
     {"ListAddsItself", "list:addChild(list) list:clone() return #list:getItems()", "3"},
     {"ListListenerSelfNil", "gxui.ListView.addEventListener(nil, print)",
-     "invalid 'self' in function 'lua_gx_ListView_addEventListener'\n"},
+     "invalid 'self' in function 'lua_gx_ListView_addEventListener'\ngxui.ListView:addEventListener called "
+     "on nil, not a gxui.ListView (call it with ':') ([string \"return errorText(function() "
+     "gxui.ListView.add...\"]:1)"},
     // Pages.
     {"PageAddNil", "view:addPage(nil)",
-     "gxui.PageView:addPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed"},
+     "gxui.PageView:addPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed, got nil "
+     "([string \"return errorText(function() view:addPage(nil)...\"]:1)"},
     {"PageInsertNil", "view:insertPage(nil, 0)",
-     "gxui.PageView:insertPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed"},
-    {"PageRemoveNil", "view:removePage(nil)", "no error"},
+     "gxui.PageView:insertPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed, got "
+     "nil ([string \"return errorText(function() view:insertPage(n...\"]:1)"},
+    {"PageRemoveNil", "view:removePage(nil)",
+     "gxui.PageView:removePage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed, got "
+     "nil ([string \"return errorText(function() view:removePage(n...\"]:1)"},
     {"PageRemoveAtOutOfRange", "view:removePageAtIndex(5) view:removePageAtIndex(-1)", "no error"},
     {"PageWidgetNil", "view:addWidgetToPage(nil, 0, true)",
      "gxui.PageView:addWidgetToPage: argument 1 ('widget') is nil or a freed object; a gxui.Widget is "
-     "needed"},
+     "needed, got nil ([string \"return errorText(function() view:addWidgetToP...\"]:1)"},
     {"PageScrollOutOfRange", "view:scrollToPage(9) view:setCurPageIndex(-4)", "no error"},
     // Rich text elements.
     {"RichPushNil", "rich:pushBackElement(nil)",
      "gxui.RichText:pushBackElement: argument 1 ('element') is nil or a freed object; a gxui.RichElement is "
-     "needed"},
+     "needed, got nil ([string \"return errorText(function() rich:pushBackElem...\"]:1)"},
     {"RichInsertNil", "rich:insertElement(nil, 0)",
      "gxui.RichText:insertElement: argument 1 ('element') is nil or a freed object; a gxui.RichElement is "
-     "needed"},
+     "needed, got nil ([string \"return errorText(function() rich:insertElemen...\"]:1)"},
     {"RichRemoveOutOfRange", "rich:removeElement(4) rich:removeElement(-1)", "no error"},
     // Radio buttons and tabs.
     {"GroupAddNil", "group:addRadioButton(nil)",
      "gxui.RadioButtonGroup:addRadioButton: argument 1 ('radioButton') is nil or a freed object; a "
-     "gxui.RadioButton is needed"},
+     "gxui.RadioButton is needed, got nil ([string \"return errorText(function() group:addRadioBut...\"]:1)"},
     {"GroupIndexOutOfRange", "return tostring(group:getRadioButtonByIndex(5))", "nil"},
     {"GroupSelectOutOfRange", "group:setSelectedButton(9)", "no error"},
     {"TabsInsertNil", "tabs:insertTab(0, nil, nil)",
-     "gxui.TabControl:insertTab: argument 2 ('header') is nil or a freed object; a gxui.TabHeader is needed"},
+     "gxui.TabControl:insertTab: argument 2 ('header') is nil or a freed object; a gxui.TabHeader is needed, "
+     "got nil ([string \"return errorText(function() tabs:insertTab(0,...\"]:1)"},
     {"TabsOutOfRange", "tabs:removeTab(5) tabs:setSelectTab(7) return tostring(tabs:getTabHeader(3))", "nil"},
     // Widgets in general.
-    {"WidgetLayoutParameterNil", "list:setLayoutParameter(nil)", "no error"},
-    {"HelperSeekInNil", "return tostring(gxui.Helper:seekWidgetByName(nil, 'x'))", "nil"},
+    {"WidgetLayoutParameterNil", "list:setLayoutParameter(nil)",
+     "gxui.Widget:setLayoutParameter: argument 1 ('parameter') is nil or a freed object; a "
+     "gxui.LayoutParameter is needed, got nil ([string \"return errorText(function() "
+     "list:setLayoutPar...\"]:1)"},
+    {"HelperSeekInNil", "return tostring(gxui.Helper:seekWidgetByName(nil, 'x'))",
+     "gxui.Helper:seekWidgetByName: argument 1 ('root') is nil or a freed object; a gxui.Widget is needed, "
+     "got nil ([string \"return errorText(function() return tostring(g...\"]:1)"},
     {"WidgetFocusNil", "list:dispatchFocusEvent(nil, nil)", "no error"},
     // Tile maps.
     {"FastTileOutside", "return tostring(layer:getTileAt({x = -1, y = 99}))", "nil"},
-    {"FastSetupNil", "layer:setupTileSprite(nil, {x = 1, y = 1}, 1)", "no error"},
+    {"FastSetupNil", "layer:setupTileSprite(nil, {x = 1, y = 1}, 1)",
+     "gxexp.TMXLayer:setupTileSprite: argument 1 ('sprite') is nil or a freed object; a gx.Sprite is needed, "
+     "got "
+     "nil ([string \"return errorText(function() layer:setupTileSp...\"]:1)"},
     {"ClassicTileOutside",
      "classic:setTileGID(1, {x = 40, y = 40}) return tostring(classic:getTileAt({x = 99, y = 0}))", "nil"},
     {"MapLayerNil", "return tostring(map:getLayer(''))", "nil"},
     {"ParallaxAddNil", "parallax:addChild(nil, 0, {x = 1, y = 1}, {x = 0, y = 0})",
-     "gx.ParallaxNode:addChild: argument 1 ('child') is nil or a freed object; a gx.Node is needed"},
+     "gx.ParallaxNode:addChild: argument 1 ('child') is nil or a freed object; a gx.Node is needed, got nil "
+     "([string \"return errorText(function() parallax:addChild...\"]:1)"},
     // The hand-written listeners, margins, rich text and tile functions.
     {"TouchListenerSelfNil", "gxui.Widget.addTouchEventListener(nil, print)",
-     "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\n"},
+     "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\ngxui.Widget:addTouchEventListener "
+     "called on nil, not a gxui.Widget (call it with ':') ([string \"return errorText(function() "
+     "gxui.Widget.addTo...\"]:1)"},
     {"TouchListenerSelfFreed", "freed:addTouchEventListener(print)",
-     "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\n"},
+     "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\ngxui.Widget:addTouchEventListener "
+     "called on a freed gxui.Layout, which is gone ([string \"return errorText(function() "
+     "freed:addTouchEve...\"]:1)"},
     {"ClickListenerNoFunction", "list:addClickEventListener()",
      "'addClickEventListener' function of Widget has wrong number of arguments: 0, was expecting 1\n"},
     {"ScrollListenerSelfOfAnotherClass", "gxui.ListView.addScrollViewEventListener(rich, print)",
-     "invalid 'self' in function 'lua_gx_ListView_addScrollViewEventListener'\n"},
+     "invalid 'self' in function "
+     "'lua_gx_ListView_addScrollViewEventListener'\ngxui.ListView:addScrollViewEventListener called on "
+     "gxui.RichText, not a gxui.ListView ([string \"return errorText(function() gxui.ListView.add...\"]:1)"},
     {"SliderListenerSelfNil", "gxui.Slider.addEventListener(nil, print)",
-     "invalid 'self' in function 'lua_gx_Slider_addEventListener'\n"},
+     "invalid 'self' in function 'lua_gx_Slider_addEventListener'\ngxui.Slider:addEventListener called on "
+     "nil, not a gxui.Slider (call it with ':') ([string \"return errorText(function() "
+     "gxui.Slider.addEv...\"]:1)"},
     {"TabListenerSelfNil", "gxui.TabControl.setTabChangedEventListener(nil, print)",
-     "invalid 'self' in function 'lua_gx_TabControl_setTabChangedEventListener'\n"},
+     "invalid 'self' in function "
+     "'lua_gx_TabControl_setTabChangedEventListener'\ngxui.TabControl:setTabChangedEventListener called on "
+     "nil, not a gxui.TabControl (call it with ':') ([string \"return errorText(function() "
+     "gxui.TabControl.s...\"]:1)"},
     {"MarginNil", "gxui.LinearLayoutParameter:create():setMargin(nil)",
      "gxui.LayoutParameter:setMargin: argument 1 ('margin') is nil; a table of left, top, right and bottom "
      "is needed"},
     {"MarginSelfNil", "gxui.LayoutParameter.setMargin(nil, {left = 1, top = 1, right = 1, bottom = 1})",
-     "invalid 'self' in function 'lua_gx_LayoutParameter_setMargin'\n"},
+     "invalid 'self' in function 'lua_gx_LayoutParameter_setMargin'\ngxui.LayoutParameter:setMargin called "
+     "on nil, not a gxui.LayoutParameter (call it with ':') ([string \"return errorText(function() "
+     "gxui.LayoutParame...\"]:1)"},
     {"RichXMLNil", "return tostring(gxui.RichText:createWithXML(nil))",
-     "error in function 'lua_gxui_RichText_createWithXML'.\n     argument #2 is 'nil'; 'string' expected.\n"},
+     "error in function 'lua_gxui_RichText_createWithXML'.\n     argument #2 is 'nil'; 'string' "
+     "expected.\ncreateWithXML argument 1 expected string, got nil ([string \"return errorText(function() "
+     "return tostring(g...\"]:1)"},
     {"RichInitXMLSelfNil", "gxui.RichText.initWithXML(nil, '<font/>')",
-     "invalid 'self' in function 'lua_gxui_RichText_initWithXML'\n"},
+     "invalid 'self' in function 'lua_gxui_RichText_initWithXML'\ngxui.RichText:initWithXML called on nil, "
+     "not a gxui.RichText (call it with ':') ([string \"return errorText(function() "
+     "gxui.RichText.ini...\"]:1)"},
     {"EditBoxHandlerSelfNil", "gxui.EditBox.registerScriptEditBoxHandler(nil, print)",
-     "invalid 'self' in function 'tolua_gx_EditBox_registerScriptEditBoxHandler'\n"},
+     "invalid 'self' in function "
+     "'tolua_gx_EditBox_registerScriptEditBoxHandler'\ngxui.EditBox:registerScriptEditBoxHandler called on "
+     "nil, not a gxui.EditBox (call it with ':') ([string \"return errorText(function() "
+     "gxui.EditBox.regi...\"]:1)"},
     {"TileGIDSelfNil", "gxexp.TMXLayer.getTileGIDAt(nil, {x = 1, y = 1})",
-     "invalid 'cobj' in function 'lua_gx_experimental_TMXLayer_getTileGIDAt'"},
+     "invalid 'cobj' in function 'lua_gx_experimental_TMXLayer_getTileGIDAt': gxexp.TMXLayer:getTileGIDAt "
+     "called on nil, not a gxexp.TMXLayer (call it with ':') ([string \"return errorText(function() "
+     "gxexp.TMXLayer.ge...\"]:1)"},
     {"TileGIDPositionNil", "layer:getTileGIDAt(nil)", "no error"},
     {"ClassicTileGIDPositionNil", "classic:getTileGIDAt(nil)", "no error"},
     {"ClassicSetTilesNil", "classic:setTiles(nil)",
@@ -176,9 +215,13 @@ const BadArgument kBadArguments[] = {
      "layer:setLayerSize({width = 10, height = 10}) classic:setLayerSize({width = 10, height = 10})",
      "no error"},
     {"MapPropertiesSelfNil", "gxexp.TMXTiledMap.getPropertiesForGID(nil, 1)",
-     "invalid 'cobj' in function 'lua_gxexp_TMXTiledMap_getPropertiesForGID'"},
+     "invalid 'cobj' in function 'lua_gxexp_TMXTiledMap_getPropertiesForGID': "
+     "gxexp.TMXTiledMap:getPropertiesForGID called on nil, not a gxexp.TMXTiledMap (call it with ':') "
+     "([string \"return errorText(function() gxexp.TMXTiledMap...\"]:1)"},
     {"VideoListenerSelfNil", "gxexp.VideoPlayer.addEventListener(nil, print)",
-     "invalid 'cobj' in function 'lua_gx_experimental_video_VideoPlayer_addEventListener'"},
+     "invalid 'cobj' in function 'lua_gx_experimental_video_VideoPlayer_addEventListener': "
+     "gxexp.VideoPlayer:addEventListener called on nil, not a gxexp.VideoPlayer (call it with ':') ([string "
+     "\"return errorText(function() gxexp.VideoPlayer...\"]:1)"},
     // Widgets made with `new` have their parts, as made with create; an init after is harmless.
     {"NewListUsed",
      "local l = gxui.ListView:new() scene:addChild(l) l:pushBackDefaultItem() l:jumpToBottom()", "no error"},

@@ -69,18 +69,21 @@ TEST_F(ScriptHandlerMgrTest, MisuseRaisesTheTableTexts) {
     };
     const Case cases[] = {
         {"return pcall(ScriptHandlerMgr.getInstance, 5)",
-         "error in function 'getInstance'.\n     argument #1 is 'number'; 'ScriptHandlerMgr' expected.\n"},
+         "error in function 'getInstance'.\n     argument #1 is 'number'; 'ScriptHandlerMgr' "
+         "expected.\nScriptHandlerMgr:getInstance got no arguments"},
         {"return pcall(mgr.registerScriptHandler, mgr, probe, 5, 0)",
          "error in function 'registerScriptHandler'.\n     argument #3 is 'number'; '[not function]' "
-         "expected.\n"},
+         "expected.\nScriptHandlerMgr:registerScriptHandler argument 2 expected [not function], got number"},
         {"return pcall(mgr.registerScriptHandler, mgr, probe, print, 0, 1)",
          "error in function 'registerScriptHandler'.\n     argument #5 is 'number'; '[no object]' "
-         "expected.\n"},
+         "expected.\nScriptHandlerMgr:registerScriptHandler argument 4 expected no more arguments, got "
+         "number"},
         {"return pcall(mgr.unregisterScriptHandler, mgr, {}, 0)",
-         "error in function 'unregisterScriptHandler'.\n     argument #2 is 'table'; 'gx.Ref' expected.\n"},
+         "error in function 'unregisterScriptHandler'.\n     argument #2 is 'table'; 'gx.Ref' "
+         "expected.\nScriptHandlerMgr:unregisterScriptHandler argument 1 expected gx.Ref, got table"},
         {"return pcall(mgr.removeObjectAllHandlers, mgr)",
          "error in function 'removeObjectAllHandlers'.\n     argument #2 is '[no object]'; 'gx.Ref' "
-         "expected.\n"},
+         "expected.\nScriptHandlerMgr:removeObjectAllHandlers argument 1 expected gx.Ref, got nothing"},
     };
     ASSERT_EQ(errorOf("mgr = ScriptHandlerMgr:getInstance()"), "");
     for (const Case& c : cases) {
