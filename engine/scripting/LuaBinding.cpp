@@ -78,6 +78,7 @@ struct Entry {
     const char* selfType;
     SelfClasses selfAccepted;
     RefClasses refClasses;
+    const char* tableType = nullptr; // a static call's class, for its texts (the closure keeps it)
 };
 
 // The engine objects a call was given (its receiver and its object arguments), held until it
@@ -344,12 +345,13 @@ const char* callName(const LuaFunction& function) {
                                              : function.name;
 }
 
-// The name a script knows the call by: its script name, else "<class>:<key>" for a method
+// The name a script knows the call by: its script name, else "<class>:<key>" for a function
 // registered in its class table.
 std::string entryCallName(const Entry& entry) {
     const LuaFunction& function = entry.function;
-    if (function.scriptName == nullptr && entry.selfType != nullptr && function.name != nullptr)
-        return std::string(entry.selfType) + ":" + function.name;
+    const char* owner = entry.selfType != nullptr ? entry.selfType : entry.tableType;
+    if (function.scriptName == nullptr && owner != nullptr && function.name != nullptr)
+        return std::string(owner) + ":" + function.name;
     return callName(function);
 }
 
@@ -610,8 +612,15 @@ std::string LuaBinding::callPlace() {
 void LuaBinding::push(lua_State* L, const LuaFunction& function, const char* selfType) {
     // The description travels with the closure, so no table of them has to outlive the state.
     auto* entry = static_cast<Entry*>(lua_newuserdata(L, sizeof(Entry)));
-    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}, RefClasses{}};
+    new (entry) Entry{function, AcceptedClasses{}, nullptr, SelfClasses{}, RefClasses{}, nullptr};
     if (selfType == nullptr || function.receiver != LuaReceiver::Object) {
+        if (selfType != nullptr && function.receiver == LuaReceiver::Table) {
+            // Only to name a static call in its error texts, as scripts write it.
+            lua_pushstring(L, selfType);
+            entry->tableType = lua_tostring(L, -1);
+            lua_pushcclosure(L, enter, 2);
+            return;
+        }
         lua_pushcclosure(L, enter, 1);
         return;
     }

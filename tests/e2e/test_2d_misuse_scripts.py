@@ -25,7 +25,7 @@ EXPECTED = [
     "without end",
     "gx.Action:setTarget " + WIRING,
     "gx.Node:setParent is the scene graph's own wiring; use parent:addChild(node) or node:removeFromParent()",
-    "gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a gx.ActionInterval is needed",
+    "gx.Speed:setInnerAction: argument 1 ('action') is nil or a freed object; a gx.ActionInterval is needed, got nil (Main:186)",
     "getAction nil nil",
     "gx.ParticleSystemQuad:createWithTotalParticles: argument 1 ('numberOfParticles') is 10000000000, past the "
     "cap of 1000000",

@@ -35,12 +35,12 @@ EXPECTED = [
     "parent part " + REFUSED_FIGURE,
     # The arm, the other arm and the scene's camera stay.
     "heard 1 3",
-    "refused gx.Skeleton3D:addBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is needed",
-    "refused invalid arguments in function 'lua_gx_3d_AABB_set'",
-    "refused gx.OBB:intersects: argument 1 ('box') is nil or a freed object; a gx.OBB is needed",
-    "refused invalid arguments in function 'lua_gx_3d_Ray_intersects'",
-    "refused invalid arguments in function 'lua_gx_3d_Sprite3D_setBlendFunc'",
-    "refused invalid arguments in function 'lua_gx_Camera_unproject'",
+    "refused gx.Skeleton3D:addBone: argument 1 ('bone') is nil or a freed object; a gx.Bone3D is needed, got nil (Main:18)",
+    "refused invalid arguments in function 'lua_gx_3d_AABB_set': gx.AABB:set got (number, number) (Main:18)",
+    "refused gx.OBB:intersects: argument 1 ('box') is nil or a freed object; a gx.OBB is needed, got nil (Main:18)",
+    "refused invalid arguments in function 'lua_gx_3d_Ray_intersects': gx.Ray:intersects got (gx.AABB) (Main:18)",
+    "refused invalid arguments in function 'lua_gx_3d_Sprite3D_setBlendFunc': setBlendFunc got (gx.Sprite3D, string, string) (Main:18)",
+    "refused invalid arguments in function 'lua_gx_Camera_unproject': gx.Camera:unproject got (string) (Main:18)",
     "refused gx.ModelTouchDispatcher:setTouchEnabled: argument 1 ('sprite') is nil or a freed object; "
     "a gx.PickableModelSprite is needed",
     "refused gx.TrailRibbon:create: argument 1 ('segments') is 1000000000, past the cap of 4096",

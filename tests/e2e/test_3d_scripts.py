@@ -24,7 +24,7 @@ OBB_LOGS = [
     "short table 8",
     "empty table false Table's len equal 0",
     "reset true 0,0,0",
-    "not a box invalid arguments in function 'lua_gx_3d_OBB_intersects'",
+    "not a box invalid arguments in function 'lua_gx_3d_OBB_intersects': gx.OBB:intersects got (table) (Main:43)",
 ]
 
 

@@ -21,13 +21,13 @@ EXPECTED = [
     "'gx.FiniteTimeAction' expected.\\n",
     "error in function 'tolua_gx_Spawn_create'.\\n     argument #2 is array of 'table'; "
     "array of 'gx.FiniteTimeAction' expected.\\n",
-    "invalid 'self' in function 'tolua_gx_Scheduler_scheduleScriptFunc'\\n",
-    "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\\n",
-    "invalid 'cobj' in function 'lua_gx_Console_addCommand'",
-    "invalid 'self' in function 'lua_get_AudioProfile_name'\\n",
-    "invalid 'self' in function 'tolua_gx_Node_getPosition'\\n",
-    "invalid 'cobj' in function 'lua_gx_Node_setContentSize'",
-    "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua'",
+    "invalid 'self' in function 'tolua_gx_Scheduler_scheduleScriptFunc'\\ngx.Scheduler:scheduleScriptFunc called on gx.Node, not a gx.Scheduler (Main:17)",
+    "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\\ngx.Menu:alignItemsInRows called on gx.Node, not a gx.Menu (Main:17)",
+    "invalid 'cobj' in function 'lua_gx_Console_addCommand': gx.Console:addCommand called on gx.Node, not a gx.Console (Main:17)",
+    "invalid 'self' in function 'lua_get_AudioProfile_name'\\ngxexp.AudioProfile:name called on gx.Node, not a gxexp.AudioProfile (Main:17)",
+    "invalid 'self' in function 'tolua_gx_Node_getPosition'\\ngx.Node:getPosition called on gx.AABB, not a gx.Node (Main:17)",
+    "invalid 'cobj' in function 'lua_gx_Node_setContentSize': gx.Node:setContentSize called on gx.Texture2D, not a gx.Node (Main:17)",
+    "invalid 'cobj' in function 'lua_gx_RenderTexture_endToLua': gx.RenderTexture:endToLua called on gx.Sprite, not a gx.RenderTexture (Main:17)",
     "tolua.cast: a gx.Node is no gx.Sprite; a value casts only to a class it is",
     "tolua.takeownership: a gx.Node is an engine object, kept by its reference count: retain and release it instead",
     "tolua.releaseownership: a gx.XMLHttpRequest is an engine object, kept by its reference count: retain and "
@@ -36,8 +36,8 @@ EXPECTED = [
     "gx.Ref:autorelease: " + NO_RETAIN_LEFT,
     "gx.Ref:release: " + NO_RETAIN_LEFT,
     "gx.Ref:release: " + NO_RETAIN_LEFT,
-    "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey'",
-    "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist'",
+    "invalid 'cobj' in function 'lua_gx_UserDefault_getIntegerForKey': gx.UserDefault:getIntegerForKey called on a freed gx.UserDefault, which is gone (Main:17)",
+    "invalid 'cobj' in function 'lua_gx_FileUtils_isFileExist': gx.FileUtils:isFileExist called on a freed gx.FileUtils, which is gone (Main:17)",
     # The main chunk is the first of the 200 nested calls.
     "nesting 199 0 true",
     "gx.Director:setEventDispatcher is the Director's own wiring: the listeners on its dispatcher would go "
@@ -54,8 +54,8 @@ EXPECTED = [
     "fresh init true",
     "camera depth 0 0",
     "menu 40",
-    REENTRY % ("gx.Director:mainLoop", "the Director's frame"),
-    REENTRY % ("gx.Scheduler:update", "this scheduler's update"),
+    REENTRY % ("gx.Director:mainLoop would re-enter the Director's frame, which is running: call it from outside it", "the Director's frame"),
+    REENTRY % ("gx.Scheduler:update would re-enter this scheduler's update, which is running: call it from outside it", "this scheduler's update"),
     "no error",
     "steps gx.Node",
 ]

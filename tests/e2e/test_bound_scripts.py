@@ -37,7 +37,7 @@ LOGS = [
     # The mesh keeps the clone it was given.
     "mesh material gx.Sprite3DMaterial false",
     "map layers 3 1",
-    "not a layer invalid arguments in function 'lua_gx_TMXMapInfo_setLayers'",
+    "not a layer invalid arguments in function 'lua_gx_TMXMapInfo_setLayers': gx.TMXMapInfo:setLayers argument 1 ('layers') expected list of gx.TMXLayerInfo, got table (Main:93)",
     "replaced 2 ground 0",
     "map groups 0",
     "button files 0 px.png true nx.png ",
@@ -57,7 +57,7 @@ LOGS = [
     "model absent nil true",
     "model record gx.SkinModelData false true",
     "model removed true nil",
-    "loose invalid 'cobj' in function 'lua_gx_Node_getName'",
+    "loose invalid 'cobj' in function 'lua_gx_Node_getName': gx.Node:getName called on a freed gx.Node, which is gone (Main:156)",
     "kept true",
 ]
 

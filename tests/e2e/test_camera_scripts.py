@@ -29,7 +29,7 @@ LOGS = [
     'ray 1.00,0.00,0.00 true 9.00',
     'miss false 0',
     'ray moved -30.00,15.00,0.00 1.00,0.00,0.00',
-    "not a box invalid arguments in function 'lua_gx_3d_Ray_intersects'",
+    "not a box invalid arguments in function 'lua_gx_3d_Ray_intersects': gx.Ray:intersects got (table) (Main:19)",
     'multiply 1,0,0,0,0,1,0,0,0,0,1,0,1,2,0,1',
     # Only the rotation was asked for: a quarter turn about z.
     'decompose nil nil 0.7071,0.7071',

@@ -166,7 +166,7 @@ class DebugConsole(unittest.TestCase):
             "send gx.Console:send has wrong number of arguments: 1, was expecting 2",
             "wait gx.Console:wait has wrong number of arguments: 0, was expecting 1",
             "addCommand gx.Console:addCommand has wrong number of arguments: 1, was expecting 2",
-            "dead invalid 'cobj' in function 'lua_gx_Console_wait'",
+            "dead invalid 'cobj' in function 'lua_gx_Console_wait': gx.Console:wait called on table, not a gx.Console (call it with ':') (Main:29)",
             "console ready",
         ], output)
 

@@ -11,7 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 LOGS = [
     "gx.EventListenerFocus:registerScriptHandler has wrong number of arguments: 0, was expecting 1\\n",
-    "invalid 'self' in function 'tolua_gx_EventListenerFocus_registerScriptHandler'\\n",
+    "invalid 'self' in function 'tolua_gx_EventListenerFocus_registerScriptHandler'\\ngx.EventListenerFocus:registerScriptHandler called on gx.EventListenerKeyboard, not a gx.EventListenerFocus (Main:62)",
     "gx.EventListenerFocus:clone has wrong number of arguments: 1, was expecting 0\\n",
     "focus nil b11 gxui.Button",
     # Right along the first row, down into the second row at the button under the focused

@@ -51,10 +51,10 @@ class LuaScene(unittest.TestCase):
             "types gx.LayerGradient gx.LayerColor",
             "running gx.Scene true",
             "found gx.LayerColor 0.5",
-            "dead invalid 'cobj' in function 'lua_gx_Node_getName'",
+            "dead invalid 'cobj' in function 'lua_gx_Node_getName': gx.Node:getName called on a freed gx.Node, which is gone (Main:17)",
             "count gx.Node:setName has wrong number of arguments: 0, was expecting 1 \\n",
-            "type invalid arguments in function 'lua_gx_Node_setLocalZOrder'",
-            "object error in function 'lua_gx_Node_addChild'.\\n     argument #2 is 'number'; 'gx.Node' expected.\\n",
+            "type invalid arguments in function 'lua_gx_Node_setLocalZOrder': gx.Node:setLocalZOrder argument 1 ('localZOrder') expected number, got string (Main:60)",
+            "object error in function 'lua_gx_Node_addChild'.\\n     argument #2 is 'number'; 'gx.Node' expected.\\ngx.Node:addChild argument 1 ('child') expected gx.Node, got number (Main:61)",
             "done",
         ], result.stdout)
 

@@ -66,7 +66,7 @@ class ParticleScripts(unittest.TestCase):
             assert_matches_golden(self, self.package.shot(frames),
                                   os.path.join(GOLDEN, "scripts-frame-%d.png" % frames), TOLERANCE, OUTLIERS)
         self.assertEqual(logs, [
-            "one number: false invalid arguments in function 'lua_gx_ParticleSystem_setBlendFunc'",
+            "one number: false invalid arguments in function 'lua_gx_ParticleSystem_setBlendFunc': gx.ParticleSystem:setBlendFunc argument 1 ('blendFunc') expected BlendFunc table, got number (Main:37)",
             "fountain 120 0 true",
             "fire additive true galaxy additive false",
             "batch children 2",

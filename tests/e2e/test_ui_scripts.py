@@ -22,11 +22,11 @@ EXPECTED = [
     "'addClickEventListener' function of Widget has wrong number of arguments: 2, was expecting 1\\n",
     "'setMargin' function of LayoutParameter has wrong number of arguments: 0, was expecting 1\\n",
     "'getMargin' function of LayoutParameter has wrong number of arguments: 1, was expecting 0\\n",
-    "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\n",
+    "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\ngxui.Widget:addClickEventListener called on gxui.LinearLayoutParameter, not a gxui.Widget (Main:55)",
     # Frame 2: the widget nothing kept is gone.
-    "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\\n",
-    "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\n",
-    "invalid 'cobj' in function 'lua_gxui_Widget_setLayoutParameter'",
+    "invalid 'self' in function 'lua_gx_Widget_addTouchEventListener'\\ngxui.Widget:addTouchEventListener called on a freed gxui.Widget, which is gone (Main:64)",
+    "invalid 'self' in function 'lua_gx_Widget_addClickEventListener'\\ngxui.Widget:addClickEventListener called on a freed gxui.Widget, which is gone (Main:65)",
+    "invalid 'cobj' in function 'lua_gxui_Widget_setLayoutParameter': gxui.Widget:setLayoutParameter called on a freed gxui.Widget, which is gone (Main:66)",
     # The tap on the widget: its phases in order, then the click once; the tap beside it
     # gives nothing.
     "touch gxui.Widget button 0",

@@ -25,10 +25,10 @@ ARGS = ["--tap", "5:140,125",
 
 EXPECTED = [
     "tiles true true",
-    "gxui.ListView:pushBackCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is needed",
+    "gxui.ListView:pushBackCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is needed, got nil (Main:120)",
     "gxui.RichText:pushBackElement: argument 1 ('element') is nil or a freed object; "
     "a gxui.RichElement is needed",
-    "gxui.PageView:addPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed",
+    "gxui.PageView:addPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed, got nil (Main:122)",
     "item nil nil",
     # The script counts frames in its update, so a touch before frame f shows as f - 1.
     "4 select 0 removes the list",
