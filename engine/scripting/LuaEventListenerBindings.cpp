@@ -206,7 +206,8 @@ template <class Listener> int refuseType(lua_State* L, double given) {
         std::snprintf(text, sizeof text,
                       "%s: argument 2 ('type') is %.14g, a handler type %s does not take; it "
                       "takes %s",
-                      LuaBinding::currentCallName(L).c_str(), given, Kind<Listener>::type, Kind<Listener>::typesText);
+                      LuaBinding::currentCallName(L).c_str(), given, Kind<Listener>::type,
+                      Kind<Listener>::typesText);
         lua_pushstring(L, text);
     }
     return LuaBinding::placedError(L, nullptr, lua_tostring(L, -1));

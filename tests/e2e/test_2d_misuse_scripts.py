@@ -10,16 +10,16 @@ from script_package import ScriptPackage, assert_ran_clean
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-NOT_NULL = "gx.Director:%s: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed"
+NOT_NULL = "gx.Director:%s: argument 1 ('scene') is nil or a freed object; a gx.Scene is needed, got nil (Main:%d)"
 WIRING = "is the action manager's own wiring; run the action with node:runAction(action)"
 LOOP = ("%s: refused a hold that would close a loop (an object given is the receiver, or holds it through its "
         "children or what it keeps); it would never be freed")
 GRID_LOOP = ("gx.NodeGrid:setTarget: argument 1 ('target') is the grid node or a node above it; it would be "
              "visited without end")
 EXPECTED = [
-    NOT_NULL % "pushScene",
-    NOT_NULL % "runWithScene",
-    NOT_NULL % "replaceScene",
+    NOT_NULL % ("pushScene", 20),
+    NOT_NULL % ("runWithScene", 21),
+    NOT_NULL % ("replaceScene", 22),
     "camera kept true",
     "gx.ClippingNode:setStencil: argument 1 ('stencil') is the clipping node or holds it; it would be drawn "
     "without end",

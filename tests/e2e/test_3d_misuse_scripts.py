@@ -42,7 +42,7 @@ EXPECTED = [
     "refused invalid arguments in function 'lua_gx_3d_Sprite3D_setBlendFunc': setBlendFunc got (gx.Sprite3D, string, string) (Main:18)",
     "refused invalid arguments in function 'lua_gx_Camera_unproject': gx.Camera:unproject got (string) (Main:18)",
     "refused gx.ModelTouchDispatcher:setTouchEnabled: argument 1 ('sprite') is nil or a freed object; "
-    "a gx.PickableModelSprite is needed",
+    "a gx.PickableModelSprite is needed, got nil (Main:18)",
     "refused gx.TrailRibbon:create: argument 1 ('segments') is 1000000000, past the cap of 4096",
     "end",
 ]

@@ -18,9 +18,11 @@ REENTRY = "%s would re-enter %s, which is running: call it from outside it"
 
 EXPECTED = [
     "error in function 'tolua_gx_Sequence_create'.\\n     argument #3 is 'gx.Node'; "
-    "'gx.FiniteTimeAction' expected.\\n",
+    "'gx.FiniteTimeAction' expected.\\ngx.Sequence:create argument 2 expected gx.FiniteTimeAction, got gx.Node "
+    "(Main:17)",
     "error in function 'tolua_gx_Spawn_create'.\\n     argument #2 is array of 'table'; "
-    "array of 'gx.FiniteTimeAction' expected.\\n",
+    "array of 'gx.FiniteTimeAction' expected.\\ngx.Spawn:create argument 1 expected gx.FiniteTimeAction, got "
+    "table (Main:17)",
     "invalid 'self' in function 'tolua_gx_Scheduler_scheduleScriptFunc'\\ngx.Scheduler:scheduleScriptFunc called on gx.Node, not a gx.Scheduler (Main:17)",
     "invalid 'self' in function 'lua_gx_Menu_alignItemsInRows'\\ngx.Menu:alignItemsInRows called on gx.Node, not a gx.Menu (Main:17)",
     "invalid 'cobj' in function 'lua_gx_Console_addCommand': gx.Console:addCommand called on gx.Node, not a gx.Console (Main:17)",
@@ -54,8 +56,8 @@ EXPECTED = [
     "fresh init true",
     "camera depth 0 0",
     "menu 40",
-    REENTRY % ("gx.Director:mainLoop would re-enter the Director's frame, which is running: call it from outside it", "the Director's frame"),
-    REENTRY % ("gx.Scheduler:update would re-enter this scheduler's update, which is running: call it from outside it", "this scheduler's update"),
+    REENTRY % ("gx.Director:mainLoop", "the Director's frame"),
+    REENTRY % ("gx.Scheduler:update", "this scheduler's update"),
     "no error",
     "steps gx.Node",
 ]

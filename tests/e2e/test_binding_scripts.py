@@ -61,7 +61,10 @@ EXPECTED = [
     "gx.TextureCache:addImageAsync function of TextureCache has wrong number of arguments: 1, was expecting 2\\n",
     "invalid 'self' in function 'tolua_gx_TextureCache_addImageAsync'\\ngx.TextureCache:addImageAsync called on nil, not a gx.TextureCache (call it with ':') (Main:118)",
     "replaced true false",
-    "ignored true",
+    # A type the keyboard listener does not take is refused.
+    "gx.EventListenerKeyboard:registerScriptHandler: argument 2 ('type') is 40, a handler type "
+    "gx.EventListenerKeyboard does not take; it takes 38 (key pressed) or 39 (key released) (Main:130)",
+    "refused true",
     "clone gx.EventListenerKeyboard 2",
     "gx.EventListenerKeyboard:registerScriptHandler has wrong number of arguments: 1, was expecting 2\\n",
     "swallow clone true",
@@ -69,10 +72,13 @@ EXPECTED = [
     "invalid 'self' in function 'tolua_gx_EventListenerTouchOneByOne_clone'\\ngx.EventListenerTouchOneByOne:clone called on nil, not a gx.EventListenerTouchOneByOne (call it with ':') (Main:167)",
     "gx.EventListenerTouchOneByOne:clone has wrong number of arguments: 1, was expecting 0\\n",
     "bare all false",
+    "gx.EventListenerMouse:registerScriptHandler: argument 2 ('type') is 52, a handler type gx.EventListenerMouse "
+    "does not take; it takes 48 (mouse down), 49 (up), 50 (move) or 51 (scroll) (Main:183)",
     "mouse 52 true",
     "mouse clone gx.EventListenerMouse 2",
     "gx.EventListenerMouse:registerScriptHandler has wrong number of arguments: 1, was expecting 2\\n",
-    "invalid 'self' in function 'tolua_gx_EventListenerMouse_registerScriptHandler'\\n",
+    "invalid 'self' in function 'tolua_gx_EventListenerMouse_registerScriptHandler'\\ngx.EventListenerMouse:"
+    "registerScriptHandler called on nil, not a gx.EventListenerMouse (call it with ':') (Main:188)",
     "gx.EventListenerCustom:create has wrong number of arguments: 1, was expecting 2\\n",
     "sent gx.EventCustom script_ping",
     "gx.EventDispatcher:dispatchCustomEvent has wrong number of arguments: 2, was expecting 1 \\n",
@@ -80,7 +86,8 @@ EXPECTED = [
     "gx.EventListenerAcceleration:create has wrong number of arguments: 0, was expecting 1\\n",
     # Frames.
     "custom gx.EventCustom director_after_update",
-    "source gone invalid 'self' in function 'tolua_gx_EventListenerKeyboard_clone'\\n",
+    "source gone invalid 'self' in function 'tolua_gx_EventListenerKeyboard_clone'\\ngx.EventListenerKeyboard:clone "
+    "called on a freed gx.EventListenerKeyboard, which is gone (Main:216)",
     "began 1 gx.Touch gx.EventTouch",
     "watcher saw tap 1",
     "touches began 1 gx.Touch gx.EventTouch 1 gx.Touch",

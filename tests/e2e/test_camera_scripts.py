@@ -37,7 +37,8 @@ LOGS = [
     'short matrix 0',
     'cross 0.00,0.00,1.00',
     'transform 2.00,3.00,1.00',
-    "dead invalid 'cobj' in function 'lua_gx_Camera_unproject'",
+    "dead invalid 'cobj' in function 'lua_gx_Camera_unproject': gx.Camera:unproject called on a freed gx.Camera, "
+    "which is gone (Main:117)",
     'count gx.Camera:unproject has wrong number of arguments: 2, was expecting 3 ',
     'captured true capture.png',
 ]

@@ -27,7 +27,7 @@ EXPECTED = [
     "tiles true true",
     "gxui.ListView:pushBackCustomItem: argument 1 ('item') is nil or a freed object; a gxui.Widget is needed, got nil (Main:120)",
     "gxui.RichText:pushBackElement: argument 1 ('element') is nil or a freed object; "
-    "a gxui.RichElement is needed",
+    "a gxui.RichElement is needed, got nil (Main:121)",
     "gxui.PageView:addPage: argument 1 ('page') is nil or a freed object; a gxui.Layout is needed, got nil (Main:122)",
     "item nil nil",
     # The script counts frames in its update, so a touch before frame f shows as f - 1.

@@ -177,10 +177,10 @@ all:registerScriptHandler(function(touches) log("touches ended", #touches) end, 
 dispatcher:addEventListenerWithFixedPriority(all, 30)
 log("bare all", gx.EventListenerTouchAllAtOnce:create():clone():checkAvailable())
 
--- Mouse: type 52 is not the mouse's.
+-- Mouse: type 52 is not the mouse's, an error that changes nothing.
 local mouse = gx.EventListenerMouse:create()
 local mouseHandlers = liveHandlers()
-mouse:registerScriptHandler(print, 52)
+log(errorText(function() mouse:registerScriptHandler(print, 52) end))
 log("mouse 52", liveHandlers() == mouseHandlers)
 mouse:registerScriptHandler(print, 48)
 log("mouse clone", tolua.type(mouse:clone()), liveHandlers() - mouseHandlers)

@@ -105,23 +105,31 @@ TEST_F(SpritePolygonLuaTest, PolygonRecordsAndPolygonSprites) {
         {"gx.AutoPolygon:generatePolygon()",
          "gx.AutoPolygon:generatePolygon has wrong number of arguments: 0, was expecting 1\n "},
         {"gx.AutoPolygon:generatePolygon(file, 5)",
-         "invalid arguments in function 'lua_gx_AutoPolygon_generatePolygon': gx.AutoPolygon:generatePolygon got (string, number) ([string \"gx.AutoPolygon:generatePolygon(file, 5)\"]:1)"},
+         "invalid arguments in function 'lua_gx_AutoPolygon_generatePolygon': gx.AutoPolygon:generatePolygon "
+         "got (string, number) ([string \"gx.AutoPolygon:generatePolygon(file, 5)\"]:1)"},
         {"gx.AutoPolygon:generatePolygon(file, {}, 'x')",
-         "invalid arguments in function 'lua_gx_AutoPolygon_generatePolygon': gx.AutoPolygon:generatePolygon got (string, table, string) ([string \"gx.AutoPolygon:generatePolygon(file, {}, 'x')\"]:1)"},
+         "invalid arguments in function 'lua_gx_AutoPolygon_generatePolygon': gx.AutoPolygon:generatePolygon "
+         "got (string, table, string) ([string \"gx.AutoPolygon:generatePolygon(file, {}, 'x')\"]:1)"},
         {"rawget(gx.PolygonInfo, '.set').rect(nil, {})",
-         "invalid 'self' in function 'lua_gx_set_PolygonInfo_rect'\ngx.PolygonInfo:rect called on nil, not a gx.PolygonInfo (call it with ':') ([string \"rawget(gx.PolygonInfo, '.set').rect(nil, {})\"]:1)"},
+         "invalid 'self' in function 'lua_gx_set_PolygonInfo_rect'\ngx.PolygonInfo:rect called on nil, not a "
+         "gx.PolygonInfo (call it with ':') ([string \"rawget(gx.PolygonInfo, '.set').rect(nil, {})\"]:1)"},
         {"rawget(gx.PolygonInfo, '.set').filename(nil, 'a')",
-         "invalid 'self' in function 'lua_gx_set_PolygonInfo_filename'\ngx.PolygonInfo:filename called on nil, not a gx.PolygonInfo (call it with ':') ([string \"rawget(gx.PolygonInfo, '.set').filename(nil, ...\"]:1)"},
+         "invalid 'self' in function 'lua_gx_set_PolygonInfo_filename'\ngx.PolygonInfo:filename called on "
+         "nil, not a gx.PolygonInfo (call it with ':') ([string \"rawget(gx.PolygonInfo, "
+         "'.set').filename(nil, ...\"]:1)"},
         // A number where the rectangle goes: the count text although two arguments came.
         {"gx.Sprite:create(file, 5)", "gx.Sprite:create has wrong number of arguments: 2, was expecting 2"},
         {"gx.Sprite:create(5)", "gx.Sprite:create has wrong number of arguments: 1, was expecting 2"},
         {"gx.Sprite:create(file, {}, 1)",
          "gx.Sprite:create has wrong number of arguments: 3, was expecting 2"},
         {"gx.Sprite:create():setPolygonInfo(5)",
-         "invalid arguments in function 'lua_gx_Sprite_setPolygonInfo': gx.Sprite:setPolygonInfo got (number) ([string \"gx.Sprite:create():setPolygonInfo(5)\"]:1)"},
+         "invalid arguments in function 'lua_gx_Sprite_setPolygonInfo': gx.Sprite:setPolygonInfo got "
+         "(number) ([string \"gx.Sprite:create():setPolygonInfo(5)\"]:1)"},
         {"gx.Sprite:create():initWithPolygon()",
          "gx.Sprite:initWithPolygon has wrong number of arguments: 0, was expecting 1 \n"},
-        {"gx.Sprite.setPolygonInfo(nil, 1)", "invalid 'cobj' in function 'lua_gx_Sprite_setPolygonInfo': gx.Sprite:setPolygonInfo called on nil, not a gx.Sprite (call it with ':') ([string \"gx.Sprite.setPolygonInfo(nil, 1)\"]:1)"},
+        {"gx.Sprite.setPolygonInfo(nil, 1)",
+         "invalid 'cobj' in function 'lua_gx_Sprite_setPolygonInfo': gx.Sprite:setPolygonInfo called on nil, "
+         "not a gx.Sprite (call it with ':') ([string \"gx.Sprite.setPolygonInfo(nil, 1)\"]:1)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.code), c.text) << c.code;
@@ -156,12 +164,20 @@ TEST_F(SpritePolygonLuaTest, EffectSettersReachTheSprite) {
     const Case cases[] = {
         {"s:setHSB(1, 2)",
          "gx.Sprite:lua_gx_Sprite_setHSB has wrong number of arguments: 2, was expecting 3 \n"},
-        {"s:setHSB(1, 2, 'x')", "invalid arguments in function 'lua_gx_Sprite_lua_gx_Sprite_setHSB': gx.Sprite:lua_gx_Sprite_setHSB got (number, number, string) ([string \"local s = stage:getChildByName('s') s:setHSB(...\"]:1)"},
+        {"s:setHSB(1, 2, 'x')",
+         "invalid arguments in function 'lua_gx_Sprite_lua_gx_Sprite_setHSB': gx.Sprite:lua_gx_Sprite_setHSB "
+         "got (number, number, string) ([string \"local s = stage:getChildByName('s') s:setHSB(...\"]:1)"},
         {"s:setEffectBur()",
          "gx.Sprite:lua_gx_Sprite_setEffectBur has wrong number of arguments: 0, was expecting 1 \n"},
-        {"s:setEffectEnable(1, 2)", "invalid arguments in function 'lua_gx_Sprite_setEffectEnable': gx.Sprite:setEffectEnable got (number, number) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
-        {"s:setEffectWhiteRate('x')", "invalid arguments in function 'lua_gx_Sprite_setEffectWhiteRate': gx.Sprite:setEffectWhiteRate got (string) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
-        {"s:setEffectOutLine(2, 5, 1)", "invalid arguments in function 'lua_gx_Sprite_setEffectOutLine': gx.Sprite:setEffectOutLine got (number, number, number) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
+        {"s:setEffectEnable(1, 2)",
+         "invalid arguments in function 'lua_gx_Sprite_setEffectEnable': gx.Sprite:setEffectEnable got "
+         "(number, number) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
+        {"s:setEffectWhiteRate('x')",
+         "invalid arguments in function 'lua_gx_Sprite_setEffectWhiteRate': gx.Sprite:setEffectWhiteRate got "
+         "(string) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
+        {"s:setEffectOutLine(2, 5, 1)",
+         "invalid arguments in function 'lua_gx_Sprite_setEffectOutLine': gx.Sprite:setEffectOutLine got "
+         "(number, number, number) ([string \"local s = stage:getChildByName('s') s:setEffe...\"]:1)"},
         {"s:setEffectOutGlowPCF(2, {})",
          "gx.Sprite:setEffectOutGlowPCF has wrong number of arguments: 2, was expecting 3 \n"},
     };

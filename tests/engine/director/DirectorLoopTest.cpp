@@ -176,6 +176,8 @@ TEST_F(DirectorLoop, ANodeAScriptHoldsLetGoOnALoaderThreadReadsAsGoneAfterTheNex
     EXPECT_EQ(errorOf("assert(held:getTag() == 7)"), "");
 
     director->mainLoop(0.02f);
-    EXPECT_EQ(errorOf("held:getTag()"), "invalid 'cobj' in function 'lua_gx_Node_getTag': gx.Node:getTag called on a freed gx.Node, which is gone ([string \"held:getTag()\"]:1)");
+    EXPECT_EQ(errorOf("held:getTag()"),
+              "invalid 'cobj' in function 'lua_gx_Node_getTag': gx.Node:getTag called on a freed gx.Node, "
+              "which is gone ([string \"held:getTag()\"]:1)");
     gx::ScriptEngineHolder::getInstance()->removeScriptEngine();
 }

@@ -187,7 +187,8 @@ const BadArgument kBadArguments[] = {
      "gxui.LayoutParame...\"]:1)"},
     {"RichXMLNil", "return tostring(gxui.RichText:createWithXML(nil))",
      "error in function 'lua_gxui_RichText_createWithXML'.\n     argument #2 is 'nil'; 'string' "
-     "expected.\ncreateWithXML argument 1 expected string, got nil ([string \"return errorText(function() "
+     "expected.\ngxui.RichText:createWithXML argument 1 expected string, got nil ([string \"return "
+     "errorText(function() "
      "return tostring(g...\"]:1)"},
     {"RichInitXMLSelfNil", "gxui.RichText.initWithXML(nil, '<font/>')",
      "invalid 'self' in function 'lua_gxui_RichText_initWithXML'\ngxui.RichText:initWithXML called on nil, "
