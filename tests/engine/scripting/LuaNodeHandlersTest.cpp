@@ -8,6 +8,7 @@
 #include "event/EventKeyboard.h"
 #include "event/EventTouch.h"
 #include "event/Touch.h"
+#include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
 
 namespace gxtest {
