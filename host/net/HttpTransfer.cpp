@@ -165,6 +165,7 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
 
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
+        result.tooLarge = progress.tooLarge && !progress.stalled;
         if (progress.stalled)
             result.error = "no data received for " + std::to_string(progress.readTimeout) + " seconds";
         else if (progress.cancelled != nullptr && progress.cancelled->load())

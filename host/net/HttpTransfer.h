@@ -39,6 +39,8 @@ public:
     struct Result {
         // False when no HTTP answer came (connection, TLS, time-out or size failure).
         bool answered = false;
+        // The body went past the request's maxBody (and the transfer stopped there).
+        bool tooLarge = false;
         long status = 0;
         // Every header line received, status lines included, in order.
         std::vector<std::string> headerLines;
