@@ -7,6 +7,7 @@
 #include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScopeExit.h"
 #include "event/EventCustom.h"
 #include "event/EventListenerAcceleration.h"
 #include "event/EventListenerCustom.h"
@@ -543,10 +544,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
     RefPtr<EventDispatcher> hold(this);
     updateDirtyFlagForSceneGraph();
     ++_inDispatch;
+    // A script error unwinding through a listener's call still ends this dispatch's count; the
+    // listeners it removed meanwhile go at the end of the next outermost dispatch.
+    ScopeExit unwound([this] { --_inDispatch; });
 
     if (event->getType() == Event::Type::TOUCH) {
         const FramePass::Scope touches(FramePass::Touch, this);
         dispatchTouchEvent(static_cast<EventTouch*>(event));
+        unwound.dismiss();
         endDispatch();
         return;
     }
@@ -572,6 +577,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
 
     updateListeners(event);
+    unwound.dismiss();
     endDispatch();
 }
 

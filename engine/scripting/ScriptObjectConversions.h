@@ -127,11 +127,13 @@ void object_to_luaval(lua_State* L, const char* type, T* object) {
         tolua_pushusertype(L, object, type);
 }
 
-// A new array of the objects, each as its most derived script type.
+// A new array of the objects, each as its most derived script type. Walks a held copy: a
+// push allocates, and a finalizer the allocation runs may change the list (remove a child).
 template <class T> void ccvector_to_luaval(lua_State* L, const char* type, const Vector<T*>& objects) {
+    const Vector<T*> held = objects;
     lua_newtable(L);
     int index = 1;
-    for (T* object : objects) {
+    for (T* object : held) {
         object_to_luaval(L, type, object);
         lua_rawseti(L, -2, index++);
     }
