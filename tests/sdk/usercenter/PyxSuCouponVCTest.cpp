@@ -147,6 +147,40 @@ TEST_F(PyxSuCouponVCTest, ClaimAllEmptiesTheListAndALateClaimOneChangesNothing) 
     EXPECT_TRUE(toasted("没有可领取的抵扣券"));
 }
 
+// Two taps before the answer send one claim, of a row and of all; after the answer a tap sends
+// again.
+TEST_F(PyxSuCouponVCTest, ADoubleTapClaimsOnce) {
+    coupons({coupon(1, "10", "100", false), coupon(2, "5", "50", false)});
+    PyxSuCouponVC* page = openCentrePage();
+    ASSERT_NE(page, nullptr);
+    answerNext(PyxSuCouponVC::kClaimPath, 0, "稍后再试", 1.0);
+    std::size_t before = server.log().size();
+    tapRow(*page, 0);
+    tapRow(*page, 0);
+    settle(PyxSuCouponVC::kClaimPath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimPath, before), 1u);
+    EXPECT_TRUE(toasted("稍后再试"));
+    clearToasts();
+    before = server.log().size();
+    tapRow(*page, 0);
+    settle(PyxSuCouponVC::kClaimPath, before);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimPath, before), 1u) << "answered: a tap claims again";
+    clearToasts();
+
+    auto* all = dynamic_cast<host::Button*>(driver->findByText("一键领取"));
+    ASSERT_NE(all, nullptr);
+    answerNext(PyxSuCouponVC::kClaimAllPath, 0, "稍后再试", 1.0);
+    before = server.log().size();
+    driver->tap(*all);
+    EXPECT_FALSE(all->isEnabled()) << "off from the tap";
+    driver->tap(*all);
+    settle(PyxSuCouponVC::kClaimAllPath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimAllPath, before), 1u);
+    EXPECT_TRUE(all->isEnabled());
+}
+
 TEST_F(PyxSuCouponVCTest, ARefusedListKeepsItsRowsAndTheTableMakesRoomForAHomeIndicator) {
     useDevice({{375, 812}, 1.0, 34.0, "12.0"});
     coupons({coupon(1, "10", "100", false)});
@@ -161,6 +195,41 @@ TEST_F(PyxSuCouponVCTest, ARefusedListKeepsItsRowsAndTheTableMakesRoomForAHomeIn
     settle(PyxSuCouponVC::kListPath, before);
     EXPECT_TRUE(toasted("请稍后再试"));
     EXPECT_EQ(page->dataSource().size(), 1u);
+}
+
+TEST_F(PyxSuCouponVCTest, CouponRowsShowTheirFiguresInYuanOrNone) {
+    struct Row {
+        JsonValue off;
+        JsonValue least;
+        const char* money;   // the centre's amount
+        const char* man;     // the centre's least order
+        const char* myMoney; // my coupons' amount
+        const char* myShow;  // my coupons' "满..减.."
+    };
+    const Row rows[] = {
+        {JsonValue("10"), JsonValue("100"), "10", "满100元可用", "¥10", "满100减10"},
+        {JsonValue(5.5), JsonValue("30.00"), "5.5", "满30元可用", "¥5.5", "满30减5.5"},
+        {JsonValue("1e400"), JsonValue("100"), "", "满100元可用", "¥", "满100减"},
+        {JsonValue("-50"), JsonValue("inf"), "", "满元可用", "¥", "满减"},
+        {JsonValue("12345678901234567890123"), JsonValue(), "", "满元可用", "¥", "满减"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.off.toJson());
+        JsonValue record{JsonValue::Object()};
+        record.set("coupon_money", row.off);
+        record.set("pay_money", row.least);
+        auto model = std::make_shared<sdk::PyxSuCouponModel>(record);
+        auto centre = std::make_shared<sdk::PyxSuCouponCell>();
+        centre->buildNib();
+        centre->setModel(model);
+        EXPECT_EQ(centre->moneyL()->text(), row.money);
+        EXPECT_EQ(centre->manL()->text(), row.man);
+        auto mine = std::make_shared<sdk::PyxSuMyCouponCell>();
+        mine->buildNib();
+        mine->setModel(model);
+        EXPECT_EQ(mine->moneyL()->text(), row.myMoney);
+        EXPECT_EQ(mine->showL()->text(), row.myShow);
+    }
 }
 
 TEST_F(PyxSuCouponVCTest, MyCouponsSwitchSegmentsOnceAndShowTheirBackgrounds) {
