@@ -219,6 +219,8 @@ void Vostel::purgeGame() {
 void Vostel::endServices() {
     stopServiceThreads(nullptr);
     KelNetworkUtil::getInstance()->stopMonitoring();
+    // The poll's timer lets go of the scheduler it was put on.
+    stopRMINetwork();
 }
 
 void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {

@@ -9,6 +9,7 @@
 #include "base/ScriptEngineHolder.h"
 #include "event/EventDispatcher.h"
 #include "game/ScriptPackageStore.h"
+#include "game/rmi/RMIPollTarget.h"
 #include "game/Vostel.h"
 #include "game/services/TamAudioManager.h"
 #include "game/services/TamCameraManager.h"
@@ -17,6 +18,8 @@
 #include "nxf/reactor/CReactor.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptRefMaps.h"
+#include "base/RefPtr.h"
+#include "scheduler/Scheduler.h"
 
 namespace gametest {
 namespace {
@@ -289,6 +292,20 @@ TEST_F(VostelTest, ARestartInPlaceLeavesTheServicesListenersRemoved) {
     gx::LuaEngine::getInstance()->executeString("TamPushNotificationCenter:getInstance()\n"
                                                 "TamAudioManager:getInstance()");
     EXPECT_EQ(heardEvents(), "");
+}
+
+// A script gives the Director another scheduler and steps the old one on: the network's poll
+// stays on the scheduler it was put on and is taken off there when the network stops.
+TEST_F(VostelTest, TheNetworkPollIsTakenOffTheSchedulerItWasPutOn) {
+    vostel()->startRMINetwork();
+    const gx::RefPtr<gx::Scheduler> old(director->getScheduler());
+    director->setScheduler(gx::RefPtr<gx::Scheduler>::adopt(new gx::Scheduler()).get());
+    const size_t withoutPoll = old->getScheduledCount() - 1;
+    old->update(0.1f);
+    vostel()->stopRMINetwork();
+    EXPECT_EQ(old->getScheduledCount(), withoutPoll);
+    old->update(0.1f);
+    director->setScheduler(old.get());
 }
 
 TEST_F(VostelTest, ForegroundListenerHearsTheApplication) {
