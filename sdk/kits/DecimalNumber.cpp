@@ -89,6 +89,14 @@ std::optional<DecimalNumber> DecimalNumber::times(const DecimalNumber& other) co
     return fromWide(product, scale);
 }
 
+int DecimalNumber::compare(const DecimalNumber& other) const {
+    // Both hold at most 18 digits and 18 places: the scaled values fit 128 bits.
+    const int scale = _scale > other._scale ? _scale : other._scale;
+    const __int128 left = __int128(_mantissa) * powerOfTen(scale - _scale);
+    const __int128 right = __int128(other._mantissa) * powerOfTen(scale - other._scale);
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
 DecimalNumber DecimalNumber::roundedDown(int places) const {
     if (_scale <= places)
         return *this;

@@ -26,6 +26,10 @@ public:
     int64_t ceilingOfTenfold() const;
 
     bool isNegative() const { return _mantissa < 0; }
+    bool isZero() const { return _mantissa == 0; }
+    DecimalNumber magnitude() const { return DecimalNumber(_mantissa < 0 ? -_mantissa : _mantissa, _scale); }
+    // Below 0, 0 or above 0 as this is below, equal to or above `other`.
+    int compare(const DecimalNumber& other) const;
     // Plain text without trailing zeros: "90", "9.49", "-4", "0".
     std::string text() const;
 

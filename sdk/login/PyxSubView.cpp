@@ -13,6 +13,7 @@
 #include "sdk/ui/ImageViewPyxExtension.h"
 
 #include "host/device/DeviceIdentifiers.h"
+#include "host/device/SystemLog.h"
 #include "host/ui/AlertController.h"
 #include "host/ui/ImageView.h"
 #include "host/ui/Label.h"
@@ -109,6 +110,11 @@ void PyxSubView::loadData() {
             auto view = alive<PyxSubView>(weak);
             if (!view)
                 return;
+            // An answer that is no reply (an error page, a body that does not decode) failed.
+            if (!reply.isObject()) {
+                view->listFailed("the answer is not a reply");
+                return;
+            }
             const JsonValue& data = reply["data"];
             if (data.isArray() && !data.array().empty()) {
                 auto icon = std::static_pointer_cast<host::ImageView>(view->_iconView->shared_from_this());
@@ -120,7 +126,19 @@ void PyxSubView::loadData() {
             if (std::optional<std::string> message = reply["msg"].textOrNumber())
                 DovMessage::showMessage(*message, view.get());
         },
-        [](const NetError&) {});
+        // No list (no answer, an error status, a body that does not decode): the player is
+        // told, as the choice's failure tells; the rows shown stay.
+        [weak](const NetError& error) {
+            auto view = alive<PyxSubView>(weak);
+            if (!view)
+                return;
+            view->listFailed(error.description);
+        });
+}
+
+void PyxSubView::listFailed(const std::string& why) {
+    host::SystemLog::write(("sub-accounts: the list failed: " + why).c_str());
+    DovMessage::showMessage(std::string(kServerError), this);
 }
 
 void PyxSubView::addSub(host::Button&) {

@@ -81,6 +81,8 @@ private:
     // The five fields every list and add request carries.
     static void addAccountFields(JsonValue& request);
     void showNoPicture();
+    // The list did not come: the player is told, the rows shown stay.
+    void listFailed(const std::string& why);
 
     host::TableView* _tableView = nullptr;
     host::Label* _nameL = nullptr;

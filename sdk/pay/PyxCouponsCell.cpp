@@ -2,6 +2,7 @@
 
 #include "sdk/pay/PayLayouts.h"
 
+#include "sdk/kits/Money.h"
 #include "sdk/pay/PyxCouponsModel.h"
 #include "sdk/ui/ButtonFillColor.h"
 
@@ -70,11 +71,13 @@ void PyxCouponsCell::setModel(std::shared_ptr<PyxCouponsModel> model) {
     _model = std::move(model);
     if (!_model)
         return;
-    _btn->setEnabled(_model->isUsable());
+    _btn->setEnabled(_model->isUsable() && _model->reductionOf(price));
     _btn->setBackgroundColor(host::Color::rgb(40, 144, 249));
     _nameL->setText(_model->coupon_name.value_or("(null)"));
-    _couponsL->setText(_model->coupon_money.value_or("(null)") + "元");
-    _moneyL->setText("满" + _model->pay_money.value_or("(null)") + "元可用");
+    // A figure that does not read shows no amount at all, and its button stays off.
+    const std::string off = Money::showText(_model->coupon_money, Money::kYuan);
+    _couponsL->setText(off.empty() ? off : off + "元");
+    _moneyL->setText("满" + Money::showText(_model->pay_money, Money::kYuan) + "元可用");
     _timeL->setText("有效期:" + _model->av_time.value_or("(null)"));
     _showL->setText(_model->kindText());
 }

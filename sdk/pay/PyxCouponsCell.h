@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/ui/TableViewCell.h"
@@ -28,6 +29,9 @@ public:
     void buildNib();
     void awakeFromNib();
 
+    // The order's amount the coupon would lower: set before the model. A coupon that does
+    // not fit it (Money's checks) cannot be chosen.
+    std::optional<std::string> price;
     void setModel(std::shared_ptr<PyxCouponsModel> model);
     const std::shared_ptr<PyxCouponsModel>& model() const { return _model; }
     // The button's action: hands the row's coupon to couponsBlock.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "sdk/kits/DecimalNumber.h"
+
 namespace sdk {
 
 class JsonValue;
@@ -30,6 +32,10 @@ public:
     Text gid;
 
     bool isUsable() const { return av == std::string("1"); }
+    // What the coupon takes off an order of `price`: its amount when that is a figure at or
+    // above 0 and at most the price, and its least order amount a figure at or above 0; no
+    // number otherwise, and such a coupon is not taken.
+    std::optional<DecimalNumber> reductionOf(const std::optional<std::string>& price) const;
     // "通用券" when gid reads as the integer 0, else "专用券".
     std::string kindText() const;
 };

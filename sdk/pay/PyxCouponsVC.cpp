@@ -139,6 +139,7 @@ std::shared_ptr<host::TableViewCell> PyxCouponsVC::cellForRow(host::TableView& t
     auto cell = std::dynamic_pointer_cast<PyxCouponsCell>(table.dequeueReusableCell(kCellNib));
     if (!cell || row >= _dataSource.size())
         return cell;
+    cell->price = money;
     cell->setModel(_dataSource[row]);
     std::weak_ptr<host::ViewController> weak = weak_from_this();
     cell->couponsBlock = [weak](const std::shared_ptr<PyxCouponsModel>& chosen) {

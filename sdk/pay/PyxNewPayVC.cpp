@@ -11,6 +11,7 @@
 #include "sdk/core/ShareVale.h"
 #include "sdk/kits/DecimalNumber.h"
 #include "sdk/kits/JsonValue.h"
+#include "sdk/kits/Money.h"
 #include "sdk/kits/ProgressOverlay.h"
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/pay/PyxCouponsModel.h"
@@ -54,14 +55,9 @@ constexpr double kMethodWidth = 130.0;
 
 std::weak_ptr<PyxNewPayVC> openPage;
 
-// The platform's number reading of a reply value: a number as it is, a text by its
-// leading decimal number, anything else 0.
-double numberReading(const JsonValue& value) {
-    if (value.isNumber())
-        return value.real();
-    if (value.isText())
-        return std::strtod(value.text().c_str(), nullptr);
-    return 0.0;
+// A reply key that is there and not null.
+bool given(const JsonValue& value) {
+    return value.isPresent() && value.toJson() != "null";
 }
 
 std::string format(const char* pattern, double value) {
@@ -152,6 +148,25 @@ std::shared_ptr<PyxNewPayVC> PyxNewPayVC::current() {
         return page;
     openPage.reset();
     return nullptr;
+}
+
+void PyxNewPayVC::closeForRestart() {
+    std::shared_ptr<PyxNewPayVC> page = current();
+    if (!page || page->isPaymentUnderWay())
+        return;
+    host::SystemLog::write("pay centre: closed by a soft restart before anything was paid");
+    DovMessage::showMessage(std::string(kCancelled));
+    page->popAction();
+}
+
+bool PyxNewPayVC::isPaymentUnderWay() const {
+    if (_balanceInFlight || (_coverView && _coverView->superview()))
+        return true;
+    host::NavigationController* nav = navigationController();
+    if (nav && nav->viewControllers().size() > 1)
+        return true;
+    // The pay button stays off from an order's sending until its failure.
+    return !_payBtn->isEnabled() && !_amountsRefused;
 }
 
 bool PyxNewPayVC::isPayableAmount(const std::optional<std::string>& amount) {
@@ -333,6 +348,7 @@ void PyxNewPayVC::viewDidLoad() {
     _typeLeft->setConstant(margin);
     SetBarTitleViewWithTitle("充值中心", ImagePyxColor::sdkImageNamed("vyk_pay_titleIcon"));
     _discount = 1.0f;
+    _discountFactor = *DecimalNumber::parse("1");
     // The result goes to the order this page was opened for, even after it has closed.
     _order = PendingOrder::shared();
     initUI();
@@ -343,14 +359,26 @@ std::string PyxNewPayVC::discountText() const {
     return format("（%.1f折）", double(_discount * 10.0f));
 }
 
+std::string PyxNewPayVC::yuanText(const std::optional<std::string>& amount) {
+    return Money::showText(amount, Money::kYuan) + "元";
+}
+
+void PyxNewPayVC::refuseAmounts(const std::string& what) {
+    host::SystemLog::write(
+        ("pay centre: " + what + " is not a figure in its range; nothing can be paid").c_str());
+    _amountsRefused = true;
+    _payBtn->setEnabled(false);
+    DovMessage::showMessage(kBadAmount, &view());
+}
+
 void PyxNewPayVC::initUI() {
     PendingOrder& order = PendingOrder::shared();
     const std::string money = order.money.value_or("");
     _productNameL->setText(order.productName.value_or(""));
-    order.realMoney = calculateMoney(money, format("%f", double(_discount)), "*");
-    _realMoneyL->setText(order.realMoney.value_or("") + "元");
+    order.realMoney = calculateMoney(money, _discountFactor.text(), "*");
+    _realMoneyL->setText(yuanText(order.realMoney));
     _discountL->setText(discountText());
-    host::AttributedText struck(money + "元");
+    host::AttributedText struck(yuanText(order.money));
     struck.setStrikethrough(0, struck.length());
     _moneyL->setAttributedText(std::move(struck));
 }
@@ -389,7 +417,59 @@ void PyxNewPayVC::loadNewData() {
         });
 }
 
+bool PyxNewPayVC::readMethodAmounts(const JsonValue& reply) {
+    // A balance left out reads 0; one given must be a figure of its currency at or above 0.
+    struct Balance {
+        const char* key;
+        Money::Digits digits;
+        host::Label* label;
+        const char* pattern;
+    };
+    const Balance balances[] = {{"ttb", Money::kCoins, _remainPtbL, "（余额:%s平台币）"},
+                                {"djq", Money::kYuanFixed, _remainDjqL, "（余额:%s元）"},
+                                {"xingbi", Money::kYuanFixed, _remainXinL, "（余额:%s元）"}};
+    std::string shown[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const JsonValue& value = reply[balances[i].key];
+        std::optional<DecimalNumber> amount =
+            given(value) ? Money::readHeld(value, balances[i].digits) : DecimalNumber::parse("0");
+        if (!amount) {
+            refuseAmounts(std::string("the balance \"") + balances[i].key + "\"");
+            return false;
+        }
+        shown[i] = Money::show(*amount, balances[i].digits);
+    }
+    // A discount left out or 0 is none; any other must lie in (0, 1].
+    const JsonValue& discount = reply["discount"];
+    std::optional<DecimalNumber> factor = DecimalNumber::parse("1");
+    if (given(discount)) {
+        std::optional<DecimalNumber> read = Money::read(discount);
+        Money::Range range;
+        range.leastOpen = true;
+        range.most = DecimalNumber::parse("1");
+        if (read && read->isZero())
+            read = DecimalNumber::parse("1");
+        else if (read && !range.holds(*read))
+            read.reset();
+        factor = read;
+    }
+    if (!factor) {
+        refuseAmounts("the discount");
+        return false;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        char text[96];
+        std::snprintf(text, sizeof text, balances[i].pattern, shown[i].c_str());
+        balances[i].label->setText(text);
+    }
+    _discountFactor = *factor;
+    _discount = float(std::strtod(factor->text().c_str(), nullptr));
+    return true;
+}
+
 void PyxNewPayVC::applyMethodList(const JsonValue& reply) {
+    if (!readMethodAmounts(reply))
+        return;
     const JsonValue::Array& data = reply["data"].array();
     unsigned first = data.empty() ? kNone : unsigned(data.front()["z"].intValue());
     if (first == kGFAlipayTwo)
@@ -397,12 +477,6 @@ void PyxNewPayVC::applyMethodList(const JsonValue& reply) {
     else if (first == kGFWxTwo)
         first = kGFWx;
     _firstSelected = first;
-    _remainPtbL->setText(format("（余额:%.f平台币）", numberReading(reply["ttb"])));
-    _remainDjqL->setText(format("（余额:%.2f元）", numberReading(reply["djq"])));
-    _remainXinL->setText(format("（余额:%.2f元）", numberReading(reply["xingbi"])));
-    _discount = float(numberReading(reply["discount"]));
-    if (_discount == 0.0f)
-        _discount = 1.0f;
     bool listed[11] = {};
     for (const JsonValue& method : data) {
         const int code = method["z"].intValue();
@@ -451,9 +525,9 @@ void PyxNewPayVC::showRealMoney() {
     if (_payStyle == kPtb)
         _realMoneyL->setText(coinsText(order.realMoney.value_or("")));
     else if (_payStyle == kDjq || _payStyle == kStars)
-        _realMoneyL->setText(order.couponMoney.value_or("") + "元");
+        _realMoneyL->setText(yuanText(order.couponMoney));
     else
-        _realMoneyL->setText(order.realMoney.value_or("") + "元");
+        _realMoneyL->setText(yuanText(order.realMoney));
 }
 
 void PyxNewPayVC::setPayViewWithPayStyle(unsigned payStyle, host::Button* currentBtn) {
@@ -465,10 +539,10 @@ void PyxNewPayVC::setPayViewWithPayStyle(unsigned payStyle, host::Button* curren
         _discountL->setText(discountText());
     } else if (payStyle == kDjq || payStyle == kStars) {
         // No discount on vouchers and star coins.
-        _realMoneyL->setText(order.couponMoney.value_or("") + "元");
+        _realMoneyL->setText(yuanText(order.couponMoney));
         _discountL->setText("");
     } else {
-        _realMoneyL->setText(order.realMoney.value_or("") + "元");
+        _realMoneyL->setText(yuanText(order.realMoney));
         _discountL->setText(discountText());
     }
     currentBtn->setSelected(true);
@@ -496,22 +570,24 @@ void PyxNewPayVC::goToCoupons() {
 
 void PyxNewPayVC::chooseCoupon(const PyxCouponsModel& coupon) {
     PendingOrder& order = PendingOrder::shared();
-    // Each choice starts again from the order amount: coupons do not add up.
+    // Each choice starts again from the order amount: coupons do not add up. A coupon takes
+    // off at most the price, so what is left lies between 0 and the price.
+    const std::optional<DecimalNumber> reduction = coupon.reductionOf(order.money);
     const std::optional<std::string> afterCoupon =
-        calculateMoney(order.money.value_or(""), coupon.coupon_money.value_or(""), "-");
-    if (!afterCoupon) {
-        host::SystemLog::write("pay centre: a coupon without a readable amount is not taken");
+        reduction ? calculateMoney(order.money.value_or(""), reduction->text(), "-") : std::nullopt;
+    const std::optional<std::string> toPay =
+        afterCoupon ? calculateMoney(*afterCoupon, _discountFactor.text(), "*") : std::nullopt;
+    if (!toPay) {
+        host::SystemLog::write(
+            "pay centre: a coupon whose amounts are not figures within the price is not taken");
+        DovMessage::showMessage(kBadAmount, &view());
         return;
     }
-    const auto nonNegative = [](const std::optional<std::string>& amount) -> std::optional<std::string> {
-        if (amount && !amount->empty() && amount->front() == '-')
-            return std::string("0");
-        return amount;
-    };
     order.cid = coupon.cid;
-    _couponsBtn->setTitle("满" + coupon.pay_money.value_or("") + "减" + coupon.coupon_money.value_or(""));
-    order.couponMoney = nonNegative(afterCoupon);
-    order.realMoney = nonNegative(calculateMoney(*order.couponMoney, format("%f", double(_discount)), "*"));
+    _couponsBtn->setTitle("满" + Money::showText(coupon.pay_money, Money::kYuan) + "减" +
+                          Money::show(*reduction, Money::kYuan));
+    order.couponMoney = afterCoupon;
+    order.realMoney = toPay;
     showRealMoney();
 }
 
@@ -592,7 +668,21 @@ std::string coins(const PendingOrder::Text& money) {
 
 } // namespace
 
+bool PyxNewPayVC::amountsHold() const {
+    // What is charged lies between 0 and the price, whatever happened to the figures.
+    const PendingOrder& order = PendingOrder::shared();
+    if (_amountsRefused || !isPayableAmount(order.money))
+        return false;
+    const Money::Range range = Money::upTo(*DecimalNumber::parse(*order.money));
+    return Money::readWithin(order.realMoney, range) && Money::readWithin(order.couponMoney, range);
+}
+
 void PyxNewPayVC::doPay() {
+    if (_payStyle != kNone && !amountsHold()) {
+        host::SystemLog::write("pay centre: the amounts are not within the price; no order is sent");
+        DovMessage::showMessage(kBadAmount, &view());
+        return;
+    }
     switch (_payStyle) {
     case kWxH5:
         goToPayWithType("wx", "微信支付");

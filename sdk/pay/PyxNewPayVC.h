@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "sdk/kits/DecimalNumber.h"
 #include "sdk/pay/PendingOrder.h"
 #include "sdk/pay/PyxPayNoticeView.h"
 #include "sdk/ui/LayoutConstraint.h"
@@ -74,6 +75,13 @@ public:
                                       PendingOrder::Failure faild);
     // The page now up (from its presentation until it has left the screen), or null.
     static std::shared_ptr<PyxNewPayVC> current();
+    // A soft restart ends the game that asked for the order. A page on which nothing is paid
+    // yet closes as a cancel the player sees ("取消充值"); one whose payment is under way (an
+    // order sent, the web pay page, the result panel) stays, and its result reaches the
+    // order's callbacks as it comes.
+    static void closeForRestart();
+    // An order sent, the web pay page up or the result panel shown.
+    bool isPaymentUnderWay() const;
     // Digits with at most two decimals, above 0, and no more digits than the decimal
     // arithmetic holds.
     static bool isPayableAmount(const std::optional<std::string>& amount);
@@ -162,6 +170,13 @@ protected:
 private:
     struct MethodRow;
     void applyMethodList(const JsonValue& reply);
+    // The balances and the discount of the method list; false (refused, nothing payable) when
+    // one is not a figure in its range.
+    bool readMethodAmounts(const JsonValue& reply);
+    void refuseAmounts(const std::string& what);
+    // The order's figures lie within the price: checked before any order goes out.
+    bool amountsHold() const;
+    static std::string yuanText(const std::optional<std::string>& amount);
     void showRealMoney();
     std::string discountText() const;
     MethodRow* rowForStyle(unsigned payStyle) const;
@@ -191,6 +206,8 @@ private:
     unsigned _payStyle = kNone;
     unsigned _firstSelected = kNone;
     float _discount = 1.0f;
+    DecimalNumber _discountFactor = *DecimalNumber::parse("1");
+    bool _amountsRefused = false;
     bool _isAlipayTwo = false;
     bool _isWxpayTwo = false;
 

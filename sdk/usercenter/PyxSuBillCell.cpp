@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "sdk/kits/Money.h"
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/ui/ColorXTExtention.h"
 
+#include "host/device/SystemLog.h"
 #include "host/ui/Label.h"
 
 namespace sdk {
@@ -14,6 +16,26 @@ namespace {
 // A dictionary value as the row shows it: texts as they are, numbers in their text form.
 std::string billText(const JsonValue& value) {
     return value.textOrNumber().value_or("");
+}
+
+// The movement's amount with exactly one sign: its own, or the log's where it has none. An
+// amount that is not a plain figure shows nothing.
+std::string signedAmount(const JsonValue& money, bool income, Money::Digits digits) {
+    const std::optional<DecimalNumber> amount = Money::read(money);
+    if (!amount || !Money::fits(*amount, digits)) {
+        host::SystemLog::write(
+            ("bills: a movement's amount is not a figure of its currency: " + billText(money).substr(0, 40))
+                .c_str());
+        return std::string();
+    }
+    char sign = income ? '+' : '-';
+    if (amount->isNegative())
+        sign = '-';
+    else if (money.isText() && !money.text().empty() && money.text()[0] == '+')
+        sign = '+';
+    else if (money.isText() && !money.text().empty() && money.text()[0] == '-')
+        sign = '-';
+    return sign + Money::show(amount->magnitude(), digits);
 }
 
 } // namespace
@@ -48,7 +70,7 @@ void PyxSuBillCell::setDic(JsonValue dic) {
 
 void PyxSuBillCell::setIsGet(bool isGet) {
     _isGet = isGet;
-    _numL->setText(std::string(isGet ? "+" : "-") + billText(_dic["money"]));
+    _numL->setText(signedAmount(_dic["money"], isGet, _digits));
     _numL->setTextColor(ColorXTExtention::colorWithHexString(isGet ? "#FF6633" : "#333333"));
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sdk/kits/JsonValue.h"
+#include "sdk/kits/Money.h"
 
 #include "host/ui/TableViewCell.h"
 
@@ -12,8 +13,8 @@ class Label;
 
 namespace sdk {
 
-// A row of the bills page: the movement's time, its remark and its amount, signed "+" on
-// the income log and "-" on the spending log.
+// A row of the bills page: the movement's time, its remark and its amount in the currency's
+// digits with one sign: its own, or "+" on the income log and "-" on the spending log.
 class PyxSuBillCell : public host::TableViewCell {
 public:
     static constexpr double kRowHeight = 45.0;
@@ -26,6 +27,8 @@ public:
     // The row's dictionary: set it before isGet, which reads its "money".
     void setDic(JsonValue dic);
     const JsonValue& dic() const { return _dic; }
+    // The currency's digits: set before isGet.
+    void setDigits(Money::Digits digits) { _digits = digits; }
     void setIsGet(bool isGet);
     bool isGet() const { return _isGet; }
 
@@ -41,6 +44,7 @@ private:
     host::Label* _extL = nullptr;
     JsonValue _dic;
     bool _isGet = false;
+    Money::Digits _digits = Money::kYuanFixed;
 };
 
 } // namespace sdk

@@ -3,6 +3,7 @@
 #include "sdk/core/DovSdpNetTool.h"
 #include "sdk/core/ShareVale.h"
 #include "sdk/kits/DropDownMenu.h"
+#include "sdk/kits/Money.h"
 #include "sdk/kits/NetError.h"
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/ui/ColorXTExtention.h"
@@ -238,6 +239,7 @@ std::shared_ptr<host::TableViewCell> PyxSuBillVC::cellForRow(host::TableView& ta
     auto cell = std::dynamic_pointer_cast<PyxSuBillCell>(table.dequeueReusableCell(kCellNib));
     if (cell && row < dataSource().size()) {
         cell->setDic(static_cast<Row&>(*dataSource()[row]).dic);
+        cell->setDigits(isPtb ? Money::kCoins : Money::kYuanFixed);
         cell->setIsGet(_nowBtn == _oneBtn.get());
     }
     return cell;

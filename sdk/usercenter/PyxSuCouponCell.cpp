@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sdk/kits/Money.h"
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/ui/ColorXTExtention.h"
 #include "sdk/ui/ImagePyxColor.h"
@@ -48,8 +49,8 @@ void PyxSuCouponCell::setModel(std::shared_ptr<PyxSuCouponModel> model) {
     _model = std::move(model);
     if (!_model)
         return;
-    _moneyL->setText(_model->coupon_money.value_or(""));
-    _manL->setText("满" + _model->pay_money.value_or("") + "元可用");
+    _moneyL->setText(Money::showText(_model->coupon_money, Money::kYuan));
+    _manL->setText("满" + Money::showText(_model->pay_money, Money::kYuan) + "元可用");
     _showL->setText("适用于《" + _model->gamename.value_or("") + "》");
     _timeL->setText(_model->time.value_or(""));
 }

@@ -4,6 +4,7 @@
 
 #include "sdk/core/URLEncode.h"
 #include "sdk/kits/JsonValue.h"
+#include "sdk/kits/Money.h"
 #include "sdk/pay/PayLayouts.h"
 #include "sdk/ui/ColorXTExtention.h"
 #include "sdk/ui/ImagePyxColor.h"
@@ -64,8 +65,8 @@ void PyxSuMyCouponCell::setModel(std::shared_ptr<PyxSuCouponModel> model) {
     _model = std::move(model);
     if (!_model)
         return;
-    const std::string money = _model->coupon_money.value_or("");
-    const std::string pay = _model->pay_money.value_or("");
+    const std::string money = Money::showText(_model->coupon_money, Money::kYuan);
+    const std::string pay = Money::showText(_model->pay_money, Money::kYuan);
     _moneyL->setAttributedText(URLEncode::getPriceAttribute("¥" + money, host::Font::system(20)));
     _manL->setText("满" + pay + "可用");
     _showL->setText("满" + pay + "减" + money);

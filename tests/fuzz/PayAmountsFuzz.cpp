@@ -1,8 +1,13 @@
-// The pay centre's readings of amounts from the game and the server, and the top-up page's
-// reading of a typed amount: the input is two texts split at the first newline. Every
-// reading is total, and what reads as a number reads back as the same number from its text.
+// The pay centre's readings of amounts from the game and the server, the coupons' and the
+// bills' readings through Money, and the top-up page's reading of a typed amount: the input
+// is two texts split at the first newline. Every reading is total, what reads as a number
+// reads back as the same number from its text, what shows is a plain figure, and a coupon
+// taken never takes off more than the price nor less than 0.
 
 #include "sdk/kits/DecimalNumber.h"
+#include "sdk/kits/JsonValue.h"
+#include "sdk/kits/Money.h"
+#include "sdk/pay/PyxCouponsModel.h"
 #include "sdk/pay/PyxNewPayVC.h"
 #include "sdk/pay/PyxSuPtbVC.h"
 
@@ -22,6 +27,55 @@ void roundTrip(const std::string& text) {
     (void)number->ceilingOfTenfold();
 }
 
+// A shown figure: digits with at most one point and a leading "-", nothing else.
+void checkShown(const std::string& shown, const sdk::Money::Digits& digits) {
+    const std::size_t start = !shown.empty() && shown[0] == '-' ? 1 : 0;
+    if (shown.size() <= start)
+        std::abort();
+    const std::size_t point = shown.find('.');
+    for (std::size_t i = start; i < shown.size(); ++i)
+        if (i != point && (shown[i] < '0' || shown[i] > '9'))
+            std::abort();
+    const std::size_t places = point == std::string::npos ? 0 : shown.size() - point - 1;
+    if (int(places) > digits.places || (digits.fixed && int(places) != digits.places))
+        std::abort();
+    if (!sdk::DecimalNumber::parse(shown))
+        std::abort();
+}
+
+void money(const std::string& text) {
+    for (const sdk::JsonValue& value :
+         {sdk::JsonValue(text), sdk::JsonValue(std::strtod(text.c_str(), nullptr))}) {
+        const std::optional<sdk::DecimalNumber> amount = sdk::Money::read(value);
+        if (!amount)
+            continue;
+        for (const sdk::Money::Digits& digits :
+             {sdk::Money::kYuan, sdk::Money::kYuanFixed, sdk::Money::kCoins})
+            checkShown(sdk::Money::show(*amount, digits), digits);
+        if (sdk::Money::readWithin(value, sdk::Money::notNegative()) && amount->isNegative())
+            std::abort();
+    }
+    (void)sdk::Money::showText(text, sdk::Money::kYuan);
+}
+
+// A coupon of `reduction` off an order of `price` (and the other way round).
+void coupon(const std::string& price, const std::string& reduction) {
+    sdk::JsonValue record{sdk::JsonValue::Object()};
+    record.set("coupon_money", reduction);
+    record.set("pay_money", price);
+    const sdk::PyxCouponsModel model(record);
+    const std::optional<sdk::DecimalNumber> off = model.reductionOf(price);
+    if (!off)
+        return;
+    const std::optional<sdk::DecimalNumber> order = sdk::DecimalNumber::parse(price);
+    if (!order || off->isNegative() || off->compare(*order) > 0)
+        std::abort();
+    const std::optional<std::string> left = sdk::PyxNewPayVC::calculateMoney(price, off->text(), "-");
+    const std::optional<sdk::DecimalNumber> rest = sdk::DecimalNumber::parse(left.value_or(""));
+    if (!rest || rest->isNegative() || rest->compare(*order) > 0)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string right = split == std::string::npos ? std::string() : input.substr(split + 1);
     roundTrip(left);
     roundTrip(right);
+    money(left);
+    money(right);
+    coupon(left, right);
+    coupon(right, left);
     // A payable amount is always a number above 0.
     if (sdk::PyxNewPayVC::isPayableAmount(left)) {
         const std::optional<sdk::DecimalNumber> amount = sdk::DecimalNumber::parse(left);

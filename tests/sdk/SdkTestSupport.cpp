@@ -95,6 +95,18 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
+bool settleTransfers(double seconds) {
+    // An answer handed on may start the next transfer: idle means idle after the drain too.
+    return runUntil(
+        [] {
+            if (sdk::HttpSession::shared().inFlight() != 0)
+                return false;
+            host::MainQueue::main().drain();
+            return sdk::HttpSession::shared().inFlight() == 0;
+        },
+        seconds);
+}
+
 bool drawSdkArtwork(const std::string& folder) {
     return runCommand("mkdir -p " + folder + " && " VOSTEL_BINARY_DIR "/tools/sdkassets/sdkassets " + folder);
 }

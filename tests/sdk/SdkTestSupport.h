@@ -29,9 +29,18 @@ bool drawSdkArtwork(const std::string& folder);
 // The artwork in the sandbox's main bundle as "PyxSDK.bundle" (drawn when missing).
 bool installSdkArtwork();
 
+// How long one wait of an SDK test may take: the test's own time-out. A wait ends as soon as
+// what it waits for has happened, however slow the machine; only a test that has already
+// failed reaches this bound.
+constexpr double kPatience = 120.0;
+
 // Drains the main queue until `done` answers true, waiting for transfers in flight;
 // false after `seconds`.
-bool runUntil(const std::function<bool()>& done, double seconds = 20.0);
+bool runUntil(const std::function<bool()>& done, double seconds = kPatience);
+
+// Waits until the SDK's session has no transfer left and the main queue has handed on their
+// answers; false after `seconds`.
+bool settleTransfers(double seconds = kPatience);
 
 // Runs tools/accountserver/codec.py with the arguments and input; its output.
 bool runCodecTool(const std::string& arguments, const std::string& input, std::string& output);

@@ -93,8 +93,7 @@ protected:
                     found = log[i]["request"];
             return found.isPresent();
         });
-        sdk::HttpSession::shared().waitForIdle(10);
-        host::MainQueue::main().drain();
+        EXPECT_TRUE(sdktest::settleTransfers()) << "the answer to " << path << " never came";
         return found;
     }
 

@@ -250,6 +250,31 @@ TEST_F(PyxSubViewTest, RefusedChoiceAlertsAndReturnsToTheCard) {
     EXPECT_FALSE(chooser->superview());
 }
 
+TEST_F(PyxSubViewTest, AFailedListSaysSoAndKeepsTheRows) {
+    ownSubAccounts({subRecord("小号一", "p1", "1")});
+    load();
+    struct Case {
+        const char* what;
+        JsonValue order;
+    };
+    const Case cases[] = {
+        {"status 500",
+         JsonValue(JsonValue::Object{{"status", JsonValue(500)}, {"reply", JsonValue("oops")}})},
+        {"no answer", JsonValue(JsonValue::Object{{"cut", JsonValue(true)}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(3.0);
+        EXPECT_FALSE(toasted(PyxSubView::kServerError));
+        JsonValue order = c.order;
+        order.set("path", PyxSubView::kListPath);
+        ASSERT_TRUE(server.control("next", order));
+        load();
+        EXPECT_TRUE(toasted(PyxSubView::kServerError));
+        EXPECT_EQ(rowNames(), std::vector<std::string>{"小号一"});
+    }
+}
+
 TEST_F(PyxSubViewTest, ChoiceWithoutAnAnswerToastsServerError) {
     ownSubAccounts({subRecord("小号一", "p1", "0")});
     load();

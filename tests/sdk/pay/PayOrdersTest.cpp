@@ -60,8 +60,7 @@ protected:
     // Moves the virtual clock, then lets the requests that fell due answer.
     void step(double seconds) {
         driver->advance(seconds);
-        sdk::HttpSession::shared().waitForIdle(10);
-        host::MainQueue::main().drain();
+        EXPECT_TRUE(sdktest::settleTransfers());
     }
 
     std::vector<JsonValue> polls() const {
@@ -226,6 +225,37 @@ TEST_F(PayOrdersTest, ABalanceOrderStillOnItsWayWhenThePageClosesReportsItsAnswe
     }
 }
 
+TEST_F(PayOrdersTest, ASoftRestartClosesAnUnpaidPageAsACancelAndLeavesAPaymentUnderWay) {
+    // Nothing paid yet: the page closes, the player sees the cancel, the order hears it.
+    offerOnly(3);
+    auto page = open("6");
+    ASSERT_TRUE(page);
+    PyxNewPayVC::closeForRestart();
+    driver->advance(1.0);
+    EXPECT_FALSE(PyxNewPayVC::current());
+    EXPECT_TRUE(toasted(PyxNewPayVC::kCancelled));
+    EXPECT_EQ(failures, (std::vector<std::vector<std::string>>{{"取消充值", "1", "6"}}));
+    EXPECT_TRUE(successes.empty());
+    driver->advance(3.0);
+
+    // An order on its way: the page stays, and the order hears its answer.
+    failures.clear();
+    page = open("6");
+    ASSERT_TRUE(page);
+    script("Ttbpaynew/ttbnew", JsonValue(JsonValue::Object{{"delay", JsonValue(1.0)}}));
+    const std::size_t before = server.log().size();
+    driver->tap(*page->payBtn());
+    PyxNewPayVC::closeForRestart();
+    EXPECT_EQ(PyxNewPayVC::current(), page);
+    EXPECT_FALSE(toasted(PyxNewPayVC::kCancelled));
+    settle("Ttbpaynew/ttbnew", before);
+    sdktest::runUntil([&] { return !successes.empty() || !failures.empty(); });
+    EXPECT_EQ(successes, (std::vector<std::vector<std::string>>{{"支付成功", "6"}}));
+    EXPECT_TRUE(failures.empty());
+    driver->advance(1.0);
+    EXPECT_FALSE(PyxNewPayVC::current());
+}
+
 TEST_F(PayOrdersTest, AWebPaymentIsConfirmedByThePollOfItsOrder) {
     offerOnly(2);
     auto page = open("6");
@@ -358,6 +388,7 @@ TEST_F(PayOrdersTest, NothingLeftToPayShowsThePaidPanelAtOnce) {
     backToGame(*page);
     EXPECT_EQ(successes, (std::vector<std::vector<std::string>>{{"支付成功", "6"}}));
     EXPECT_TRUE(failures.empty());
+    driver->advance(1.0);
     EXPECT_FALSE(PyxNewPayVC::current());
 }
 

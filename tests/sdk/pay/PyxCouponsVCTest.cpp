@@ -79,7 +79,11 @@ TEST_F(PyxCouponsVCTest, RowsShowTheCouponsAndOnlyUsableOnesCanBeChosen) {
         {couponRecord(JsonValue(7), "新手券", JsonValue(50), JsonValue(10), "1", JsonValue(0)),
          couponRecord(JsonValue("8"), "周末券", JsonValue("30"), JsonValue("5.5"), "0", JsonValue("12")),
          couponRecord(JsonValue("9"), "满减券", JsonValue("20"), JsonValue("3"), "1", JsonValue("")),
-         couponRecord(JsonValue("10"), "回归券", JsonValue("10"), JsonValue("1"), "1", JsonValue("abc"))});
+         couponRecord(JsonValue("10"), "回归券", JsonValue("10"), JsonValue("1"), "1", JsonValue("abc")),
+         // Figures out of their range: more than the price, below 0, past any figure.
+         couponRecord(JsonValue("11"), "超额券", JsonValue("10"), JsonValue("70"), "1", JsonValue(0)),
+         couponRecord(JsonValue("12"), "负额券", JsonValue("10"), JsonValue("-50"), "1", JsonValue(0)),
+         couponRecord(JsonValue("13"), "巨额券", JsonValue("1e400"), JsonValue("5"), "1", JsonValue(0))});
     ASSERT_TRUE(picker);
     EXPECT_EQ(overPage(), picker.get());
     EXPECT_EQ(picker->modalPresentationStyle(), host::ModalPresentationStyle::Custom);
@@ -92,7 +96,7 @@ TEST_F(PyxCouponsVCTest, RowsShowTheCouponsAndOnlyUsableOnesCanBeChosen) {
     EXPECT_EQ(lastRequest["e"].text(), session.gameID().value_or("?"));
     EXPECT_EQ(lastRequest["f"].text(), session.chanelid().value_or("?"));
 
-    ASSERT_EQ(picker->dataSource().size(), 4u);
+    ASSERT_EQ(picker->dataSource().size(), 7u);
     struct Row {
         const char* name;
         const char* coupons;
@@ -101,12 +105,15 @@ TEST_F(PyxCouponsVCTest, RowsShowTheCouponsAndOnlyUsableOnesCanBeChosen) {
         bool enabled;
     };
     const Row rows[] = {
-        {"新手券", "10元", "满50元可用", "通用券", true},
-        {"周末券", "5.5元", "满30元可用", "专用券", false},
-        {"满减券", "3元", "满20元可用", "通用券", true},
-        {"回归券", "1元", "满10元可用", "通用券", true},
+        {"新手券", "10元", "满50元可用", "通用券", true},  {"周末券", "5.5元", "满30元可用", "专用券", false},
+        {"满减券", "3元", "满20元可用", "通用券", true},   {"回归券", "1元", "满10元可用", "通用券", true},
+        {"超额券", "70元", "满10元可用", "通用券", false}, {"负额券", "", "满10元可用", "通用券", false},
+        {"巨额券", "5元", "满元可用", "通用券", false},
     };
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
+        // Row by row into sight (100 points each).
+        picker->tableView()->setContentOffset({0, i < 3 ? 0.0 : 100.0 * double(i - 2)});
+        picker->tableView()->layoutIfNeeded();
         sdk::PyxCouponsCell* row = cell(picker, i);
         ASSERT_TRUE(row) << i;
         EXPECT_EQ(text(row->nameL()), rows[i].name);
@@ -117,6 +124,8 @@ TEST_F(PyxCouponsVCTest, RowsShowTheCouponsAndOnlyUsableOnesCanBeChosen) {
         EXPECT_EQ(row->btn()->isEnabled(), rows[i].enabled) << i;
     }
 
+    picker->tableView()->setContentOffset({0, 0});
+    picker->tableView()->layoutIfNeeded();
     // The grey button of a coupon not usable now does nothing.
     driver->tap(*cell(picker, 1)->btn());
     driver->advance(1.0);

@@ -245,9 +245,9 @@ TEST_F(PyxNewPayVCTest, ChosenCouponsLowerTheAmountFromTheOrderEachTime) {
     offer(codes({1, 3, 4}), JsonValue("0.9"));
     auto page = open("6");
     ASSERT_TRUE(page);
-    sdk::PyxCouponsModel ten(coupon(JsonValue(41), JsonValue(5), JsonValue(10)));
-    page->chooseCoupon(ten);
-    EXPECT_EQ(page->couponsBtn()->currentTitle(), "满5减10");
+    sdk::PyxCouponsModel six(coupon(JsonValue(41), JsonValue(5), JsonValue(6)));
+    page->chooseCoupon(six);
+    EXPECT_EQ(page->couponsBtn()->currentTitle(), "满5减6");
     EXPECT_EQ(sdk::PendingOrder::shared().couponMoney, "0");
     EXPECT_EQ(sdk::PendingOrder::shared().realMoney, "0");
     EXPECT_EQ(sdk::PendingOrder::shared().cid, "41");
@@ -262,18 +262,115 @@ TEST_F(PyxNewPayVCTest, ChosenCouponsLowerTheAmountFromTheOrderEachTime) {
     EXPECT_EQ(text(page->realMoneyL()), "32平台币");
     tapMethod(page, 4);
     EXPECT_EQ(text(page->realMoneyL()), "3.5元");
-    page->chooseCoupon(ten);
+    page->chooseCoupon(six);
     EXPECT_EQ(text(page->realMoneyL()), "0元");
     EXPECT_EQ(text(page->discountL()), "");
 
-    // A coupon without a readable amount is not taken.
-    sdk::PyxCouponsModel unreadable(coupon(JsonValue("43"), JsonValue("5"), JsonValue("abc")));
-    page->chooseCoupon(unreadable);
-    EXPECT_EQ(sdk::PendingOrder::shared().cid, "41");
-    EXPECT_EQ(page->couponsBtn()->currentTitle(), "满5减10");
+    // A coupon that is no figure, or takes off more than the price, is not taken.
+    for (const JsonValue& off : {JsonValue("abc"), JsonValue(10), JsonValue("-50")}) {
+        sdk::PyxCouponsModel refused(coupon(JsonValue("43"), JsonValue("5"), off));
+        page->chooseCoupon(refused);
+        EXPECT_EQ(sdk::PendingOrder::shared().cid, "41");
+        EXPECT_EQ(page->couponsBtn()->currentTitle(), "满5减6");
+        EXPECT_TRUE(toasted(PyxNewPayVC::kBadAmount));
+        driver->advance(3.0);
+    }
 
     closePage();
     EXPECT_FALSE(sdk::PendingOrder::shared().cid);
+}
+
+TEST_F(PyxNewPayVCTest, ServerFiguresOutOfTheirRangeAreRefusedAndNothingIsSent) {
+    // What the method list and a coupon say, against what the page shows (web Alipay selected)
+    // and what the pay button sends by platform coins ("Ttbpaynew/ttbnew"): "b" the amount to
+    // pay in coins, "cid" the coupon.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, JsonValue>> list;
+        JsonValue couponOff; // absent: no coupon chosen
+        const char* real;    // shown; null: the list or the coupon is refused
+        const char* sent;    // "b" sent, in coins; null: nothing is sent
+        const char* balances = "（余额:1234平台币）（余额:56.50元）（余额:7.00元）";
+    };
+    const Row rows[] = {
+        {"discount 0.9", {{"discount", JsonValue("0.9")}}, JsonValue(), "54元", "540"},
+        {"discount 0 is none", {{"discount", JsonValue(0)}}, JsonValue(), "60元", "600"},
+        {"discount 1", {{"discount", JsonValue(1)}}, JsonValue(), "60元", "600"},
+        {"negative discount", {{"discount", JsonValue("-0.5")}}, JsonValue(), nullptr, nullptr},
+        {"discount above 1", {{"discount", JsonValue("1.5")}}, JsonValue(), nullptr, nullptr},
+        {"discount as exponent", {{"discount", JsonValue("9e-1")}}, JsonValue(), nullptr, nullptr},
+        {"discount not a figure", {{"discount", JsonValue("abc")}}, JsonValue(), nullptr, nullptr},
+        {"balance past any figure", {{"djq", JsonValue("1e400")}}, JsonValue(), nullptr, nullptr},
+        {"23-digit balance", {{"djq", JsonValue("12345678901234567890123")}}, JsonValue(), nullptr, nullptr},
+        {"negative balance", {{"ttb", JsonValue("-12.5")}}, JsonValue(), nullptr, nullptr},
+        {"coins in tenths", {{"ttb", JsonValue("12.5")}}, JsonValue(), nullptr, nullptr},
+        {"balances as figures",
+         {{"ttb", JsonValue(0)}, {"djq", JsonValue("30")}, {"xingbi", JsonValue(8.5)}},
+         JsonValue(),
+         "60元",
+         "600",
+         "（余额:0平台币）（余额:30.00元）（余额:8.50元）"},
+        {"coupon of 10.5", {}, JsonValue("10.5"), "49.5元", "495"},
+        {"coupon of the price", {}, JsonValue(60), "0元", "0"},
+        {"coupon above the price", {}, JsonValue(70), nullptr, "600"},
+        {"negative coupon", {}, JsonValue("-50"), nullptr, "600"},
+        {"coupon past any figure", {}, JsonValue("1e400"), nullptr, "600"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        JsonValue order{JsonValue::Object()};
+        order.set("name", kPayer);
+        order.set("methods", codes({2, 3}));
+        order.set("ttb", "1234");
+        order.set("djq", "56.5");
+        order.set("xingbi", 7);
+        for (const auto& [key, value] : row.list)
+            order.set(key, value);
+        ASSERT_TRUE(server.control("pay", order));
+        auto page = open("60");
+        ASSERT_TRUE(page);
+        const bool listRefused = row.couponOff.isPresent() ? false : row.real == nullptr;
+        EXPECT_EQ(toasted(PyxNewPayVC::kBadAmount), listRefused);
+        if (!listRefused) {
+            EXPECT_EQ(text(page->remainPtbL()) + text(page->remainDjqL()) + text(page->remainXinL()),
+                      row.balances);
+            EXPECT_EQ(page->payStyle(), 2u);
+        } else {
+            EXPECT_EQ(page->payStyle(), 0u);
+            EXPECT_FALSE(page->payBtn()->isEnabled());
+            for (host::Label* label : {page->remainPtbL(), page->remainDjqL(), page->remainXinL()})
+                EXPECT_EQ(label->text().find("inf"), std::string::npos);
+        }
+        if (row.couponOff.isPresent()) {
+            driver->advance(3.0);
+            sdk::PyxCouponsModel chosen(coupon(JsonValue(51), JsonValue(0), row.couponOff));
+            page->chooseCoupon(chosen);
+            EXPECT_EQ(toasted(PyxNewPayVC::kBadAmount), row.real == nullptr);
+            EXPECT_EQ(text(page->realMoneyL()), row.real ? row.real : "60元");
+        } else if (row.real) {
+            EXPECT_EQ(text(page->realMoneyL()), row.real);
+        }
+        tapMethod(page, 3);
+        const std::size_t before = server.log().size();
+        page->doPay();
+        driver->advance(0.5);
+        EXPECT_TRUE(sdktest::settleTransfers());
+        std::vector<JsonValue> sent;
+        const auto log = server.log();
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i]["path"].text() == "Ttbpaynew/ttbnew")
+                sent.push_back(log[i]["request"]);
+        if (!row.sent) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0]["b"].text(), row.sent);
+            EXPECT_EQ(sent[0]["p"].text(), "600");
+            EXPECT_EQ(sent[0]["cid"].isPresent(), row.couponOff.isPresent() && row.real != nullptr);
+        }
+        closePage();
+        driver->advance(3.0);
+    }
 }
 
 TEST_F(PyxNewPayVCTest, MarginsWidenOnlyBesideAHomeIndicatorInLandscape) {

@@ -11,7 +11,11 @@
 #include "host/ui/Button.h"
 #include "host/ui/Label.h"
 #include "host/ui/TableView.h"
+#include "TestPaths.h"
 #include "support/GoldenImage.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -192,6 +196,68 @@ TEST_F(PyxSuBillVCTest, AChoiceReplacesTheRowsAndTheTabsSignThem) {
     sdk::HttpSession::shared().waitForIdle(5);
     EXPECT_EQ(server.log().size(), before);
     EXPECT_EQ(page->flag(), 1);
+}
+
+TEST_F(PyxSuBillVCTest, EachRowShowsOneSignAndItsCurrencysDigits) {
+    // The demo's own movements carry their signs; the extra rows carry none, a sign against
+    // their tab, or no figure of the currency at all.
+    std::ifstream file(VOSTEL_SOURCE_DIR "/demo/tools/account_seed.json");
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    JsonValue seed;
+    ASSERT_TRUE(JsonValue::parse(bytes.str(), seed));
+    const JsonValue& demo = seed["bills"];
+    struct Case {
+        const char* currency;
+        void (sdk::PyxSuUserVC::*entry)();
+        const char* incomePath;
+        const char* spendingPath;
+        std::vector<JsonValue> extraIncome;
+        std::vector<std::string> income;
+        std::vector<std::string> spending;
+    };
+    const std::vector<Case> cases = {
+        {"ptb",
+         &sdk::PyxSuUserVC::goToPtbVc,
+         "Userexpand/getptblog",
+         "Userexpand/payptblog",
+         {JsonValue("60"), JsonValue(70), JsonValue("12.5"), JsonValue("-5")},
+         {"+600", "+680", "+60", "+70", "", "-5"},
+         {"-60"}},
+        {"vouchers",
+         &sdk::PyxSuUserVC::goToBillVc,
+         "Sdkhome/getdjqlog",
+         "Sdkhome/paydjqlog",
+         {JsonValue("12"), JsonValue(7.5), JsonValue("1e400"), JsonValue("inf"), JsonValue("abc"),
+          JsonValue("99999999999999999999999"), JsonValue("12.345"), JsonValue(""), JsonValue()},
+         {"+30.00", "+12.00", "+7.50", "", "", "", "", "", "", ""},
+         {"-10.00"}},
+        {"stars",
+         &sdk::PyxSuUserVC::goToStarsVc,
+         "Sdkhome/getstarcoinlog",
+         "Sdkhome/paystarcoinlog",
+         {JsonValue("+0"), JsonValue("0.5")},
+         {"+8.50", "+0.00", "+0.50"},
+         {"-1.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        std::vector<JsonValue> income = demo[c.incomePath].array();
+        ASSERT_FALSE(income.empty());
+        for (const JsonValue& money : c.extraIncome) {
+            JsonValue row = billRow("2026-12-16 10:00", "", "后台发放");
+            row.set("money", money);
+            income.push_back(row);
+        }
+        bills(c.incomePath, income);
+        bills(c.spendingPath, demo[c.spendingPath].array());
+        PyxSuBillVC* page = openBills(c.entry, c.incomePath);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(numbers(*page), c.income);
+        tapAndSettle([&] { driver->tap(page->twoBtn()); });
+        EXPECT_EQ(numbers(*page), c.spending);
+        closeCentre();
+    }
 }
 
 TEST_F(PyxSuBillVCTest, ARefusedNextPageAddsNothingAndIsAskedForAgain) {

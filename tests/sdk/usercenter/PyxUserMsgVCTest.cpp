@@ -58,8 +58,9 @@ protected:
         return nav ? dynamic_cast<PyxUserMsgVC*>(nav->viewControllers().back().get()) : nullptr;
     }
 
-    // A finger pulls the list up from its top; waits for the next page's reply.
-    JsonValue pullUp(PyxUserMsgVC& page, double seconds = 20.0) {
+    // A finger pulls the list up from its top; waits for the next page's reply (or, given a
+    // bound, for that long: to see that nothing is asked).
+    JsonValue pullUp(PyxUserMsgVC& page, double seconds = sdktest::kPatience) {
         host::TableView& table = page.tableView();
         table.setContentOffset({0, 0});
         driver->advance(0.1);
@@ -175,7 +176,7 @@ TEST_F(PyxUserMsgVCTest, OpeningMessagesMarksOnlyUnreadOnesAndLowersTheBadge) {
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->name, "消息1");
     EXPECT_TRUE(web->isShowSuperVc);
-    sdk::HttpSession::shared().waitForIdle(10);
+    EXPECT_TRUE(sdktest::settleTransfers());
     EXPECT_EQ(count(PyxUserMsgVC::kReadPath, before), 0u);
     profileNav()->pop(false);
     driver->advance(1.0);

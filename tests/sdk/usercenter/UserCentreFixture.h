@@ -62,7 +62,7 @@ protected:
     void TearDown() override {
         closeCentre();
         sdk::DovHelperBtn::destroyShared();
-        sdk::HttpSession::shared().waitForIdle(10);
+        sdk::HttpSession::shared().waitForIdle(sdktest::kPatience);
         driver.reset();
         sdk::ShareVale::sharedInstance().setUserName(std::nullopt);
         sdk::ShareVale::sharedInstance().isHideSuspend = false;
@@ -135,7 +135,8 @@ protected:
     }
 
     // The last logged request of `path` after `before`, once its reply was handled.
-    sdk::JsonValue settle(const std::string& path, std::size_t before = 0, double seconds = 20.0) {
+    sdk::JsonValue settle(const std::string& path, std::size_t before = 0,
+                          double seconds = sdktest::kPatience) {
         sdk::JsonValue found;
         sdktest::runUntil(
             [&] {
@@ -146,8 +147,7 @@ protected:
                 return found.isPresent();
             },
             seconds);
-        sdk::HttpSession::shared().waitForIdle(10);
-        host::MainQueue::main().drain();
+        EXPECT_TRUE(sdktest::settleTransfers()) << "the answer to " << path << " never came";
         host::MainQueue::main().drain();
         return found;
     }
