@@ -10,6 +10,7 @@
 #include "game/Vostel.h"
 #include "host/net/TransferThreads.h"
 #include "sdk/kits/HttpSession.h"
+#include "sdk/pay/PyxNewPayVC.h"
 
 const gx::Color4F AppDelegate::kClearColor(32.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 1.0f);
 
@@ -56,6 +57,9 @@ void AppDelegate::applicationWillEnd() {
 }
 
 void AppDelegate::applicationWillRestart() {
+    // The game that asked for a payment ends here: a pay centre with nothing paid yet closes,
+    // and the new game hears its cancel (UserSystemManager keeps it for the next purchase).
+    sdk::PyxNewPayVC::closeForRestart();
     sdk::HttpSession::cancelShared();
     host::TransferThreads::shared().cancelAll();
 }

@@ -208,6 +208,7 @@ void Vostel::purgeGame() {
     TamAudioManager::dropScriptHandlers();
     TamCameraManager::dropScriptHandlers();
     TamPushNotificationCenter::dropScriptHandlers();
+    UserSystemManager::getInstance()->dropScriptHandlers();
     stopRMINetwork();
     KelNetworkUtil::getInstance()->stopMonitoring();
     KelNetworkUtil::getInstance()->removeNetworkStatusEventListener();

@@ -643,7 +643,9 @@ Sprite* Label::getLetter(int letterIndex) {
     }
     if (!letter)
         return nullptr;
-    addChild(letter);
+    // Kept only once it is a child: a label at the tree's depth cap is refused its letters.
+    if (!tryAddChild(letter))
+        return nullptr;
     _letters[letterIndex] = letter;
     return letter;
 }

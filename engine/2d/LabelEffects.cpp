@@ -175,8 +175,11 @@ void Label::enableBold() {
 void Label::enableUnderline() {
     if (_underlineNode)
         return;
-    _underlineNode = DrawNode::create(2);
-    addChild(_underlineNode, 100000);
+    DrawNode* underline = DrawNode::create(2);
+    // Kept only once it is a child: the node is not retained otherwise.
+    if (!tryAddChild(underline, 100000))
+        return;
+    _underlineNode = underline;
     markDirty();
 }
 

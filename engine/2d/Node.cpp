@@ -225,6 +225,46 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildInternal(child, localZOrder, -1, name, false);
 }
 
+// The add's own holds keep the child to the frame's end when a handler took it away again.
+bool Node::tryAddChild(Node* child) {
+    if (!child)
+        return false;
+    addChild(child);
+    return isInTreeOf(child);
+}
+
+bool Node::tryAddChild(Node* child, int localZOrder) {
+    if (!child)
+        return false;
+    addChild(child, localZOrder);
+    return isInTreeOf(child);
+}
+
+bool Node::tryAddChild(Node* child, int localZOrder, int tag) {
+    if (!child)
+        return false;
+    addChild(child, localZOrder, tag);
+    return isInTreeOf(child);
+}
+
+bool Node::tryAddChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child)
+        return false;
+    addChild(child, localZOrder, name);
+    return isInTreeOf(child);
+}
+
+bool Node::isInTreeOf(const Node* child) const {
+    // A few levels at most: an override puts the child into a container of its own.
+    constexpr int kInnerLevels = 4;
+    int levels = 0;
+    for (const Node* above = child->_parent; above != nullptr && levels < kInnerLevels;
+         above = above->_parent, ++levels)
+        if (above == this)
+            return true;
+    return false;
+}
+
 bool Node::mayTakeChild(const Node* child, const char* call) const {
     if (!child) {
         log("%s: the child is null", call);

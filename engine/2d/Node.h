@@ -142,6 +142,14 @@ public:
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    // For the engine's own callers: addChild (an override's too), then whether the child is in
+    // this node's tree now. The add may refuse it (the depth cap, a loop, a second parent) and
+    // an enter handler may take it away again; a caller that keeps the child, or a record of
+    // it, keeps it only on true.
+    [[nodiscard]] bool tryAddChild(Node* child);
+    [[nodiscard]] bool tryAddChild(Node* child, int localZOrder);
+    [[nodiscard]] bool tryAddChild(Node* child, int localZOrder, int tag);
+    [[nodiscard]] bool tryAddChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
     // Hands each child that matches the name or path to the callback until it answers true.
@@ -444,6 +452,8 @@ protected:
     // A child that would make the tree deeper than SizeCaps::kTreeDepth is refused too, with an
     // error for the script whose call asked for it (base/ScriptRefusal.h).
     bool mayTakeChild(const Node* child, const char* call) const;
+    // Whether the child hangs below this node now (a child, or below an inner container).
+    bool isInTreeOf(const Node* child) const;
     // Whether this node may hold the node as a part beside its children (a stencil, a grid
     // target, a sub item, a layer, a scene): the walks that reach children reach parts too, so a
     // part is a level of the tree as a child is, and one that would make the tree deeper than

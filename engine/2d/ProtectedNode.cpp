@@ -77,6 +77,21 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->setCameraMask(_cameraMask, true);
 }
 
+bool ProtectedNode::tryAddProtectedChild(Node* child) {
+    return child != nullptr && tryAddProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+bool ProtectedNode::tryAddProtectedChild(Node* child, int localZOrder) {
+    return child != nullptr && tryAddProtectedChild(child, localZOrder, child->getTag());
+}
+
+bool ProtectedNode::tryAddProtectedChild(Node* child, int localZOrder, int tag) {
+    if (!child)
+        return false;
+    addProtectedChild(child, localZOrder, tag);
+    return child->getParent() == this && _protectedChildren.contains(child);
+}
+
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
     for (Node* child : _protectedChildren) {
         if (child && child->getTag() == tag)

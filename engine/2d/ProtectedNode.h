@@ -21,6 +21,11 @@ public:
     virtual void addProtectedChild(Node* child);
     virtual void addProtectedChild(Node* child, int localZOrder);
     virtual void addProtectedChild(Node* child, int localZOrder, int tag);
+    // For the engine's own callers, as Node::tryAddChild: whether the child is one of this
+    // node's protected children once the add returns.
+    [[nodiscard]] bool tryAddProtectedChild(Node* child);
+    [[nodiscard]] bool tryAddProtectedChild(Node* child, int localZOrder);
+    [[nodiscard]] bool tryAddProtectedChild(Node* child, int localZOrder, int tag);
     // The first protected child with the tag, or null.
     virtual Node* getProtectedChildByTag(int tag);
     virtual void removeProtectedChild(Node* child, bool cleanup = true);

@@ -182,12 +182,12 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
             ? Sprite::createWithTexture(_texture.get())
             : Sprite::createWithTexture(_texture.get(), Rect(0, 0, static_cast<float>(_pixelsWide) / scale,
                                                              static_cast<float>(_pixelsHigh) / scale));
-    if (!sprite) {
+    // A sprite refused as the texture's part (past the tree's depth cap) leaves nothing to draw.
+    if (!sprite || !setSprite(sprite)) {
         releaseGLObjects();
         _texture = nullptr;
         return false;
     }
-    setSprite(sprite);
     // GL's rows run bottom up.
     sprite->setFlippedY(true);
     sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);

@@ -40,8 +40,9 @@ Scene* Scene::createWithSize(const Size& size) {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    _defaultCamera = Camera::create();
-    addChild(_defaultCamera);
+    Camera* camera = Camera::create();
+    if (tryAddChild(camera))
+        _defaultCamera = camera;
     if (EventDispatcher* dispatcher = directorDispatcher()) {
         _projectionChangedListener = dispatcher->addCustomEventListener(
             Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
@@ -84,10 +85,9 @@ std::string Scene::getDescription() const {
 void Scene::removeAllChildrenWithCleanup(bool cleanup) {
     RefPtr<Camera> camera(_defaultCamera);
     Node::removeAllChildrenWithCleanup(cleanup);
-    if (camera && !camera->getParent()) {
-        addChild(camera.get());
+    // Kept only once it is a child again: the pointer does not retain it.
+    if (camera && !camera->getParent() && tryAddChild(camera.get()))
         _defaultCamera = camera.get();
-    }
 }
 
 void Scene::onChildDetached(Node* child) {

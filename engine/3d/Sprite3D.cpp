@@ -433,7 +433,9 @@ AttachNode* Sprite3D::getAttachNode(const std::string& boneName) {
     if (!bone)
         return nullptr;
     AttachNode* attach = AttachNode::create(bone);
-    addChild(attach);
+    // Recorded only once it is a child: the record does not retain it.
+    if (!tryAddChild(attach))
+        return nullptr;
     _attachments[boneName] = attach;
     return attach;
 }

@@ -29,6 +29,9 @@ struct Scheduler::UpdateEntry {
     int priority = 0;
     bool paused = false;
     bool markedForDeletion = false;
+    // Scheduled again during the pass that unscheduled its target: its turn is the next
+    // pass, so a target's update runs at most once a pass.
+    bool waitsForNextPass = false;
 };
 
 struct Scheduler::UpdateTargetEntry {
@@ -97,6 +100,12 @@ Scheduler::~Scheduler() {
     for (UpdateEntry* entry : _updateDeleteVector)
         delete entry;
     _updateDeleteVector.clear();
+    UpdateTargetEntry* gone = nullptr;
+    UpdateTargetEntry* nextGone = nullptr;
+    HASH_ITER(hh, _hashForUpdatesGone, gone, nextGone) {
+        HASH_DEL(_hashForUpdatesGone, gone);
+        delete gone;
+    }
 }
 
 void Scheduler::setTimeScale(float timeScale) {
@@ -251,6 +260,14 @@ void Scheduler::addUpdateTarget(UpdateEntry** list, UpdateEntry* entry, void* ta
     hashEntry->entry = entry;
     hashEntry->target = target;
     HASH_ADD_PTR(_hashForUpdates, target, hashEntry);
+    if (_updateHashLocked) {
+        UpdateTargetEntry* gone = nullptr;
+        HASH_FIND_PTR(_hashForUpdatesGone, &target, gone);
+        if (gone) {
+            entry->waitsForNextPass = true;
+            _updatesWaitingForNextPass.push_back(entry);
+        }
+    }
 }
 
 void Scheduler::priorityIn(UpdateEntry** list, const gxSchedulerFunc& callback, void* target, int priority,
@@ -312,15 +329,25 @@ void Scheduler::unscheduleUpdate(void* target) {
 
     UpdateEntry* entry = hashEntry->entry;
     DL_DELETE(*hashEntry->list, entry);
+    HASH_DEL(_hashForUpdates, hashEntry);
     if (_updateHashLocked) {
         // The running pass may still walk through it; it is freed at the end of update.
         entry->markedForDeletion = true;
         _updateDeleteVector.push_back(entry);
+        // The target's record moves aside for the pass: an update scheduled for it again
+        // meanwhile waits for the next pass.
+        UpdateTargetEntry* gone = nullptr;
+        HASH_FIND_PTR(_hashForUpdatesGone, &target, gone);
+        if (gone) {
+            delete hashEntry;
+        } else {
+            hashEntry->entry = nullptr;
+            HASH_ADD_PTR(_hashForUpdatesGone, target, hashEntry);
+        }
     } else {
         delete entry;
+        delete hashEntry;
     }
-    HASH_DEL(_hashForUpdates, hashEntry);
-    delete hashEntry;
 }
 
 // Removal of everything
@@ -466,7 +493,7 @@ void Scheduler::update(float dt) {
     for (UpdateEntry** list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
         for (UpdateEntry* entry = *list; entry;) {
             UpdateEntry* next = entry->next;
-            if (!entry->paused && !entry->markedForDeletion && entry->callback)
+            if (!entry->paused && !entry->markedForDeletion && !entry->waitsForNextPass && entry->callback)
                 entry->callback(dt);
             entry = next;
         }
@@ -494,6 +521,16 @@ void Scheduler::update(float dt) {
             removeTimerTarget(_currentTarget);
     }
 
+    // Still allocated here: one unscheduled again goes with the deletions below.
+    for (UpdateEntry* entry : _updatesWaitingForNextPass)
+        entry->waitsForNextPass = false;
+    _updatesWaitingForNextPass.clear();
+    UpdateTargetEntry* gone = nullptr;
+    UpdateTargetEntry* nextGone = nullptr;
+    HASH_ITER(hh, _hashForUpdatesGone, gone, nextGone) {
+        HASH_DEL(_hashForUpdatesGone, gone);
+        delete gone;
+    }
     // By index: a destroyed callback may unschedule further updates meanwhile.
     for (size_t i = 0; i < _updateDeleteVector.size(); ++i)
         delete _updateDeleteVector[i];

@@ -120,6 +120,10 @@ private:
     UpdateTargetEntry* _hashForUpdates = nullptr;
     // Updates unscheduled while the update hash is locked: freed at the end of the pass.
     std::vector<UpdateEntry*> _updateDeleteVector;
+    // The records of the targets whose update was unscheduled during the pass, and the
+    // updates scheduled for them again meanwhile, which wait for the next pass.
+    UpdateTargetEntry* _hashForUpdatesGone = nullptr;
+    std::vector<UpdateEntry*> _updatesWaitingForNextPass;
 
     TimerTargetEntry* _hashForTimers = nullptr;
     TimerTargetEntry* _currentTarget = nullptr;

@@ -272,7 +272,10 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
     tile->setPositionZ(float(getVertexZForPos(int(pos.x), int(pos.y))));
     tile->setOpacity(getOpacity());
     tile->setTag(int(cell));
-    Node::addChild(tile, int(cell), int(cell));
+    // Recorded only once it is a child (the tree's depth cap may refuse it): the record does not
+    // retain it, and the quad stays.
+    if (!tryAddChild(tile, int(cell), int(cell)))
+        return nullptr;
     _spriteContainer[int(cell)] = std::make_pair(tile, gid);
     // The sprite takes the quad's place.
     setCell(cell, 0);

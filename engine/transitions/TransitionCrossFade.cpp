@@ -70,7 +70,9 @@ void TransitionCrossFade::onEnter() {
     outTexture->getSprite()->runAction(Sequence::create(
         {FadeTo::create(_duration, 0),
          stepAction([](TransitionScene* transition) { transition->hideOutShowIn(); }), finishAction()}));
-    addChild(layer, 2, TransitionFade::FADE_LAYER_TAG);
+    // A layer the add refused would never end the transition.
+    if (!tryAddChild(layer, 2, TransitionFade::FADE_LAYER_TAG))
+        finish();
 }
 
 void TransitionCrossFade::onExit() {

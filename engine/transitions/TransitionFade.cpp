@@ -39,9 +39,12 @@ void TransitionFade::onEnter() {
 
     LayerColor* layer = LayerColor::create(_color);
     _inScene->setVisible(false);
-    addChild(layer, 2, FADE_LAYER_TAG);
-    Node* fade = getChildByTag(FADE_LAYER_TAG);
-    fade->runAction(
+    // A layer the add refused would never end the transition.
+    if (!tryAddChild(layer, 2, FADE_LAYER_TAG)) {
+        finish();
+        return;
+    }
+    layer->runAction(
         Sequence::create({FadeIn::create(_duration / 2),
                           stepAction([](TransitionScene* transition) { transition->hideOutShowIn(); }),
                           FadeOut::create(_duration / 2), finishAction()}));

@@ -99,7 +99,9 @@ void TransitionProgress::onEnter() {
         return;
     }
     node->runAction(Sequence::create(ProgressFromTo::create(_duration, _from, _to), finishAction()));
-    addChild(node, 2, PROGRESS_TIMER_TAG);
+    // A timer the add refused would never end the transition.
+    if (!tryAddChild(node, 2, PROGRESS_TIMER_TAG))
+        finish();
 }
 
 void TransitionProgress::onExit() {

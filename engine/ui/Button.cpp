@@ -345,14 +345,17 @@ void Button::showDisabledState() {
     pressed->setScale(1.0f);
 }
 
-void Button::ensureTitleLabel() {
+bool Button::ensureTitleLabel() {
     if (_titleRenderer)
-        return;
+        return true;
     Label* label = Label::create();
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    // Kept only once it is a protected child (the tree's depth cap may refuse it).
+    if (!tryAddProtectedChild(label, kButtonTitleZOrder, kButtonRendererTag))
+        return false;
     _titleRenderer.reset(label);
-    addProtectedChild(label, kButtonTitleZOrder, kButtonRendererTag);
     centreTitle();
+    return true;
 }
 
 void Button::centreTitle() {
@@ -363,7 +366,8 @@ void Button::centreTitle() {
 void Button::setTitleText(const std::string& text) {
     if (text == getTitleText())
         return;
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     _titleRenderer->setString(text);
     setTitleFontSize(static_cast<float>(_fontSize));
     refreshContentSize();
@@ -375,7 +379,8 @@ std::string Button::getTitleText() const {
 }
 
 void Button::setTitleColor(const Color3B& color) {
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     _titleRenderer->setTextColor(Color4B(color.r, color.g, color.b, 255));
 }
 
@@ -387,7 +392,8 @@ Color3B Button::getTitleColor() const {
 }
 
 void Button::setTitleFontSize(float size) {
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     _fontSize = static_cast<int>(size);
     switch (_fontType) {
     case FontType::SYSTEM:
@@ -406,7 +412,8 @@ void Button::setTitleFontSize(float size) {
 }
 
 void Button::setTitleFontName(const std::string& fontName) {
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     if (FileUtils::getInstance()->isFileExist(fontName)) {
         if (namesBitmapFont(fontName)) {
             _titleRenderer->setBMFontFilePath(fontName, Vec2(), 0.0f);
@@ -444,12 +451,14 @@ std::string Button::getTitleFontName() const {
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment) {
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     _titleRenderer->setAlignment(hAlignment, _titleRenderer->getVerticalAlignment());
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    ensureTitleLabel();
+    if (!ensureTitleLabel())
+        return;
     _titleRenderer->setAlignment(hAlignment, vAlignment);
 }
 

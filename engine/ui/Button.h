@@ -138,7 +138,8 @@ protected:
     void resetImage(State state);
     ResourceFileInfo fileInfo(State state) const;
     void refreshContentSize();
-    void ensureTitleLabel();
+    // False when the title cannot be made a protected child (the tree's depth cap).
+    [[nodiscard]] bool ensureTitleLabel();
     void centreTitle();
 
     StateImage _images[3];

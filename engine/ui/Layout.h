@@ -195,7 +195,8 @@ protected:
 
     // Gives a widget child the parameter kind the layout type needs.
     void supplyLayoutParameter(Node* child);
-    void addBackGroundImage();
+    // False when the image cannot be made a protected child (the tree's depth cap).
+    [[nodiscard]] bool addBackGroundImage();
     void fitBackGroundImage();
     void updateStencilShape();
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);

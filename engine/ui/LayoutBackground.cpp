@@ -47,7 +47,9 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
         _colorLayer->setContentSize(_contentSize);
         _colorLayer->setOpacity(_colorOpacity);
         _colorLayer->setColor(_color);
-        addProtectedChild(_colorLayer.get(), kColorLayerZOrder, kRendererTag);
+        // Kept only once it is a protected child (the tree's depth cap may refuse it).
+        if (!tryAddProtectedChild(_colorLayer.get(), kColorLayerZOrder, kRendererTag))
+            _colorLayer.reset();
         break;
     case BackGroundColorType::GRADIENT:
         _gradientLayer.reset(LayerGradient::create());
@@ -56,7 +58,8 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
         _gradientLayer->setStartColor(_startColor);
         _gradientLayer->setEndColor(_endColor);
         _gradientLayer->setVector(_colorVector);
-        addProtectedChild(_gradientLayer.get(), kColorLayerZOrder, kRendererTag);
+        if (!tryAddProtectedChild(_gradientLayer.get(), kColorLayerZOrder, kRendererTag))
+            _gradientLayer.reset();
         break;
     default:
         break;
@@ -92,11 +95,15 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
         _gradientLayer->setVector(vector);
 }
 
-void Layout::addBackGroundImage() {
+bool Layout::addBackGroundImage() {
     _backGroundImage.reset(Scale9Sprite::create());
     _backGroundImage->setScale9Enabled(false);
-    addProtectedChild(_backGroundImage.get(), kImageZOrder, kRendererTag);
+    if (!tryAddProtectedChild(_backGroundImage.get(), kImageZOrder, kRendererTag)) {
+        _backGroundImage.reset();
+        return false;
+    }
     _backGroundImage->setPosition(_contentSize.width / 2, _contentSize.height / 2);
+    return true;
 }
 
 // Centred; stretched to the layout as a nine-slice, else at the image's own size.
@@ -111,7 +118,8 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureSource sourc
     if (fileName.empty())
         return;
     if (!_backGroundImage) {
-        addBackGroundImage();
+        if (!addBackGroundImage())
+            return;
         _backGroundImage->setScale9Enabled(_backGroundScale9Enabled);
     }
     _backGroundImageFileName = fileName;
@@ -135,7 +143,8 @@ void Layout::setBackGroundImageScale9Enabled(bool enabled) {
         return;
     _backGroundScale9Enabled = enabled;
     if (!_backGroundImage) {
-        addBackGroundImage();
+        if (!addBackGroundImage())
+            return;
         setBackGroundImage(_backGroundImageFileName, _backGroundImageSource);
     }
     _backGroundImage->setScale9Enabled(enabled);

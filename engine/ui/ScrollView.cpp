@@ -345,13 +345,14 @@ void ScrollView::updateScrollBars() {
 void ScrollView::createScrollBars() {
     if (_direction != ScrollDirection::HORIZONTAL && !_verticalScrollBar) {
         _verticalScrollBar.reset(ScrollViewBar::create(this, ScrollDirection::VERTICAL));
-        if (_verticalScrollBar)
-            addProtectedChild(_verticalScrollBar.get(), kScrollBarZOrder);
+        // Kept only once it is a protected child (the tree's depth cap may refuse it).
+        if (_verticalScrollBar && !tryAddProtectedChild(_verticalScrollBar.get(), kScrollBarZOrder))
+            _verticalScrollBar.reset();
     }
     if (_direction != ScrollDirection::VERTICAL && !_horizontalScrollBar) {
         _horizontalScrollBar.reset(ScrollViewBar::create(this, ScrollDirection::HORIZONTAL));
-        if (_horizontalScrollBar)
-            addProtectedChild(_horizontalScrollBar.get(), kScrollBarZOrder);
+        if (_horizontalScrollBar && !tryAddProtectedChild(_horizontalScrollBar.get(), kScrollBarZOrder))
+            _horizontalScrollBar.reset();
     }
 }
 

@@ -75,9 +75,14 @@ bool FxEffect::initWithArchetype(const EffectArchetype* archetype) {
         return false;
     _archetype = archetype;
     _batchRenderer->clear();
-    _root = EmptyLayer::createFromArchetype(*archetype, this);
-    if (_root != nullptr) {
-        addChild(_root);
+    EmptyLayer* root = EmptyLayer::createFromArchetype(*archetype, this);
+    if (root != nullptr) {
+        // Kept only once it is a child: the pointer does not retain it.
+        if (!tryAddChild(root)) {
+            _batchRenderer->clear();
+            return false;
+        }
+        _root = root;
         _batchRenderer->forEach([](BatchBufferInterface* buffer) { buffer->prepare(); });
         _root->onTreeReady();
     }

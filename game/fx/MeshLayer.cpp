@@ -35,9 +35,10 @@ void MeshLayer::initWithArchetype(const LayerArchetype* archetype) {
     EmptyLayer::initWithArchetype(archetype);
     if (getModelArchetype() == nullptr)
         return;
-    _model = FxModelSprite::create(this);
-    if (_model != nullptr)
-        addChild(_model);
+    // Kept only once it is a child: the pointer does not retain it.
+    FxModelSprite* model = FxModelSprite::create(this);
+    if (model != nullptr && tryAddChild(model))
+        _model = model;
 }
 
 void MeshLayer::advance(float seconds, float /*frameRate*/) {

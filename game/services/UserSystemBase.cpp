@@ -12,6 +12,7 @@
 namespace {
 
 bool s_userSystemEcho = false;
+std::string s_resultOrder;
 
 } // namespace
 
@@ -142,14 +143,22 @@ void UserSystemBase::sendCallbackEvent(const std::string& name, const std::strin
     gx::__NotificationCenter::getInstance()->postNotification(name, gx::__String::create(json));
 }
 
-void UserSystemBase::sendPurchaseCallbackEvent(int code) {
+void UserSystemBase::sendPurchaseCallbackEvent(int code, const std::string& order) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     writer.Key("result");
     writer.Int(code);
     writer.EndObject();
+    // The observers run inside the post: the order is theirs to read until it returns.
+    const std::string outer = s_resultOrder;
+    s_resultOrder = order;
     sendCallbackEvent(kPurchaseCallback, std::string(buffer.GetString(), buffer.GetSize()));
+    s_resultOrder = outer;
+}
+
+const std::string& UserSystemBase::resultOrder() {
+    return s_resultOrder;
 }
 
 void UserSystemBase::showAlert(const std::string& message) {

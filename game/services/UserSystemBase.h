@@ -68,8 +68,12 @@ public:
     static void sendCallbackEvent(const std::string& name);
     // Posts it with the JSON text as its object.
     static void sendCallbackEvent(const std::string& name, const std::string& json);
-    // "US_PURCHASE_CALLBACK" with {"result": code}.
-    static void sendPurchaseCallbackEvent(int code);
+    // "US_PURCHASE_CALLBACK" with {"result": code}: the result of the game's order `order`
+    // ("orderId" of its purchase text; empty when unknown): the text the scripts hear is {"result": code};
+    // the order is told beside it, so that the manager hands the result to that order's handler.
+    static void sendPurchaseCallbackEvent(int code, const std::string& order = std::string());
+    // While a purchase result is posted: its order (empty when unknown or outside a post).
+    static const std::string& resultOrder();
     // A system alert titled "提示" with the message and the one button "确定".
     static void showAlert(const std::string& message);
 

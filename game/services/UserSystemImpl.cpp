@@ -217,19 +217,21 @@ void UserSystemImpl::onChannelRechargeResult(const host::Notification& notificat
     const long long* code = notification.info<long long>("error");
     if (code == nullptr)
         return;
+    const std::string* cpOrder = notification.info<std::string>("cpOrderId");
+    const std::string order = cpOrder ? *cpOrder : std::string();
     // The channel's and the game's order ids stay out of the log.
     switch (*code) {
     case 0:
         gx::logToSystem("oru>>>充值成功数据：%s", errorOf(notification).c_str());
-        sendPurchaseCallbackEvent(kPurchasePaid);
+        sendPurchaseCallbackEvent(kPurchasePaid, order);
         break;
     case -400:
         gx::logToSystem("oru>>>充值失败数据%s", errorOf(notification).c_str());
-        sendPurchaseCallbackEvent(kPurchaseFailed);
+        sendPurchaseCallbackEvent(kPurchaseFailed, order);
         break;
     case -401:
         gx::logToSystem("oru>>>充值取消");
-        sendPurchaseCallbackEvent(kPurchaseCancelled);
+        sendPurchaseCallbackEvent(kPurchaseCancelled, order);
         break;
     default:
         break;

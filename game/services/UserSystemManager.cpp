@@ -1,9 +1,11 @@
 #include "game/services/UserSystemManager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/Log.h"
 #include "base/NotificationCenter.h"
+#include "base/RefPtr.h"
 #include "base/String.h"
 #include "director/Director.h"
 #include "scripting/LuaEngine.h"
@@ -30,6 +32,12 @@ void callHandler(int handler, const std::string* text) {
     if (text != nullptr)
         stack->pushString(text->c_str(), static_cast<int>(text->size()));
     stack->executeFunctionByHandler(handler, text != nullptr ? 1 : 0);
+}
+
+// A handler kept for one call goes once it is called.
+void releaseHandler(int handler) {
+    if (handler != 0 && gx::LuaEngine::hasInstance())
+        gx::LuaEngine::getInstance()->removeScriptHandler(handler);
 }
 
 const std::string* textOf(gx::Ref* object) {
@@ -102,11 +110,38 @@ void UserSystemManager::registerExtraApiCallBack(int handler) {
 }
 
 void UserSystemManager::purchase(const std::string& json, int handler) {
-    replaceHandler(_purchaseHandler, handler);
-    if (UserSystemBase* impl = base()) {
-        std::unique_ptr<UserSystemMessage> message = UserSystemMessage::parse(json);
-        impl->purchase(message.get());
+    gx::RefPtr<UserSystemManager> hold(this);
+    // What the old game's purchases answered since the restart: the new game hears it here.
+    std::vector<std::string> unheard;
+    unheard.swap(_unheard);
+    for (const std::string& text : unheard)
+        callHandler(handler, &text);
+    UserSystemBase* impl = base();
+    if (impl == nullptr) {
+        releaseHandler(handler);
+        return;
     }
+    std::unique_ptr<UserSystemMessage> message = UserSystemMessage::parse(json);
+    Purchase placed;
+    placed.id = ++_lastPurchase;
+    placed.order = message ? message->payOrder().cpOrderId : std::string();
+    placed.handler = handler;
+    _purchases.push_back(placed);
+    // A refusal comes back inside this call: it is this purchase's, whatever its order says.
+    const unsigned outer = _placing;
+    _placing = placed.id;
+    impl->purchase(message.get());
+    _placing = outer;
+}
+
+void UserSystemManager::dropScriptHandlers() {
+    for (int* slot : {&_initHandler, &_loginHandler, &_logoutHandler, &_extraApiHandler})
+        *slot = 0;
+    for (Purchase& purchase : _purchases) {
+        purchase.handler = 0;
+        purchase.orphaned = true;
+    }
+    _unheard.clear();
 }
 
 void UserSystemManager::login() {
@@ -197,6 +232,37 @@ void UserSystemManager::extraAPICallback(gx::Ref* object) {
 }
 
 void UserSystemManager::purchaseCallback(gx::Ref* object) {
-    if (const std::string* text = textOf(object))
-        callHandler(_purchaseHandler, text);
+    const std::string* text = textOf(object);
+    if (text == nullptr)
+        return;
+    // The purchase placed at this moment, else the oldest of the result's order, else, for a
+    // result that names no order known, the oldest under way.
+    const std::string& order = UserSystemBase::resultOrder();
+    auto found = _purchases.end();
+    for (auto it = _purchases.begin(); it != _purchases.end(); ++it)
+        if (it->id == _placing) {
+            found = it;
+            break;
+        }
+    if (found == _purchases.end())
+        found = std::find_if(_purchases.begin(), _purchases.end(),
+                             [&](const Purchase& purchase) { return purchase.order == order; });
+    if (found == _purchases.end() && !_purchases.empty())
+        found = _purchases.begin();
+    if (found == _purchases.end()) {
+        gx::log("user system: a purchase result for no purchase under way");
+        return;
+    }
+    const Purchase answered = *found;
+    if (_placing == found->id)
+        _placing = 0;
+    _purchases.erase(found);
+    if (answered.orphaned) {
+        _unheard.push_back(*text);
+        return;
+    }
+    gx::RefPtr<UserSystemManager> hold(this);
+    const std::string copy = *text;
+    callHandler(answered.handler, &copy);
+    releaseHandler(answered.handler);
 }

@@ -29,8 +29,11 @@ ModelViewWidget* ModelViewWidget::create() {
 bool ModelViewWidget::init() {
     // The widget's own set-up (centre anchor, renderers) is left out on purpose: the
     // preview is placed by its lower left corner.
-    _contentNode = gx::Node::create();
-    addChild(_contentNode);
+    // Kept only once it is a child: the pointer does not retain it.
+    gx::Node* content = gx::Node::create();
+    if (!tryAddChild(content))
+        return false;
+    _contentNode = content;
     setTouchEnabled(true);
     return true;
 }

@@ -110,7 +110,9 @@ gx::AttachNode* SkinNode::getAttachNode(const std::string& boneName) {
     if (!bone)
         return nullptr;
     gx::SkinAttachNode* attach = gx::SkinAttachNode::create(bone);
-    addChild(attach);
+    // Recorded only once it is a child: the record does not retain it.
+    if (!tryAddChild(attach))
+        return nullptr;
     _attachments[boneName] = attach;
     return attach;
 }

@@ -91,11 +91,11 @@ void SPX_FrameNode::showFrame(const SPX_Frame* frame, SPX_Sprite* owner) {
                 _slotImages.emplace_back();
             }
             sprite = gx::Sprite::create(layout.imagePath, layout.clip);
-            if (sprite == nullptr)
+            // Kept only once it is a child: the slot does not retain it.
+            if (sprite == nullptr || !tryAddChild(sprite))
                 continue;
             _tileSprites[i] = sprite;
             _slotImages[i] = layout.imagePath;
-            addChild(sprite);
         }
         applyEffects(sprite);
         sprite->setAnchorPoint(gx::Vec2(0.5f, 0.5f));

@@ -154,6 +154,12 @@ void PyxNewPayVC::closeForRestart() {
     std::shared_ptr<PyxNewPayVC> page = current();
     if (!page || page->isPaymentUnderWay())
         return;
+    // A page still on its way up cannot be closed yet: it closes once it is shown.
+    host::NavigationController* nav = page->navigationController();
+    if (nav && nav->isBeingPresented()) {
+        page->_closeWhenShown = true;
+        return;
+    }
     host::SystemLog::write("pay centre: closed by a soft restart before anything was paid");
     DovMessage::showMessage(std::string(kCancelled));
     page->popAction();
@@ -339,6 +345,14 @@ void PyxNewPayVC::viewDidLayoutSubviews() {
     const double typeTop = 10 + kInfoHeight + 16;
     _typeView->setFrame({typeLeft, typeTop, bounds.width - 2 * typeLeft, y + 15 + 44});
     _scrollView->setContentSize({bounds.width, typeTop + y + 15 + 44 + 20});
+}
+
+void PyxNewPayVC::viewDidAppear(bool animated) {
+    PyxBaseVC::viewDidAppear(animated);
+    if (_closeWhenShown) {
+        _closeWhenShown = false;
+        closeForRestart();
+    }
 }
 
 void PyxNewPayVC::viewDidLoad() {

@@ -166,6 +166,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     struct MethodRow;
@@ -208,6 +209,8 @@ private:
     float _discount = 1.0f;
     DecimalNumber _discountFactor = *DecimalNumber::parse("1");
     bool _amountsRefused = false;
+    // A soft restart came while the page was on its way up.
+    bool _closeWhenShown = false;
     bool _isAlipayTwo = false;
     bool _isWxpayTwo = false;
 

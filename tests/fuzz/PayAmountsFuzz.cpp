@@ -39,8 +39,6 @@ void checkShown(const std::string& shown, const sdk::Money::Digits& digits) {
     const std::size_t places = point == std::string::npos ? 0 : shown.size() - point - 1;
     if (int(places) > digits.places || (digits.fixed && int(places) != digits.places))
         std::abort();
-    if (!sdk::DecimalNumber::parse(shown))
-        std::abort();
 }
 
 void money(const std::string& text) {

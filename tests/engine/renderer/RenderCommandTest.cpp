@@ -1,5 +1,7 @@
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -302,6 +303,77 @@ TEST_F(SchedulerTest, UpdateUnscheduledByAnEarlierCallbackIsSkippedAndTheWalkGoe
     scheduler->update(0.1f);
     scheduler->update(0.1f);
     EXPECT_EQ(order, std::vector<std::string>({"a", "c", "a", "c"}));
+}
+
+// Unscheduling and scheduling again from inside the pass (as a script re-registering its
+// handler does) once put the new entry after the walk's saved successor: two targets doing it
+// leapfrogged for ever, and one ran twice a frame.
+TEST_F(SchedulerTest, UpdateScheduledAgainDuringThePassWaitsForTheNextFrame) {
+    struct Case {
+        const char* name;
+        int targets;
+        int priority;
+    };
+    for (const Case& c : {Case{"one target", 1, 0}, Case{"two targets", 2, 0},
+                          Case{"two targets, priority list", 2, 3}, Case{"three targets", 3, -2}}) {
+        SCOPED_TRACE(c.name);
+        auto* s = new Scheduler();
+        std::vector<int> targets(static_cast<size_t>(c.targets));
+        std::vector<int> runs(targets.size(), 0);
+        std::function<void(size_t)> reRegister = [&](size_t i) {
+            s->schedulePerFrame(
+                [&, i](float) {
+                    // Bounded: a leapfrog would otherwise never end the pass.
+                    if (++runs[i] > 100)
+                        return;
+                    s->unscheduleUpdate(&targets[i]);
+                    reRegister(i);
+                },
+                &targets[i], c.priority, false);
+        };
+        for (size_t i = 0; i < targets.size(); ++i)
+            reRegister(i);
+        // One that stays put after them: the walk's saved successor.
+        int plain = 0;
+        int plainRuns = 0;
+        s->schedulePerFrame([&](float) { ++plainRuns; }, &plain, c.priority, false);
+        for (int frame = 1; frame <= 3; ++frame) {
+            s->update(0.1f);
+            for (size_t i = 0; i < targets.size(); ++i)
+                EXPECT_EQ(runs[i], frame) << "target " << i;
+            EXPECT_EQ(plainRuns, frame);
+        }
+        s->release();
+    }
+}
+
+TEST_F(SchedulerTest, UpdateOfAnotherTargetScheduledAgainBeforeItsTurnWaitsToo) {
+    std::vector<std::string> order;
+    std::function<void(float)> b = [&](float) { order.push_back("b"); };
+    bool once = false;
+    scheduler->schedulePerFrame(
+        [&](float) {
+            order.push_back("a");
+            if (std::exchange(once, true))
+                return;
+            scheduler->unscheduleUpdate(&targetB);
+            scheduler->schedulePerFrame(b, &targetB, 0, false);
+        },
+        &targetA, 0, false);
+    scheduler->schedulePerFrame(b, &targetB, 0, false);
+    scheduler->schedulePerFrame([&](float) { order.push_back("c"); }, &targetC, 0, false);
+    scheduler->update(0.1f);
+    EXPECT_EQ(order, std::vector<std::string>({"a", "c"}));
+    order.clear();
+    scheduler->update(0.1f);
+    EXPECT_EQ(order, std::vector<std::string>({"a", "c", "b"}));
+    // Unscheduled outside a pass, a target's update is scheduled again at once.
+    order.clear();
+    scheduler->unscheduleUpdate(&targetC);
+    scheduler->schedulePerFrame([&](float) { order.push_back("c2"); }, &targetC, 0, false);
+    scheduler->unscheduleUpdate(&targetA);
+    scheduler->update(0.1f);
+    EXPECT_EQ(order, std::vector<std::string>({"b", "c2"}));
 }
 
 TEST_F(SchedulerTest, UpdateInsertedRightAfterTheRunningOneWaitsForTheNextFrame) {

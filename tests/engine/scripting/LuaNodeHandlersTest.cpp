@@ -8,6 +8,7 @@
 #include "event/EventKeyboard.h"
 #include "event/EventTouch.h"
 #include "event/Touch.h"
+#include "scheduler/Scheduler.h"
 #include "scripting/LuaBinding.h"
 
 namespace gxtest {
@@ -188,6 +189,28 @@ TEST_F(LuaNodeHandlersTest, TablesAndNumberFormsAndUpdateHandler) {
     node->unscheduleUpdate();
     node->update(0.5f);
     EXPECT_EQ(calls(), "tick 0.5");
+}
+
+// Two running nodes that register their update handler anew from inside it: each runs once a
+// frame, and the pass ends (they once leapfrogged each other without end).
+TEST_F(LuaNodeHandlersTest, UpdateHandlersRegisteredAnewFromInsideRunOnceAFrame) {
+    run("root = gx.Node:create()\n"
+        "local function again(node, name)\n"
+        "  local function tick()\n"
+        "    record(name)\n"
+        "    if #calls < 50 then node:scheduleUpdateWithPriorityLua(tick, 0) end\n"
+        "  end\n"
+        "  node:scheduleUpdateWithPriorityLua(tick, 0)\n"
+        "end\n"
+        "a = gx.Node:create(); b = gx.Node:create(); c = gx.Node:create()\n"
+        "root:addChild(a); root:addChild(b); root:addChild(c)\n"
+        "again(a, 'a'); again(b, 'b')\n"
+        "c:scheduleUpdateWithPriorityLua(function() record('c') end, 0)");
+    runScene("root");
+    director->getScheduler()->update(0.1f);
+    EXPECT_EQ(calls(), "a|b|c");
+    director->getScheduler()->update(0.1f);
+    EXPECT_EQ(calls(), "c|a|b");
 }
 
 TEST_F(LuaNodeHandlersTest, ErrorTexts) {

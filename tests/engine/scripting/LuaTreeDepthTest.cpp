@@ -111,4 +111,36 @@ TEST_F(LuaTreeDepthTest, AChainStopsAtTheCapAndTheTreeThatStandsWalksAndGoes) {
     }
 }
 
+// A node at the last level the cap allows makes children of its own later (a label's letters
+// and underline, a layout's background): the cap refuses each with an error for the script,
+// and the node keeps no pointer to what it was refused, so the frames that draw it read
+// nothing freed.
+TEST_F(LuaTreeDepthTest, AChildTheEngineAddsPastTheCapLeavesNothingBehind) {
+    run("root = gx.Node:create(); scene:addChild(root)\n"
+        "grow(kinds.node, root, " +
+        std::to_string(gx::SizeCaps::kTreeDepth - 3) +
+        ")\n"
+        "tail = root; while tail:getChildrenCount() > 0 do tail = tail:getChildren()[1] end\n"
+        "label = gx.Label:createWithTTF('abc', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 20)\n"
+        "tail:addChild(label)\n"
+        "layout = gxui.Layout:create(); tail:addChild(layout)");
+    ASSERT_EQ(eval("return label:getParent() == tail and layout:getParent() == tail"), "true");
+    for (const char* call :
+         {"label:enableUnderline()", "label:enableStrikethrough()", "label:getLetter(1)",
+          "layout:setBackGroundImage('sprites/any.png')", "layout:setBackGroundColorType(1)",
+          "layout:setBackGroundColorType(2)", "layout:setBackGroundImageScale9Enabled(true)"}) {
+        SCOPED_TRACE(call);
+        const std::string message = eval(std::string("local ok, message = pcall(function() ") + call +
+                                         " end)\n"
+                                         "return ok and 'no error' or tostring(message)");
+        EXPECT_NE(message.find("(SizeCaps::kTreeDepth)"), std::string::npos) << message;
+        EXPECT_EQ(eval("return label:getChildrenCount() + #layout:getProtectedChildren()"), "0");
+        // Drawn after the pool freed what was refused.
+        step();
+        step();
+    }
+    run("root:removeFromParent(); root = nil; tail = nil; label = nil; layout = nil; collectgarbage()");
+    step();
+}
+
 } // namespace gxtest

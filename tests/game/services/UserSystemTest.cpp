@@ -211,6 +211,58 @@ TEST_F(UserSystemTest, PayResultsMapToPurchaseCodes) {
     EXPECT_EQ(sdk.payments().back().first.goodsId, "");
 }
 
+TEST_F(UserSystemTest, EachPurchaseHearsItsOwnResultAcrossASoftRestart) {
+    launch();
+    // The channel's answer to an order: code 5 is no answer yet, the order stays under way.
+    auto answerNext = [&](int code) {
+        host::ChannelSdk::Answers answers = sdk.answers();
+        answers.payError = code;
+        sdk.setAnswers(answers);
+    };
+    auto buy = [&](const std::string& order) {
+        run("UserSystemManager:getInstance():purchase([[{\"orderId\": \"" + order +
+            "\"}]], function(text) calls[#calls + 1] = '" + order + " ' .. cjson.decode(text).result end)");
+    };
+    auto result = [&](const std::string& order, long long error) {
+        center.post(host::Notification{
+            host::ChannelSdk::kPayResultNotification,
+            {},
+            {{"error", error}, {"orderId", std::string("ch-") + order}, {"cpOrderId", order}}});
+    };
+    calls();
+    answerNext(5);
+    buy("first");
+    EXPECT_EQ(manager->purchasesUnderWay(), 1u);
+    // A second purchase refused at once hears its refusal; the first keeps its handler.
+    answerNext(-400);
+    buy("second");
+    EXPECT_EQ(calls(), "second -1");
+    EXPECT_EQ(manager->purchasesUnderWay(), 1u);
+    result("first", 0);
+    EXPECT_EQ(calls(), "first 1");
+    EXPECT_EQ(manager->purchasesUnderWay(), 0u);
+
+    // Two under way answer in either order, each to its own handler.
+    answerNext(5);
+    buy("third");
+    buy("fourth");
+    result("fourth", -401);
+    result("third", -400);
+    EXPECT_EQ(calls(), "fourth -2|third -1");
+
+    // Across a soft restart: the old game's handler goes with its state; the result that comes
+    // meanwhile reaches the new game with its next purchase handler, before that purchase's own.
+    buy("fifth");
+    manager->dropScriptHandlers();
+    result("fifth", 0);
+    EXPECT_EQ(calls(), "");
+    buy("sixth");
+    EXPECT_EQ(calls(), "sixth 1");
+    result("sixth", -401);
+    EXPECT_EQ(calls(), "sixth -2");
+    EXPECT_EQ(manager->purchasesUnderWay(), 0u);
+}
+
 TEST_F(UserSystemTest, ExtraApiTypesReportRolesCheckLoginsAndTrackEvents) {
     launch();
     const std::string role =

@@ -238,6 +238,17 @@ TEST_F(PayOrdersTest, ASoftRestartClosesAnUnpaidPageAsACancelAndLeavesAPaymentUn
     EXPECT_TRUE(successes.empty());
     driver->advance(3.0);
 
+    // A page still on its way up closes once it is up.
+    failures.clear();
+    request("6");
+    ASSERT_TRUE(PyxNewPayVC::current());
+    PyxNewPayVC::closeForRestart();
+    driver->advance(1.0);
+    EXPECT_FALSE(PyxNewPayVC::current());
+    EXPECT_EQ(failures, (std::vector<std::vector<std::string>>{{"取消充值", "1", "6"}}));
+    EXPECT_TRUE(sdktest::settleTransfers());
+    driver->advance(3.0);
+
     // An order on its way: the page stays, and the order hears its answer.
     failures.clear();
     page = open("6");

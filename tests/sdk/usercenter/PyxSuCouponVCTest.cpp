@@ -163,6 +163,41 @@ TEST_F(PyxSuCouponVCTest, ARefusedListKeepsItsRowsAndTheTableMakesRoomForAHomeIn
     EXPECT_EQ(page->dataSource().size(), 1u);
 }
 
+TEST_F(PyxSuCouponVCTest, CouponRowsShowTheirFiguresInYuanOrNone) {
+    struct Row {
+        JsonValue off;
+        JsonValue least;
+        const char* money;   // the centre's amount
+        const char* man;     // the centre's least order
+        const char* myMoney; // my coupons' amount
+        const char* myShow;  // my coupons' "满..减.."
+    };
+    const Row rows[] = {
+        {JsonValue("10"), JsonValue("100"), "10", "满100元可用", "¥10", "满100减10"},
+        {JsonValue(5.5), JsonValue("30.00"), "5.5", "满30元可用", "¥5.5", "满30减5.5"},
+        {JsonValue("1e400"), JsonValue("100"), "", "满100元可用", "¥", "满100减"},
+        {JsonValue("-50"), JsonValue("inf"), "", "满元可用", "¥", "满减"},
+        {JsonValue("12345678901234567890123"), JsonValue(), "", "满元可用", "¥", "满减"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.off.toJson());
+        JsonValue record{JsonValue::Object()};
+        record.set("coupon_money", row.off);
+        record.set("pay_money", row.least);
+        auto model = std::make_shared<sdk::PyxSuCouponModel>(record);
+        auto centre = std::make_shared<sdk::PyxSuCouponCell>();
+        centre->buildNib();
+        centre->setModel(model);
+        EXPECT_EQ(centre->moneyL()->text(), row.money);
+        EXPECT_EQ(centre->manL()->text(), row.man);
+        auto mine = std::make_shared<sdk::PyxSuMyCouponCell>();
+        mine->buildNib();
+        mine->setModel(model);
+        EXPECT_EQ(mine->moneyL()->text(), row.myMoney);
+        EXPECT_EQ(mine->showL()->text(), row.myShow);
+    }
+}
+
 TEST_F(PyxSuCouponVCTest, MyCouponsSwitchSegmentsOnceAndShowTheirBackgrounds) {
     myCoupons({coupon(1, "10", "100", true), coupon(2, "5", "50", true)}, {coupon(3, "30", "300", true)});
     PyxSuCouponVC* centrePage = openCentrePage();
