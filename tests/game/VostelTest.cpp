@@ -294,6 +294,36 @@ TEST_F(VostelTest, ARestartInPlaceLeavesTheServicesListenersRemoved) {
     EXPECT_EQ(heardEvents(), "");
 }
 
+// A script that asks for a soft restart, or a restart, and then steps the Director's loop itself
+// outside a frame (as the entry module runs before the first one): the loop serves neither while
+// the script's call is on the stack (a purge would close its state under it); the next pass,
+// once the script has returned, does.
+TEST_F(VostelTest, APurgeOrRestartAskedInsideAScriptCallRunsAfterItReturns) {
+    for (const char* ask : {"kel.Vostel:getInstance():purgeGame()", "gx.Director:getInstance():restart()"}) {
+        SCOPED_TRACE(ask);
+        writeBytes(bundlePath() + "PelvarnS_arm64",
+                   package({{"Main", std::string("runs = (runs or 0) + 1\n") + ask +
+                                         "\n"
+                                         "gx.Director:getInstance():mainLoop()\n"
+                                         "LuaLog('after the loop', runs)"}}));
+        std::string output;
+        runCaptured(output);
+        EXPECT_NE(output.find("[lua-log] after the loop 1"), std::string::npos) << output;
+        EXPECT_EQ(countOf(output, "******** VosTel run **********"), 1u) << output;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        gx::Director::getInstance()->mainLoop();
+        output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        // The soft restart runs the game again on a fresh state; the restart keeps the state.
+        const bool soft = std::string(ask).find("purgeGame") != std::string::npos;
+        EXPECT_EQ(countOf(output, "******** VosTel run **********"), soft ? 1u : 0u) << output;
+        // What the new run asked for again is left to a pass outside it.
+        gx::Director::getInstance()->runPurification([] {});
+        gx::Director::getInstance()->mainLoop();
+        director = gx::Director::getInstance();
+    }
+}
+
 // A script gives the Director another scheduler and steps the old one on: the network's poll
 // stays on the scheduler it was put on and is taken off there when the network stops.
 TEST_F(VostelTest, TheNetworkPollIsTakenOffTheSchedulerItWasPutOn) {
