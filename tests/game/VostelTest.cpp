@@ -1,6 +1,9 @@
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <lua.hpp>
+#include <unistd.h>
 
 #include "GameTestSupport.h"
 #include "audio/AudioEngine.h"
@@ -9,6 +12,7 @@
 #include "base/ScriptEngineHolder.h"
 #include "event/EventDispatcher.h"
 #include "game/ScriptPackageStore.h"
+#include "game/rmi/CLuaSessionManager.h"
 #include "game/rmi/RMIPollTarget.h"
 #include "game/Vostel.h"
 #include "game/services/TamAudioManager.h"
@@ -20,6 +24,7 @@
 #include "scripting/ScriptRefMaps.h"
 #include "base/RefPtr.h"
 #include "scheduler/Scheduler.h"
+#include "support/LoopbackListener.h"
 
 namespace gametest {
 namespace {
@@ -322,6 +327,56 @@ TEST_F(VostelTest, APurgeOrRestartAskedInsideAScriptCallRunsAfterItReturns) {
         gx::Director::getInstance()->mainLoop();
         director = gx::Director::getInstance();
     }
+}
+
+// A session connects after each kind of restart: the frames poll the network again after a
+// restart in place (which keeps the run's state and its Director), as after a soft restart
+// (whose new run sets the network up on its new Director).
+TEST_F(VostelTest, SessionsConnectAfterEachKindOfRestart) {
+    int ports[3] = {};
+    int listeners[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        listeners[i] = testsupport::listenOnLoopback(&ports[i]);
+        ASSERT_GE(listeners[i], 0);
+    }
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Main", "events = {}\n"
+                                 "function connect(id, port)\n"
+                                 "  CLuaSessionManager:getInstance():createSession(function(session, event)\n"
+                                 "    events[#events + 1] = session .. ':' .. event\n"
+                                 "  end, id, '127.0.0.1:' .. port)\n"
+                                 "end"}}));
+    std::string output;
+    runCaptured(output);
+    // Frames as the program runs them, until the session's connect event is in.
+    auto connects = [this, &ports](int id) {
+        gx::LuaEngine::getInstance()->executeString(
+            ("connect(" + std::to_string(id) + ", " + std::to_string(ports[id - 1]) + ")").c_str());
+        const std::string event = std::to_string(id) + ":1";
+        for (int frame = 0; frame < 1000; ++frame) {
+            gx::Director::getInstance()->mainLoop();
+            lua_State* L = state();
+            luaL_dostring(L, "return table.concat(events, ' ')");
+            const std::string events = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_settop(L, 0);
+            if (events.find(event) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    EXPECT_TRUE(connects(1)) << "before any restart";
+    // Events flow as in the program, which has a view to draw on.
+    director->getEventDispatcher()->setEnabled(true);
+    director->restart();
+    director->mainLoop();
+    EXPECT_TRUE(connects(2)) << "after a restart in place";
+    softRestart();
+    EXPECT_TRUE(connects(3)) << "after a soft restart";
+    CLuaSessionManager::destroyInstance();
+    gx::Director::getInstance()->mainLoop();
+    for (int listener : listeners)
+        ::close(listener);
 }
 
 // A script gives the Director another scheduler and steps the old one on: the network's poll
