@@ -73,6 +73,9 @@ protected:
     TrackedRef<Action> _outer;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+    // How many action managers list it, whichever: an action runs on one node at a time, so
+    // one listed anywhere is started nowhere else.
+    std::uint32_t _listings = 0;
     // Last, beside the fields of the subclasses that each step reads too. Read by every step,
     // so a plain pointer: the manager holds the node while it steps the action. It is null or
     // the original target (code that sets it itself sets it to null only).

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "actions/Action.h"
 #include "base/FramePass.h"
@@ -34,6 +35,16 @@ Action* actionAt(const ActionTargetEntry* entry, ssize_t index) {
 
 } // namespace
 
+// Before the entry's list lets go of its actions.
+void ActionManager::unlistAll(ActionTargetEntry* entry) {
+    if (!entry->actions)
+        return;
+    for (ssize_t i = 0; i < entry->actions->count; ++i)
+        --actionAt(entry, i)->_listings;
+}
+
+namespace {} // namespace
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
@@ -50,18 +61,24 @@ ActionTargetEntry* ActionManager::findEntry(const Node* target) const {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target)
         return;
-    // An action steps one node at a time: one still listed, under this node or another, or
+    // An action steps one node at a time: one still listed, by any manager under any node, or
     // stepped inside another action that runs, is not started again (the other node would be
     // left with an action that writes into this one, and that goes on after this node is
     // gone). One stopped from outside has no target but stays listed under its original one
     // until the next update.
-    if (isListed(action, action->getTarget()) || isListed(action, action->getOriginalTarget()) ||
-        runsInsideAnother(action)) {
+    if (action->_listings != 0 || runsInsideAnother(action)) {
         log("ActionManager: the action runs on a node already; run a clone on another");
         return;
     }
     ActionTargetEntry* entry = findEntry(target);
     if (!entry) {
+        // The entry holds the node: refused where the node holds this manager (as its user
+        // object, say), or neither would ever go.
+        if (holdWouldCloseLoop(this, target)) {
+            log("ActionManager::addAction: the node holds this action manager; an action of it "
+                "run here would keep both for good");
+            return;
+        }
         entry = static_cast<ActionTargetEntry*>(std::calloc(1, sizeof(ActionTargetEntry)));
         if (!entry)
             std::exit(-1);
@@ -75,18 +92,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     else if (entry->actions->count == static_cast<ssize_t>(entry->actions->capacity))
         refArrayDoubleCapacity(entry->actions);
     refArrayAppend(entry->actions, action);
+    ++action->_listings;
     action->startWithTarget(target);
     action->_outer.reset();
 }
 
-bool ActionManager::isListed(const Action* action, const Node* target) const {
-    const ActionTargetEntry* entry = target ? findEntry(target) : nullptr;
-    return entry && entry->actions && refArrayContains(entry->actions, action);
+void ActionManager::listHolds(std::vector<const Ref*>& holds) const {
+    for (ActionTargetEntry* entry = _targets; entry; entry = static_cast<ActionTargetEntry*>(entry->hh.next))
+        holds.push_back(entry->target);
 }
 
 bool ActionManager::runsInsideAnother(const Action* action) const {
     // Up the chain of outer actions, each still started on a live node: the outermost runs
-    // while a manager (this one, or its node's) lists it. An outer action left long ago may
+    // while a manager, whichever, lists it. An outer action left long ago may
     // record one it holds now, so the chain is followed a bounded number of steps.
     constexpr int kDeepest = 1000;
     const Action* outermost = action;
@@ -100,10 +118,7 @@ bool ActionManager::runsInsideAnother(const Action* action) const {
     }
     if (outermost == action)
         return false;
-    Node* node = outermost->getOriginalTarget();
-    const ActionManager* nodeManager = node ? node->getActionManager() : nullptr;
-    return isListed(outermost, node) ||
-           (nodeManager && nodeManager != this && nodeManager->isListed(outermost, node));
+    return outermost->_listings != 0;
 }
 
 void ActionManager::removeActionAtIndex(ssize_t index, ActionTargetEntry* entry) {
@@ -113,6 +128,7 @@ void ActionManager::removeActionAtIndex(ssize_t index, ActionTargetEntry* entry)
         entry->currentAction->retain();
         entry->currentActionSalvaged = true;
     }
+    --action->_listings;
     refArrayRemoveAt(entry->actions, index, true);
     // A running pass goes on with the action that moved into the freed place.
     if (entry->actionIndex >= index)
@@ -126,6 +142,7 @@ void ActionManager::removeActionAtIndex(ssize_t index, ActionTargetEntry* entry)
 }
 
 void ActionManager::deleteEntry(ActionTargetEntry* entry) {
+    unlistAll(entry);
     refArrayFree(&entry->actions);
     // Out of the table before the node goes: its destructor asks the manager again.
     HASH_DEL(_targets, entry);
@@ -153,6 +170,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         entry->currentAction->retain();
         entry->currentActionSalvaged = true;
     }
+    unlistAll(entry);
     refArrayRemoveAll(entry->actions);
     if (_currentTarget == entry)
         _currentTargetSalvaged = true;

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 #include "2d/Node.h"
 #include "base/BindingAnnotations.h"
 #include "base/Ref.h"
@@ -48,11 +50,15 @@ public:
     GX_FRAME_STEP(Actions) virtual void update(float dt);
 
 protected:
+    // The nodes its entries hold: a node that holds the manager (its user object) closes a loop.
+    void listHolds(std::vector<const Ref*>& holds) const override;
+
     ActionTargetEntry* findEntry(const Node* target) const;
-    bool isListed(const Action* action, const Node* target) const;
     // Whether an outer action that runs steps the action (a sequence's, a repeat's...).
     bool runsInsideAnother(const Action* action) const;
     void removeActionAtIndex(ssize_t index, ActionTargetEntry* entry);
+    // Tells each action of the entry that this manager lists it no more.
+    static void unlistAll(ActionTargetEntry* entry);
     void deleteEntry(ActionTargetEntry* entry);
     // Removes the actions of the entry that match, walking once over the count at the start.
     template <class Match> void removeMatching(ActionTargetEntry* entry, bool onlyFirst, Match match);

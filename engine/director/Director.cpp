@@ -1,7 +1,9 @@
 #include "director/Director.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "actions/ActionManager.h"
@@ -139,6 +141,7 @@ bool Director::init() {
 
     _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
     _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
+    noteActionManagerUsed(_actionManager.get());
     // Actions step before every other per-frame update.
     _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
@@ -245,6 +248,14 @@ Director::~Director() {
     if (_actionManager)
         _actionManager->removeAllActions();
     _actionManager.reset();
+    // Those it had before too: its nodes may still hold one (a node keeps the manager it was
+    // made with). Each is held while it lets go of its nodes, which may hold its last reference.
+    for (const TrackedRef<ActionManager>& used :
+         std::vector<TrackedRef<ActionManager>>(std::move(_actionManagersUsed))) {
+        const RefPtr<ActionManager> manager(used.get());
+        if (manager)
+            manager->removeAllActions();
+    }
     RefPtr<EventCustom>* events[] = {&_eventProjectionChanged, &_eventBeforeDraw,    &_eventAfterDraw,
                                      &_eventAfterVisit,        &_eventBeforeUpdate,  &_eventAfterUpdate,
                                      &_eventResetDirector,     &_beforeSetNextScene, &_afterSetNextScene};
@@ -349,6 +360,19 @@ void Director::setActionManager(ActionManager* actionManager) {
         _scheduler->scheduleUpdate(actionManager, Scheduler::PRIORITY_SYSTEM, false);
     }
     _actionManager.reset(actionManager);
+    noteActionManagerUsed(actionManager);
+}
+
+void Director::noteActionManagerUsed(ActionManager* actionManager) {
+    // Those gone meanwhile leave the list, so swapping managers keeps it short.
+    _actionManagersUsed.erase(
+        std::remove_if(_actionManagersUsed.begin(), _actionManagersUsed.end(),
+                       [](const TrackedRef<ActionManager>& used) { return !used.get(); }),
+        _actionManagersUsed.end());
+    for (const TrackedRef<ActionManager>& used : _actionManagersUsed)
+        if (used.isSetTo(actionManager))
+            return;
+    _actionManagersUsed.emplace_back(actionManager);
 }
 
 void Director::setScheduler(Scheduler* scheduler) {

@@ -262,6 +262,7 @@ protected:
     // A paused frame skips the scheduler's timers, but the functions queued for the main
     // thread still run: a console "director resume" arrives through that queue.
     void runQueuedFunctionsWhilePaused();
+    void noteActionManagerUsed(ActionManager* actionManager);
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
@@ -273,6 +274,9 @@ protected:
 
     RefPtr<Scheduler> _scheduler;
     RefPtr<ActionManager> _actionManager;
+    // Every manager this Director made or was given, still alive: each is emptied at its end,
+    // as nothing steps them after it (their entries and nodes would keep each other).
+    std::vector<TrackedRef<ActionManager>> _actionManagersUsed;
     RefPtr<EventDispatcher> _eventDispatcher;
 
     RefPtr<EventCustom> _eventProjectionChanged;

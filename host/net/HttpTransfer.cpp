@@ -46,6 +46,9 @@ struct Progress {
     curl_off_t lastMoved = 0;
     int readTimeout = 0;
     bool stalled = false;
+    std::chrono::steady_clock::time_point started;
+    int totalTimeout = 0;
+    bool overran = false;
     const std::atomic<bool>* cancelled = nullptr;
 };
 
@@ -75,6 +78,11 @@ int onProgress(void* state, curl_off_t, curl_off_t downloaded, curl_off_t, curl_
     if (progress->cancelled != nullptr && progress->cancelled->load())
         return 1;
     const auto now = std::chrono::steady_clock::now();
+    if (progress->totalTimeout > 0 &&
+        now - progress->started >= std::chrono::seconds(progress->totalTimeout)) {
+        progress->overran = true;
+        return 1;
+    }
     const curl_off_t moved = downloaded + uploaded + static_cast<curl_off_t>(progress->result->body.size());
     if (moved != progress->lastMoved) {
         progress->lastMoved = moved;
@@ -116,7 +124,9 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
     progress.readTimeout = request.readTimeout;
     progress.cancelled = request.cancelled;
     progress.lastActivity = std::chrono::steady_clock::now();
-    if (progress.readTimeout > 0 || progress.cancelled != nullptr) {
+    progress.started = progress.lastActivity;
+    progress.totalTimeout = request.totalTimeout;
+    if (progress.readTimeout > 0 || progress.totalTimeout > 0 || progress.cancelled != nullptr) {
         // The progress callback comes at least once a second.
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
@@ -165,8 +175,11 @@ HttpTransfer::Result HttpTransfer::run(const Request& request) {
 
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
+        result.tooLarge = progress.tooLarge && !progress.stalled && !progress.overran;
         if (progress.stalled)
             result.error = "no data received for " + std::to_string(progress.readTimeout) + " seconds";
+        else if (progress.overran)
+            result.error = "not done within " + std::to_string(progress.totalTimeout) + " seconds";
         else if (progress.cancelled != nullptr && progress.cancelled->load())
             result.error = "cancelled";
         else if (progress.tooLarge)

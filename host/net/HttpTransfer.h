@@ -23,6 +23,8 @@ public:
         int connectTimeout = 30;
         // Longest time without any byte moving; 0 waits for ever.
         int readTimeout = 60;
+        // Longest time the whole transfer may take, however its bytes trickle; 0: no limit.
+        int totalTimeout = 0;
         // PEM file of CAs trusted besides the system's; empty for none.
         std::string caFile;
         // Whether the transfer keeps cookies; the ones it starts with, as cookie-file lines.
@@ -39,6 +41,8 @@ public:
     struct Result {
         // False when no HTTP answer came (connection, TLS, time-out or size failure).
         bool answered = false;
+        // The body went past the request's maxBody (and the transfer stopped there).
+        bool tooLarge = false;
         long status = 0;
         // Every header line received, status lines included, in order.
         std::vector<std::string> headerLines;

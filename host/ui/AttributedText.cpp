@@ -6,9 +6,7 @@
 
 namespace host {
 
-std::size_t AttributedText::length() const {
-    return Utf16::length(_text);
-}
+AttributedText::AttributedText(std::string text) : _text(std::move(text)), _length(Utf16::length(_text)) {}
 
 AttributedText::Run* AttributedText::addRun(std::size_t location, std::size_t length) {
     std::size_t total = this->length();
@@ -42,9 +40,12 @@ void AttributedText::setUnderline(std::size_t location, std::size_t length) {
 }
 
 void AttributedText::append(const std::string& text, std::optional<Font> font, std::optional<Color> color) {
-    std::size_t start = length();
+    const std::size_t start = _length;
     _text += text;
-    std::size_t added = length() - start;
+    // A continuation byte may complete a sequence the text ended in: counted whole then.
+    const bool joins = !text.empty() && (static_cast<unsigned char>(text[0]) & 0xC0) == 0x80;
+    _length = joins ? Utf16::length(_text) : _length + Utf16::length(text);
+    const std::size_t added = _length > start ? _length - start : 0;
     if (font)
         setFont(start, added, *font);
     if (color)

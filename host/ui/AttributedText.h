@@ -25,10 +25,11 @@ public:
     };
 
     AttributedText() = default;
-    explicit AttributedText(std::string text) : _text(std::move(text)) {}
+    explicit AttributedText(std::string text);
 
     const std::string& text() const { return _text; }
-    std::size_t length() const;
+    // In UTF-16 units; kept, so that a text of many runs is not counted again for each.
+    std::size_t length() const { return _length; }
     const std::vector<Run>& runs() const { return _runs; }
 
     // Each clipped to the text; an empty range adds nothing.
@@ -47,6 +48,7 @@ private:
     Run* addRun(std::size_t location, std::size_t length);
 
     std::string _text;
+    std::size_t _length = 0;
     std::vector<Run> _runs;
     double _lineSpacing = 0.0;
 };

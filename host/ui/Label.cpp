@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/ui/ChangeCounter.h"
+#include "host/ui/Utf16.h"
 
 namespace host {
 
@@ -13,31 +14,37 @@ const std::string& Label::text() const {
 void Label::setText(std::string text) {
     _text = std::move(text);
     _attributed.reset();
-    ChangeCounter::note();
+    changed();
 }
 
 void Label::setAttributedText(AttributedText text) {
     _attributed = std::move(text);
-    ChangeCounter::note();
+    changed();
 }
 
 void Label::setFont(Font font) {
     _style.font = font;
-    ChangeCounter::note();
+    changed();
 }
 
 void Label::setTextColor(Color color) {
     _style.color = color;
-    ChangeCounter::note();
+    changed();
 }
 
 void Label::setTextAlignment(TextAlign alignment) {
     _style.alignment = alignment;
-    ChangeCounter::note();
+    changed();
 }
 
 void Label::setNumberOfLines(int lines) {
     _style.numberOfLines = lines < 0 ? 0 : lines;
+    changed();
+}
+
+void Label::changed() {
+    _drawn.layout.reset();
+    _measured.layout.reset();
     ChangeCounter::note();
 }
 
@@ -45,13 +52,26 @@ AttributedText Label::content() const {
     return _attributed ? *_attributed : AttributedText(_text);
 }
 
+const TextLayout& Label::laidOut(Laid& laid, double width, double height) const {
+    const double lines = _style.numberOfLines > 0 ? _style.numberOfLines * _style.font.size : height;
+    const std::size_t units = TextLayout::unitsToFill(width, lines, _style.font);
+    if (!laid.layout || laid.width != width || laid.units != units) {
+        // Plain text is cut before it is copied: a megabyte is never copied or counted whole.
+        laid.layout = _attributed ? std::make_unique<TextLayout>(*_attributed, _style, width, units)
+                                  : std::make_unique<TextLayout>(
+                                        AttributedText(_text.substr(0, Utf16::byteOffset(_text, units + 1))),
+                                        _style, width, units);
+        laid.width = width;
+        laid.units = units;
+    }
+    return *laid.layout;
+}
+
 Size Label::sizeThatFits(Size size) const {
-    AttributedText text = content();
-    if (text.text().empty())
+    if (text().empty())
         return {0, 0};
     double width = size.width > 0 && _style.numberOfLines != 1 ? size.width : -1.0;
-    TextLayout layout(text, _style, width);
-    Size s = layout.size();
+    Size s = laidOut(_measured, width, -1.0).size();
     // Whole points, as the phone rounds label sizes up.
     return {std::ceil(s.width), std::ceil(s.height)};
 }
@@ -61,12 +81,13 @@ Size Label::intrinsicContentSize() const {
 }
 
 void Label::drawContent(cairo_t* cr, const Rect& bounds) const {
-    AttributedText text = content();
-    if (text.text().empty())
+    if (text().empty())
         return;
-    TextLayout layout(text, _style, bounds.width);
+    const TextLayout& layout = laidOut(_drawn, bounds.width, bounds.height);
     Size s = layout.size();
     double y = bounds.y + (bounds.height - s.height) / 2.0;
+    if (layout.isCut() && s.height > bounds.height)
+        y = bounds.y;
     layout.draw(cr, bounds.x, y);
 }
 

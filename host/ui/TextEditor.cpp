@@ -60,6 +60,11 @@ TextEditor::TextEditor() = default;
 
 TextEditor::TextEditor(Rect frame) : Control(frame) {}
 
+void TextEditor::changed() {
+    ++_revision;
+    setNeedsDisplay();
+}
+
 TextEditor::~TextEditor() {
     if (isFirstResponder())
         _editingInput->resignFirstResponder(this);
@@ -68,53 +73,53 @@ TextEditor::~TextEditor() {
 void TextEditor::setText(std::string text) {
     _text = std::move(text);
     _selection = {Utf16::length(_text), 0};
+    changed();
     textDidChange();
-    setNeedsDisplay();
 }
 
 void TextEditor::setPlaceholder(std::string placeholder) {
     _placeholder = std::move(placeholder);
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setFont(Font font) {
     _font = std::move(font);
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setTextColor(Color color) {
     _textColor = color;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setPlaceholderFont(Font font) {
     _placeholderFont = std::move(font);
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setPlaceholderColor(Color color) {
     _placeholderColor = color;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setTextAlignment(TextAlign alignment) {
     _alignment = alignment;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setTintColor(Color color) {
     _tint = color;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setTextInset(EdgeInsets inset) {
     _inset = inset;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setSecureTextEntry(bool secure) {
     _secure = secure;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::setSelectedRange(TextRange range) {
@@ -122,7 +127,7 @@ void TextEditor::setSelectedRange(TextRange range) {
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
     _selection = range;
-    setNeedsDisplay();
+    changed();
 }
 
 TextRange TextEditor::markedRange() const {
@@ -184,7 +189,7 @@ bool TextEditor::becomeFirstResponder() {
     _editingInput = in;
     _marked.clear();
     _selection = {Utf16::length(_text), 0};
-    setNeedsDisplay();
+    changed();
     if (_delegate)
         _delegate->didBeginEditing(*this);
     sendActions(kControlEventEditingDidBegin);
@@ -223,7 +228,7 @@ bool TextEditor::finishEditing(bool hideKeyboard) {
         _editingInput->resignFirstResponder(this);
     _editingInput = nullptr;
     _marked.clear();
-    setNeedsDisplay();
+    changed();
     if (_delegate)
         _delegate->didEndEditing(*this);
     sendActions(kControlEventEditingDidEnd);
@@ -246,8 +251,8 @@ bool TextEditor::replace(TextRange range, const std::string& replacement) {
     const std::size_t to = Utf16::byteOffset(_text, range.end());
     _text.replace(from, to - from, replacement);
     _selection = {range.location + Utf16::length(replacement), 0};
+    changed();
     textDidChange();
-    setNeedsDisplay();
     if (_delegate)
         _delegate->didChange(*this);
     sendActions(kControlEventEditingChanged);
@@ -286,7 +291,7 @@ void TextEditor::deleteBackward() {
 
 void TextEditor::markedTextChanged(const std::string& utf8) {
     _marked = utf8;
-    setNeedsDisplay();
+    changed();
 }
 
 void TextEditor::touchesEnded(const std::vector<Touch>& touches) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/text/TextInput.h"
@@ -105,10 +106,14 @@ protected:
     bool showsPlaceholder() const { return _text.empty() && _marked.empty() && !_placeholder.empty(); }
     Rect textRect(const Rect& bounds) const;
     void drawCaret(cairo_t* cr, const Rect& caret) const;
+    // Counts the changes to what the control shows (text, composing text, selection, fonts,
+    // colours, alignment, inset, secure entry), so a subclass knows when a layout it kept is stale.
+    std::uint64_t contentRevision() const { return _revision; }
     // Replaces a range of the text when the delegate agrees; the caret goes after it.
     bool replace(TextRange range, const std::string& replacement);
 
 private:
+    void changed();
     TextInput* input() const;
     bool finishEditing(bool hideKeyboard);
 
@@ -137,6 +142,7 @@ private:
     bool _ending = false;
     bool _endAskedAgain = false;
     bool _endHidesKeyboard = false;
+    std::uint64_t _revision = 0;
 };
 
 } // namespace host

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -62,14 +65,43 @@ struct TextLayout::Impl {
     PangoLayout* layout = nullptr;
     Color color;
     std::string text;
+    std::size_t units = 0;
+    bool cut = false;
 };
 
-TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, double width) : _impl(new Impl) {
+TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, double width)
+    : TextLayout(text, style, width, std::numeric_limits<std::size_t>::max(), false) {}
+
+TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, double width, std::size_t maxUnits)
+    : TextLayout(text, style, width, std::min(maxUnits, kMaxLaidOutUnits), true) {}
+
+TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, double width, std::size_t maxUnits,
+                       bool)
+    : _impl(new Impl) {
     _impl->context = newContext();
     _impl->layout = pango_layout_new(_impl->context);
     _impl->color = style.color;
     PangoLayout* layout = _impl->layout;
-    _impl->text = text.text();
+    const std::string& whole = text.text();
+    // Run bounds and the cut, converted to bytes in one pass: a page of many links has many runs.
+    std::vector<std::size_t> bounds;
+    bounds.reserve(text.runs().size() * 2 + 1);
+    for (const AttributedText::Run& run : text.runs()) {
+        bounds.push_back(std::min(run.location, maxUnits));
+        bounds.push_back(std::min(run.location + run.length, maxUnits));
+    }
+    bounds.push_back(maxUnits);
+    std::vector<std::size_t> sorted = bounds;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const std::vector<std::size_t> bytes = Utf16::byteOffsets(whole, sorted);
+    auto byteOf = [&](std::size_t units) {
+        return bytes[std::size_t(std::lower_bound(sorted.begin(), sorted.end(), units) - sorted.begin())];
+    };
+    const std::size_t cutAt = byteOf(maxUnits);
+    _impl->cut = cutAt < whole.size();
+    _impl->text = _impl->cut ? whole.substr(0, cutAt) + "\u2026" : whole;
+    _impl->units = _impl->cut ? std::min(maxUnits, Utf16::length(_impl->text) - 1) : text.length();
     const std::string& s = _impl->text;
     pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
     PangoFontDescription* base = describe(style.font);
@@ -78,8 +110,10 @@ TextLayout::TextLayout(const AttributedText& text, const TextStyle& style, doubl
 
     PangoAttrList* attrs = pango_attr_list_new();
     for (const AttributedText::Run& run : text.runs()) {
-        guint start = static_cast<guint>(Utf16::byteOffset(s, run.location));
-        guint end = static_cast<guint>(Utf16::byteOffset(s, run.location + run.length));
+        const guint start = static_cast<guint>(byteOf(std::min(run.location, maxUnits)));
+        const guint end = static_cast<guint>(byteOf(std::min(run.location + run.length, maxUnits)));
+        if (start >= end)
+            continue;
         auto add = [&](PangoAttribute* a) {
             a->start_index = start;
             a->end_index = end;
@@ -133,6 +167,31 @@ int TextLayout::lineCount() const {
     return pango_layout_get_line_count(_impl->layout);
 }
 
+bool TextLayout::isCut() const {
+    return _impl->cut;
+}
+
+std::size_t TextLayout::laidOutUnits() const {
+    return _impl->units;
+}
+
+long TextLayout::byteIndexAt(Point p) const {
+    int index = 0, trailing = 0;
+    if (!pango_layout_xy_to_index(_impl->layout, int(std::lround(p.x * PANGO_SCALE)),
+                                  int(std::lround(p.y * PANGO_SCALE)), &index, &trailing))
+        return -1;
+    return index;
+}
+
+std::size_t TextLayout::unitsToFill(double width, double height, const Font& font) {
+    if (width < 0 || height < 0)
+        return kMaxLaidOutUnits;
+    const double size = std::max(1.0, font.size);
+    const double perLine = std::floor(width / (0.2 * size)) + 2.0;
+    const double lines = std::ceil(height / size) + 1.0;
+    return std::size_t(std::min(perLine * lines, double(kMaxLaidOutUnits)));
+}
+
 Rect TextLayout::caretRect(std::size_t utf16Index) const {
     const int index = static_cast<int>(Utf16::byteOffset(_impl->text, utf16Index));
     PangoRectangle strong;
@@ -161,14 +220,14 @@ double TextLayout::heightForWidth(const AttributedText& text, const Font& font, 
     TextStyle style;
     style.font = font;
     style.numberOfLines = 0;
-    return TextLayout(text, style, width).size().height;
+    return TextLayout(text, style, width, kMaxLaidOutUnits).size().height;
 }
 
 Size TextLayout::measure(const std::string& text, const Font& font, double width, int lines) {
     TextStyle style;
     style.font = font;
     style.numberOfLines = lines;
-    return TextLayout(AttributedText(text), style, width).size();
+    return TextLayout(AttributedText(text), style, width, kMaxLaidOutUnits).size();
 }
 
 } // namespace host

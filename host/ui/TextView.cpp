@@ -1,5 +1,7 @@
 #include "host/ui/TextView.h"
 
+#include "host/ui/Utf16.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -33,21 +35,55 @@ AttributedText TextView::content(std::size_t* caret) const {
     return shownText(caret);
 }
 
-Size TextView::usedTextSize() const {
-    TextStyle style;
-    style.font = font();
-    style.numberOfLines = 0;
+std::size_t TextView::unitsTo(double bottom) const {
     const Rect rect = textRect(bounds());
-    const Size size = TextLayout(content(nullptr), style, rect.width).size();
+    return TextLayout::unitsToFill(rect.width, std::max(0.0, bottom) + rect.height, font());
+}
+
+const TextLayout& TextView::laidOut(std::size_t units) const {
+    const double width = textRect(bounds()).width;
+    units = std::min(units, TextLayout::kMaxLaidOutUnits);
+    Laid& laid = _laid;
+    // A layout already holding the whole text, or as much as asked, serves as it is.
+    const bool enough = laid.layout && (!laid.layout->isCut() || laid.units >= units);
+    if (enough && laid.revision == contentRevision() && laid.width == width)
+        return *laid.layout;
+    // Growing, it at least doubles, so a view scrolled down a long text lays it out a few times.
+    if (laid.layout && laid.revision == contentRevision() && laid.width == width)
+        units = std::min(std::max(units, laid.units * 2), TextLayout::kMaxLaidOutUnits);
+    const bool placeholderShown = showsPlaceholder();
+    TextStyle style;
+    style.numberOfLines = 0;
+    style.alignment = textAlignment();
+    style.font = placeholderShown ? placeholderFont() : font();
+    style.color = placeholderShown ? placeholderColor() : textColor();
+    laid.caret = 0;
+    if (placeholderShown) {
+        laid.layout = std::make_unique<TextLayout>(AttributedText(placeholder()), style, width, units);
+    } else if (!_attributed && markedText().empty() && !isSecureTextEntry()) {
+        // Plain text is cut before it is copied: a megabyte is never copied or counted whole.
+        laid.caret = selectedRange().location;
+        laid.layout = std::make_unique<TextLayout>(
+            AttributedText(text().substr(0, Utf16::byteOffset(text(), units + 1))), style, width, units);
+    } else {
+        laid.layout = std::make_unique<TextLayout>(content(&laid.caret), style, width, units);
+    }
+    laid.revision = contentRevision();
+    laid.width = width;
+    laid.units = units;
+    return *laid.layout;
+}
+
+Size TextView::usedTextSize() const {
+    const Size size = laidOut(unitsTo(_offset)).size();
+    if (showsPlaceholder())
+        return {0.0, TextLayout::lineHeight(font())};
     return {size.width, std::max(size.height, TextLayout::lineHeight(font()))};
 }
 
 void TextView::scrollRangeToVisible(TextRange range) {
-    TextStyle style;
-    style.font = font();
-    style.numberOfLines = 0;
     const Rect rect = textRect(bounds());
-    const TextLayout layout(content(nullptr), style, rect.width);
+    const TextLayout& layout = laidOut(std::max(unitsTo(_offset), range.end() + unitsTo(0)));
     const Rect first = layout.caretRect(range.location), last = layout.caretRect(range.end());
     if (last.maxY() > _offset + rect.height)
         _offset = last.maxY() - rect.height;
@@ -69,22 +105,15 @@ void TextView::textDidChange() {
 void TextView::drawContent(cairo_t* cr, const Rect& bounds) const {
     TextEditor::drawContent(cr, bounds);
     const Rect rect = textRect(bounds);
-    TextStyle style;
-    style.numberOfLines = 0;
-    style.alignment = textAlignment();
     const bool placeholderShown = showsPlaceholder();
-    std::size_t caret = 0;
-    style.font = placeholderShown ? placeholderFont() : font();
-    style.color = placeholderShown ? placeholderColor() : textColor();
-    const TextLayout layout(placeholderShown ? AttributedText(placeholder()) : content(&caret), style,
-                            rect.width);
+    const TextLayout& layout = laidOut(unitsTo(_offset));
     cairo_save(cr);
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_clip(cr);
     const double y = rect.y - (placeholderShown ? 0.0 : _offset);
     layout.draw(cr, rect.x, y);
     if (isFirstResponder()) {
-        Rect caretRect = layout.caretRect(placeholderShown ? 0 : caret);
+        Rect caretRect = layout.caretRect(placeholderShown ? 0 : _laid.caret);
         caretRect.x += rect.x;
         caretRect.y += y;
         drawCaret(cr, caretRect);

@@ -44,4 +44,42 @@ std::size_t Utf16::byteOffset(const std::string& utf8, std::size_t utf16Index) {
     return i;
 }
 
+std::vector<std::size_t> Utf16::byteOffsets(const std::string& utf8,
+                                            const std::vector<std::size_t>& ascending) {
+    std::vector<std::size_t> out;
+    out.reserve(ascending.size());
+    std::size_t i = 0, n = 0;
+    for (const std::size_t index : ascending) {
+        while (i < utf8.size()) {
+            std::size_t bytes, units;
+            sequenceAt(utf8, i, bytes, units);
+            if (n + units > index)
+                break;
+            i += bytes;
+            n += units;
+        }
+        out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<std::size_t> Utf16::unitOffsets(const std::string& utf8,
+                                            const std::vector<std::size_t>& ascending) {
+    std::vector<std::size_t> out;
+    out.reserve(ascending.size());
+    std::size_t i = 0, n = 0;
+    for (const std::size_t offset : ascending) {
+        while (i < utf8.size()) {
+            std::size_t bytes, units;
+            sequenceAt(utf8, i, bytes, units);
+            if (i + bytes > offset)
+                break;
+            i += bytes;
+            n += units;
+        }
+        out.push_back(n);
+    }
+    return out;
+}
+
 } // namespace host

@@ -51,12 +51,6 @@ std::string locationHeader(const std::vector<std::string>& lines) {
     return found;
 }
 
-// The title, the address and the text with its links, as the view lays them out.
-struct PageLayout {
-    AttributedText text;
-    std::size_t bodyStart = 0; // UTF-16 index where the page text begins
-};
-
 } // namespace
 
 struct WebView::Reply {
@@ -94,6 +88,7 @@ void WebView::start(URLRequest request, int redirects) {
     transfer.body = request.body;
     transfer.caFile = _caFile;
     transfer.followRedirects = false;
+    transfer.maxBody = kMaxPageBytes;
     const int seconds = int(request.timeoutInterval);
     transfer.connectTimeout = seconds > 0 ? seconds : 60;
     transfer.readTimeout = seconds > 0 ? seconds : 60;
@@ -120,7 +115,11 @@ void WebView::arrived(const URLRequest& request, int redirects, const Reply& rep
     _load.reset();
     const HttpTransfer::Result& result = reply.result;
     if (!result.answered) {
-        fail(result.error.empty() ? "the page could not be loaded" : result.error);
+        if (result.tooLarge)
+            fail("the page at " + request.url.substr(0, request.url.find('?')) + " is larger than " +
+                 std::to_string(kMaxPageBytes >> 20) + " MB and is not shown");
+        else
+            fail(result.error.empty() ? "the page could not be loaded" : result.error);
         return;
     }
     if (result.status >= 300 && result.status < 400) {
@@ -146,7 +145,7 @@ void WebView::arrived(const URLRequest& request, int redirects, const Reply& rep
             return;
         }
     }
-    Page page{request.url, HtmlText::read(result.body)};
+    Page page{request.url, HtmlText::read(result.body), ++_lastSerial};
     if (!_history.empty())
         _history.resize(_index + 1);
     _history.push_back(std::move(page));
@@ -209,12 +208,12 @@ std::vector<WebView::Link> WebView::links() const {
 }
 
 void WebView::activateLink(std::size_t index) {
-    const std::vector<Link> all = links();
-    if (index >= all.size())
+    const Page* page = current();
+    if (!page || index >= page->html.links.size())
         return;
     std::shared_ptr<View> hold = weak_from_this().lock(); // as in loadRequest
     URLRequest request;
-    request.url = all[index].url;
+    request.url = resolveURL(page->url, page->html.links[index].href);
     if (_delegate && !_delegate->shouldStartLoad(*this, request, WebNavigationType::LinkClicked))
         return;
     ++_generation;
@@ -296,61 +295,75 @@ std::string WebView::displayedText() const {
 
 namespace {
 
-PageLayout layoutOf(const std::string& title, const std::string& url, const HtmlText& html) {
-    PageLayout layout;
+// The title, the address and the page text with its links coloured and underlined, built in
+// one pass over the text however many links it has.
+AttributedText pageLayoutText(const std::string& title, const std::string& url, const HtmlText& html,
+                              std::size_t& bodyByte) {
+    AttributedText text;
     if (!title.empty())
-        layout.text.append(title + "\n", kTitleFont, Color::black());
-    layout.text.append(url + "\n", kAddressFont, Color::grey(0.45));
-    layout.bodyStart = layout.text.length();
-    layout.text.append(html.text, kTextFont, Color::black());
+        text.append(title + "\n", kTitleFont, Color::black());
+    text.append(url + "\n", kAddressFont, Color::grey(0.45));
+    bodyByte = text.text().size();
+    const std::size_t bodyStart = text.length();
+    text.append(html.text, kTextFont, Color::black());
+    // The links are in the text's order and apart: their bounds in UTF-16 units by one walk.
+    std::vector<std::size_t> bounds;
+    bounds.reserve(html.links.size() * 2);
     for (const HtmlText::Link& link : html.links) {
-        const std::size_t from = layout.bodyStart + Utf16::length(html.text.substr(0, link.begin));
-        const std::size_t length = Utf16::length(html.text.substr(link.begin, link.end - link.begin));
-        layout.text.setColor(from, length, kLinkColor);
-        layout.text.setUnderline(from, length);
+        bounds.push_back(link.begin);
+        bounds.push_back(link.end);
     }
-    return layout;
+    const std::vector<std::size_t> units = Utf16::unitOffsets(html.text, bounds);
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
+        text.setColor(bodyStart + units[i], units[i + 1] - units[i], kLinkColor);
+        text.setUnderline(bodyStart + units[i], units[i + 1] - units[i]);
+    }
+    return text;
 }
 
 } // namespace
-
-void WebView::drawContent(cairo_t* cr, const Rect& bounds) const {
-    View::drawContent(cr, bounds);
-    const Page* page = current();
-    if (!page)
-        return;
-    const PageLayout layout = layoutOf(page->html.title, page->url, page->html);
+const WebView::Laid& WebView::laidOut(const Page& page, const Rect& bounds) const {
+    const double width = std::max(1.0, bounds.width - 2 * kMargin);
+    if (_laid.layout && _laid.serial == page.serial && _laid.width == width && _laid.height == bounds.height)
+        return _laid;
     TextStyle style;
     style.font = kTextFont;
     style.numberOfLines = 0;
-    TextLayout text(layout.text, style, std::max(1.0, bounds.width - 2 * kMargin));
-    text.draw(cr, bounds.x + kMargin, bounds.y + kMargin);
+    // As far as the bounds show, counted in the page's smallest font.
+    const std::size_t units =
+        TextLayout::unitsToFill(width, std::max(0.0, bounds.height - kMargin), kAddressFont);
+    _laid.layout = std::make_unique<TextLayout>(
+        pageLayoutText(page.html.title, page.url, page.html, _laid.bodyByte), style, width, units);
+    _laid.serial = page.serial;
+    _laid.width = width;
+    _laid.height = bounds.height;
+    return _laid;
+}
+
+void WebView::drawContent(cairo_t* cr, const Rect& bounds) const {
+    View::drawContent(cr, bounds);
+    if (const Page* page = current())
+        laidOut(*page, bounds).layout->draw(cr, bounds.x + kMargin, bounds.y + kMargin);
 }
 
 int WebView::linkAt(Point p) const {
     const Page* page = current();
     if (!page)
         return -1;
-    const PageLayout layout = layoutOf(page->html.title, page->url, page->html);
-    TextStyle style;
-    style.font = kTextFont;
-    style.numberOfLines = 0;
-    TextLayout text(layout.text, style, std::max(1.0, bounds().width - 2 * kMargin));
-    const Point local{p.x - bounds().x - kMargin, p.y - bounds().y - kMargin};
-    for (std::size_t i = 0; i < page->html.links.size(); ++i) {
-        const HtmlText::Link& link = page->html.links[i];
-        const std::size_t from = layout.bodyStart + Utf16::length(page->html.text.substr(0, link.begin));
-        const std::size_t to =
-            from + Utf16::length(page->html.text.substr(link.begin, link.end - link.begin));
-        for (std::size_t k = from; k < to; ++k) {
-            const Rect a = text.caretRect(k);
-            const Rect b = text.caretRect(k + 1);
-            const double right = b.y == a.y ? b.x : a.x + kTextFont.size;
-            if (local.y >= a.y && local.y < a.y + a.height && local.x >= a.x && local.x < right)
-                return int(i);
-        }
-    }
-    return -1;
+    const Laid& laid = laidOut(*page, bounds());
+    const long index = laid.layout->byteIndexAt({p.x - bounds().x - kMargin, p.y - bounds().y - kMargin});
+    if (index < 0 || std::size_t(index) < laid.bodyByte)
+        return -1;
+    const std::size_t at = std::size_t(index) - laid.bodyByte;
+    const std::vector<HtmlText::Link>& links = page->html.links;
+    // The last link that starts at or before the character; it holds it when it ends after it.
+    auto after =
+        std::upper_bound(links.begin(), links.end(), at,
+                         [](std::size_t byte, const HtmlText::Link& link) { return byte < link.begin; });
+    if (after == links.begin())
+        return -1;
+    const HtmlText::Link& link = *(after - 1);
+    return at < link.end ? int(after - 1 - links.begin()) : -1;
 }
 
 void WebView::touchesEnded(const std::vector<Touch>& touches) {

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/ui/HtmlText.h"
+#include "host/ui/TextLayout.h"
 #include "host/ui/View.h"
 
 namespace host {
@@ -45,9 +47,13 @@ public:
 // links that a tap follows. No scripts, style sheets, images or forms. A load runs on the
 // host's transfer threads (`TransferThreads`): closing the view, or a load that replaces it,
 // cancels it without waiting on the peer; the program's end and a soft restart cancel it too
-// (then the delegate hears of a failed load, "cancelled").
+// (then the delegate hears of a failed load, "cancelled"). A page is read up to
+// kMaxPageBytes (a longer one fails its load), and laid out once per page and width, as far as
+// the view shows it.
 class WebView : public View {
 public:
+    static constexpr std::size_t kMaxPageBytes = 16u << 20;
+
     struct Link {
         std::string text;
         // Resolved against the page's address.
@@ -78,6 +84,9 @@ public:
     // An address for `href` on the page at `base`.
     static std::string resolveURL(const std::string& base, const std::string& href);
 
+    // The layout of the page as last drawn or tapped (null before one).
+    const TextLayout* drawnLayout() const { return _laid.layout.get(); }
+
     void touchesEnded(const std::vector<Touch>& touches) override;
     const char* className() const override { return "WebView"; }
     std::string displayedText() const override;
@@ -89,8 +98,18 @@ private:
     struct Page {
         std::string url;
         HtmlText html;
+        // Tells the pages apart for the layout kept.
+        std::uint64_t serial = 0;
     };
     struct Reply;
+    // The page shown, laid out.
+    struct Laid {
+        std::unique_ptr<TextLayout> layout;
+        std::uint64_t serial = 0;
+        double width = 0.0;
+        double height = 0.0;
+        std::size_t bodyByte = 0; // where the page text starts in the layout's text
+    };
 
     void start(URLRequest request, int redirects);
     void arrived(const URLRequest& request, int redirects, const Reply& reply);
@@ -99,6 +118,7 @@ private:
     const Page* current() const;
     // The link under a point of the view's bounds, or -1.
     int linkAt(Point p) const;
+    const Laid& laidOut(const Page& page, const Rect& bounds) const;
 
     WebViewDelegate* _delegate = nullptr;
     std::string _caFile;
@@ -108,6 +128,8 @@ private:
     unsigned _generation = 0;
     // The cancel flag of the load under way, if any.
     std::shared_ptr<std::atomic<bool>> _load;
+    std::uint64_t _lastSerial = 0;
+    mutable Laid _laid;
 };
 
 } // namespace host

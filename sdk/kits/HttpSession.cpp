@@ -12,11 +12,14 @@
 
 namespace sdk {
 
-HttpSession::HttpSession(int workers) : _cancelled(std::make_shared<std::atomic<bool>>(false)) {
+HttpSession::HttpSession(int workers, int pictureWorkers)
+    : _cancelled(std::make_shared<std::atomic<bool>>(false)) {
     // libcurl's global set-up on the thread that makes the session, not on a worker.
     host::CurlSetup::initOnce();
     for (int i = 0; i < std::max(1, workers); ++i)
-        _workers.emplace_back([this] { work(); });
+        _workers.emplace_back([this] { work(Lane::Requests); });
+    for (int i = 0; i < std::max(1, pictureWorkers); ++i)
+        _workers.emplace_back([this] { work(Lane::Pictures); });
 }
 
 HttpSession::~HttpSession() {
@@ -38,6 +41,7 @@ void HttpSession::stop() {
         workers.swap(_workers);
     }
     _wake.notify_all();
+    _wakePictures.notify_all();
     // The queued requests are drained, each at once: their flag is set.
     for (std::thread& worker : workers)
         worker.join();
@@ -128,12 +132,14 @@ void HttpSession::stopShared() {
         session->stop();
 }
 
-void HttpSession::start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects) {
+void HttpSession::start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects,
+                        Lane lane) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_stopping) {
-            _jobs.push_back(Job{std::move(request), std::move(completion), std::move(redirects), _cancelled});
-            _wake.notify_one();
+            jobsOf(lane).push_back(
+                Job{std::move(request), std::move(completion), std::move(redirects), _cancelled});
+            (lane == Lane::Pictures ? _wakePictures : _wake).notify_one();
             return;
         }
     }
@@ -170,16 +176,18 @@ std::string HttpSession::contentTypeOf(const std::vector<std::string>& headerLin
     return type;
 }
 
-void HttpSession::work() {
+void HttpSession::work(Lane lane) {
+    std::deque<Job>& jobs = jobsOf(lane);
+    std::condition_variable& wake = lane == Lane::Pictures ? _wakePictures : _wake;
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-            if (_jobs.empty())
+            wake.wait(lock, [this, &jobs] { return _stopping || !jobs.empty(); });
+            if (jobs.empty())
                 return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+            job = std::move(jobs.front());
+            jobs.pop_front();
             ++_running;
         }
         host::HttpTransfer::Result result;
@@ -209,7 +217,7 @@ void HttpSession::work() {
 bool HttpSession::waitForIdle(double seconds) {
     std::unique_lock<std::mutex> lock(_mutex);
     return _idle.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [this] { return _jobs.empty() && _running == 0; });
+                          [this] { return _jobs.empty() && _pictureJobs.empty() && _running == 0; });
 }
 
 void HttpSession::settle(double seconds) {
@@ -221,7 +229,7 @@ void HttpSession::settle(double seconds) {
 
 int HttpSession::inFlight() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return int(_jobs.size()) + _running;
+    return int(_jobs.size() + _pictureJobs.size()) + _running;
 }
 
 } // namespace sdk

@@ -15,9 +15,12 @@
 namespace sdk {
 
 // The SDK's HTTP session package: transfers run on a few worker threads, several at
-// once, and each request's completion is posted to the main queue exactly once.
+// once, and each request's completion is posted to the main queue exactly once. Pictures
+// run on workers of their own, so account requests never wait behind them.
 class HttpSession {
 public:
+    // Which workers a request runs on.
+    enum class Lane { Requests, Pictures };
     struct Reply {
         // False when no HTTP answer came; `error` says why.
         bool answered = false;
@@ -36,7 +39,7 @@ public:
     using RedirectCheck = std::function<bool(const std::string& from, const std::string& to, bool carriesBody,
                                              std::string* reason)>;
 
-    explicit HttpSession(int workers = 4);
+    explicit HttpSession(int workers = 4, int pictureWorkers = 2);
     ~HttpSession(); // stops: never waits on a slow peer
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -54,7 +57,8 @@ public:
 
     // Without a redirect check the request's own followRedirects applies. The session sets
     // the request's cancel flag. After stop the request completes at once, unanswered.
-    void start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects = nullptr);
+    void start(host::HttpTransfer::Request request, Completion completion, RedirectCheck redirects = nullptr,
+               Lane lane = Lane::Requests);
     // Every request queued or under way ends unanswered with the error "cancelled", a transfer
     // within about a second (the time-outs alone let a peer that sends a byte now and then
     // hold it for ever); each still completes once. Later requests run as before.
@@ -82,12 +86,15 @@ private:
         // The flag of the requests started since the last cancelAll.
         CancelFlag cancelled;
     };
-    void work();
+    void work(Lane lane);
+    std::deque<Job>& jobsOf(Lane lane) { return lane == Lane::Pictures ? _pictureJobs : _jobs; }
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _wakePictures;
     std::condition_variable _idle;
     std::deque<Job> _jobs;
+    std::deque<Job> _pictureJobs;
     int _running = 0;
     bool _stopping = false;
     CancelFlag _cancelled;

@@ -130,22 +130,26 @@ void ImageLoader::loadImage(const std::string& url, Completion completion) {
     request.url = url;
     request.caFile = AccountServer::caFile();
     request.maxBody = kMaxBytes;
+    request.totalTimeout = _timeLimit;
     std::weak_ptr<bool> alive = _alive;
-    HttpSession::shared().start(request, [this, alive, url](const HttpSession::Reply& reply) {
-        if (alive.expired())
-            return;
-        std::shared_ptr<host::Image> image;
-        if (reply.answered && reply.status >= 200 && reply.status < 300)
-            image = decode(reply.body);
-        if (image) {
-            remember(url, image);
-            store(url, reply.body);
-        } else {
-            host::SystemLog::write(
-                ("image loader: no picture from " + AccountServer::pathForLog(url)).c_str());
-        }
-        finish(url, image, image ? Source::Network : Source::None);
-    });
+    HttpSession::shared().start(
+        request,
+        [this, alive, url](const HttpSession::Reply& reply) {
+            if (alive.expired())
+                return;
+            std::shared_ptr<host::Image> image;
+            if (reply.answered && reply.status >= 200 && reply.status < 300)
+                image = decode(reply.body);
+            if (image) {
+                remember(url, image);
+                store(url, reply.body);
+            } else {
+                host::SystemLog::write(
+                    ("image loader: no picture from " + AccountServer::pathForLog(url)).c_str());
+            }
+            finish(url, image, image ? Source::Network : Source::None);
+        },
+        nullptr, HttpSession::Lane::Pictures);
 }
 
 void ImageLoader::finish(const std::string& url, const std::shared_ptr<host::Image>& image, Source source) {

@@ -15,7 +15,9 @@ class ImageView;
 namespace sdk {
 
 // Remote pictures for image views: http and https only, over the verified transfer with a
-// size cap, kept in a memory cache and in a disk cache (files 0600). The image view shows
+// size cap and a time limit, on the HTTP session's picture workers (so at most that many at
+// once, and never in the way of account requests), kept in a memory cache and in a disk
+// cache (files 0600). The image view shows
 // the placeholder until the picture arrives, on the main queue; a failed, refused or
 // undecodable load leaves the placeholder. Main thread only.
 class ImageLoader {
@@ -26,6 +28,8 @@ public:
 
     static constexpr std::size_t kMaxBytes = 8u << 20;
     static constexpr std::size_t kMemoryBytes = 32u << 20;
+    // Seconds a picture's transfer may take in all, however its bytes trickle.
+    static constexpr int kTimeLimit = 30;
 
     // The disk cache lives in `cacheFolder`, made on first write (0700).
     explicit ImageLoader(std::string cacheFolder);
@@ -42,6 +46,8 @@ public:
     // Empties the memory cache (the disk cache stays).
     void clearMemory();
     const std::string& cacheFolder() const { return _folder; }
+    // The time limit of later transfers (kTimeLimit at first).
+    void setTimeLimit(int seconds) { _timeLimit = seconds; }
     // Where the disk cache keeps `url`.
     std::string diskPath(const std::string& url) const;
 
@@ -53,6 +59,7 @@ private:
     void finish(const std::string& url, const std::shared_ptr<host::Image>& image, Source source);
 
     std::string _folder;
+    int _timeLimit = kTimeLimit;
     std::map<std::string, std::shared_ptr<host::Image>> _memory;
     std::list<std::string> _order; // oldest first
     std::size_t _memoryBytes = 0;

@@ -69,6 +69,8 @@ void PyxGiftCell::layoutSubviews() {
 
 void PyxGiftCell::setDic(const JsonValue& dic) {
     _dic = dic;
+    // A claim sent for this pack and not answered yet keeps its button off.
+    _btn->setEnabled(!(_claiming && _claimingId == dic["id"].textOrNumber()));
     _nameL->setText(dic["name"].textOrNumber().value_or(""));
     if (dic["status"].boolValue()) {
         _btn->setTitle("复制");
@@ -94,18 +96,35 @@ void PyxGiftCell::doBtnClick() {
         request.set("cardid", _dic["id"]);
     if (auto name = ShareVale::sharedInstance().userName())
         request.set("username", *name);
+    if (_claiming)
+        return;
+    // One claim a tap: the button is off until the answer.
+    _claiming = true;
+    _claimingId = _dic["id"].textOrNumber();
+    _btn->setEnabled(false);
     std::weak_ptr<host::View> weak = weak_from_this();
+    auto answered = [weak] {
+        auto cell = std::static_pointer_cast<PyxGiftCell>(weak.lock());
+        if (cell) {
+            cell->_claiming = false;
+            cell->_btn->setEnabled(true);
+        }
+        return cell;
+    };
     NetWorkManager::sharedInstance().PostCouponURL(
         kClaimPath, request,
-        [weak](const JsonValue& reply) {
-            auto cell = std::static_pointer_cast<PyxGiftCell>(weak.lock());
+        [answered](const JsonValue& reply) {
+            auto cell = answered();
             if (!cell)
                 return;
             DovMessage::showMessage(reply["b"].textOrNumber());
             if (reply["a"].intValue() != 0 && cell->doRefrsh)
                 cell->doRefrsh();
         },
-        [](const NetError&) { DovMessage::showMessage(std::string("服务器错误")); });
+        [answered](const NetError&) {
+            answered();
+            DovMessage::showMessage(std::string("服务器错误"));
+        });
 }
 
 } // namespace sdk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "sdk/kits/JsonValue.h"
@@ -49,6 +50,9 @@ private:
     host::Button* _btn = nullptr;
     host::View* _line = nullptr;
     JsonValue _dic;
+    // The claim under way and the pack it is for.
+    bool _claiming = false;
+    std::optional<std::string> _claimingId;
 };
 
 } // namespace sdk

@@ -138,7 +138,7 @@ void PyxPingCell::fillLike(const PyxPingModel& model, host::Button& goodBtn, hos
     count.setText(std::to_string(model.good.intValue()));
     goodIcon.setImage(
         ImagePyxColor::sdkImageNamed("pyx_tab_ping_good" + std::to_string(model.isgood.intValue()) + ".png"));
-    goodBtn.setEnabled(!model.isgood.boolValue());
+    goodBtn.setEnabled(!model.isgood.boolValue() && !model.likeSent);
 }
 
 void PyxPingCell::fillRibbon(const PyxPingModel& model, host::View& goldView, host::ImageView& goldPic,
@@ -171,8 +171,12 @@ double PyxPingCell::fillBadges(const PyxPingModel& model, const std::shared_ptr<
     return vipPic->isHidden() ? 5 : 60;
 }
 
-void PyxPingCell::sendLike(const std::shared_ptr<PyxPingModel>& model, const std::weak_ptr<host::View>& owner,
-                           host::Button* goodBtn, host::ImageView* goodIcon, host::Label* count) {
+void PyxPingCell::sendLike(const std::shared_ptr<PyxPingModel>& model, host::Button& goodBtn,
+                           std::function<void()> refill) {
+    if (model->likeSent || model->isgood.boolValue())
+        return;
+    model->likeSent = true;
+    goodBtn.setEnabled(false);
     ShareVale& store = ShareVale::sharedInstance();
     JsonValue request{JsonValue::Object()};
     if (auto name = store.userName())
@@ -182,23 +186,30 @@ void PyxPingCell::sendLike(const std::shared_ptr<PyxPingModel>& model, const std
     request.set("comments_id", model->Id);
     DovSdpNetTool::sharedTool().PostWithURLString(
         kLikePath, request,
-        [owner, model, goodBtn, goodIcon, count](const JsonValue& reply) {
-            // The views belong to the owner: a reply after it is gone changes nothing.
-            auto alive = owner.lock();
-            if (!alive || reply["a"].intValue() != 1)
-                return;
-            goodBtn->setEnabled(false);
-            model->isgood = JsonValue(1);
-            model->good = JsonValue(model->good.intValue() + 1);
-            count->setText(std::to_string(model->good.intValue()));
-            goodIcon->setImage(ImagePyxColor::sdkImageNamed("pyx_tab_ping_good1.png"));
+        [model, refill](const JsonValue& reply) {
+            model->likeSent = false;
+            if (reply["a"].intValue() == 1) {
+                model->isgood = JsonValue(1);
+                model->good = JsonValue(model->good.intValue() + 1);
+            }
+            refill();
         },
-        [](const NetError&) {});
+        [model, refill](const NetError&) {
+            model->likeSent = false;
+            refill();
+        });
 }
 
 void PyxPingCell::doGoodBtnClick() {
-    if (_model)
-        sendLike(_model, weak_from_this(), _goodBtn.get(), _goodIcon.get(), _numberL.get());
+    if (!_model)
+        return;
+    std::weak_ptr<host::View> weak = weak_from_this();
+    sendLike(_model, *_goodBtn, [weak, model = _model] {
+        // The row may show another record by now, or be gone.
+        auto cell = std::static_pointer_cast<PyxPingCell>(weak.lock());
+        if (cell && cell->_model == model)
+            fillLike(*model, *cell->_goodBtn, *cell->_goodIcon, *cell->_numberL);
+    });
 }
 
 void PyxPingCell::openTitleRules(const std::weak_ptr<host::ViewController>& from) {

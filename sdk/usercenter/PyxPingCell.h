@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,9 +70,10 @@ public:
                              const std::shared_ptr<host::ImageView>& payPic);
     static void fillLike(const PyxPingModel& model, host::Button& goodBtn, host::ImageView& goodIcon,
                          host::Label& count);
-    // Sends the like; on "a" 1 the record and the views turn liked.
-    static void sendLike(const std::shared_ptr<PyxPingModel>& model, const std::weak_ptr<host::View>& owner,
-                         host::Button* goodBtn, host::ImageView* goodIcon, host::Label* count);
+    // Sends the like once, its button off from the tap; on "a" 1 the record turns liked. Then
+    // `refill` shows the record again (where the views still show it).
+    static void sendLike(const std::shared_ptr<PyxPingModel>& model, host::Button& goodBtn,
+                         std::function<void()> refill);
     // The ribbon's picture and text turned by -45 degrees, and the badge that opens the rules.
     static void turnRibbon(host::ImageView& goldPic, host::Label& goldL);
     static void openTitleRules(const std::weak_ptr<host::ViewController>& from);

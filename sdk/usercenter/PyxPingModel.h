@@ -32,6 +32,9 @@ public:
     // Its "pic" is the pay badge's picture; no entries hide the badge.
     JsonValue paypic;
 
+    // A like was sent and has no answer yet: its buttons stay off, so a second tap sends nothing.
+    bool likeSent = false;
+
     bool hasPayBadge() const;
     // The replies page's header height: the text in the system font 13 at the main screen's
     // width less 32, plus 147.5. Measured once and kept, even if the text changes later.

@@ -107,8 +107,14 @@ void PyxPingTwoHead::setModel(std::shared_ptr<PyxPingModel> model) {
 }
 
 void PyxPingTwoHead::doGoodBtnClick() {
-    if (_model)
-        PyxPingCell::sendLike(_model, weak_from_this(), _goodBtn.get(), _goodPic.get(), _goodL.get());
+    if (!_model)
+        return;
+    std::weak_ptr<host::View> weak = weak_from_this();
+    PyxPingCell::sendLike(_model, *_goodBtn, [weak, model = _model] {
+        auto head = std::static_pointer_cast<PyxPingTwoHead>(weak.lock());
+        if (head && head->_model == model)
+            PyxPingCell::fillLike(*model, *head->_goodBtn, *head->_goodPic, *head->_goodL);
+    });
 }
 
 void PyxPingTwoHead::goToWebVc() {

@@ -1,6 +1,7 @@
 #include "sdk/usercenter/PyxRefreshViewController.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "sdk/core/DovSdpNetTool.h"
 #include "sdk/kits/JsonValue.h"
@@ -10,6 +11,7 @@
 
 #include "host/app/MainQueue.h"
 #include "host/device/Screen.h"
+#include "host/device/SystemLog.h"
 #include "host/ui/Label.h"
 #include "host/ui/TableView.h"
 #include "host/ui/TableViewCell.h"
@@ -179,6 +181,14 @@ int PyxRefreshViewController::beginNextPage() {
 
 void PyxRefreshViewController::acceptNextPage(std::vector<std::shared_ptr<PagedRecord>> records,
                                               int nowPage) {
+    // A server that answers a page number shown already would have its rows shown twice.
+    if (nowPage <= _pageBeforeNext) {
+        host::SystemLog::write(("paged list: page " + std::to_string(nowPage) + " came for page " +
+                                std::to_string(_page) + ", shown already: not added")
+                                   .c_str());
+        failNextPage();
+        return;
+    }
     for (auto& record : records)
         _dataSource.push_back(std::move(record));
     _page = nowPage;

@@ -27,8 +27,9 @@ class RefreshHeader;
 // time ("pagecode" 1 first, then the next page when the list is scrolled to its end), the
 // page counters, and the pull-down header and auto-loading footer. Pages override the two
 // load hooks and report each reply through the accept / refuse / fail operations below,
-// which keep the list and the counters sound: a next page that fails, is refused or has
-// no list appends nothing and puts `page` back, so the next pull-up asks for it again.
+// which keep the list and the counters sound: a next page that fails, is refused, has no
+// list or names a page shown already appends nothing and puts `page` back, so the next
+// pull-up asks for it again.
 class PyxRefreshViewController : public host::ViewController,
                                  public host::TableViewDataSource,
                                  public host::TableViewDelegate {

@@ -171,6 +171,10 @@ void PyxSuCouponVC::tableViewDidTriggerHeaderRefresh() {
 }
 
 void PyxSuCouponVC::claim(const std::shared_ptr<PyxSuCouponModel>& model) {
+    // One claim a coupon until its answer, however often the row is tapped.
+    if (std::find(_claiming.begin(), _claiming.end(), model) != _claiming.end())
+        return;
+    _claiming.push_back(model);
     JsonValue request{JsonValue::Object()};
     request.set("cid", model->cid);
     if (auto name = ShareVale::sharedInstance().userName())
@@ -182,6 +186,7 @@ void PyxSuCouponVC::claim(const std::shared_ptr<PyxSuCouponModel>& model) {
             auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock());
             if (!page)
                 return;
+            page->claimAnswered(model);
             if (reply["a"].intValue() != 1) {
                 DovMessage::showMessage(reply["b"].textOrNumber(), &page->view());
                 return;
@@ -195,13 +200,24 @@ void PyxSuCouponVC::claim(const std::shared_ptr<PyxSuCouponModel>& model) {
             if (found != rows.end())
                 page->tableView().reloadRow(static_cast<std::size_t>(found - rows.begin()));
         },
-        [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock()))
+        [weak, model](const NetError&) {
+            if (auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock())) {
+                page->claimAnswered(model);
                 DovMessage::showMessage(std::string(PyxLoginAPI::kServerError), &page->view());
+            }
         });
 }
 
+void PyxSuCouponVC::claimAnswered(const std::shared_ptr<PyxSuCouponModel>& model) {
+    _claiming.erase(std::remove(_claiming.begin(), _claiming.end(), model), _claiming.end());
+}
+
 void PyxSuCouponVC::getAllCoupons() {
+    // The button is off from the tap to the answer: one claim of all a tap.
+    if (_allBtn && !_allBtn->isEnabled())
+        return;
+    if (_allBtn)
+        _allBtn->setEnabled(false);
     ShareVale& store = ShareVale::sharedInstance();
     JsonValue request{JsonValue::Object()};
     if (auto game = store.gameID())
@@ -215,6 +231,8 @@ void PyxSuCouponVC::getAllCoupons() {
             auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock());
             if (!page)
                 return;
+            if (page->_allBtn)
+                page->_allBtn->setEnabled(true);
             if (reply["a"].intValue() != 1) {
                 DovMessage::showMessage(reply["b"].textOrNumber(), &page->view());
                 return;
@@ -224,8 +242,12 @@ void PyxSuCouponVC::getAllCoupons() {
             page->tableView().reloadData();
         },
         [weak](const NetError&) {
-            if (auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock()))
-                DovMessage::showMessage(std::string(PyxLoginAPI::kServerError), &page->view());
+            auto page = std::static_pointer_cast<PyxSuCouponVC>(weak.lock());
+            if (!page)
+                return;
+            if (page->_allBtn)
+                page->_allBtn->setEnabled(true);
+            DovMessage::showMessage(std::string(PyxLoginAPI::kServerError), &page->view());
         });
 }
 

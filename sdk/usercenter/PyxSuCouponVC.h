@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "sdk/usercenter/PyxRefreshViewController.h"
 
@@ -44,6 +45,7 @@ private:
     void buildScene();
     void _initUI();
     void claim(const std::shared_ptr<PyxSuCouponModel>& model);
+    void claimAnswered(const std::shared_ptr<PyxSuCouponModel>& model);
     // The table's top and the space kept under it: larger beside a home indicator.
     static double tableY();
     static double bottomReserve();
@@ -52,6 +54,8 @@ private:
     std::shared_ptr<host::View> _headView;
     std::shared_ptr<host::Button> _allBtn;
     std::shared_ptr<host::Button> _boxBtn;
+    // The coupons whose claim is under way.
+    std::vector<std::shared_ptr<PyxSuCouponModel>> _claiming;
 };
 
 } // namespace sdk

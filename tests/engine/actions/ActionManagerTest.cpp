@@ -244,3 +244,64 @@ TEST_F(ActionManagerTest, EveryActionDescribesItselfTheSameWay) {
     }
     EXPECT_EQ(gx::Show::create()->getDescription(), "<Action | Tag = -1");
 }
+
+// A sequence run by a manager that is neither the node's nor the one asked: its running inner
+// action is still refused on another node, whose removal (without a stop) and end would
+// otherwise leave the sequence moving freed memory.
+TEST_F(ActionManagerTest, AnInnerActionRunsOnOneNodeWhicheverManagersAreInvolved) {
+    auto third = gx::RefPtr<gx::ActionManager>::adopt(new gx::ActionManager());
+    auto other = gx::RefPtr<gx::ActionManager>::adopt(new gx::ActionManager());
+    gx::RefPtr<gx::Node> first(makeNode());
+    gx::RefPtr<MoveProbe> inner(MoveProbe::create(10, gx::Vec2(100, 0)));
+    third->addAction(gx::Sequence::create(inner.get(), gx::DelayTime::create(1)), first.get(), false);
+    third->update(0.0f);
+    third->update(1.0f);
+    ASSERT_EQ(inner->getTarget(), first.get());
+
+    bool secondGone = false;
+    for (gx::ActionManager* asked : {manager.get(), other.get(), third.get()}) {
+        auto* second = new TrackedNode(&secondGone);
+        second->setActionManager(asked);
+        asked->addAction(inner.get(), second, false);
+        EXPECT_EQ(asked->getNumberOfRunningActionsInTarget(second), 0);
+        asked->removeAction(inner.get());
+        second->release();
+        EXPECT_TRUE(secondGone);
+        secondGone = false;
+    }
+    const float before = first->getPosition().x;
+    third->update(1.0f);
+    EXPECT_GT(first->getPosition().x, before);
+    EXPECT_EQ(inner->getTarget(), first.get());
+    third->removeAllActions();
+    other->removeAllActions();
+}
+
+// The manager's entry holds its node: a node that holds the manager (as its user object)
+// would keep it, and the manager the node, for good.
+TEST_F(ActionManagerTest, ANodeAndTheManagerRunningItsActionsNeverHoldEachOther) {
+    bool gone = false;
+    auto* node = new TrackedNode(&gone);
+    node->setActionManager(manager.get());
+    node->runAction(MoveProbe::create(10, gx::Vec2(1, 0)));
+    EXPECT_FALSE(node->setUserObject(manager.get())) << "the manager holds the node";
+    EXPECT_EQ(node->getUserObject(), nullptr);
+    manager->removeAllActionsFromTarget(node);
+
+    EXPECT_TRUE(node->setUserObject(manager.get()));
+    node->runAction(MoveProbe::create(10, gx::Vec2(1, 0)));
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0) << "the node holds the manager";
+    // Through a child's hold too.
+    gx::Node* holder = gx::Node::create();
+    node->setUserObject(nullptr);
+    node->addChild(holder);
+    EXPECT_TRUE(holder->setUserObject(manager.get()));
+    node->runAction(MoveProbe::create(10, gx::Vec2(1, 0)));
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    holder->setUserObject(nullptr);
+    node->runAction(MoveProbe::create(10, gx::Vec2(1, 0)));
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+    manager->removeAllActions();
+    node->release();
+    EXPECT_TRUE(gone);
+}

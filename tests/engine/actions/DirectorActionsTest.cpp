@@ -30,6 +30,15 @@ private:
     gx::Node* _watched;
 };
 
+class GoneNode : public gx::Node {
+public:
+    explicit GoneNode(bool* gone) : _gone(gone) {}
+    ~GoneNode() override { *_gone = true; }
+
+private:
+    bool* _gone;
+};
+
 class DirectorActions : public DirectorFixture {
 protected:
     void SetUp() override {
@@ -91,6 +100,38 @@ TEST_F(DirectorActions, ARestartedDirectorStillStepsActions) {
     for (int i = 0; i < 4; ++i)
         director->mainLoop(0.5f);
     EXPECT_EQ(values, (std::vector<float>{0, 0.5f, 1}));
+}
+
+// Nodes keep the manager they were made with: after the Director is given another, the first
+// one's entries and nodes hold each other, with no frame to free them, until the Director's end
+// empties every manager it made or was given.
+TEST_F(DirectorActions, TheDirectorsEndEmptiesEveryManagerItMadeOrWasGiven) {
+    struct Case {
+        const char* name;
+        int givenBefore; // managers given before the node is made
+        int givenAfter;  // and after it runs its action
+    };
+    for (const Case& c : {Case{"its own", 0, 0}, Case{"its own, replaced", 0, 1},
+                          Case{"one given, replaced", 1, 1}, Case{"two given, replaced", 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        director = gx::Director::getInstance();
+        auto give = [this](int count) {
+            for (int i = 0; i < count; ++i) {
+                auto* given = new gx::ActionManager();
+                director->setActionManager(given);
+                given->release();
+            }
+        };
+        give(c.givenBefore);
+        bool gone = false;
+        auto* node = new GoneNode(&gone);
+        node->runAction(MoveProbe::create(100, gx::Vec2(1, 0)));
+        node->release();
+        give(c.givenAfter);
+        EXPECT_FALSE(gone);
+        destroyDirector();
+        EXPECT_TRUE(gone);
+    }
 }
 
 TEST_F(DirectorActions, FollowKeepsTheFollowedNodeCentredWithinTheWorld) {

@@ -7,7 +7,12 @@
 
 #include "host/app/MainQueue.h"
 #include "host/net/TransferThreads.h"
+#include "host/ui/ChangeCounter.h"
+#include "host/ui/TextLayout.h"
+#include "host/ui/Utf16.h"
+#include "host/ui/Window.h"
 #include "support/TricklingPeer.h"
+#include "support/ViewKitDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -72,6 +78,7 @@ std::string redirectReply(const std::string& location) {
 // Writes down what the view asks and reports; refuses addresses containing `refuse`.
 struct LoadRecorder : host::WebViewDelegate {
     std::vector<std::string> events;
+    std::string error;
     std::string refuse = "\x01";
     bool shouldStartLoad(host::WebView&, const host::URLRequest& request,
                          host::WebNavigationType type) override {
@@ -82,7 +89,10 @@ struct LoadRecorder : host::WebViewDelegate {
     }
     void didStartLoad(host::WebView&) override { events.push_back("start"); }
     void didFinishLoad(host::WebView&) override { events.push_back("finish"); }
-    void didFailLoad(host::WebView&, const std::string&) override { events.push_back("fail"); }
+    void didFailLoad(host::WebView&, const std::string& why) override {
+        events.push_back("fail");
+        error = why;
+    }
 };
 
 bool settleLoad(host::WebView& view) {
@@ -174,6 +184,98 @@ std::shared_ptr<host::WebView> loadingFrom(const testsupport::TricklingPeer& pee
     view->loadRequest(request);
     EXPECT_TRUE(waitUntil([&] { return peer.slowRequests() == before + 1; }));
     return view;
+}
+
+// A task page of 20,000 short links: laid out once (and only as far as the view shows it),
+// whatever the redraws and taps; a tap follows the link under the finger.
+TEST(WebView, APageOfManyLinksIsLaidOutOnceAndATapFollowsTheLinkUnderIt) {
+    std::string body = "<title>Tasks</title>";
+    for (int i = 0; i < 20000; ++i)
+        body += "<a href=\"/l" + std::to_string(i) + "\">task " + std::to_string(i) + "</a> ";
+    const std::string page =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    PageServer server({page, pageReply("L3")});
+    testsupport::ViewKitDriver driver({375, 667}, 1.0);
+    auto view = host::View::make<host::WebView>(host::Rect(0, 0, 375, 600));
+    driver.kit().gameWindow().addSubview(view);
+    LoadRecorder recorder;
+    view->setDelegate(&recorder);
+    host::URLRequest request;
+    request.url = server.url("/tasks");
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    ASSERT_EQ(view->links().size(), 20000u);
+    driver.render();
+    const host::TextLayout* laid = view->drawnLayout();
+    ASSERT_NE(laid, nullptr);
+    EXPECT_TRUE(laid->isCut()) << "only what the view shows is laid out";
+    EXPECT_GT(laid->size().height, 600.0);
+    host::ChangeCounter::note();
+    driver.render();
+    EXPECT_EQ(view->drawnLayout(), laid) << "a redraw lays nothing out again";
+
+    // The fourth link: past the title's and the address's lines, where the layout put it.
+    const std::string shown = "Tasks\n" + server.url("/tasks") + "\n";
+    const std::string text = view->pageText();
+    const std::size_t at =
+        host::Utf16::length(shown) + host::Utf16::length(text.substr(0, text.find("task 3")));
+    const host::Rect caret = laid->caretRect(at + 2);
+    recorder.events.clear();
+    driver.tapAt({8 + caret.x, 8 + caret.y + caret.height / 2});
+    EXPECT_EQ(view->drawnLayout(), laid) << "a tap lays nothing out again";
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events, (LoadEvents{"ask /l3", "start", "finish"}));
+    EXPECT_EQ(view->pageTitle(), "L3");
+    host::MainQueue::main().clear();
+}
+
+// A page longer than the view reads fails its load with a message that says so; the page
+// shown stays. The server writes until the client hangs up.
+TEST(WebView, APagePastTheBoundFailsWithAClearMessage) {
+    int port = 0;
+    const int listener = testsupport::listenOnLoopback(&port, 4);
+    std::thread serving([listener] {
+        for (int reply = 0; reply < 2; ++reply) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            (void)testsupport::readRequestHead(connection);
+            const std::size_t size = reply == 0 ? 20 : host::WebView::kMaxPageBytes + 1;
+            std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(size) +
+                "\r\nConnection: close\r\n\r\n";
+            (void)::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+            const std::string chunk(64 * 1024, 'x');
+            for (std::size_t sent = 0; sent < size;) {
+                const std::size_t part = std::min(chunk.size(), size - sent);
+                const ssize_t n = ::send(connection, chunk.data(), part, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += std::size_t(n);
+            }
+            ::close(connection);
+        }
+    });
+    auto view = host::View::make<host::WebView>(host::Rect(0, 0, 300, 400));
+    LoadRecorder recorder;
+    view->setDelegate(&recorder);
+    host::URLRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/small";
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(view->pageText(), std::string(20, 'x'));
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/huge?token=1";
+    view->loadRequest(request);
+    ASSERT_TRUE(settleLoad(*view));
+    EXPECT_EQ(recorder.events.back(), "fail");
+    EXPECT_EQ(recorder.error, "the page at http://127.0.0.1:" + std::to_string(port) +
+                                  "/huge is larger than 16 MB and is not shown");
+    EXPECT_EQ(view->pageText(), std::string(20, 'x')) << "the page shown stays";
+    ::shutdown(listener, SHUT_RDWR);
+    serving.join();
+    ::close(listener);
+    host::MainQueue::main().clear();
 }
 
 // Closing the view, or loading another page in it, cancels the load under way: the view goes

@@ -2,17 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "sdk/SdkTestSupport.h"
 #include "sdk/core/DecodeGzipBase64.h"
+#include "sdk/core/LoginResult.h"
+#include "sdk/core/PyxLoginAPI.h"
 #include "sdk/kits/ImageLoader.h"
 #include "sdk/ui/ImagePyxColor.h"
 #include "sdk/ui/ImageViewPyxExtension.h"
 #include "support/TempFolder.h"
+#include "support/TricklingPeer.h"
 
 #include "host/storage/Bundle.h"
 #include "host/storage/Paths.h"
@@ -137,6 +144,48 @@ TEST(ImageLoader, FailuresKeepThePlaceholder) {
         struct stat info {};
         EXPECT_NE(::stat(loader.diskPath(url).c_str(), &info), 0) << url;
     }
+}
+
+// Six pictures from a peer that sends a byte every 100 ms (no silence limit ends them) beside
+// a login: the login is answered while they trickle, since pictures have workers of their own
+// (two at once), and each picture ends at its time limit, the placeholder kept.
+TEST(ImageLoader, TricklingPicturesHoldNoLoginAndEndAtTheirTimeLimit) {
+    ImageServer images;
+    testsupport::TricklingPeer peer(std::chrono::milliseconds(100));
+    testsupport::TempFolder cache("vostel-image-cache");
+    ImageLoader loader(cache.path() + "/ImageCache");
+    loader.setTimeLimit(2);
+    std::vector<Outcome> pictures(6);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        loader.loadImage(peer.url("/slow" + std::to_string(i) + ".png"), pictures[i].completion());
+    for (int waited = 0; peer.slowOpen() < 2 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(peer.slowOpen(), 2) << "two pictures at once";
+
+    int answers = 0;
+    sdk::PyxLoginAPI::LonginWithUsername(
+        std::string("alice"), std::string("wrong"), [&](std::shared_ptr<sdk::LoginResult>) { ++answers; },
+        [&](const sdk::JsonValue&, const sdk::JsonValue&) { ++answers; });
+    int mostOpen = 0;
+    auto picturesDone = [&] {
+        return std::count_if(pictures.begin(), pictures.end(), [](const Outcome& o) { return o.done; });
+    };
+    ASSERT_TRUE(sdktest::runUntil([&] {
+        mostOpen = std::max(mostOpen, peer.slowOpen());
+        return answers > 0;
+    }));
+    EXPECT_LT(picturesDone(), 6) << "the login was answered only after the pictures";
+    ASSERT_TRUE(sdktest::runUntil(
+        [&] {
+            mostOpen = std::max(mostOpen, peer.slowOpen());
+            return picturesDone() == 6;
+        },
+        60.0));
+    EXPECT_EQ(answers, 1);
+    EXPECT_LE(mostOpen, 2);
+    EXPECT_EQ(peer.slowRequests(), 6);
+    for (const Outcome& picture : pictures)
+        EXPECT_FALSE(picture.image);
 }
 
 // A view asked for a slow picture and then a quick one shows the quick one.

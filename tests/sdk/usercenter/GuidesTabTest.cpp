@@ -234,6 +234,74 @@ TEST_F(GuidesTabTest, CommentsSortByTheMenuAndKeepTheOrderWhenPaging) {
     EXPECT_EQ(page->dataSource().size(), 4u);
 }
 
+// A server that answers page 1 again for page 2: no row is shown twice, and the next pull-up
+// asks for page 2 again, which adds its rows.
+TEST_F(GuidesTabTest, APageNumberShownAlreadyAddsNoRows) {
+    JsonValue list{JsonValue::Array()};
+    for (int id = 1; id <= 7; ++id)
+        list.append(comment(id, "评论" + std::to_string(id), 10 - id, "2026-12-0" + std::to_string(id)));
+    comments(list, 3);
+    sdk::PyxSuStrategyVC* tab = openGuides();
+    ASSERT_NE(tab, nullptr);
+    PyxPingVC* page = showComments(*tab);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->dataSource().size(), 3u);
+    JsonValue again{JsonValue::Array()};
+    for (int id = 1; id <= 3; ++id)
+        again.append(comment(id, "评论" + std::to_string(id), 10 - id, "2026-12-0" + std::to_string(id)));
+    script(PyxPingVC::kListPath,
+           JsonValue::Object{{"a", 1},
+                             {"b", "ok"},
+                             {"c", JsonValue::Object{{"lists", again}, {"now_page", 1}, {"total_page", 3}}}});
+    EXPECT_EQ(pullUp(page->tableView(), PyxPingVC::kListPath)["pagecode"].text(), "2");
+    EXPECT_EQ(page->dataSource().size(), 3u);
+    EXPECT_EQ(pullUp(page->tableView(), PyxPingVC::kListPath)["pagecode"].text(), "2");
+    ASSERT_EQ(page->dataSource().size(), 6u);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(std::static_pointer_cast<sdk::PyxPingModel>(page->dataSource()[row])->content,
+                  "评论" + std::to_string(row + 1));
+}
+
+// Two taps on a like before its answer send one like; the replies page's header does the same.
+TEST_F(GuidesTabTest, ADoubleTapOnALikeSendsOneLike) {
+    comments(
+        JsonValue::Array{comment(5, "点个赞", 7, "2026-12-02"), comment(6, "也点个赞", 2, "2026-12-01")});
+    sdk::PyxSuStrategyVC* tab = openGuides();
+    ASSERT_NE(tab, nullptr);
+    PyxPingVC* page = showComments(*tab);
+    ASSERT_NE(page, nullptr);
+    auto slowLike = [&] {
+        ASSERT_TRUE(
+            server.control("next", JsonValue::Object{{"path", sdk::PyxPingCell::kLikePath}, {"delay", 1.0}}));
+    };
+    auto record = std::static_pointer_cast<sdk::PyxPingModel>(page->dataSource().at(1));
+    sdk::PyxPingTwoVC* replies = openReplies(*page, 1);
+    ASSERT_NE(replies, nullptr);
+    slowLike();
+    std::size_t before = server.log().size();
+    driver->tap(replies->headView().goodBtn());
+    EXPECT_FALSE(replies->headView().goodBtn().isEnabled()) << "off from the tap";
+    driver->tap(replies->headView().goodBtn());
+    settle(sdk::PyxPingCell::kLikePath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(sdk::PyxPingCell::kLikePath, before), 1u);
+    EXPECT_EQ(replies->headView().goodL().text(), "3");
+    EXPECT_EQ(record->good.intValue(), 3);
+    replies->navigationController()->pop(false);
+    driver->advance(0.5);
+
+    sdk::PyxPingCell* cell = row(*page, 0);
+    ASSERT_NE(cell, nullptr);
+    slowLike();
+    before = server.log().size();
+    driver->tap(cell->goodBtn());
+    driver->tap(cell->goodBtn());
+    settle(sdk::PyxPingCell::kLikePath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(sdk::PyxPingCell::kLikePath, before), 1u);
+    EXPECT_EQ(std::static_pointer_cast<sdk::PyxPingModel>(page->dataSource().at(0))->good.intValue(), 8);
+}
+
 TEST_F(GuidesTabTest, RowsShowLevelsBadgesAndLikes) {
     JsonValue list{JsonValue::Array()};
     struct Row {

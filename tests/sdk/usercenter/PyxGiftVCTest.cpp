@@ -132,6 +132,30 @@ TEST_F(PyxGiftVCTest, AClaimToastsAndReloadsOnlyWhenAccepted) {
     EXPECT_EQ(cell(*page, 0)->timeL()->text(), "请在游戏内兑换");
 }
 
+// Two taps on a claim before its answer send one claim; the button is back with the answer.
+TEST_F(PyxGiftVCTest, ADoubleTapClaimsOnce) {
+    PyxGiftVC* page = openGifts();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(server.control("next", JsonValue::Object{{"path", PyxGiftCell::kClaimPath}, {"delay", 1.0}}));
+    PyxGiftCell* refused = cell(*page, 2);
+    ASSERT_NE(refused, nullptr);
+    std::size_t before = server.log().size();
+    driver->tap(*refused->btn());
+    EXPECT_FALSE(refused->btn()->isEnabled()) << "off from the tap";
+    driver->tap(*refused->btn());
+    settle(PyxGiftCell::kClaimPath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(PyxGiftCell::kClaimPath, before), 1u);
+    EXPECT_TRUE(toasted("礼包已领完"));
+    ASSERT_NE(cell(*page, 2), nullptr);
+    EXPECT_TRUE(cell(*page, 2)->btn()->isEnabled()) << "refused: the pack can be claimed again";
+    clearToasts();
+    before = server.log().size();
+    driver->tap(*cell(*page, 2)->btn());
+    settle(PyxGiftCell::kClaimPath, before);
+    EXPECT_EQ(count(PyxGiftCell::kClaimPath, before), 1u);
+}
+
 TEST_F(PyxGiftVCTest, AClaimedRowCopiesItsCodeAndSaysSoAfterATenthOfASecond) {
     PyxGiftVC* page = openGifts();
     ASSERT_NE(page, nullptr);

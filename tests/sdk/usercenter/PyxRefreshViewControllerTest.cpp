@@ -118,6 +118,33 @@ TEST_F(PyxRefreshViewControllerTest, NextPagesAdvanceAndFailuresPutThePageBack) 
     EXPECT_EQ(page->dataSource().size(), 2u);
 }
 
+// A server that answers a page shown already (or no page number) for the next page: its rows
+// are not added, and the next pull-up asks for the same page again.
+TEST_F(PyxRefreshViewControllerTest, APageNumberShownAlreadyAddsNoRows) {
+    page->acceptFirstPage(records(7), 1, 3);
+    finish();
+    const int repeats[] = {1, 0, -4};
+    for (const int repeated : repeats) {
+        SCOPED_TRACE(repeated);
+        page->refreshFooter()->beginRefreshing();
+        page->acceptNextPage(records(7), repeated);
+        finish();
+        EXPECT_EQ(page->dataSource().size(), 7u);
+        EXPECT_EQ(page->page(), 1);
+        EXPECT_EQ(page->refreshFooter()->state(), RefreshFooter::State::Idle);
+    }
+    EXPECT_EQ(page->nextPages, (std::vector<int>{2, 2, 2}));
+    page->refreshFooter()->beginRefreshing();
+    page->acceptNextPage(records(7), 2);
+    finish();
+    EXPECT_EQ(page->dataSource().size(), 14u);
+    page->refreshFooter()->beginRefreshing();
+    page->acceptNextPage(records(7), 2);
+    finish();
+    EXPECT_EQ(page->dataSource().size(), 14u) << "page 2 again, for page 3";
+    EXPECT_EQ(page->nextPages, (std::vector<int>{2, 2, 2, 2, 3}));
+}
+
 TEST_F(PyxRefreshViewControllerTest, ShowFlagsInstallOnceAndTheHeaderNeedsItself) {
     page->autoTriggerHeaderRefresh();
     EXPECT_EQ(page->firstLoads, 0) << "no header, no load";

@@ -147,6 +147,40 @@ TEST_F(PyxSuCouponVCTest, ClaimAllEmptiesTheListAndALateClaimOneChangesNothing) 
     EXPECT_TRUE(toasted("没有可领取的抵扣券"));
 }
 
+// Two taps before the answer send one claim, of a row and of all; after the answer a tap sends
+// again.
+TEST_F(PyxSuCouponVCTest, ADoubleTapClaimsOnce) {
+    coupons({coupon(1, "10", "100", false), coupon(2, "5", "50", false)});
+    PyxSuCouponVC* page = openCentrePage();
+    ASSERT_NE(page, nullptr);
+    answerNext(PyxSuCouponVC::kClaimPath, 0, "稍后再试", 1.0);
+    std::size_t before = server.log().size();
+    tapRow(*page, 0);
+    tapRow(*page, 0);
+    settle(PyxSuCouponVC::kClaimPath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimPath, before), 1u);
+    EXPECT_TRUE(toasted("稍后再试"));
+    clearToasts();
+    before = server.log().size();
+    tapRow(*page, 0);
+    settle(PyxSuCouponVC::kClaimPath, before);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimPath, before), 1u) << "answered: a tap claims again";
+    clearToasts();
+
+    auto* all = dynamic_cast<host::Button*>(driver->findByText("一键领取"));
+    ASSERT_NE(all, nullptr);
+    answerNext(PyxSuCouponVC::kClaimAllPath, 0, "稍后再试", 1.0);
+    before = server.log().size();
+    driver->tap(*all);
+    EXPECT_FALSE(all->isEnabled()) << "off from the tap";
+    driver->tap(*all);
+    settle(PyxSuCouponVC::kClaimAllPath, before);
+    driver->advance(0.5);
+    EXPECT_EQ(count(PyxSuCouponVC::kClaimAllPath, before), 1u);
+    EXPECT_TRUE(all->isEnabled());
+}
+
 TEST_F(PyxSuCouponVCTest, ARefusedListKeepsItsRowsAndTheTableMakesRoomForAHomeIndicator) {
     useDevice({{375, 812}, 1.0, 34.0, "12.0"});
     coupons({coupon(1, "10", "100", false)});
