@@ -1,13 +1,20 @@
 #include "event/EventDispatcher.h"
 
 #include <algorithm>
+#include <string>
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScriptRefusal.h"
+#include "event/EventAcceleration.h"
+#include "event/EventController.h"
 #include "event/EventCustom.h"
+#include "event/EventFocus.h"
+#include "event/EventKeyboard.h"
+#include "event/EventMouse.h"
 #include "event/EventListenerAcceleration.h"
 #include "event/EventListenerCustom.h"
 #include "event/EventListenerFocus.h"
@@ -20,9 +27,6 @@ namespace gx {
 
 namespace {
 
-// Game-controller events are filed here; no listener kind of the system carries it.
-const char* const kControllerListenerID = "__gx_controller";
-
 EventListener::ListenerID listenerIdOf(Event* event) {
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
@@ -34,12 +38,58 @@ EventListener::ListenerID listenerIdOf(Event* event) {
     case Event::Type::FOCUS:
         return EventListenerFocus::LISTENER_ID;
     case Event::Type::GAME_CONTROLLER:
-        return kControllerListenerID;
+        return EventListener::CONTROLLER_LISTENER_ID;
     case Event::Type::CUSTOM:
         return static_cast<EventCustom*>(event)->getEventName();
     default:
         return EventListener::ListenerID();
     }
+}
+
+// The listeners of each kind read the event as its kind's class: an event reaches them only
+// when it is one (a script may build a plain gx.Event that claims any type).
+bool isOfItsClass(Event* event) {
+    switch (event->getType()) {
+    case Event::Type::TOUCH:
+        return dynamic_cast<EventTouch*>(event) != nullptr;
+    case Event::Type::KEYBOARD:
+        return dynamic_cast<EventKeyboard*>(event) != nullptr;
+    case Event::Type::ACCELERATION:
+        return dynamic_cast<EventAcceleration*>(event) != nullptr;
+    case Event::Type::MOUSE:
+        return dynamic_cast<EventMouse*>(event) != nullptr;
+    case Event::Type::FOCUS:
+        return dynamic_cast<EventFocus*>(event) != nullptr;
+    case Event::Type::GAME_CONTROLLER:
+        return dynamic_cast<EventController*>(event) != nullptr;
+    case Event::Type::CUSTOM:
+        return dynamic_cast<EventCustom*>(event) != nullptr;
+    }
+    return false;
+}
+
+// Whether the event may be sent, with a log line and the script's error when not.
+bool maySend(Event* event) {
+    if (!isOfItsClass(event)) {
+        log("EventDispatcher::dispatchEvent: an event of type %d that is not an event of that kind "
+            "is refused; its listeners read it as one",
+            static_cast<int>(event->getType()));
+        ScriptRefusal::note("the event is not of the kind its type names (build it with its kind's "
+                            "constructor, or send a gx.EventCustom)");
+        return false;
+    }
+    if (event->getType() == Event::Type::CUSTOM &&
+        EventListener::isEngineKindID(static_cast<EventCustom*>(event)->getEventName())) {
+        const std::string& name = static_cast<EventCustom*>(event)->getEventName();
+        log("EventDispatcher::dispatchEvent: the custom event \"%s\" is refused; the engine files "
+            "a kind of its own under that name",
+            name.c_str());
+        ScriptRefusal::note("\"" + name +
+                            "\" is the engine's name for a kind of its own events, not a "
+                            "custom event name");
+        return false;
+    }
+    return true;
 }
 
 // Every live dispatcher, for the nodes that go (main thread, as the dispatchers). Never
@@ -386,9 +436,14 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 }
 
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
-    // Before the sorts and the walk after them: neither meets an empty slot.
-    if (EventListenerVector* listeners = getListeners(listenerID))
+    if (EventListenerVector* listeners = getListeners(listenerID)) {
+        // A walk of these lists is under way (a listener sending its own event again): its
+        // order stays as it started, and the sort waits for the next send after it.
+        if (listeners->isWalked())
+            return;
+        // Before the sorts and the walk after them: neither meets an empty slot.
         listeners->compact();
+    }
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == NONE)
         return;
@@ -535,6 +590,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     if (!_isInputEnabled && event->getType() != Event::Type::CUSTOM)
         return;
+    if (!maySend(event))
+        return;
     const FramePass::Scope pass(FramePass::Dispatch, this, static_cast<int>(event->getType()));
 
     // Held for the dispatch: a callback may let the dispatcher go (the Director given
@@ -556,6 +613,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
 
     EventListenerVector* listeners = getListeners(listenerID);
     if (listeners) {
+        // A listener sending this event again walks the order this walk started with.
+        const EventListenerVector::WalkScope walk(listeners);
         auto onEvent = [event](EventListener* listener) -> bool {
             event->setCurrentTarget(listener->getAssociatedNode());
             // The kind's own call, set once when the listener was made and never replaced, so

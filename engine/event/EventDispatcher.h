@@ -123,6 +123,21 @@ private:
         ssize_t getGt0Index() const { return _gt0Index; }
         void setGt0Index(ssize_t index) { _gt0Index = index; }
 
+        // Marks the lists walked while it lives: they are neither sorted nor closed up then.
+        class WalkScope {
+        public:
+            explicit WalkScope(EventListenerVector* listeners) : _listeners(listeners) {
+                ++_listeners->_walks;
+            }
+            ~WalkScope() { --_listeners->_walks; }
+            WalkScope(const WalkScope&) = delete;
+            WalkScope& operator=(const WalkScope&) = delete;
+
+        private:
+            EventListenerVector* _listeners;
+        };
+        bool isWalked() const { return _walks != 0; }
+
     private:
         std::unique_ptr<std::vector<EventListener*>> _fixedListeners;
         std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
@@ -131,6 +146,8 @@ private:
         size_t _fixedEmpty = 0;
         size_t _sceneGraphEmpty = 0;
         size_t _leaving = 0;
+        // Walks of these lists under way.
+        int _walks = 0;
     };
 
     enum DirtyFlag {

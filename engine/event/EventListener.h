@@ -29,6 +29,13 @@ public:
 
     typedef std::string ListenerID;
 
+    // The ids the engine files its own kinds under ("__gx_keyboard", the touch kinds, ...):
+    // never the name of a custom event or listener, which would sit among that kind's
+    // listeners and reach them as an event of another class.
+    static bool isEngineKindID(const ListenerID& listenerID);
+    // Game-controller events are filed here; no listener kind of the system carries it.
+    static const char* const CONTROLLER_LISTENER_ID;
+
     ~EventListener() override;
 
     // Whether the listener is complete enough to be registered. The base body answers

@@ -20,6 +20,7 @@ protected:
     EventListenerCustom() = default;
     bool init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback);
 
+    // Set once, by init.
     std::function<void(EventCustom*)> _onCustomEvent;
 };
 

@@ -7,9 +7,15 @@
 
 #include "EventTestSupport.h"
 #include "event/EventKeyboard.h"
+#include "event/EventAcceleration.h"
+#include "event/EventListenerAcceleration.h"
+#include "event/EventListenerFocus.h"
 #include "event/EventListenerKeyboard.h"
 #include "event/EventListenerMouse.h"
+#include "event/EventListenerTouch.h"
 #include "event/EventMouse.h"
+#include "event/EventTouch.h"
+#include "event/Touch.h"
 
 using gx::EventListener;
 using gx::EventListenerCustom;
@@ -582,4 +588,103 @@ TEST_F(EventDispatcherTest, RefusedListenersAreNotRegistered) {
     // addCustomEventListener returns the listener either way.
     EXPECT_NE(dispatcher->addCustomEventListener("e", nullptr), nullptr);
     EXPECT_FALSE(dispatcher->hasEventListener("e"));
+}
+
+// A plain event claims any type; every kind's listeners read the event as their kind's class,
+// so only an event of that class reaches them. A custom event or listener under an id the
+// engine files a kind of its own under would mix with that kind's listeners.
+TEST_F(EventDispatcherTest, AnEventReachesAListenerOnlyAsTheClassItReads) {
+    Log log;
+    gx::Node* node = addNode(scene, 0, 0.0f);
+    auto* keyboard = gx::EventListenerKeyboard::create();
+    keyboard->onKeyPressed = [&](gx::EventKeyboard::KeyCode, gx::Event*) { log.push_back("keyboard"); };
+    dispatcher->addEventListenerWithFixedPriority(keyboard, 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        gx::EventListenerAcceleration::create(
+            [&](gx::Acceleration*, gx::Event*) { log.push_back("acceleration"); }),
+        1);
+    auto* mouse = gx::EventListenerMouse::create();
+    mouse->onMouseDown = [&](gx::EventMouse*) { log.push_back("mouse"); };
+    dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+    auto* focus = gx::EventListenerFocus::create();
+    focus->onFocusChanged = [&](gx::ui::Widget*, gx::ui::Widget*) { log.push_back("focus"); };
+    dispatcher->addEventListenerWithFixedPriority(focus, 1);
+    auto* touch = gx::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&](gx::Touch*, gx::Event*) {
+        log.push_back("touch");
+        return true;
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(touch, node);
+    dispatcher->addEventListenerWithFixedPriority(logger("custom", &log), 1);
+
+    using Type = gx::Event::Type;
+    for (Type type : {Type::TOUCH, Type::KEYBOARD, Type::ACCELERATION, Type::MOUSE, Type::FOCUS,
+                      Type::GAME_CONTROLLER, Type::CUSTOM, static_cast<Type>(42)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        gx::Event plain(type);
+        dispatcher->dispatchEvent(&plain);
+        EXPECT_EQ(log, Log());
+    }
+
+    // The engine's ids are no custom names, for a listener or an event.
+    for (const std::string& id :
+         {gx::EventListenerKeyboard::LISTENER_ID, gx::EventListenerAcceleration::LISTENER_ID,
+          gx::EventListenerMouse::LISTENER_ID, gx::EventListenerFocus::LISTENER_ID,
+          gx::EventListenerTouchOneByOne::LISTENER_ID, gx::EventListenerTouchAllAtOnce::LISTENER_ID,
+          std::string("__gx_controller")}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(logger("custom under " + id, &log, id), nullptr);
+        EXPECT_EQ(dispatcher->addCustomEventListener(id, [&](gx::EventCustom*) { log.push_back("added"); }),
+                  nullptr);
+        dispatcher->dispatchCustomEvent(id);
+        EXPECT_EQ(log, Log());
+    }
+    // Names of the engine's own custom events stay custom.
+    dispatcher->addEventListenerWithFixedPriority(logger("engine's custom", &log, "__gx_PURGE_FONTATLAS"), 1);
+    dispatcher->dispatchCustomEvent("__gx_PURGE_FONTATLAS");
+    EXPECT_EQ(log, Log({"engine's custom"}));
+
+    // Events of their kind's class still reach their listeners.
+    log.clear();
+    gx::EventKeyboard key(gx::EventKeyboard::KeyCode::KEY_A, true);
+    dispatcher->dispatchEvent(&key);
+    gx::Acceleration reading;
+    gx::EventAcceleration acceleration(reading);
+    dispatcher->dispatchEvent(&acceleration);
+    gx::EventMouse down(gx::EventMouse::MouseEventType::MOUSE_DOWN);
+    dispatcher->dispatchEvent(&down);
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"keyboard", "acceleration", "mouse", "custom"}));
+}
+
+// A listener that sends its own event again, after a change of order: the outer walk goes on
+// in the order it started with (a re-sort under it once called one listener twice and skipped
+// another), and the new order holds from the next send.
+TEST_F(EventDispatcherTest, ANestedSendOfTheSameEventKeepsTheOuterWalksOrder) {
+    Log log;
+    int depth = 0;
+    bool moved = false;
+    auto record = [&](const std::string& name) { log.push_back(name + ":" + std::to_string(depth)); };
+    gx::EventListenerCustom* first = nullptr;
+    first = EventListenerCustom::create("e", [&](gx::EventCustom*) {
+        record("first");
+        if (moved)
+            return;
+        moved = true;
+        dispatcher->setPriority(first, 5);
+        ++depth;
+        dispatcher->dispatchCustomEvent("e");
+        --depth;
+    });
+    dispatcher->addEventListenerWithFixedPriority(first, 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("e", [&](gx::EventCustom*) { record("second"); }), 2);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("e", [&](gx::EventCustom*) { record("third"); }), 3);
+    ++depth;
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"first:1", "first:2", "second:2", "third:2", "second:1", "third:1"}));
+    log.clear();
+    dispatcher->dispatchCustomEvent("e");
+    EXPECT_EQ(log, Log({"second:1", "third:1", "first:1"}));
 }

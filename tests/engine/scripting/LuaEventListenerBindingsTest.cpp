@@ -328,6 +328,32 @@ TEST_F(LuaEventListenerBindingsTest, ACallOnAnEventThatRaisesKeepsNoHoldOnIt) {
     gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+// A script's plain gx.Event claims whatever type it is given; the listeners of that kind read it
+// as their own class. Sending it is an error, as is a custom name the engine files its own kind
+// under, and no listener hears either.
+TEST_F(LuaEventListenerBindingsTest, EventsThatAreNotWhatTheySayAreRefused) {
+    run("keys = gx.EventListenerKeyboard:create()\n"
+        "keys:registerScriptHandler(function() record('key') end, 38)\n"
+        "dispatcher:addEventListenerWithFixedPriority(keys, 1)\n"
+        "touch = gx.EventListenerTouchOneByOne:create()\n"
+        "touch:registerScriptHandler(function() record('touch') return true end, 40)\n"
+        "dispatcher:addEventListenerWithFixedPriority(touch, 1)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"dispatcher:dispatchEvent(gx.Event:new(1))", "the event is not of the kind its type names"},
+        {"dispatcher:dispatchEvent(gx.Event:new(0))", "the event is not of the kind its type names"},
+        {"dispatcher:dispatchEvent(gx.Event:new(6))", "the event is not of the kind its type names"},
+        {"dispatcher:dispatchCustomEvent('__gx_keyboard')",
+         "\"__gx_keyboard\" is the engine's name for a kind of its own events"},
+        {"gx.EventListenerCustom:create('__gx_touch_one_by_one', record)",
+         "\"__gx_touch_one_by_one\" is the engine's name for a kind of its own events"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = errorOf(c.first);
+        EXPECT_NE(error.find(c.second), std::string::npos) << c.first << ": " << error;
+    }
+    EXPECT_EQ(calls(), "");
+}
+
 TEST_F(LuaEventListenerBindingsTest, WrongListenersAndCountsRaiseTheBindingsTexts) {
     run("keys = gx.EventListenerKeyboard:create()\n"
         "touch = gx.EventListenerTouchOneByOne:create()");
