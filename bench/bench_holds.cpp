@@ -4,17 +4,20 @@
 // the list once went on the heap above 32, and an enter and exit of those children, whose pass
 // once retained and released each child in its copy, each beside a plain loop over the same
 // children; and a repeat restarting its inner action every step beside a plain loop doing the
-// same arithmetic.
+// same arithmetic; and a chain of callbacks' targets built from its end, the worst order for the
+// loop check, beside the same chain built from its head.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "RatioReporter.h"
 #include "2d/Node.h"
+#include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "actions/Repeat.h"
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
+#include "base/SizeCaps.h"
 #include "math/Mat4.h"
 
 namespace {
@@ -157,6 +160,39 @@ void BM_PlainLoopRestarts(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopRestarts);
 
+// A chain of SizeCaps::kHoldDepth callbacks, each the target of the next (CallFunc's
+// setTargetCallback), the longest the loop check takes. Built from its end, each new link takes
+// the chain so far, and its check walks the whole chain: the square of the length, bounded by
+// the cap (a chain of 10,000 links took 67 s when nothing bounded it). Built from its head, each
+// new link is taken fresh.
+void BM_TargetChain(benchmark::State& state) {
+    const bool fromTheEnd = state.range(0) != 0;
+    const int links = static_cast<int>(gx::SizeCaps::kHoldDepth) - 1;
+    for (auto _ : state) {
+        gx::CallFunc* top = gx::CallFunc::create(nullptr);
+        top->retain();
+        gx::CallFunc* tail = top;
+        for (int i = 0; i < links; ++i) {
+            gx::CallFunc* link = gx::CallFunc::create(nullptr);
+            if (fromTheEnd) {
+                if (!link->setTargetCallback(top))
+                    state.SkipWithError("a link was refused");
+                link->retain();
+                top->release();
+                top = link;
+            } else {
+                if (!tail->setTargetCallback(link))
+                    state.SkipWithError("a link was refused");
+                tail = link;
+            }
+        }
+        top->release();
+        gx::ReleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * links);
+}
+BENCHMARK(BM_TargetChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +206,8 @@ int main(int argc, char** argv) {
                                  {"BM_EnterExitPasses", "BM_PlainLoopVisibility",
                                   "enter and exit of 256 children / a plain loop over them", "no target"},
                                  {"BM_RepeatRestarts", "BM_PlainLoopRestarts",
-                                  "a repeat restarting its inner action / a plain loop", "no target"}});
+                                  "a repeat restarting its inner action / a plain loop", "no target"},
+                                 {"BM_TargetChain/1", "BM_TargetChain/0",
+                                  "a chain of 1,999 callback targets built from its end / from its head",
+                                  "no target (the square of a length the cap bounds)"}});
 }

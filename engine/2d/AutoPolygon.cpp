@@ -7,6 +7,7 @@
 #include <geos_c.h>
 #include <polyclipping/clipper.hpp>
 
+#include "base/ClampedInt.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "renderer/Image.h"
@@ -96,11 +97,12 @@ bool AutoPolygon::isSolid(int x, int y, float threshold) const {
 }
 
 int AutoPolygon::squareValue(int x, int y, const Rect& rect, float threshold) const {
-    // Only pixels of the rectangle less its last column and row count.
-    const int minX = static_cast<int>(rect.origin.x);
-    const int minY = static_cast<int>(rect.origin.y);
-    const int maxX = static_cast<int>(rect.origin.x + rect.size.width - 2);
-    const int maxY = static_cast<int>(rect.origin.y + rect.size.height - 2);
+    // Only pixels of the rectangle less its last column and row count. The rectangle is a
+    // script's: its ends are taken within an int.
+    const int minX = clampedInt(rect.origin.x);
+    const int minY = clampedInt(rect.origin.y);
+    const int maxX = clampedInt(rect.origin.x + rect.size.width - 2);
+    const int maxY = clampedInt(rect.origin.y + rect.size.height - 2);
     auto counts = [&](int px, int py) {
         return px >= 0 && py >= 0 && px < static_cast<int>(_width) && py < static_cast<int>(_height) &&
                px >= minX && px <= maxX && py >= minY && py <= maxY && isSolid(px, py, threshold);
@@ -121,10 +123,10 @@ std::vector<Vec2> AutoPolygon::trace(const Rect& rect, float threshold) {
     if (_pixels == nullptr)
         return {};
     // The scan stays inside the image whatever rectangle the caller gives.
-    const int startX = std::max(0, static_cast<int>(rect.origin.x));
-    const int startY = std::max(0, static_cast<int>(rect.origin.y));
-    const int endX = std::min(static_cast<int>(_width), static_cast<int>(rect.origin.x + rect.size.width));
-    const int endY = std::min(static_cast<int>(_height), static_cast<int>(rect.origin.y + rect.size.height));
+    const int startX = std::max(0, clampedInt(rect.origin.x));
+    const int startY = std::max(0, clampedInt(rect.origin.y));
+    const int endX = std::min(static_cast<int>(_width), clampedInt(rect.origin.x + rect.size.width));
+    const int endY = std::min(static_cast<int>(_height), clampedInt(rect.origin.y + rect.size.height));
     int sx = -1, sy = -1;
     for (int y = startY; y < endY && sx < 0; ++y) {
         for (int x = startX; x < endX; ++x) {
@@ -384,6 +386,16 @@ PolygonInfo AutoPolygon::generateTriangles(const Rect& rectInPoints, float epsil
         const float scale = contentScaleFactor();
         rect = Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,
                     rect.size.height * scale);
+    }
+    // The rectangle and the margin come from a script: the outline's points are scaled into
+    // Clipper's 64-bit integers, so each stays within a size an image can have.
+    constexpr float kFarthest = 1.0e7f;
+    const auto within = [](float value) { return value >= -kFarthest && value <= kFarthest; };
+    if (!within(rect.origin.x) || !within(rect.origin.y) || !within(rect.size.width) ||
+        !within(rect.size.height) || !within(epsilon)) {
+        log("AUTOPOLYGON: %s: the rectangle or the margin is past %g pixels; no polygon", _imageFile.c_str(),
+            static_cast<double>(kFarthest));
+        return PolygonInfo();
     }
     const std::vector<Vec2> outline = trace(rect, threshold);
     const std::vector<Vec2> reduced = reduce(outline, rect, epsilon);

@@ -438,15 +438,18 @@ void Label::applyFontDefinition(const FontDefinition& definition) {
     setDimensions(definition._dimensions.width, definition._dimensions.height);
     const Color3B& fill = definition._fontFillColor;
     setTextColor(Color4B(fill.r, fill.g, fill.b, definition._fontAlpha));
+    // The sizes and the opacity come from a script's table: converted within what they can be
+    // (a size past the outline cap is refused as such, an opacity is 0 to 1).
     const FontStroke& stroke = definition._stroke;
+    constexpr float kPastCap = static_cast<float>(SizeCaps::kOutlineSize) + 1.0f;
     if (stroke._strokeEnabled && stroke._strokeSize > 0)
         enableOutline(
             Color4B(stroke._strokeColor.r, stroke._strokeColor.g, stroke._strokeColor.b, stroke._strokeAlpha),
-            int(stroke._strokeSize));
+            int(std::min(stroke._strokeSize, kPastCap)));
     const FontShadow& shadow = definition._shadow;
+    const float opacity = shadow._shadowOpacity >= 0.0f ? std::min(shadow._shadowOpacity, 1.0f) : 0.0f;
     if (shadow._shadowEnabled)
-        enableShadow(Color4B(0, 0, 0, std::uint8_t(shadow._shadowOpacity * 255)), shadow._shadowOffset,
-                     int(shadow._shadowBlur));
+        enableShadow(Color4B(0, 0, 0, std::uint8_t(opacity * 255)), shadow._shadowOffset, 0);
 }
 
 // Visiting and drawing

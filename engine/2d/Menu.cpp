@@ -1,5 +1,6 @@
 #include "2d/Menu.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -18,9 +19,22 @@ namespace gx {
 
 namespace {
 
+// Sizes come from scripts: a layout takes them within 2^24 points (past which a float has no
+// whole points left) and adds them up in 64 bits, so no size past an int is converted or summed
+// into one.
+constexpr float kLargestSize = 16777216.0f;
+
 // The larger of the two, truncated; a NaN size keeps the current one.
 unsigned int widen(unsigned int current, float size) {
-    return static_cast<unsigned int>(size > static_cast<float>(current) ? size : static_cast<float>(current));
+    return static_cast<unsigned int>(size > static_cast<float>(current) ? std::min(size, kLargestSize)
+                                                                        : static_cast<float>(current));
+}
+
+// A size plus a margin, truncated, within the largest size either way; NaN as the margin alone.
+long long withMargin(float size, float margin) {
+    const float sum = size + margin;
+    return sum == sum ? static_cast<long long>(std::clamp(sum, -kLargestSize, kLargestSize))
+                      : static_cast<long long>(margin);
 }
 
 } // namespace
@@ -264,7 +278,7 @@ bool Menu::countsCoverChildren(const ValueVector& counts, const char* operation)
 void Menu::alignItemsInColumns(const ValueVector& counts) {
     if (!countsCoverChildren(counts, "alignItemsInColumns"))
         return;
-    int height = -5;
+    long long height = -5;
     std::size_t row = 0;
     unsigned int rowHeight = 0;
     int occupied = 0;
@@ -273,7 +287,7 @@ void Menu::alignItemsInColumns(const ValueVector& counts) {
         rowHeight = widen(rowHeight, child->getContentSize().height);
         ++occupied;
         if (occupied >= n) {
-            height += static_cast<int>(rowHeight) + 5;
+            height += static_cast<long long>(rowHeight) + 5;
             occupied = 0;
             rowHeight = 0;
             ++row;
@@ -286,7 +300,7 @@ void Menu::alignItemsInColumns(const ValueVector& counts) {
     int n = 0;
     float step = 0.0f;
     float x = 0.0f;
-    int y = height / 2;
+    long long y = height / 2;
     for (Node* child : _children) {
         if (n == 0) {
             n = counts[row].asInt();
@@ -299,7 +313,7 @@ void Menu::alignItemsInColumns(const ValueVector& counts) {
         x += step;
         ++occupied;
         if (occupied >= n) {
-            y -= static_cast<int>(rowHeight) + 5;
+            y -= static_cast<long long>(rowHeight) + 5;
             occupied = 0;
             n = 0;
             rowHeight = 0;
@@ -311,22 +325,22 @@ void Menu::alignItemsInColumns(const ValueVector& counts) {
 void Menu::alignItemsInRows(const ValueVector& counts) {
     if (!countsCoverChildren(counts, "alignItemsInRows"))
         return;
-    std::vector<int> widths;
-    std::vector<int> heights;
-    int width = -10;
-    int columnHeight = -5;
+    std::vector<long long> widths;
+    std::vector<long long> heights;
+    long long width = -10;
+    long long columnHeight = -5;
     std::size_t column = 0;
     unsigned int columnWidth = 0;
     int occupied = 0;
     for (Node* child : _children) {
         const int n = counts[column].asInt();
         columnWidth = widen(columnWidth, child->getContentSize().width);
-        columnHeight += static_cast<int>(child->getContentSize().height + 5);
+        columnHeight += withMargin(child->getContentSize().height, 5);
         ++occupied;
         if (occupied >= n) {
-            widths.push_back(static_cast<int>(columnWidth));
+            widths.push_back(static_cast<long long>(columnWidth));
             heights.push_back(columnHeight);
-            width += static_cast<int>(columnWidth) + 10;
+            width += static_cast<long long>(columnWidth) + 10;
             occupied = 0;
             columnWidth = 0;
             columnHeight = -5;

@@ -16,6 +16,7 @@
 #include "base/Log.h"
 #include "base/NamePattern.h"
 #include "base/RefPtr.h"
+#include "base/ScopeExit.h"
 #include "base/ScriptEngineHolder.h"
 #include "base/ScriptRefusal.h"
 #include "director/Director.h"
@@ -562,6 +563,9 @@ bool Node::sendChildOff(Node* child, bool cleanup) {
     if (child->_detaching)
         return false;
     child->_detaching = true;
+    // Cleared however the calls end: a script error unwinding through them would leave the
+    // child exited, attached, and never removable.
+    ScopeExit detached([child] { child->_detaching = false; });
     // Whether the child itself has entered, not this node: one taken away while this node
     // still enters has entered already, and leaves as it came.
     if (hasEntered(child)) {
@@ -571,7 +575,6 @@ bool Node::sendChildOff(Node* child, bool cleanup) {
     }
     if (cleanup)
         child->cleanup();
-    child->_detaching = false;
     return true;
 }
 
@@ -664,6 +667,7 @@ void Node::onEnterTransitionDidFinish() {
     if (sendScriptEventBefore(kNodeOnEnterTransitionDidFinish) ||
         !beginPass(LifeCyclePass::EnterTransitionDidFinish))
         return;
+    ScopeExit passEnds([this] { endPass(LifeCyclePass::EnterTransitionDidFinish); });
     const std::uint32_t call = _lifeCycleCall;
     if (_onEnterTransitionDidFinishCallback) {
         const std::function<void()> callback = _onEnterTransitionDidFinishCallback;
@@ -673,7 +677,7 @@ void Node::onEnterTransitionDidFinish() {
         _isTransitionFinished = true;
         passToList(_children, LifeCyclePass::EnterTransitionDidFinish, call);
     }
-    endPass(LifeCyclePass::EnterTransitionDidFinish);
+    passEnds.runNow();
     if (isCurrentLifeCycleCall(call))
         sendScriptEventAfter(kNodeOnEnterTransitionDidFinish);
     if (isCurrentLifeCycleCall(call))
@@ -685,6 +689,7 @@ void Node::onExitTransitionDidStart() {
     if (sendScriptEventBefore(kNodeOnExitTransitionDidStart) ||
         !beginPass(LifeCyclePass::ExitTransitionDidStart))
         return;
+    ScopeExit passEnds([this] { endPass(LifeCyclePass::ExitTransitionDidStart); });
     const std::uint32_t call = _lifeCycleCall;
     if (_onExitTransitionDidStartCallback) {
         const std::function<void()> callback = _onExitTransitionDidStartCallback;
@@ -692,7 +697,7 @@ void Node::onExitTransitionDidStart() {
     }
     if (isCurrentLifeCycleCall(call))
         passToList(_children, LifeCyclePass::ExitTransitionDidStart, call);
-    endPass(LifeCyclePass::ExitTransitionDidStart);
+    passEnds.runNow();
     if (isCurrentLifeCycleCall(call))
         sendScriptEventAfter(kNodeOnExitTransitionDidStart);
     if (isCurrentLifeCycleCall(call))
@@ -706,6 +711,11 @@ void Node::onExit() {
     if (sendScriptEventBefore(kNodeOnExit) || !beginPass(LifeCyclePass::Exit))
         return;
     const std::uint32_t call = ++_lifeCycleCall;
+    // Ended here unless an enter came meanwhile (which ended it), on every way out.
+    ScopeExit passEnds([this, call] {
+        if (isCurrentLifeCycleCall(call))
+            endPass(LifeCyclePass::Exit);
+    });
     _entering = false;
     if (_onExitCallback) {
         const std::function<void()> callback = _onExitCallback;
@@ -726,14 +736,13 @@ void Node::onExit() {
     sendScriptEventAfter(kNodeOnExit);
     if (isCurrentLifeCycleCall(call))
         passToParts(LifeCyclePass::Exit, call);
-    if (isCurrentLifeCycleCall(call))
-        endPass(LifeCyclePass::Exit);
 }
 
 void Node::cleanup() {
     const CalloutHold keep(this);
     if (!beginPass(LifeCyclePass::Cleanup))
         return;
+    ScopeExit passEnds([this] { endPass(LifeCyclePass::Cleanup); });
     const std::uint32_t call = _lifeCycleCall;
     stopAllActions();
     if (_scheduler)
@@ -748,7 +757,6 @@ void Node::cleanup() {
         passToList(_children, LifeCyclePass::Cleanup, call);
         passToParts(LifeCyclePass::Cleanup, call);
     }
-    endPass(LifeCyclePass::Cleanup);
 }
 
 void Node::passToParts(LifeCyclePass /*pass*/, std::uint32_t /*call*/) {}
@@ -760,13 +768,13 @@ void Node::passToList(const Vector<Node*>& list, LifeCyclePass pass, std::uint32
     // end while this walk goes on.
     const VisitList children(this, list);
     ++_listWalks;
+    ScopeExit walked([this] { --_listWalks; });
     for (ssize_t i = 0; i < children.size(); ++i) {
         if (!isCurrentLifeCycleCall(call))
             break;
         if (Node* child = children.at(i))
             passToKept(child, pass);
     }
-    --_listWalks;
 }
 
 void Node::passTo(Node* node, LifeCyclePass pass) {

@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "3d/CameraBackgroundBrush.h"
 #include "3d/CameraBackgroundDepthBrush.h"
+#include "base/ClampedInt.h"
 #include "director/Director.h"
 #include "renderer/FrameBuffer.h"
 
@@ -326,13 +327,13 @@ void Camera::applyViewport() {
         // The camera's viewport is fractions of its frame buffer's size.
         const float width = static_cast<float>(_frameBuffer->getWidth());
         const float height = static_cast<float>(_frameBuffer->getHeight());
-        glViewport(
-            static_cast<GLint>(_viewport._left * width), static_cast<GLint>(_viewport._bottom * height),
-            static_cast<GLsizei>(_viewport._width * width), static_cast<GLsizei>(_viewport._height * height));
+        glViewport(clampedInt(_viewport._left * width), clampedInt(_viewport._bottom * height),
+                   clampedInt(_viewport._width * width), clampedInt(_viewport._height * height));
         return;
     }
-    glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
-               static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+    // The default viewport comes from a script's GLView:setViewPortInPoints: within an int.
+    glViewport(clampedInt(_defaultViewport._left), clampedInt(_defaultViewport._bottom),
+               clampedInt(_defaultViewport._width), clampedInt(_defaultViewport._height));
 }
 
 void Camera::restore() {

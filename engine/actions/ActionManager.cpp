@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/RefArray.h"
 #include "base/RefPtr.h"
+#include "base/ScopeExit.h"
 
 // Running out of memory in the table leaves nothing sound to go on with.
 #undef uthash_fatal
@@ -308,6 +309,18 @@ void ActionManager::update(float dt) {
     const FramePass::Scope pass(FramePass::Actions, this);
     // An action may let it go (its node given another action manager).
     const RefPtr<ActionManager> hold(this);
+    // A script error unwinding through an action's step leaves no action marked as the running
+    // one (a salvaged one goes to the pool), so removals free again.
+    ActionTargetEntry* stepping = nullptr; // the entry whose action steps now
+    ScopeExit unwound([this, &stepping] {
+        if (stepping != nullptr && stepping->currentAction != nullptr) {
+            if (stepping->currentActionSalvaged)
+                stepping->currentAction->autorelease();
+            stepping->currentAction = nullptr;
+            stepping->currentActionSalvaged = false;
+        }
+        _currentTarget = nullptr;
+    });
     for (ActionTargetEntry* entry = _targets; entry;) {
         _currentTarget = entry;
         _currentTargetSalvaged = false;
@@ -328,7 +341,9 @@ void ActionManager::update(float dt) {
                     continue;
                 }
                 entry->currentActionSalvaged = false;
+                stepping = entry;
                 entry->currentAction->step(dt);
+                stepping = nullptr;
                 if (entry->currentActionSalvaged) {
                     // Removed during its step: drop the reference the removal kept.
                     entry->currentAction->release();
@@ -350,7 +365,6 @@ void ActionManager::update(float dt) {
             deleteEntry(entry); // nobody else holds the node
         entry = next;
     }
-    _currentTarget = nullptr;
 }
 
 } // namespace gx

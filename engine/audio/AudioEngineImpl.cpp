@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -289,6 +290,12 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time) {
     AudioPlayer* player = playerOf(audioID);
     if (player == nullptr || !player->_ready)
         return false;
+    if (!(time >= 0.0f && time <= std::numeric_limits<float>::max())) {
+        audioLog('E', kEngineSource, 603,
+                 "setCurrentTime: audio id = %d, time %f is not a time in the sound\n", audioID,
+                 static_cast<double>(time));
+        return false;
+    }
     if (player->_streamingSource)
         return player->setTime(time);
     const char* function = "bool gx::experimental::AudioEngineImpl::setCurrentTime(int, float)";

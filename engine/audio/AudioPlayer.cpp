@@ -185,7 +185,8 @@ bool AudioPlayer::setLoop(bool loop) {
 }
 
 bool AudioPlayer::setTime(float time) {
-    if (_isDestroyed || time < 0.0f || time >= _audioCache->_duration)
+    // NaN fails too: the stream's thread scales the time to frames in an integer.
+    if (_isDestroyed || !(time >= 0.0f && time < _audioCache->_duration))
         return false;
     _currTime = time;
     _timeDirty = true;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/AutoreleasePool.h"
 #include "base/RefTracker.h"
 #include "base/ScriptEngineHolder.h"
+#include "base/Log.h"
 #include "base/ScriptRefusal.h"
+#include "base/SizeCaps.h"
 #include "base/UnnestedDelete.h"
 
 namespace gx {
@@ -81,45 +85,49 @@ void Ref::listHoldsBeyondTree(const Ref* object, std::vector<const Ref*>& holds)
 // grown; listHolds and listTreeHolders never call out, so no check runs inside another.
 class HoldLoopCheck {
 public:
+    enum class Reach { No, Yes, TooDeep };
     // Whether `from` reaches `target` through what it holds, at any depth. An object above the
     // target in its tree (or the target) reaches it through the tree; beyond that, what the
     // objects reached hold beside their trees is followed, never a subtree that holds nothing
-    // beyond itself.
-    static bool reaches(const Ref* from, const Ref* target) {
+    // beyond itself. A hold beyond a tree is a level (a tree's own levels are its cap's): past
+    // SizeCaps::kHoldDepth levels the walk stops, too deep, so no chain costs a check more.
+    static Reach reaches(const Ref* from, const Ref* target) {
         if (from == nullptr || target == nullptr)
-            return false;
+            return Reach::No;
         static std::vector<const Ref*> above;
-        static std::vector<const Ref*> pending;
+        static std::vector<std::pair<const Ref*, std::uint32_t>> pending;
+        static std::vector<const Ref*> listed;
         static std::vector<const Ref*> holders;
         above.clear();
         for (const Ref* object = target; object != nullptr; object = object->treeParent())
             above.push_back(object);
         seen().clear();
         pending.clear();
-        pending.push_back(from);
+        pending.emplace_back(from, 1);
         seen().insert(from);
         while (!pending.empty()) {
-            const Ref* reached = pending.back();
+            const auto [reached, level] = pending.back();
             pending.pop_back();
             if (std::find(above.begin(), above.end(), reached) != above.end())
-                return true;
+                return Reach::Yes;
             holders.clear();
             reached->listTreeHolders(holders);
             for (const Ref* holder : holders) {
-                const std::size_t first = pending.size();
-                Ref::listHoldsBeyondTree(holder, pending);
+                listed.clear();
+                Ref::listHoldsBeyondTree(holder, listed);
                 // Keeps only the objects this check has not reached yet, and none of the holder's
                 // own tree (a class may list a child it keeps a pointer to): listTreeHolders found
                 // those of it that hold beyond it.
-                std::size_t kept = first;
-                for (std::size_t i = first; i < pending.size(); ++i)
-                    if (pending[i] != nullptr && pending[i]->treeParent() != holder &&
-                        seen().insert(pending[i]))
-                        pending[kept++] = pending[i];
-                pending.resize(kept);
+                for (const Ref* held : listed) {
+                    if (held == nullptr || held->treeParent() == holder || !seen().insert(held))
+                        continue;
+                    if (level >= SizeCaps::kHoldDepth)
+                        return Reach::TooDeep;
+                    pending.emplace_back(held, level + 1);
+                }
             }
         }
-        return false;
+        return Reach::No;
     }
 
     static void noteHolder(const Ref* holder) { holder->noteHoldBeyondTree(); }
@@ -165,23 +173,41 @@ void noteRefusedLoop() {
         "through its children or what it keeps); it would never be freed",
         ScriptRefusal::Kind::Loop);
 }
+
+// Noted before the caller's own log line, which speaks of a loop: this text is the one a
+// script hears.
+void noteTooDeep() {
+    const std::string text = "refused a hold on objects that keep others more than " +
+                             std::to_string(SizeCaps::kHoldDepth) +
+                             " levels deep (SizeCaps::kHoldDepth); nothing is taken";
+    log("%s", text.c_str());
+    ScriptRefusal::note(text);
+}
+
+bool answer(HoldLoopCheck::Reach reach) {
+    switch (reach) {
+    case HoldLoopCheck::Reach::No:
+        return false;
+    case HoldLoopCheck::Reach::Yes:
+        noteRefusedLoop();
+        return true;
+    case HoldLoopCheck::Reach::TooDeep:
+        noteTooDeep();
+        return true;
+    }
+    return true;
+}
 } // namespace
 
 bool holdWouldCloseLoop(const Ref* holder, const Ref* held) {
-    if (!HoldLoopCheck::reaches(held, holder)) {
-        if (holder != nullptr && held != nullptr)
-            HoldLoopCheck::noteHolder(holder);
-        return false;
-    }
-    noteRefusedLoop();
-    return true;
+    const HoldLoopCheck::Reach reach = HoldLoopCheck::reaches(held, holder);
+    if (reach == HoldLoopCheck::Reach::No && holder != nullptr && held != nullptr)
+        HoldLoopCheck::noteHolder(holder);
+    return answer(reach);
 }
 
 bool childWouldCloseLoop(const Ref* parent, const Ref* child) {
-    if (!HoldLoopCheck::reaches(child, parent))
-        return false;
-    noteRefusedLoop();
-    return true;
+    return answer(HoldLoopCheck::reaches(child, parent));
 }
 
 static_assert(

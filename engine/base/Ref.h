@@ -77,7 +77,9 @@ public:
 // action, ...) would close a loop: `held` is `holder`, or holds it through what it holds at any
 // depth. Such a loop is never freed, and a walk over it (a visit, a clone, a cleanup) never
 // ends. A hold closes a loop only through the holder's ancestors in its tree or through the
-// holds beyond the trees, so the check costs those, not the subtrees it passes. The holder is
+// holds beyond the trees, so the check costs those, not the subtrees it passes; and a hold on
+// objects that keep others beyond their trees more than SizeCaps::kHoldDepth levels deep is
+// refused as well (true, with its own log line), so a chain never costs a check more. The holder is
 // noted as holding beyond its tree (Ref::noteHoldBeyondTree). A true answer is a refusal a
 // bound call's script hears of (base/ScriptRefusal.h). Main thread.
 bool holdWouldCloseLoop(const Ref* holder, const Ref* held);

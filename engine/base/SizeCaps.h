@@ -50,6 +50,11 @@ struct SizeCaps {
     // outermost counted: clone, reverse, start, update, step and stop recurse once a level. A
     // sequence made from a list nests its actions to the left, a level for each.
     static constexpr std::uint32_t kActionDepth = 1000;
+    // Levels of holds beyond the trees, one object keeping the next (a user object, a
+    // callback's target, a stencil, an inner action ...), as the loop check walks them: each
+    // hold taken on a chain walks the chain, so a chain built from its end costs the square of
+    // its length without a bound. Room for a tree's parts and an action's nesting together.
+    static constexpr std::uint32_t kHoldDepth = kTreeDepth + kActionDepth;
     // Values one conversion of a script's table into engine values makes (its entries, those
     // of the tables in it, and so on): tables that hold the same table more than once stand
     // for more values than any memory holds.

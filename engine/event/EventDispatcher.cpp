@@ -8,6 +8,7 @@
 #include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScopeExit.h"
 #include "base/ScriptRefusal.h"
 #include "event/EventAcceleration.h"
 #include "event/EventController.h"
@@ -600,10 +601,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
     RefPtr<EventDispatcher> hold(this);
     updateDirtyFlagForSceneGraph();
     ++_inDispatch;
+    // A script error unwinding through a listener's call still ends this dispatch's count; the
+    // listeners it removed meanwhile go at the end of the next outermost dispatch.
+    ScopeExit unwound([this] { --_inDispatch; });
 
     if (event->getType() == Event::Type::TOUCH) {
         const FramePass::Scope touches(FramePass::Touch, this);
         dispatchTouchEvent(static_cast<EventTouch*>(event));
+        unwound.dismiss();
         endDispatch();
         return;
     }
@@ -631,6 +636,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
 
     updateListeners(event);
+    unwound.dismiss();
     endDispatch();
 }
 

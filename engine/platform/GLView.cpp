@@ -8,6 +8,7 @@
 
 #include "2d/Scene.h"
 #include "3d/Camera.h"
+#include "base/ClampedInt.h"
 #include "director/Director.h"
 #include "event/EventDispatcher.h"
 #include "event/Touch.h"
@@ -137,9 +138,10 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    // A script's rectangle: within an int (GL refuses a negative size itself).
+    glScissor(clampedInt(x * _scaleX + _viewPortRect.origin.x),
+              clampedInt(y * _scaleY + _viewPortRect.origin.y), clampedInt(w * _scaleX),
+              clampedInt(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled() const {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ClampedInt.h"
 #include "director/Director.h"
 #include "base/Log.h"
 #include "renderer/FontDefinition.h"
@@ -102,7 +103,7 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
                                bool enableWrap, int overflow) {
     FontDefinition definition;
     definition._fontName = fontName;
-    definition._fontSize = static_cast<int>(fontSize);
+    definition._fontSize = clampedInt(fontSize);
     definition._dimensions = dimensions;
     definition._alignment = hAlignment;
     definition._vertAlignment = vAlignment;
@@ -125,7 +126,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     const float scale = Director::currentContentScaleFactor();
     FontDefinition definition = textDefinition;
-    definition._fontSize = static_cast<int>(float(definition._fontSize) * scale);
+    definition._fontSize = clampedInt(float(definition._fontSize) * scale);
     definition._dimensions.width *= scale;
     definition._dimensions.height *= scale;
     definition._stroke._strokeSize *= scale;

@@ -8,6 +8,7 @@
 #include "base/FramePass.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/ScopeExit.h"
 #include "base/ScriptRefusal.h"
 #include "base/Vector.h"
 #include "scheduler/SchedulerFunctionQueue.h"
@@ -484,6 +485,19 @@ void Scheduler::update(float dt) {
     // A timer may let it go (the Director given another scheduler).
     const RefPtr<Scheduler> hold(this);
     _updateHashLocked = true;
+    // A script error unwinding through a timer's call unlocks the lists and leaves no timer
+    // marked as the running one (a salvaged one goes to the pool): removals work again.
+    TimerTargetEntry* stepping = nullptr; // the entry whose timer runs now
+    ScopeExit unwound([this, &stepping] {
+        _updateHashLocked = false;
+        if (stepping != nullptr && stepping->currentTimer != nullptr) {
+            if (stepping->currentTimerSalvaged)
+                stepping->currentTimer->autorelease();
+            stepping->currentTimer = nullptr;
+            stepping->currentTimerSalvaged = false;
+        }
+        _currentTarget = nullptr;
+    });
     if (_timeScale != 1.0f)
         dt *= _timeScale;
 
@@ -508,7 +522,9 @@ void Scheduler::update(float dt) {
                  ++element->timerIndex) {
                 element->currentTimer = element->timers.at(element->timerIndex);
                 element->currentTimerSalvaged = false;
+                stepping = element;
                 element->currentTimer->update(dt);
+                stepping = nullptr;
                 if (element->currentTimerSalvaged) {
                     element->currentTimer->release();
                     element->currentTimerSalvaged = false;
@@ -535,8 +551,7 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < _updateDeleteVector.size(); ++i)
         delete _updateDeleteVector[i];
     _updateDeleteVector.clear();
-    _updateHashLocked = false;
-    _currentTarget = nullptr;
+    unwound.runNow();
 
     // Script timers, from the last entry present now down to the first. An entry is held
     // for the length of its call, and indices past a list emptied meanwhile are skipped.

@@ -10,6 +10,7 @@
 #include "3d/Camera.h"
 #include "3d/Terrain.h"
 #include "actions/Animate3D.h"
+#include "base/ClampedInt.h"
 #include "base/Log.h"
 #include "event/EventCustom.h"
 #include "math/Size.h"
@@ -132,7 +133,7 @@ bool luaval_to_terrain_data(lua_State* L, int index, Terrain::TerrainData* data)
     lua_pop(L, 1);
     data->_mapHeight = float(numberField(L, "_mapHeight", 2.0));
     data->_mapScale = float(numberField(L, "_mapScale", 0.1));
-    data->_detailMapAmount = int(numberField(L, "_detailMapAmount", 0.0));
+    data->_detailMapAmount = clampedInt(numberField(L, "_detailMapAmount", 0.0));
     data->_skirtHeightRatio = float(numberField(L, "_skirtHeightRatio", 1.0));
     lua_pop(L, 1);
     return true;

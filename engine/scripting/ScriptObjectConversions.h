@@ -8,6 +8,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "base/FrameHold.h"
 #include "base/FramePass.h"
 #include "base/Ref.h"
 #include "base/ScriptRefusal.h"
@@ -71,8 +72,18 @@ T* luaval_to_self(lua_State* L, const char* type, const char* word, const char* 
     return object;
 }
 
+namespace detail {
+// The dying-object rule for an object read from a script value: one whose count is already 0
+// is being destroyed (a handler its destructor runs reached it), and whatever took it (a list,
+// a table's holder, the call) would revive it for the parked delete to free under its new
+// holder. Noted as a refusal, which the bound call under way raises once it returns.
+void refuseObjectBeingDestroyed(const char* type);
+} // namespace detail
+
 // An object argument of the script type (or one derived from it); nil and a dead object
-// read as null. False, with the error record filled, for anything else.
+// read as null. False, with the error record filled, for anything else, and for an object
+// being destroyed, which every route from a script refuses (a single argument, an entry of a
+// list or table).
 template <class T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** out, tolua_Error* error) {
     if (!LuaBinding::isOfType(L, lo, type)) {
@@ -81,7 +92,12 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** out, tolua_Err
     }
     void* box = tolua_tousertype(L, lo, nullptr);
     T* object = box != nullptr ? detail::objectFromBox<T>(box) : nullptr;
-    if (box != nullptr && object == nullptr) {
+    bool dying = false;
+    if constexpr (std::is_base_of<Ref, T>::value)
+        dying = object != nullptr && FrameHold::isBeingDestroyed(object);
+    if ((box != nullptr && object == nullptr) || dying) {
+        if (dying)
+            detail::refuseObjectBeingDestroyed(type);
         error->index = lo;
         error->array = 0;
         error->type = type;
@@ -111,11 +127,13 @@ void object_to_luaval(lua_State* L, const char* type, T* object) {
         tolua_pushusertype(L, object, type);
 }
 
-// A new array of the objects, each as its most derived script type.
+// A new array of the objects, each as its most derived script type. Walks a held copy: a
+// push allocates, and a finalizer the allocation runs may change the list (remove a child).
 template <class T> void ccvector_to_luaval(lua_State* L, const char* type, const Vector<T*>& objects) {
+    const Vector<T*> held = objects;
     lua_newtable(L);
     int index = 1;
-    for (T* object : objects) {
+    for (T* object : held) {
         object_to_luaval(L, type, object);
         lua_rawseti(L, -2, index++);
     }

@@ -6,6 +6,7 @@
 
 #include "2d/Label.h"
 #include "actions/ActionScale.h"
+#include "base/ClampedInt.h"
 #include "base/ObjectFactory.h"
 #include "io/FileUtils.h"
 #include "ui/Helper.h"
@@ -394,7 +395,7 @@ Color3B Button::getTitleColor() const {
 void Button::setTitleFontSize(float size) {
     if (!ensureTitleLabel())
         return;
-    _fontSize = static_cast<int>(size);
+    _fontSize = clampedInt(size);
     switch (_fontType) {
     case FontType::SYSTEM:
         _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));

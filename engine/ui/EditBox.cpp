@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/ScriptEngineHolder.h"
+#include "base/TrackedRef.h"
 #include "math/AffineTransform.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/EditBoxText.h"
@@ -87,7 +88,12 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
             _backgroundSprite.reset();
     }
     setTouchEnabled(true);
-    addTouchEventListener([this](Ref* sender, TouchEventType type) { touchDownAction(sender, type); });
+    // A widget cloned from this box copies the callback: it reaches this box only while it
+    // lives, and only for this box's own touches, never the copy's.
+    addTouchEventListener([self = TrackedRef<EditBox>(this)](Ref* sender, TouchEventType type) {
+        if (EditBox* box = self.get(); box != nullptr && sender == box)
+            box->touchDownAction(sender, type);
+    });
     return true;
 }
 

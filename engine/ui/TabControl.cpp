@@ -1,5 +1,6 @@
 #include "ui/TabControl.h"
 
+#include "base/ClampedInt.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "ui/Layout.h"
@@ -267,7 +268,7 @@ void TabControl::layoutTabContainers() {
 }
 
 void TabControl::setHeaderWidth(float headerWidth) {
-    _headerWidth = static_cast<int>(headerWidth);
+    _headerWidth = clampedInt(headerWidth);
     if (_headerDockPlace == TabDock::TOP || _headerDockPlace == TabDock::BOTTOM)
         placeTabHeaders(0);
     else
@@ -275,7 +276,7 @@ void TabControl::setHeaderWidth(float headerWidth) {
 }
 
 void TabControl::setHeaderHeight(float headerHeight) {
-    _headerHeight = static_cast<int>(headerHeight);
+    _headerHeight = clampedInt(headerHeight);
     if (_headerDockPlace == TabDock::LEFT || _headerDockPlace == TabDock::RIGHT)
         placeTabHeaders(0);
     else

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Label.h"
+#include "base/ClampedInt.h"
 #include "base/ColorBytes.h"
 #include "base/ObjectFactory.h"
 #include "io/FileUtils.h"
@@ -299,7 +300,7 @@ void Text::copyTypeSpecificProperties(Widget* widget) {
     }
     if (model->isShadowEnabled())
         enableShadow(model->getShadowColor(), model->getShadowOffset(),
-                     static_cast<int>(model->getShadowBlurRadius()));
+                     clampedInt(model->getShadowBlurRadius()));
 }
 
 void Text::listHolds(std::vector<const Ref*>& holds) const {

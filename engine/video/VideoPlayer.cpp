@@ -1,5 +1,6 @@
 #include "video/VideoPlayer.h"
 
+#include "base/ClampedInt.h"
 #include "base/RefPtr.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
@@ -134,8 +135,7 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t 
     const float top = (frameSize.height / 2 - scaleY * (rightTop.y - winSize.height / 2)) / scaleFactor;
     const float width = (rightTop.x - leftBottom.x) * scaleX / scaleFactor;
     const float height = (rightTop.y - leftBottom.y) * scaleY / scaleFactor;
-    _videoView->setFrame(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-                         static_cast<int>(height));
+    _videoView->setFrame(clampedInt(left), clampedInt(top), clampedInt(width), clampedInt(height));
 }
 
 gx::ui::Widget* VideoPlayer::createCloneInstance() {

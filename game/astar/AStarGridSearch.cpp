@@ -281,7 +281,11 @@ bool AStarGrid::pixelToCell(float px, float py, int32_t& column, int32_t& row) c
 gx::Vec2 AStarGrid::cellCentre(int32_t column, int32_t row) const {
     const double x = (column + 0.5) * _gridWidth;
     const double y = _totalHeight - (row + 0.5) * _gridHeight;
-    return gx::Vec2(static_cast<float>(static_cast<int32_t>(x)), static_cast<float>(static_cast<int32_t>(y)));
+    // A map file's cells as wide as an int put the last centre past one: truncated within it.
+    const auto whole = [](double v) {
+        return static_cast<float>(static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)));
+    };
+    return gx::Vec2(whole(x), whole(y));
 }
 
 bool AStarGrid::pointBlocked(float x, float y, astar::CrossType type) const {
@@ -350,8 +354,10 @@ namespace {
 template <class Visit> bool anySample(float low, float high, int32_t step, float limit, Visit visit) {
     if (step <= 0)
         return false;
-    const float lowClamped = std::max(low, -static_cast<float>(step));
+    // Both ends within the band: a far end (a script's 1e30) never reaches the integer below.
     const float highClamped = std::min(high, limit + static_cast<float>(step));
+    const float lowClamped =
+        std::min(std::max(low, -static_cast<float>(step)), limit + static_cast<float>(step));
     const int64_t first = static_cast<int64_t>(step) + static_cast<int64_t>(lowClamped) / step * step;
     for (int64_t v = first; static_cast<float>(v) <= highClamped; v += step)
         if (visit(static_cast<float>(v)))

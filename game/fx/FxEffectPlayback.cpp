@@ -91,10 +91,14 @@ void FxEffect::update(float dt) {
     }
     Node::update(dt);
     const float frameValue = _elapsed * 30.0f;
-    _currentFrame = static_cast<int>(frameValue);
+    // Past the last key frame is found in floating point: a step of any length (a script's
+    // time scale makes one infinite) ends the loop instead of overflowing an int.
+    const double frames = frameValue;
+    const bool pastEnd = !(frames < static_cast<double>(_archetype->maxKeyFrame) + 1.0);
+    _currentFrame = !pastEnd && frames > 0.0 ? static_cast<int>(frames) : 0;
     _elapsed += dt;
 
-    if (_currentFrame > _archetype->maxKeyFrame) {
+    if (pastEnd) {
         if (_loopCount < 1 || _loopsDone < _loopCount) {
             _elapsed = 0.0f;
             _currentFrame = 0;

@@ -214,8 +214,19 @@ void PAUVStep::setFrame(Particle& particle, int frame) const {
     particle.vMax = particle.vMin + _rowHeight;
 }
 
+namespace {
+
+// A frame from an effect file's numbers, found in floating point: within +-2^24 frames (more
+// than any sheet has), NaN as frame 0, so no value past an int is converted.
+int uvFrameOf(double value) {
+    constexpr double kFarthest = 16777216.0;
+    return value == value ? static_cast<int>(std::clamp(value, -kFarthest, kFarthest)) : 0;
+}
+
+} // namespace
+
 void PAUVStep::onBirth(Particle& particle) {
-    const int frame = static_cast<int>(_frameRange * affectorTableValue(_table, particle.index));
+    const int frame = uvFrameOf(_frameRange * affectorTableValue(_table, particle.index));
     particle.firstFrame = frame;
     setFrame(particle, frame);
 }
@@ -224,7 +235,7 @@ void PAUVStep::update(Particle& particle, float /*dt*/) {
     if (!(_frameTime > 0.0f))
         return;
     const float t = particle.age * particle.lifetime;
-    const int frame = static_cast<int>(t / _frameTime + static_cast<float>(particle.firstFrame));
+    const int frame = uvFrameOf(t / _frameTime + static_cast<float>(particle.firstFrame));
     if (frame != particle.frame)
         setFrame(particle, frame);
 }

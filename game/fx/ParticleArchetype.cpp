@@ -420,14 +420,15 @@ bool ParticleArchetype::readFromJson(const rapidjson::Value& root, bool fullLoad
             !r.number("uNum", columns) || !r.number("vNum", rows))
             return false;
         uvFrameTime = value * kFrameSeconds;
-        uvColumns = static_cast<uint16_t>(static_cast<int64_t>(columns));
-        uvRows = static_cast<uint16_t>(static_cast<int64_t>(rows));
         if (!(value > 0.0f))
             return r.reject("uvSpeed");
-        if (!(columns >= 1.0f && columns < 65536.0f) || uvColumns == 0)
+        // Checked before they are converted: a NaN or a count past an int converts to none.
+        if (!(columns >= 1.0f && columns < 65536.0f))
             return r.reject("uNum");
-        if (!(rows >= 1.0f && rows < 65536.0f) || uvRows == 0)
+        if (!(rows >= 1.0f && rows < 65536.0f))
             return r.reject("vNum");
+        uvColumns = static_cast<uint16_t>(columns);
+        uvRows = static_cast<uint16_t>(rows);
     }
     if (useUvOffsetAnimation) {
         std::string start, end;

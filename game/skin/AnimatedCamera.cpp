@@ -77,7 +77,10 @@ void AnimatedCamera::updateTrack(float dt) {
     if (!_playing)
         return;
     const auto count = static_cast<float>(_cameraPositions.size());
-    const float v = _elapsed / _duration * count;
+    // A step back in time (a script's negative time scale) holds the first sample: the
+    // samples' indices below are found from v.
+    const float along = _elapsed / _duration * count;
+    const float v = along >= 0.0f ? along : 0.0f;
     const float w = std::floor(v + 0.5f);
     const gx::Vec3 up(0.0f, 1.0f, 0.0f);
     if (std::fabs(v - w) > kTrackSnap) {

@@ -2,6 +2,8 @@
 
 #include "base/RefPtr.h"
 
+#include <algorithm>
+
 namespace gx {
 
 namespace {
@@ -17,7 +19,8 @@ void Entity3DContainer::sortAllChildren() {
     for (Node* child : _children) {
         const float z = child->getPositionY() * kDepthPerHeight;
         child->setPositionZ(z);
-        child->setLocalZOrder(static_cast<int>(z));
+        // A child's height comes from its script: the order is taken within an int.
+        child->setLocalZOrder(z == z ? static_cast<int>(std::clamp(z, -2147483520.0f, 2147483520.0f)) : 0);
     }
     Node::sortAllChildren();
 }

@@ -38,10 +38,20 @@ bool ModelViewWidget::init() {
     return true;
 }
 
+namespace {
+
+// A size or point in whole points for the trackball, from a script's size or a transform's
+// result: within an int, NaN as 0.
+int wholePoints(float value) {
+    return value == value ? static_cast<int>(std::clamp(value, -2147483520.0f, 2147483520.0f)) : 0;
+}
+
+} // namespace
+
 void ModelViewWidget::setContentSize(const gx::Size& contentSize) {
     gx::ui::Widget::setContentSize(contentSize);
-    _trackball.width = static_cast<int>(contentSize.width);
-    _trackball.height = static_cast<int>(contentSize.height);
+    _trackball.width = wholePoints(contentSize.width);
+    _trackball.height = wholePoints(contentSize.height);
     const float shorter = std::min(contentSize.width, contentSize.height);
     const float longer = std::max(contentSize.width, contentSize.height);
     _trackball.radiusFactor = longer > 0.0f ? shorter / longer : 1.0f;
@@ -74,8 +84,8 @@ void ModelViewWidget::onChildDetached(gx::Node* child) {
 
 void ModelViewWidget::touchPoint(gx::Touch* touch, int* x, int* y) const {
     const gx::Vec2 point = convertToNodeSpace(touch->getLocation());
-    *x = static_cast<int>(point.x);
-    *y = static_cast<int>(point.y);
+    *x = wholePoints(point.x);
+    *y = wholePoints(point.y);
 }
 
 bool ModelViewWidget::handleTouchBegan(gx::Touch* touch, gx::Event* event) {

@@ -13,7 +13,9 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "host/app/Failure.h"
 
@@ -223,9 +225,11 @@ struct MovieDecoder::State {
         std::int64_t stamp = frame->best_effort_timestamp;
         if (stamp == AV_NOPTS_VALUE)
             return -1.0;
+        // Both stamps come from the file: their difference is taken in floating point.
+        double units = static_cast<double>(stamp);
         if (stream->start_time != AV_NOPTS_VALUE)
-            stamp -= stream->start_time;
-        return static_cast<double>(stamp) * av_q2d(stream->time_base);
+            units -= static_cast<double>(stream->start_time);
+        return units * av_q2d(stream->time_base);
     }
 
     bool convertPicture(MovieFrame* frame, std::string* reason) {
@@ -450,11 +454,16 @@ bool MovieDecoder::seek(double seconds, std::string* reason) {
     State& s = *_state;
     if (!s.video)
         return fail(reason, "not open");
-    seconds = std::max(0.0, seconds);
+    if (!(seconds > 0.0))
+        seconds = 0.0;
     const AVStream* stream = s.format->streams[s.videoStream];
-    std::int64_t target = static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
-    if (stream->start_time != AV_NOPTS_VALUE)
-        target += stream->start_time;
+    // In the stream's units, in floating point first: a time past any stream's length (a
+    // script's huge or infinite time) seeks to its end instead of wrapping an integer.
+    constexpr double kFarthest = 4.0e18;
+    const double units = std::min(seconds / av_q2d(stream->time_base), kFarthest);
+    std::int64_t target = units >= 0.0 ? static_cast<std::int64_t>(units) : 0;
+    if (stream->start_time != AV_NOPTS_VALUE && __builtin_add_overflow(target, stream->start_time, &target))
+        target = stream->start_time < 0 ? 0 : std::numeric_limits<std::int64_t>::max();
     const int result = av_seek_frame(s.format, s.videoStream, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0)
         return fail(reason, "cannot seek: " + errorText(result));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <lua.hpp>
 
@@ -23,22 +24,51 @@ bool callableName(const char* name) {
     return name[0] != '\0' && name[0] != '.' && name[0] != '_';
 }
 
+// The runtime's own libraries, which no plain table of the engine's is.
+bool isLibrary(const std::string& path) {
+    static const std::set<std::string> libraries = {"_G",  "package",   "string",  "table", "math",
+                                                    "io",  "os",        "debug",   "jit",   "bit",
+                                                    "ffi", "coroutine", kToluaType};
+    return libraries.count(path) != 0;
+}
+
+// Whether the table at the index holds a native function under a callable name.
+bool holdsNativeFunctions(lua_State* L, int table) {
+    bool found = false;
+    lua_pushnil(L);
+    while (!found && lua_next(L, table) != 0) {
+        found = lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1) && callableName(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    if (found)
+        lua_pop(L, 1);
+    return found;
+}
+
 // Class tables are found in the global table and one level of module tables below it
-// ("gx", "gxui", "gxexp", "kel").
-void collectClassTables(lua_State* L, int table, int depth, std::map<std::string, int>* refs) {
+// ("gx", "gxui", "gxexp", "kel"); plain tables of native functions likewise, by their path
+// ("gl", "gx.utils"), when `plain` is given.
+void collectClassTables(lua_State* L, int table, int depth, const std::string& prefix,
+                        std::map<std::string, int>* refs, std::map<std::string, int>* plain) {
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
         if (lua_type(L, -1) == LUA_TTABLE && lua_type(L, -2) == LUA_TSTRING) {
             const int value = lua_gettop(L);
             const std::string type = typeOfTable(L, value);
             const char* key = lua_tostring(L, -2);
+            const std::string path = prefix + key;
             if (!type.empty()) {
                 if (refs->count(type) == 0) {
                     lua_pushvalue(L, value);
                     (*refs)[type] = luaL_ref(L, LUA_REGISTRYINDEX);
                 }
-            } else if (depth == 0 && std::strcmp(key, "_G") != 0 && std::strcmp(key, "package") != 0) {
-                collectClassTables(L, value, depth + 1, refs);
+            } else if (!isLibrary(path)) {
+                if (plain != nullptr && plain->count(path) == 0 && holdsNativeFunctions(L, value)) {
+                    lua_pushvalue(L, value);
+                    (*plain)[path] = luaL_ref(L, LUA_REGISTRYINDEX);
+                }
+                if (depth == 0)
+                    collectClassTables(L, value, depth + 1, path + ".", refs, plain);
             }
         }
         lua_pop(L, 1);
@@ -73,21 +103,27 @@ void Catalog::readKinds(const std::string& path) {
 }
 
 void Catalog::build(lua_State* L, const std::vector<std::string>& kindFiles,
-                    const std::map<std::string, Forms>& handWritten, const std::set<std::string>& excluded) {
+                    const std::set<std::string>& excluded, Reach reach) {
     for (const std::string& path : kindFiles)
         readKinds(path);
-    for (const auto& entry : handWritten)
-        if (_kinds.count(entry.first) == 0)
-            _kinds[entry.first] = entry.second;
     std::map<std::string, int> refs;
+    std::map<std::string, int> plain;
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    collectClassTables(L, lua_gettop(L), 0, &refs);
+    collectClassTables(L, lua_gettop(L), 0, "", &refs, reach.plainTables ? &plain : nullptr);
     lua_getglobal(L, kToluaType);
     if (lua_istable(L, -1))
         refs[kToluaType] = luaL_ref(L, LUA_REGISTRYINDEX);
     else
         lua_pop(L, 1);
     lua_pop(L, 1);
+    for (const auto& entry : plain) {
+        if (refs.count(entry.first) != 0) {
+            luaL_unref(L, LUA_REGISTRYINDEX, entry.second);
+            continue;
+        }
+        refs[entry.first] = entry.second;
+        _plain.insert(entry.first);
+    }
 
     std::map<std::string, std::vector<std::string>> own;
     for (const auto& entry : refs) {
@@ -103,9 +139,26 @@ void Catalog::build(lua_State* L, const std::vector<std::string>& kindFiles,
         }
         // In name order: the state's table order changes from run to run (its string hashes are
         // seeded), and a name that is no function picks one by its place in this list.
+        // The property setters, called as methods ("obj.name = value" calls them so).
+        if (reach.properties && _plain.count(info.type) == 0) {
+            lua_pushstring(L, ".set");
+            lua_rawget(L, table);
+            if (lua_istable(L, -1)) {
+                const int setters = lua_gettop(L);
+                lua_pushnil(L);
+                while (lua_next(L, setters) != 0) {
+                    if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1) &&
+                        callableName(lua_tostring(L, -2)))
+                        own[info.type].push_back(std::string(".set.") + lua_tostring(L, -2));
+                    lua_pop(L, 1);
+                }
+            }
+            lua_settop(L, table);
+        }
         std::sort(own[info.type].begin(), own[info.type].end());
-        // The bases: each class table's metatable is its base's.
-        while (lua_getmetatable(L, -1)) {
+        info.free = info.type == kToluaType || _plain.count(info.type) != 0;
+        // The bases: each class table's metatable is its base's; a plain table has none.
+        while (info.free ? false : lua_getmetatable(L, -1)) {
             const std::string base = typeOfTable(L, -1);
             if (base.empty() || base == info.type)
                 break;
@@ -122,8 +175,10 @@ void Catalog::build(lua_State* L, const std::vector<std::string>& kindFiles,
             function.owner = entry.first;
             function.name = name;
             auto kinds = _kinds.find(entry.first + ":" + name);
-            if (kinds != _kinds.end())
+            if (kinds != _kinds.end()) {
                 function.forms = kinds->second;
+                function.listed = true;
+            }
             _functions[entry.first + ":" + name] = std::move(function);
         }
     }
@@ -181,6 +236,51 @@ bool Catalog::isA(const std::string& type, const std::string& base) const {
         if (b == base)
             return true;
     return false;
+}
+
+bool Catalog::isFree(const std::string& type) const {
+    return type == kToluaType || _plain.count(type) != 0;
+}
+
+void Catalog::pushTable(lua_State* L, const std::string& type) const {
+    if (type == kToluaType) {
+        lua_getglobal(L, kToluaType);
+        return;
+    }
+    if (_plain.count(type) == 0) {
+        luaL_getmetatable(L, type.c_str());
+        return;
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (std::size_t at = 0; at <= type.size();) {
+        const std::size_t dot = std::min(type.find('.', at), type.size());
+        lua_getfield(L, -1, type.substr(at, dot - at).c_str());
+        lua_remove(L, -2);
+        if (!lua_istable(L, -1))
+            return;
+        at = dot + 1;
+    }
+}
+
+void Catalog::pushFunction(lua_State* L, const std::string& type, const std::string& name) const {
+    pushTable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    static const std::string kSetter = ".set.";
+    if (name.compare(0, kSetter.size(), kSetter) == 0) {
+        lua_pushstring(L, ".set");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (!lua_istable(L, -1))
+            return;
+        lua_getfield(L, -1, name.c_str() + kSetter.size());
+    } else {
+        lua_getfield(L, -1, name.c_str());
+    }
+    lua_remove(L, -2);
 }
 
 std::size_t Catalog::formCount() const {

@@ -7,11 +7,11 @@
 // run through the same runner, as that target's inputs: a call is taken or refused as a Lua
 // error; a sanitizer report, a crash or a hang fails the test.
 //
-// Usage: bound_calls_edges [--shard K/N] [--from I] [--print] [--only <type>:<name>]
+// Usage: bound_calls_edges [--shard K/N] [--from I] [--print] [--only <type>:<name>,...]
 //   --shard K/N   runs the inputs whose index is K modulo N (make test runs the shards apart)
 //   --from I      starts at the input of index I (past one that failed)
 //   --print       writes the inputs instead of running them (each is a bound_calls input)
-//   --only        the inputs of one function
+//   --only        the inputs of these functions (<type>:<name>, separated by commas)
 //
 // One input per function, form and number argument or field: the receiver is made first (pool slot 2)
 // and, for a node, added to the running scene (an action is run on a node there), then one
@@ -65,6 +65,9 @@ const std::map<std::string, double> kSmallOnly = {
 // first (BoundCallsFuzz.cpp: the program's end, the world outside, the harness's wiring); of
 // those, the debug console is called here but for the entries below.
 const std::map<std::string, const char*> kLeftOut = {
+    {"gl:*", "the GL functions hand their numbers to the driver of the test's own context, which checks "
+             "them (past an int they are clamped first, LuaGLBindings); a name or a state the engine uses, "
+             "deleted or changed by them, is the script's own doing"},
     {"gx.Console:listenOnTCP", "opens a port on the machine's addresses; the port number is checked by the "
                                "console's own tests"},
     {"gx.Console:listenOnFileDescriptor", "would serve the test's own standard input or output"},
@@ -96,6 +99,8 @@ const std::map<std::string, Maker> kMakers = {
      {"call gx.Sprite3D create \"binary_01.c3b\"\ncall @1 addChild @$0\ncall @$0 getMeshByIndex 0\n", 1, 2}},
     {"SPX_AnimationData", {"call SPX_DataCache getData \"sprite.spx\"\n", 0, 1}},
     {"AStarGrid", {"call MapAStar getInstance\ncall @$0 getAStar 7 \"open\"\n", 1, 2}},
+    {"gxexp.AudioProfile", {"call gxexp.AudioEngine getDefaultProfile\n", 0, 1}},
+    {"gx.PolygonInfo", {"call gx.AutoPolygon generatePolygon \"cells.png\"\n", 0, 1}},
 };
 const std::map<std::string, unsigned> kPoolObjects = {{"gx.Director", 0}, {"gx.Scene", 1}};
 
@@ -164,6 +169,22 @@ Argument recordOf(const std::string& type) {
             items.emplace_back("", numberOf(i % 5 == 0 ? 1 : 0));
         return table(std::move(items));
     }
+    // A list of records: three of them (the splines, the polygons and the Bezier curves take
+    // at least that many); a list of numbers: sixteen (a matrix array's).
+    const std::string list = "std::vector<";
+    if (type.compare(0, list.size(), list) == 0) {
+        const std::string item = type.substr(list.size(), type.size() - list.size() - 1);
+        std::vector<std::pair<std::string, Argument>> items;
+        const bool numbers = item == "float" || item == "int" || item == "unsigned";
+        for (int i = 0; i < (numbers ? 16 : 3); ++i)
+            items.emplace_back("", numbers ? numberOf(i % 5 == 0 ? 1 : 0) : recordOf(item));
+        if (item == "gx::Vec2" || item == "gx::Vec3") {
+            // Spread out, so that a polygon of them has an area.
+            items[1].second.items[0].second = numberOf(64);
+            items[2].second.items[1].second = numberOf(64);
+        }
+        return table(std::move(items));
+    }
     if (type.find("string") != std::string::npos)
         return table({{"", stringOf("cells.png")}});
     return table({});
@@ -216,8 +237,10 @@ class Generator {
 public:
     explicit Generator(const Catalog& catalog) : _catalog(catalog) {}
 
-    // Every input, and the functions with numbers it could not reach (none when all goes well).
-    std::vector<std::string> inputs(const std::string& only, std::vector<std::string>* unreached) {
+    // Every input, the functions with numbers it could not reach and those no catalog lists
+    // (none of either when all goes well).
+    std::vector<std::string> inputs(const std::string& only, std::vector<std::string>* unreached,
+                                    std::vector<std::string>* unlisted) {
         std::vector<std::string> all;
         for (const std::string& type : _catalog.types()) {
             const ClassInfo* info = _catalog.find(type);
@@ -225,8 +248,12 @@ public:
                 if (function->owner != type)
                     continue;
                 const std::string name = type + ":" + function->name;
-                if ((!only.empty() && name != only) || kLeftOut.count(name) != 0)
+                const bool chosen =
+                    only.empty() || ("," + only + ",").find("," + name + ",") != std::string::npos;
+                if (!chosen || kLeftOut.count(name) != 0 || kLeftOut.count(type + ":*") != 0)
                     continue;
+                if (!function->listed)
+                    unlisted->push_back(name);
                 const std::size_t before = all.size();
                 addInputs(*function, &all);
                 if (all.size() == before && takesNumbers(*function))
@@ -490,7 +517,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: bound_calls_edges [--shard K/N] [--from I] [--print] [--only <type>:<name>]\n");
+                "usage: bound_calls_edges [--shard K/N] [--from I] [--print] [--only <type>:<name>,...]\n");
             return 2;
         }
     }
@@ -498,19 +525,25 @@ int main(int argc, char** argv) {
     for (const char* name : kCalledHere)
         called += std::string(called.empty() ? "" : ",") + name;
     setenv("BOUND_CALLS_CALL", called.c_str(), 1);
+    setenv("BOUND_CALLS_EVERY_TABLE", "1", 1);
     int noArguments = 1;
     char* programName[] = {argv[0], nullptr};
     char** noArgv = programName;
     LLVMFuzzerInitialize(&noArguments, &noArgv);
 
     std::vector<std::string> unreached;
-    const std::vector<std::string> inputs = Generator(targetCatalog()).inputs(only, &unreached);
-    if (!unreached.empty()) {
-        for (const std::string& name : unreached)
-            std::fprintf(stderr, "bound_calls_edges: %s takes numbers, and no input reaches it\n",
-                         name.c_str());
+    std::vector<std::string> unlisted;
+    const std::vector<std::string> inputs = Generator(targetCatalog()).inputs(only, &unreached, &unlisted);
+    for (const std::string& name : unlisted)
+        std::fprintf(
+            stderr,
+            "bound_calls_edges: %s is listed by no catalog: a hand-written function has its forms in "
+            "tools/bindings/handwritten.kinds.lua (an empty list when it takes no number)\n",
+            name.c_str());
+    for (const std::string& name : unreached)
+        std::fprintf(stderr, "bound_calls_edges: %s takes numbers, and no input reaches it\n", name.c_str());
+    if (!unreached.empty() || !unlisted.empty())
         return 1;
-    }
     std::size_t ran = 0;
     for (std::size_t i = shard; i < inputs.size(); i += shards) {
         if (i < from)

@@ -7,7 +7,8 @@
 // sanitizer report, a crash, a hang or memory without bound is a finding.
 //
 // BOUND_CALLS_LUA=1 writes the Lua each input amounts to on stderr, the start of a regression
-// test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up.
+// test; BOUND_CALLS_CATALOG=1 lists the class tables, functions and forms once at start-up;
+// BOUND_CALLS_EVERY_TABLE=1 adds the plain tables of functions and the property setters.
 // BOUND_CALLS_SKIP=<type>:<name>,... leaves those functions out too ("<type>:*" a whole class,
 // "fn:<what>" a callback that does one thing): on code with a fault the fuzzer has found, so
 // that inputs stop ending in it and reach others.
@@ -105,96 +106,15 @@ const char* const kExcluded[] = {
     "kel.Vostel:stopRMINetwork",
 };
 
-// Forms of hand-written functions, which the generator's tables do not list: above all those
-// that take a script function, so that the handlers the engine calls in its walks, draws,
-// frames and events are registered with callbacks. "function" is a callback, "choice ..." one
-// of the numbers listed, "word ..." one of the words, "type" a script type's name.
-const std::map<std::string, Forms>& handWrittenForms() {
-    static const std::map<std::string, Forms> forms = {
-        {"gx.Node:registerScriptHandler", {{"object", "function"}}},
-        {"gx.Node:scheduleUpdateWithPriorityLua", {{"object", "function", "choice 0 1 -1"}}},
-        {"gx.Node:enumerateChildren", {{"object", "word node .* //.* //node", "function"}}},
-        {"gx.Node:setUserObject", {{"object", "object gx.Ref"}}},
-        {"gx.ClippingNode:setStencil", {{"object", "object gx.Node"}}},
-        {"gx.Scheduler:scheduleScriptFunc", {{"object", "function", "choice 0 0.01 0.1", "boolean"}}},
-        {"gx.Scheduler:unscheduleScriptEntry", {{"object", "choice 1 2 3"}}},
-        {"gx.EventListenerTouchOneByOne:registerScriptHandler",
-         {{"object", "function", "choice 40 41 42 43"}}},
-        {"gx.EventListenerTouchAllAtOnce:registerScriptHandler",
-         {{"object", "function", "choice 44 45 46 47"}}},
-        {"gx.EventListenerKeyboard:registerScriptHandler", {{"object", "function", "choice 38 39"}}},
-        {"gx.EventListenerMouse:registerScriptHandler", {{"object", "function", "choice 48 49 50 51"}}},
-        {"gx.EventListenerFocus:registerScriptHandler", {{"object", "function"}}},
-        {"gx.EventListenerCustom:create",
-         {{"class",
-           "word e f director_after_visit director_after_draw director_before_update director_reset "
-           "GXAnimationFrameDisplayedNotification",
-           "function"}}},
-        {"gx.EventListenerAcceleration:create", {{"class", "function"}}},
-        {"gx.CallFunc:create", {{"class", "function"}}},
-        {"gx.ActionFloat:create", {{"class", "number", "number", "number", "function"}}},
-        {"gx.GLNode:registerScriptDrawHandler", {{"object", "function"}}},
-        {"gx.MenuItem:registerScriptTapHandler", {{"object", "function"}}},
-        {"gx.Layer:registerScriptTouchHandler",
-         {{"object", "function"}, {"object", "function", "boolean", "number", "boolean"}}},
-        {"gx.Layer:registerScriptKeypadHandler", {{"object", "function"}}},
-        {"gx.Layer:registerScriptAccelerateHandler", {{"object", "function"}}},
-        {"gxexp.AudioEngine:setFinishCallback", {{"class", "choice 0 1 2", "function"}}},
-        {"gxexp.AudioEngine:preload", {{"class", "word tone.wav", "function"}}},
-        {"gx.RenderTexture:saveToFile", {{"object", "word shot.png", "boolean", "function"}}},
-        {"gx.TextureCache:addImageAsync", {{"object", "word cells.png page.png", "function"}}},
-        {"gx.Sprite3D:createAsync", {{"class", "word binary_05.c3b", "function"}}},
-        {"gxexp.VideoPlayer:addEventListener", {{"object", "function"}}},
-        {"gxui.Widget:addTouchEventListener", {{"object", "function"}}},
-        {"gxui.Widget:addClickEventListener", {{"object", "function"}}},
-        {"gxui.CheckBox:addEventListener", {{"object", "function"}}},
-        {"gxui.RadioButton:addEventListener", {{"object", "function"}}},
-        {"gxui.RadioButtonGroup:addEventListener", {{"object", "function"}}},
-        {"gxui.TabControl:setTabChangedEventListener", {{"object", "function"}}},
-        {"gxui.Slider:addEventListener", {{"object", "function"}}},
-        {"gxui.TextField:addEventListener", {{"object", "function"}}},
-        {"gxui.PageView:addEventListener", {{"object", "function"}}},
-        {"gxui.ScrollView:addEventListener", {{"object", "function"}}},
-        {"gxui.ListView:addEventListener", {{"object", "function"}}},
-        {"gxui.ListView:addScrollViewEventListener", {{"object", "function"}}},
-        {"gxui.EditBox:registerScriptEditBoxHandler", {{"object", "function"}}},
-        {"gx.SkinNode:setEventListener", {{"object", "function"}}},
-        {"gx.SkinPreloader:add", {{"object", "word figure", "function"}}},
-        {"gx.SkinPreloader:preload", {{"object", "value string", "function"}}},
-        {"gx.FxEffect:insertCallBack", {{"object", "choice 0 1 2", "function"}}},
-        {"gx.FxEffect:setEndCallBack", {{"object", "function"}}},
-        {"gx.FxEffect:setShakeCallBack", {{"object", "function"}}},
-        {"SPX_Sprite:addFrameEventHandler", {{"object", "function"}}},
-        {"SPX_Sprite:addClickEventHandler", {{"object", "function"}}},
-        {"SPX_Sprite:addLoadedDataEventHandler", {{"object", "function"}}},
-        {"SPX_Sprite:addLoadedImageEventHandler", {{"object", "function"}}},
-        {"SPX_Sprite:addEachFrameEventHandler", {{"object", "function"}}},
-        {"SPX_Sprite:addTouchEventHandler", {{"object", "function"}}},
-        {"gx.Sprite:registerUpdateEndHandle", {{"object", "function"}}},
-        {"gx.WebSocket:create", {{"class", "word ws://peer/echo ws://peer/ ws://127.0.0.1:1/"}}},
-        {"gx.WebSocket:registerScriptHandler", {{"object", "function", "choice 0 1 2 3"}}},
-        {"gx.WebSocket:sendString", {{"object", "string"}}},
-        {"gx.XMLHttpRequest:registerScriptHandler", {{"object", "function"}}},
-        {"gx.XMLHttpRequest:open", {{"object", "word GET POST", "word http://peer/page http://peer/"}}},
-        {"gx.SimpleAudioEngine:playEffect",
-         {{"object", "word tone.wav"}, {"object", "word tone.wav", "boolean"}}},
-        {"gx.SimpleAudioEngine:preloadEffect", {{"object", "word tone.wav"}}},
-        {"gx.SimpleAudioEngine:playBackgroundMusic", {{"object", "word tone.wav", "boolean"}}},
-        {"CLuaSessionManager:createSession", {{"object", "function", "choice 1 2", "word 127.0.0.1:rmi"}}},
-        {"CLuaSessionManager:removeSession", {{"object", "choice 1 2"}}},
-        {"tolua:cast", {{"class", "object gx.Ref", "type gx.Node"}}},
-        {"tolua:takeownership", {{"class", "object gx.Ref"}}},
-        {"tolua:releaseownership", {{"class", "object gx.Ref"}}},
-    };
-    return forms;
-}
-
+// The generator's tables, then the hand-written functions' (which replace the generated
+// functions of their names).
 std::vector<std::string> kindFiles() {
     std::vector<std::string> files;
     for (const char* module : {"gx", "gxexp", "gxui", "gxvideo"})
         files.push_back(std::string(BOUND_CALLS_ENGINE_KINDS) + "/" + module + ".kinds.lua");
     for (const char* module : {"skin", "util", "spx"})
         files.push_back(std::string(BOUND_CALLS_GAME_KINDS) + "/" + module + ".kinds.lua");
+    files.push_back(std::string(VOSTEL_SOURCE_DIR) + "/tools/bindings/handwritten.kinds.lua");
     return files;
 }
 
@@ -308,7 +228,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gx::FileUtils::getInstance()->setSearchPaths(paths);
     s_catalog = new Catalog;
     lua_State* L = openScriptState();
-    s_catalog->build(L, kindFiles(), handWrittenForms(), excluded());
+    // The catalog test reaches the plain tables of functions and the property setters too.
+    Reach reach;
+    reach.plainTables = reach.properties = std::getenv("BOUND_CALLS_EVERY_TABLE") != nullptr;
+    s_catalog->build(L, kindFiles(), excluded(), reach);
     closeScriptState();
     if (std::getenv("BOUND_CALLS_CATALOG") != nullptr)
         listCatalog(*s_catalog);

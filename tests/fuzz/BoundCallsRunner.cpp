@@ -1063,11 +1063,9 @@ void Runner::call(const Step& step) {
     }
     if (function == nullptr)
         return;
-    // The tolua table's functions take no table before their arguments.
-    const bool free = function->owner == kToluaType;
-    pushClassTable(function->owner);
-    lua_getfield(L, -1, function->name.c_str());
-    lua_remove(L, -2);
+    // The tolua table's functions, and a plain table's, take no table before their arguments.
+    const bool free = _catalog.isFree(function->owner);
+    _catalog.pushFunction(L, function->owner, function->name);
     if (!lua_isfunction(L, -1))
         return;
     const int callee = lua_gettop(L);
@@ -1114,10 +1112,7 @@ void Runner::call(const Step& step) {
 }
 
 void Runner::pushClassTable(const std::string& type) {
-    if (type == kToluaType)
-        lua_getglobal(L, "tolua");
-    else
-        luaL_getmetatable(L, type.c_str());
+    _catalog.pushTable(L, type);
 }
 
 Runner::Gate Runner::check(const Function& function, int first, int count) {

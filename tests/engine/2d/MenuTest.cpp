@@ -14,6 +14,8 @@
 #include "event/EventTouch.h"
 #include "event/Touch.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,19 @@ TEST_F(MenuTest, AlignmentsPlaceTheChildren) {
         check(grid, {{-80, 17}, {80, 17}, {0, -18}}, "bad counts for columns");
         columns->alignItemsInRows(bad);
         check(columns, {{-55, -235}, {-55, -285}, {50, -280}}, "bad counts for rows");
+    }
+}
+
+// Items a script sized past an int: the grid layouts add them up without overflowing one (under
+// UBSan, a report), each taken as 2^24 points at most.
+TEST_F(MenuTest, GridAlignmentsTakeItemsOfAnySize) {
+    for (float side : {1e9f, 3e38f, std::numeric_limits<float>::infinity()}) {
+        gx::Menu* menu = gx::Menu::create(item(side, side), item(side, side), item(side, side), nullptr);
+        menu->alignItemsInColumns(counts({1, 1, 1}));
+        EXPECT_FLOAT_EQ(menu->getChildren().at(0)->getPosition().x, 0) << side;
+        menu->alignItemsInRows(counts({1, 1, 1}));
+        for (gx::Node* child : menu->getChildren())
+            EXPECT_TRUE(std::isfinite(child->getPosition().x)) << side;
     }
 }
 

@@ -101,6 +101,9 @@ TEST_F(LuaDyingObjectTest, ACallGivenAParentBeingDestroyedIsAScriptError) {
     } cases[] = {
         {"label:getTag()", "invalid 'cobj' in function 'lua_gx_Node_getTag'"},
         {"gx.Node:create():addChild(label)", "gx.Node:addChild: argument 1 is an object being destroyed"},
+        // In a list: the list would retain it, and the parked delete free it under the list.
+        {"director:getActionManager():resumeTargets({gx.Node:create(), label})",
+         "(a gx.Node, in a list or table too) is being destroyed; it is not taken"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

@@ -117,6 +117,19 @@ const ChainCase kChains[] = {
      "rich:pushBackElement(gxui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, tail))\n"
      "return rich",
      false, "SizeCaps::kTreeDepth", "pcall(holder, top)"},
+    // Each new callback holds the chain so far as its target: every link's loop check walks the
+    // chain, which the cap on holds beyond the trees bounds.
+    {"CallbackTargetsFromTheEnd", "gx.CallFunc:create(function() end)",
+     "local f = gx.CallFunc:create(function() end); f:setTargetCallback(tail); return f", false,
+     "SizeCaps::kHoldDepth", kUseAction},
+    // Nodes' user objects and callbacks' targets in turn: neither is a level of a tree or of
+    // nested actions.
+    {"UserObjectsAndCallbackTargets", "gx.Node:create()",
+     "if #links % 2 == 0 then\n"
+     "  local f = gx.CallFunc:create(function() end); f:setTargetCallback(tail); return f\n"
+     "end\n"
+     "local node = gx.Node:create(); node:setUserObject(tail); return node",
+     false, "SizeCaps::kHoldDepth", ""},
     {"Bones", "gx.Bone3D:create('root')",
      "local bone = gx.Bone3D:create('b'); tail:addChildBone(bone); bone:setParent(tail); return bone", true,
      nullptr,

@@ -164,6 +164,24 @@ TEST_F(EditBoxTest, ATouchListenerReplacesTheTapThatOpensTheKeyboard) {
     EXPECT_FALSE(edit->getImpl()->isEditing());
 }
 
+// A clone is a plain widget that copies the box's touch callback: a tap on it opens no
+// keyboard, the box's or another's, and reaches nothing once the box is gone.
+TEST_F(EditBoxTest, ACloneTappedAfterItsBoxIsGoneOpensNothing) {
+    EditBox* edit = box(EditBox::EntryMode::ONE_LINE);
+    gx::ui::Widget* copy = edit->clone();
+    ASSERT_NE(copy, nullptr);
+    copy->setPosition(gx::Vec2(100, 300));
+    scene->addChild(copy);
+    frame();
+    tap(200, 320);
+    EXPECT_FALSE(edit->getImpl()->isEditing());
+    edit->removeFromParent();
+    frame();
+    tap(200, 320);
+    tap(200, 120);
+    EXPECT_TRUE(heard().empty());
+}
+
 TEST_F(EditBoxTest, PaddingIsStoredAndMovesNothing) {
     EditBox* edit = box(EditBox::EntryMode::ONE_LINE);
     edit->setPadding(1, 2, 3, 4);
