@@ -37,6 +37,7 @@
 #include "network/HttpClient.h"
 #include "nxe/server/CRMIServer.h"
 #include "nxf/memory/CAllocator.h"
+#include "scheduler/ScheduledWork.h"
 #include "scripting/LuaAudioEngine.h"
 #include "scripting/LuaTMXBindings.h"
 #include "scripting/LuaSimpleAudioEngine.h"
@@ -71,6 +72,28 @@ void stopServiceThreads(gx::EventCustom*) {
     TamHttpServer::destroyInstance();
     gx::network::HttpClient::destroyInstance();
     gx::experimental::AudioEngine::end();
+}
+
+void onDirectorReset(gx::EventCustom* event);
+
+// After a restart in place (director:restart()), which keeps its Director and runs on: what a
+// run of the game set up on the Director and the reset removed is set up again, the network's
+// poll and the reset's own listener.
+void setUpAgainAfterRestart() {
+    if (!gx::Director::exists())
+        return;
+    gx::Director::getInstance()->getEventDispatcher()->addCustomEventListener(gx::Director::EVENT_RESET,
+                                                                              onDirectorReset);
+    if (s_pollTarget != nullptr && !s_pollTarget->isPolling())
+        RMIPollTarget::schedule(s_pollTarget);
+}
+
+// The reset comes before every teardown: the service threads stop, and the setting up again
+// waits in the main-thread queue. A restart in place runs it at its first frame; a purge (a soft
+// restart, the program's end) closes the queue with the Director, and it never runs.
+void onDirectorReset(gx::EventCustom* event) {
+    stopServiceThreads(event);
+    gx::ScheduledWork::performOnMain(setUpAgainAfterRestart);
 }
 
 int loadFromPackages(lua_State* L) {
@@ -139,7 +162,7 @@ int Vostel::run() {
     gx::Director* director = gx::Director::getInstance();
     if (director->getOpenGLView() == nullptr)
         director->setOpenGLView(nullptr);
-    director->getEventDispatcher()->addCustomEventListener(gx::Director::EVENT_RESET, stopServiceThreads);
+    director->getEventDispatcher()->addCustomEventListener(gx::Director::EVENT_RESET, onDirectorReset);
 
     startRMINetwork();
     gx::network::HttpClient::getInstance();
@@ -220,6 +243,8 @@ void Vostel::purgeGame() {
 void Vostel::endServices() {
     stopServiceThreads(nullptr);
     KelNetworkUtil::getInstance()->stopMonitoring();
+    // The poll's timer lets go of the scheduler it was put on.
+    stopRMINetwork();
 }
 
 void Vostel::addEnterForeBackGroundEventListener(const ForegroundListener& listener) {

@@ -11,7 +11,7 @@
 #include "audio/AudioDecoder.h"
 #include "audio/AudioLog.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 namespace experimental {
@@ -37,7 +37,8 @@ BufferDataStaticProc bufferDataStatic() {
 } // namespace
 
 AudioCache::AudioCache(Scheduler* scheduler)
-    : _scheduler(scheduler), _mainQueue(scheduler ? scheduler->getFunctionQueue() : nullptr),
+    : _scheduler(scheduler),
+      _mainQueue(scheduler ? ScheduledWork::queueOf(scheduler) : ScheduledWork::Queue()),
       _flags(std::make_shared<Flags>()), _id(s_nextCacheId++) {}
 
 AudioCache::~AudioCache() {
@@ -259,7 +260,7 @@ void AudioCache::invokingLoadCallbacks() {
     if (_flags->destroyed || !_mainQueue)
         return;
     std::shared_ptr<Flags> flags = _flags;
-    _mainQueue->push([this, flags] {
+    _mainQueue.push([this, flags] {
         if (flags->destroyed)
             return;
         // Callbacks may add load callbacks of their own: take the list first.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scheduler/ScheduledWork.h"
+
 #include <AL/al.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 namespace gx {
 
 class Scheduler;
-class SchedulerFunctionQueue;
 
 namespace experimental {
 
@@ -88,7 +89,7 @@ private:
     void releasePcmLater();
 
     Scheduler* _scheduler = nullptr;
-    std::shared_ptr<SchedulerFunctionQueue> _mainQueue;
+    ScheduledWork::Queue _mainQueue;
 
     std::mutex _playCallbackMutex;
     std::vector<std::function<void()>> _playCallbacks;

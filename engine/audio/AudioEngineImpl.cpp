@@ -17,7 +17,6 @@
 #include "base/RefPtr.h"
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
 
 namespace gx {
 namespace experimental {
@@ -25,7 +24,6 @@ namespace experimental {
 namespace {
 
 const char* const kEngineSource = "AudioEngine-inl";
-const char* const kUpdateKey = "AudioEngineImpl::update";
 
 // The process's device and context, overwritten by each init.
 ALCdevice* s_ALDevice = nullptr;
@@ -56,9 +54,7 @@ void buffersProcessed(ALuint source, ALuint notificationID, void*) {
 AudioEngineImpl::AudioEngineImpl() : _generation(s_nextGeneration++) {}
 
 AudioEngineImpl::~AudioEngineImpl() {
-    if (_scheduler) {
-        _scheduler->unschedule(kUpdateKey, this);
-    }
+    _updateTimer.stop();
     // The front stops everything before it ends; what is left is retired here, so no
     // player or refill thread outlives its sources.
     for (auto& entry : _audioPlayers)
@@ -121,7 +117,7 @@ bool AudioEngineImpl::init() {
     alGenBuffers(1, &buffer);
     alDeleteBuffers(1, &buffer);
 
-    _mainQueue = _scheduler->getFunctionQueue();
+    _mainQueue = ScheduledWork::queueOf(_scheduler);
     s_instance = this;
     audioLog('I', kEngineSource, 359, "OpenAL was initialized successfully!");
     return true;
@@ -171,7 +167,9 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
 
     if (_lazyInitLoop) {
         _lazyInitLoop = false;
-        _scheduler->schedule([this](float dt) { update(dt); }, this, 0.05f, false, kUpdateKey);
+        _updateTimer.start(
+            "AudioEngine", [this](float dt) { update(dt); }, 0.05f, Scheduler::REPEAT_FOREVER, 0.0f,
+            _scheduler);
     }
     return audioID;
 }
@@ -182,7 +180,7 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID) {
         auto it = _audioPlayers.find(audioID);
         if (it != _audioPlayers.end() && it->second->play2d()) {
             const unsigned int generation = _generation;
-            _mainQueue->push([audioID, generation] { AudioEngine::confirmPlaying(audioID, generation); });
+            _mainQueue.push([audioID, generation] { AudioEngine::confirmPlaying(audioID, generation); });
         }
         return;
     }
@@ -393,7 +391,7 @@ void AudioEngineImpl::update(float /*dt*/) {
     }
     if (_audioPlayers.empty() && !_lazyInitLoop) {
         _lazyInitLoop = true;
-        _scheduler->unschedule(kUpdateKey, this);
+        _updateTimer.stop();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "audio/AudioCache.h"
 #include "audio/AudioPlayer.h"
 #include "base/Ref.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 
@@ -79,7 +80,9 @@ private:
     bool _lazyInitLoop = true;
     int _currentAudioID = 0;
     Scheduler* _scheduler = nullptr;
-    std::shared_ptr<SchedulerFunctionQueue> _mainQueue;
+    ScheduledWork::Queue _mainQueue;
+    // The instances' update, on the scheduler above.
+    ScheduledWork _updateTimer;
     std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
     // Tells this back end's confirmations from those of one before it with the same ids.
     unsigned int _generation;

@@ -6,7 +6,7 @@
 #include "audio/AudioLog.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/OpenALContext.h"
-#include "scheduler/Scheduler.h"
+#include "scheduler/ScheduledWork.h"
 #include "host/app/Application.h"
 #include "host/app/NotificationCenter.h"
 
@@ -17,7 +17,6 @@ namespace {
 using Category = host::AudioSession::Category;
 
 const char* const kSource = "CDAudioManager";
-const char* const kRetryKey = "CDAudioManager::retryActivation";
 
 std::unique_ptr<CDAudioManager> s_sharedManager;
 CDAudioManager::ManagerState s_state = CDAudioManager::kUninitialised;
@@ -57,9 +56,7 @@ void CDAudioManager::initAsynchronously(int mode) {
     configure(mode);
     // The manager observes notifications and touches OpenAL: it is made on the main
     // thread, one turn later.
-    if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-        scheduler->performFunctionInMainThread([] { sharedManager(); });
-    else
+    if (!gx::ScheduledWork::performOnMain([] { sharedManager(); }))
         sharedManager();
 }
 
@@ -84,8 +81,7 @@ CDAudioManager::CDAudioManager(int mode) : _audioWasPlayingAtStartup(isOtherAudi
 }
 
 CDAudioManager::~CDAudioManager() {
-    if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-        scheduler->unschedule(kRetryKey, this);
+    _activationRetry.stop();
     stopBackgroundMusic();
     _soundEngine.reset();
     host::NotificationCenter::defaultCenter().removeObserversOf(this);
@@ -292,8 +288,7 @@ void CDAudioManager::audioSessionInterrupted() {
         return;
     _interrupted = true;
     // A retry still waiting belongs to the interruption before this one.
-    if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-        scheduler->unschedule(kRetryKey, this);
+    _activationRetry.stop();
     audioSessionSetActive(false);
     if (alcGetCurrentContext() != nullptr) {
         alcMakeContextCurrent(nullptr);
@@ -305,23 +300,22 @@ void CDAudioManager::audioSessionResumed() {
     if (!_interrupted)
         return;
     _interrupted = false;
-    gx::Scheduler* scheduler = gx::Scheduler::getMain();
-    if (audioSessionSetActive(true) || scheduler == nullptr) {
+    if (audioSessionSetActive(true) || gx::Scheduler::getMain() == nullptr) {
         attachContext();
         return;
     }
     // The session may stay busy for a while after a call: try again on a timer rather
     // than sleeping on the main thread.
     _activationRetriesLeft = kActivationRetries;
-    scheduler->schedule([this](float dt) { retryActivation(dt); }, this, kActivationRetryInterval, false,
-                        kRetryKey);
+    _activationRetry.start(
+        "CDAudioManager", [this](float dt) { retryActivation(dt); }, kActivationRetryInterval);
 }
 
 void CDAudioManager::retryActivation(float) {
     --_activationRetriesLeft;
     if (!audioSessionSetActive(true) && _activationRetriesLeft > 0)
         return;
-    gx::Scheduler::getMain()->unschedule(kRetryKey, this);
+    _activationRetry.stop();
     attachContext();
 }
 

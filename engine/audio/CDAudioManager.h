@@ -8,6 +8,7 @@
 #include "audio/CDAudioInterruptTarget.h"
 #include "audio/CDLongAudioSource.h"
 #include "host/device/AudioSession.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace host {
 struct Notification;
@@ -135,6 +136,8 @@ private:
     bool _observingApplicationEvents = false;
     int _resignBehavior = kResignDoNothing;
     int _activationRetriesLeft = 0;
+    // Retries the session's activation, on the scheduler it was put on.
+    gx::ScheduledWork _activationRetry;
 };
 
 } // namespace gxsound

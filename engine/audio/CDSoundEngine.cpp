@@ -10,7 +10,7 @@
 #include "audio/OpenALContext.h"
 #include "io/FileUtils.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "host/app/NotificationCenter.h"
 
 namespace gxsound {
@@ -228,7 +228,7 @@ void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> r
         host::NotificationCenter::defaultCenter().post(kCDN_AsynchLoadComplete);
         return;
     }
-    std::shared_ptr<gx::SchedulerFunctionQueue> queue = scheduler->getFunctionQueue();
+    const gx::ScheduledWork::Queue queue = gx::ScheduledWork::queueOf(scheduler);
     std::shared_ptr<bool> alive = _alive;
     _loaders.emplace_back([this, queue, alive, requests = std::move(requests)] {
         const float step = requests.empty() ? 0.0f : 1.0f / static_cast<float>(requests.size());
@@ -238,7 +238,7 @@ void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> r
             ALsizei frequency = 0;
             const bool decoded = decodeFile(request.filePath, *pcm, format, frequency);
             const int soundId = request.soundId;
-            queue->push([this, alive, pcm, decoded, format, frequency, soundId, step] {
+            queue.push([this, alive, pcm, decoded, format, frequency, soundId, step] {
                 if (!*alive)
                     return;
                 loadBufferFromData(soundId, decoded ? pcm->data() : nullptr, format,
@@ -246,7 +246,7 @@ void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> r
                 _loadProgress = _loadProgress + step;
             });
         }
-        queue->push([this, alive] {
+        queue.push([this, alive] {
             if (!*alive)
                 return;
             _loadProgress = 1.0f;

@@ -3,7 +3,6 @@
 #include "audio/AudioDecoder.h"
 #include "audio/AudioEngine.h"
 #include "audio/OpenALContext.h"
-#include "scheduler/Scheduler.h"
 
 #include "host/app/NotificationCenter.h"
 #include "host/device/AudioSession.h"
@@ -18,8 +17,6 @@ namespace {
 
 using gx::experimental::AudioEngine;
 using State = AudioEngine::InstanceState;
-
-const char* const kSeekKey = "MusicPlayer::seek";
 
 // The phone pauses and resumes its players whatever OpenAL context the application has
 // made current, and the effect engine detaches the shared one during an interruption: the
@@ -62,8 +59,7 @@ MusicPlayer::MusicPlayer(const std::string& fullPath) : _filePath(fullPath) {
 
 MusicPlayer::~MusicPlayer() {
     host::NotificationCenter::defaultCenter().removeObserversOf(this);
-    if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-        scheduler->unschedule(kSeekKey, this);
+    _seek.stop();
     // A stopped instance reports no finish, so no callback reaches this player later.
     if (_audioID != AudioEngine::INVALID_AUDIO_ID)
         AudioEngine::stop(_audioID);
@@ -112,8 +108,8 @@ bool MusicPlayer::start() {
                                            finished();
                                    });
     if (_pendingTime > 0.0) {
-        if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-            scheduler->schedule([this](float dt) { seekWhenReady(dt); }, this, 0.0f, false, kSeekKey);
+        _seek.start(
+            "MusicPlayer", [this](float dt) { seekWhenReady(dt); }, 0.0f);
     }
     return true;
 }
@@ -125,7 +121,7 @@ void MusicPlayer::seekWhenReady(float) {
     if (state != State::NotFound)
         AudioEngine::setCurrentTime(_audioID, static_cast<float>(_pendingTime));
     _pendingTime = 0.0;
-    gx::Scheduler::getMain()->unschedule(kSeekKey, this);
+    _seek.stop();
 }
 
 void MusicPlayer::finished() {
@@ -177,8 +173,8 @@ void MusicPlayer::setCurrentTime(double seconds) {
     }
     if (_audioID != AudioEngine::INVALID_AUDIO_ID && AudioEngine::getState(_audioID) == State::Starting) {
         _pendingTime = seconds;
-        if (gx::Scheduler* scheduler = gx::Scheduler::getMain())
-            scheduler->schedule([this](float dt) { seekWhenReady(dt); }, this, 0.0f, false, kSeekKey);
+        _seek.start(
+            "MusicPlayer", [this](float dt) { seekWhenReady(dt); }, 0.0f);
         return;
     }
     _pendingTime = seconds;

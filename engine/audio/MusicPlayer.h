@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "scheduler/ScheduledWork.h"
+
 namespace gxsound {
 
 // Plays one music file the way the phone's audio file player does (play, pause, stop
@@ -61,6 +63,8 @@ private:
     bool _interrupted = false;
     // Expires with the player; the finish callbacks it gave the engine check it.
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    // The wait for a starting instance, on the scheduler it was put on.
+    gx::ScheduledWork _seek;
 };
 
 } // namespace gxsound

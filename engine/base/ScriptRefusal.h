@@ -28,6 +28,10 @@ public:
     // That refusal's text; empty when none.
     static std::string noted() { return t_scope != nullptr ? t_scope->_text : std::string(); }
 
+    // Whether a script's bound call is under way on this thread: the script's state is on the
+    // stack, and whatever would close it (a purge) waits until the call has returned.
+    static bool isInBoundCall() { return t_scope != nullptr; }
+
     // One bound call: refusals noted while it runs, not those of calls it makes in turn (each
     // has a scope of its own), nor of the call that made it.
     class Scope {

@@ -236,6 +236,10 @@ Director::~Director() {
     // What waits in the queue never runs now; dropped first, since a waiting function may
     // hold an object that holds this scheduler (a model loaded for a sprite), and neither
     // would ever go.
+    // A timer's handle may keep the scheduler past this Director: the lower layers find none,
+    // also in what the closed queue's functions do as they are destroyed.
+    if (Scheduler::getMain() == _scheduler.get())
+        Scheduler::setMain(nullptr);
     if (_scheduler)
         _scheduler->getFunctionQueue()->close();
     _scheduler.reset();
@@ -384,6 +388,11 @@ void Director::setScheduler(Scheduler* scheduler) {
             _scheduler->unscheduleUpdate(_actionManager.get());
         scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
     }
+    // What was handed to the main thread through the old scheduler reaches it through the new
+    // one, which forwards nowhere (it may be an old one given back).
+    scheduler->getFunctionQueue()->forwardTo(nullptr);
+    if (_scheduler)
+        _scheduler->getFunctionQueue()->forwardTo(scheduler->getFunctionQueue());
     _scheduler.reset(scheduler);
     // Worker results go to the scheduler that runs the frames.
     AsyncTaskPool::setCompletionScheduler(_scheduler.get());

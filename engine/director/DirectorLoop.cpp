@@ -9,6 +9,7 @@
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/FramePass.h"
+#include "base/ScriptRefusal.h"
 #include "event/EventCustom.h"
 #include "event/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -41,10 +42,14 @@ void Director::mainLoop() {
         static_cast<std::uint32_t>(now.tv_sec) * 1000u + static_cast<std::uint32_t>(now.tv_usec / 1000);
     s_mainLoopTime = static_cast<std::int32_t>(milliseconds);
 
-    if (_purgeDirectorInNextLoop) {
+    // Asked by a script (director:mainLoop() outside a frame), the loop serves no purge or restart:
+    // the script's own call is still on the stack, and a purge closes its state. The pass after
+    // the call has returned serves it.
+    const bool scriptCallUnderWay = ScriptRefusal::isInBoundCall();
+    if (_purgeDirectorInNextLoop && !scriptCallUnderWay) {
         _purgeDirectorInNextLoop = false;
         purgeDirector();
-    } else if (_restartDirectorInNextLoop) {
+    } else if (_restartDirectorInNextLoop && !scriptCallUnderWay) {
         _restartDirectorInNextLoop = false;
         restartDirector();
     } else if (!_invalid) {

@@ -223,8 +223,8 @@ bool Console::listenOnFileDescriptor(int socket) {
     _endRequested = false;
     // Read here, on the main thread, so the serving thread never asks the Director or
     // the file layer for them while a reset may be replacing either.
-    _mainThreadQueue =
-        Director::exists() ? Director::getInstance()->getScheduler()->getFunctionQueue() : nullptr;
+    _mainThreadQueue = Director::exists() ? ScheduledWork::queueOf(Director::getInstance()->getScheduler())
+                                          : ScheduledWork::Queue();
     // Uploads land below the writable folder only where that folder is one the file layer may
     // change: a writable path a script moved elsewhere takes none.
     const std::string writable = FileUtils::getInstance()->getWritablePath();

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "scheduler/ScheduledWork.h"
 
 #include "host/storage/FileGate.h"
 
 namespace gx {
 
 class Node;
-class SchedulerFunctionQueue;
 
 // The line-oriented debug console over TCP. Idle until told to listen; then one serving
 // thread accepts clients, reads command lines and runs the named command on that thread.
@@ -172,7 +172,7 @@ private:
     std::vector<std::string> _debugStrings;
 
     // Taken on the main thread at listen time; the built-in commands post their engine work here.
-    std::shared_ptr<SchedulerFunctionQueue> _mainThreadQueue;
+    ScheduledWork::Queue _mainThreadQueue;
     std::string _bindAddress = "127.0.0.1";
     // Where uploads land: a folder of their own under the writable path, read at listen time;
     // empty (uploads refused) when that path is outside the folders the file layer may change.

@@ -11,7 +11,7 @@
 #include "renderer/TextureCache.h"
 #include "director/Director.h"
 #include "io/FileUtils.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "base/Utils.h"
 #include "platform/GLView.h"
 
@@ -123,7 +123,7 @@ void Console::runOnMainThread(std::function<void()> work) {
     if (!_mainThreadQueue)
         return;
     std::shared_ptr<ClientSocket> client = _currentClient;
-    _mainThreadQueue->push([client, work = std::move(work)] { work(); });
+    _mainThreadQueue.push([client, work = std::move(work)] { work(); });
 }
 
 void Console::commandAllocator(int socket, const std::string&) {

@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "io/WritableFolders.h"
 #include "network/ResumeHeader.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 
 #include "host/net/CurlSetup.h"
 #include "host/storage/Paths.h"
@@ -68,7 +68,7 @@ DownloadSessionTask::~DownloadSessionTask() {
         WritableFolders::remove(_file);
 }
 
-void DownloadSessionTask::resume(const std::shared_ptr<SchedulerFunctionQueue>& queue, const Events& events) {
+void DownloadSessionTask::resume(const ScheduledWork::Queue& queue, const Events& events) {
     if (_thread.joinable())
         return;
     _queue = queue;
@@ -110,7 +110,7 @@ int64_t DownloadSessionTask::countOfBytesExpectedToReceive() const {
 
 void DownloadSessionTask::post(std::function<void()> function) {
     if (!_silenced && _queue)
-        _queue->push(std::move(function));
+        _queue.push(std::move(function));
 }
 
 size_t DownloadSessionTask::onHeader(char* data, size_t size, size_t count, void* self) {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "network/ResumeData.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
-
-class SchedulerFunctionQueue;
 
 namespace network {
 
@@ -51,7 +50,7 @@ public:
     DownloadSessionTask& operator=(const DownloadSessionTask&) = delete;
 
     // Main thread: starts the transfer.
-    void resume(const std::shared_ptr<SchedulerFunctionQueue>& queue, const Events& events);
+    void resume(const ScheduledWork::Queue& queue, const Events& events);
     bool isStarted() const { return _thread.joinable(); }
     // Any thread; the task still ends with onEnd.
     void cancel();
@@ -80,7 +79,7 @@ private:
     Request _request;
     bool _resumed = false;
     ResumeData _resume;
-    std::shared_ptr<SchedulerFunctionQueue> _queue;
+    ScheduledWork::Queue _queue;
     Events _events;
     std::thread _thread;
     std::atomic<bool> _cancelled{false};

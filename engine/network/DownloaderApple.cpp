@@ -3,7 +3,7 @@
 #include "network/DownloaderAppleImpl.h"
 #include "network/StoragePath.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 namespace network {
@@ -39,9 +39,9 @@ IDownloadTask* DownloaderApple::createBackendTask(const std::shared_ptr<const Do
         return new DownloadTaskApple(_delegate, _delegate->createDataTask(task));
     if (StoragePath::climbsOut(task->storagePath)) {
         // Refused before any transfer; reported on the main thread like every end.
-        if (Scheduler* scheduler = Scheduler::getMain()) {
+        if (const ScheduledWork::Queue queue = ScheduledWork::queueOf()) {
             const std::weak_ptr<DownloaderAppleImpl> alive = _delegate;
-            scheduler->getFunctionQueue()->push([this, alive, task] {
+            queue.push([this, alive, task] {
                 std::vector<unsigned char> none;
                 if (!alive.expired() && onFinish)
                     onFinish(*task, -1, 0, StoragePath::refusal(task->storagePath), none);

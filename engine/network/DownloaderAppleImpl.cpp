@@ -5,6 +5,7 @@
 #include "io/WritableFolders.h"
 #include "network/DownloaderApple.h"
 #include "network/ResumeData.h"
+#include "scheduler/ScheduledWork.h"
 #include "scheduler/Scheduler.h"
 
 #include "host/storage/Paths.h"
@@ -142,7 +143,7 @@ void DownloaderAppleImpl::start(uint64_t id) {
         if (auto self = weak.lock())
             self->didComplete(id, error, text);
     };
-    entry->sessionTask->resume(scheduler ? scheduler->getFunctionQueue() : nullptr, events);
+    entry->sessionTask->resume(ScheduledWork::queueOf(scheduler), events);
 }
 
 void DownloaderAppleImpl::advanceQueue() {

@@ -198,33 +198,28 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     _transferDataToBuffer = [this](void* buffer, int64_t length) {
         return transferDataToBuffer(buffer, length);
     };
-    char key[64];
-    std::snprintf(key, sizeof key, "DownloaderCURL(%p)", static_cast<void*>(this));
-    _schedulerKey = key;
     followMainScheduler();
 }
 
 DownloaderCURL::~DownloaderCURL() {
     _alive.reset();
-    if (_scheduler)
-        _scheduler->unschedule(_schedulerKey, this);
-    _scheduler.reset();
+    _tick.stop();
     _impl->stopWorker();
 }
 
 void DownloaderCURL::followMainScheduler() {
     Scheduler* current = Scheduler::getMain();
-    if (_scheduler.get() == current)
+    if (_tick.isScheduled() && _tick.getScheduler() == current)
         return;
     // A soft restart builds a new Director and scheduler: the tick moves there.
-    if (_scheduler)
-        _scheduler->unschedule(_schedulerKey, this);
-    _scheduler.reset(current);
+    _tick.stop();
     if (!current) {
         log("DownloaderCURL: no running scheduler, so no download is reported");
         return;
     }
-    current->schedule([this](float dt) { onTick(dt); }, this, kTickInterval, true, _schedulerKey);
+    _tick.start(
+        "DownloaderCURL", [this](float dt) { onTick(dt); }, kTickInterval, Scheduler::REPEAT_FOREVER, 0.0f,
+        current, true);
 }
 
 void DownloaderCURL::setTimeouts(uint32_t timeoutInSeconds, uint32_t timeoutInSecondsRead) {
@@ -241,8 +236,7 @@ IDownloadTask* DownloaderCURL::createBackendTask(const std::shared_ptr<const Dow
         _impl->pushRequest(TaskPair(task, backend));
         _impl->startWorkerIfIdle(_impl);
     }
-    if (_scheduler)
-        _scheduler->resumeTarget(this);
+    _tick.resume();
     return backend;
 }
 
@@ -297,8 +291,8 @@ void DownloaderCURL::onTick(float) {
     const bool running = impl->workerRunning();
     std::vector<TaskPair> finished = impl->takeFinished();
     // Paused before the reports, so a task that a handler creates resumes it for good.
-    if (!running && _scheduler)
-        _scheduler->pauseTarget(this);
+    if (!running)
+        _tick.pause();
 
     FileUtils* files = FileUtils::getInstance();
     for (const TaskPair& pair : finished) {

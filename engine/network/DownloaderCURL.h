@@ -4,14 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "base/RefPtr.h"
 #include "network/Downloader.h"
 #include "network/IDownloaderImpl.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
-
-class Scheduler;
-
 namespace network {
 
 class DownloadTaskCURL;
@@ -42,8 +39,8 @@ private:
     std::shared_ptr<Impl> _impl;
     TransferDataToBuffer _transferDataToBuffer;
     DownloadTaskCURL* _currentTask = nullptr;
-    std::string _schedulerKey;
-    RefPtr<Scheduler> _scheduler;
+    // Reports progress, paused while nothing runs, on the scheduler it was put on.
+    ScheduledWork _tick;
     // Gone once the back end is being destroyed.
     std::shared_ptr<char> _alive;
 };

@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "network/CookieFile.h"
 
 #include <openssl/crypto.h>
@@ -62,9 +62,8 @@ HttpClient::HttpClient() {
     std::memset(_responseMessage, 0, sizeof _responseMessage);
 }
 
-std::shared_ptr<SchedulerFunctionQueue> HttpClient::mainQueue() {
-    Scheduler* scheduler = Scheduler::getMain();
-    return scheduler ? scheduler->getFunctionQueue() : nullptr;
+ScheduledWork::Queue HttpClient::mainQueue() {
+    return ScheduledWork::queueOf();
 }
 
 HttpClient::~HttpClient() {
@@ -200,7 +199,7 @@ void HttpClient::networkThreadAlone(Job job) {
 }
 
 void HttpClient::handBack(Job job) {
-    std::shared_ptr<SchedulerFunctionQueue> queue = std::move(job.queue);
+    ScheduledWork::Queue queue = std::move(job.queue);
     // A destroyed client calls nothing back, and a request sent with no Director has nowhere
     // to answer: the main thread releases the job once it has joined this worker, whatever
     // becomes of its queue (the program may be ending).
@@ -224,7 +223,7 @@ void HttpClient::handBack(Job job) {
         ended->request->release();
         delete ended;
     });
-    queue->push([hold, reply] { hold->dispatchResponseCallbacks(*reply); });
+    queue.push([hold, reply] { hold->dispatchResponseCallbacks(*reply); });
 }
 
 void HttpClient::dispatchResponseCallbacks(const Job& job) {

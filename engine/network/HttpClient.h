@@ -12,10 +12,9 @@
 
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
-
-class SchedulerFunctionQueue;
 
 namespace network {
 
@@ -67,7 +66,7 @@ private:
     struct Job {
         HttpRequest* request = nullptr;
         HttpResponse* response = nullptr;
-        std::shared_ptr<SchedulerFunctionQueue> queue;
+        ScheduledWork::Queue queue;
     };
 
     HttpClient();
@@ -89,7 +88,7 @@ private:
     void handBack(Job job);
     void dispatchResponseCallbacks(const Job& job);
     // The queue of the Director of the moment; null without one.
-    static std::shared_ptr<SchedulerFunctionQueue> mainQueue();
+    static ScheduledWork::Queue mainQueue();
 
     void increaseThreadCount();
     void decreaseThreadCount();

@@ -14,7 +14,7 @@
 #include "network/ParsedUri.h"
 #include "network/WebSocketServiceThread.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 namespace network {
@@ -57,9 +57,8 @@ bool WebSocket::start(Delegate& delegate, const std::string& url, const std::vec
     _delegate = &delegate;
     _url = url;
     _caFilePath = caFilePath;
-    if (Scheduler* scheduler = Scheduler::getMain())
-        _functionQueue = scheduler->getFunctionQueue();
-    else
+    _functionQueue = ScheduledWork::queueOf();
+    if (!_functionQueue)
         log("WebSocket: no main-thread queue; events of %s are not delivered", url.c_str());
     if (url.empty()) {
         // Nothing to connect to: the socket ends at once rather than wait in CONNECTING.
@@ -180,7 +179,7 @@ void WebSocket::post(std::function<void(WebSocket*, Delegate*)> call) {
     std::shared_ptr<std::atomic<bool>> destroyed = _destroyed;
     WebSocket* socket = this;
     Delegate* delegate = _delegate;
-    _functionQueue->push([destroyed, socket, delegate, call] {
+    _functionQueue.push([destroyed, socket, delegate, call] {
         if (!*destroyed)
             call(socket, delegate);
     });

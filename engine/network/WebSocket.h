@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/RefPtr.h"
+#include "scheduler/ScheduledWork.h"
 
 struct lws;
 
@@ -18,7 +19,6 @@ namespace gx {
 
 class EventDispatcher;
 class EventListenerCustom;
-class SchedulerFunctionQueue;
 
 namespace network {
 
@@ -115,7 +115,7 @@ private:
     std::shared_ptr<WebSocketProtocolList> _protocols;
     // The names offered in the handshake, joined by ",".
     std::string _offeredProtocols;
-    std::shared_ptr<SchedulerFunctionQueue> _functionQueue;
+    ScheduledWork::Queue _functionQueue;
     std::shared_ptr<std::atomic<bool>> _destroyed;
 
     // Guards the ready state, the close state, the chosen protocol and the pending flag.

@@ -12,6 +12,7 @@
 
 #include "base/Ref.h"
 #include "renderer/Texture2D.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 
@@ -92,6 +93,8 @@ private:
     std::condition_variable _sleepCondition;
     bool _needQuit = false;
     int _asyncRefCount = 0;
+    // Hands the loaded images back, on the scheduler it was put on.
+    ScheduledWork _dispatch;
     std::unordered_map<std::string, Texture2D*> _textures;
 };
 

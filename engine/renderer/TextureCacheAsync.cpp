@@ -11,12 +11,6 @@
 
 namespace gx {
 
-namespace {
-
-const char* const kDispatchKey = "TextureCache::dispatchLoadedImages";
-
-} // namespace
-
 // One pending asynchronous load. Made and deleted on the main thread; the loader only
 // fills the images and the success flag, and never reads the callback.
 struct TextureCache::AsyncImageRequest {
@@ -40,8 +34,7 @@ TextureCache::~TextureCache() {
     _textures.clear();
     waitForQuit();
     // Requests still pending must not be handed back to a cache that is gone.
-    if (_asyncRefCount > 0 && Director::exists())
-        Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    _dispatch.stop();
     for (AsyncImageRequest* request : _asyncStructQueue)
         delete request;
 }
@@ -71,10 +64,12 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         _needQuit = false;
         _loadingThread = std::make_unique<std::thread>(&TextureCache::runImageLoader, this);
     }
-    if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->schedule([this](float) { dispatchLoadedImages(); }, this,
-                                                          0.0f, false, kDispatchKey);
-    }
+    // Also when the dispatch is on a scheduler the Director no longer runs: a script gave it
+    // another, and the loads still pending are answered by the one that runs the frames.
+    if (_asyncRefCount == 0 || !_dispatch.isOnMain())
+        _dispatch.start(
+            "TextureCache::addImageAsync", [this](float) { dispatchLoadedImages(); }, 0.0f,
+            Scheduler::REPEAT_FOREVER, 0.0f, Director::getInstance()->getScheduler());
     ++_asyncRefCount;
 
     auto* request = new AsyncImageRequest();
@@ -177,7 +172,7 @@ void TextureCache::dispatchLoadedImages() {
         --_asyncRefCount;
     }
     if (_asyncRefCount == 0)
-        Director::getInstance()->getScheduler()->unschedule(kDispatchKey, this);
+        _dispatch.stop();
 }
 
 } // namespace gx

@@ -28,17 +28,42 @@ SchedulerFunctionQueue::SchedulerFunctionQueue() : _owner(std::this_thread::get_
 void SchedulerFunctionQueue::push(std::function<void()> function) {
     if (!function)
         return;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (!_closed) {
-            _functions.push_back(std::move(function));
-            _count.store(_functions.size(), std::memory_order_relaxed);
+    // A loop, not a call a link: a script may have swapped schedulers many times.
+    SchedulerFunctionQueue* queue = this;
+    std::shared_ptr<SchedulerFunctionQueue> next;
+    for (;;) {
+        std::lock_guard<std::mutex> lock(queue->_mutex);
+        if (queue->_forward) {
+            next = queue->_forward;
+            queue = next.get();
+            continue;
+        }
+        if (!queue->_closed) {
+            queue->_functions.push_back(std::move(function));
+            queue->_count.store(queue->_functions.size(), std::memory_order_relaxed);
             return;
         }
+        break;
     }
     if (!onOwnerThread())
         keepDropped(std::move(function));
     // Else destroyed here, unrun.
+}
+
+void SchedulerFunctionQueue::forwardTo(std::shared_ptr<SchedulerFunctionQueue> next) {
+    if (next.get() == this)
+        next = nullptr;
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _forward = next;
+        if (next) {
+            waiting.swap(_functions);
+            _count.store(0, std::memory_order_relaxed);
+        }
+    }
+    for (auto& function : waiting)
+        next->push(std::move(function));
 }
 
 void SchedulerFunctionQueue::keepDropped(std::function<void()> function) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +36,10 @@ public:
     }
     // The owning scheduler is gone: drop what waits and everything pushed later.
     void close();
+    // Main thread: what waits here moves to the next queue, and what is pushed from now on goes
+    // there, closed or not: the Director was given another scheduler, and the answers of work
+    // handed out before reach the one that runs the frames. Null stops forwarding.
+    void forwardTo(std::shared_ptr<SchedulerFunctionQueue> next);
 
 private:
     SchedulerFunctionQueue(const SchedulerFunctionQueue&) = delete;
@@ -51,6 +56,7 @@ private:
     std::vector<std::function<void()>> _functions;
     std::atomic<size_t> _count{0};
     bool _closed = false;
+    std::shared_ptr<SchedulerFunctionQueue> _forward;
 
     static std::atomic<size_t> s_droppedCount;
 };

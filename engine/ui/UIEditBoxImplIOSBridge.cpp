@@ -6,6 +6,7 @@
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/TextInputBridge.h"
+#include "scheduler/ScheduledWork.h"
 #include "scheduler/Scheduler.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/EditBoxText.h"
@@ -263,11 +264,10 @@ bool UIEditBoxImplIOSBridge::shouldBeginEditing(host::TextEditor& editor) {
     if (bridge && bridge->isKeyboardShown()) {
         // The keyboard is up for another control: its will-show is heard again on the next
         // turn, so this box moves the view for itself.
-        if (Scheduler* scheduler = Scheduler::getMain())
-            scheduler->performFunctionInMainThread([] {
-                if (TextInputBridge* again = currentTextInputBridge())
-                    again->doAnimationWhenAnotherEditBeClicked();
-            });
+        ScheduledWork::performOnMain([] {
+            if (TextInputBridge* again = currentTextInputBridge())
+                again->doAnimationWhenAnotherEditBeClicked();
+        });
     }
     _editBox->notifyEditingBegan();
     return true;

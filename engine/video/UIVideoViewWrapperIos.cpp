@@ -10,6 +10,7 @@
 #include "io/FileUtils.h"
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
+#include "scheduler/ScheduledWork.h"
 #include "scheduler/Scheduler.h"
 #include "video/VideoPlayer.h"
 
@@ -50,11 +51,7 @@ void UIVideoViewWrapperIos::releaseMoviePlayer() {
     for (std::uint64_t id : _observers)
         host::NotificationCenter::defaultCenter().removeObserver(id);
     _observers.clear();
-    if (_scheduler) {
-        _scheduler->unscheduleUpdate(this);
-        _scheduler->release();
-        _scheduler = nullptr;
-    }
+    _frameClock.stop();
     _moviePlayer->stop();
     if (_holdsSound) {
         experimental::OpenALContext::release();
@@ -75,18 +72,15 @@ void UIVideoViewWrapperIos::setMoviePlayer(std::unique_ptr<host::MoviePlayerCont
     player->setFileReader(readThroughFileLayer);
     // The sound plays on the engine's OpenAL context, which is current while it is open.
     _holdsSound = experimental::OpenALContext::acquire() != nullptr;
-    Scheduler* scheduler = Scheduler::getMain();
-    if (scheduler) {
+    if (Scheduler* scheduler = Scheduler::getMain()) {
         // Notifications arrive through the scheduler's queue, on the main thread.
-        player->setMainThreadPoster([](std::function<void()> work) {
-            if (Scheduler* main = Scheduler::getMain())
-                main->performFunctionInMainThread(std::move(work));
-        });
+        player->setMainThreadPoster(
+            [](std::function<void()> work) { ScheduledWork::performOnMain(std::move(work)); });
         // The frame clock: the Director's time step, so a deterministic run shows the
         // same picture at the same frame.
-        scheduler->schedulePerFrame([player](float dt) { player->advance(dt); }, this, 0, false);
-        scheduler->retain();
-        _scheduler = scheduler;
+        _frameClock.start(
+            "VideoPlayer", [player](float dt) { player->advance(dt); }, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f,
+            scheduler);
     }
     const long long object = player->identifier();
     auto& center = host::NotificationCenter::defaultCenter();

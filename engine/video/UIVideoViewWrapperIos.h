@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/ScheduledWork.h"
+
 namespace host {
 class MoviePlayerController;
 }
@@ -67,8 +69,8 @@ private:
     VideoPlayer* _videoPlayer;
     std::unique_ptr<host::MoviePlayerController> _moviePlayer;
     std::vector<std::uint64_t> _observers;
-    // The scheduler that advances the movie player each frame, held while it does.
-    Scheduler* _scheduler = nullptr;
+    // Advances the movie player each frame, on the scheduler it was put on.
+    ScheduledWork _frameClock;
     // A user of the engine's OpenAL context while there is a movie player.
     bool _holdsSound = false;
 };

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "host/device/ReachabilityMonitor.h"
 
 namespace {
@@ -38,14 +38,14 @@ KelNetworkUtil::KelNetworkUtil() {
         const int number = statusNumber(status);
         std::lock_guard<std::mutex> lock(_queueMutex);
         if (_queue)
-            _queue->push([this, number] { statusChanged(number); });
+            _queue.push([this, number] { statusChanged(number); });
     });
 }
 
 void KelNetworkUtil::startMonitoring() {
-    if (gx::Scheduler* scheduler = gx::Scheduler::getMain()) {
+    if (gx::ScheduledWork::Queue queue = gx::ScheduledWork::queueOf()) {
         std::lock_guard<std::mutex> lock(_queueMutex);
-        _queue = scheduler->getFunctionQueue();
+        _queue = std::move(queue);
     }
     std::string reason;
     if (!host::ReachabilityMonitor::shared().start(&reason))

@@ -4,9 +4,7 @@
 #include <memory>
 #include <mutex>
 
-namespace gx {
-class SchedulerFunctionQueue;
-} // namespace gx
+#include "scheduler/ScheduledWork.h"
 
 // The network reachability status for the scripts: 0 not reachable (or unknown), 1 WiFi,
 // 2 cellular, and one listener told of each change on the main thread. One object for the
@@ -37,5 +35,5 @@ private:
     Listener _listener;
     // Taken on the main thread, pushed to from the monitor's thread.
     std::mutex _queueMutex;
-    std::shared_ptr<gx::SchedulerFunctionQueue> _queue;
+    gx::ScheduledWork::Queue _queue;
 };

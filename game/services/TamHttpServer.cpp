@@ -21,7 +21,7 @@
 #include "io/FileUtils.h"
 #include "network/DebugAccess.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptValue.h"
 #include "game/services/DebugObjectRegistry.h"
@@ -61,7 +61,7 @@ struct TamHttpServer::State {
     std::condition_variable wake;
     TamHttpServer* server = nullptr; // main thread only; null once the server is destroyed
     std::weak_ptr<State> self;
-    std::shared_ptr<gx::SchedulerFunctionQueue> queue;
+    gx::ScheduledWork::Queue queue;
     std::string root;
     int handler = 0;
     bool closing = false;
@@ -173,7 +173,7 @@ int beginRequest(mg_connection* connection) {
         state->claimed = false;
         return 1;
     }
-    state->queue->push([shared, serial] { handleOnMainThread(shared, serial); });
+    state->queue.push([shared, serial] { handleOnMainThread(shared, serial); });
     state->wake.wait_for(lock, std::chrono::seconds(TamHttpServer::kRequestWaitSeconds),
                          [state] { return state->finished || state->closing; });
     std::string reply;
@@ -296,7 +296,7 @@ void TamHttpServer::start() {
     }
     {
         std::lock_guard<std::mutex> lock(_state->mutex);
-        _state->queue = scheduler->getFunctionQueue();
+        _state->queue = gx::ScheduledWork::queueOf(scheduler);
         _state->root = _root;
         _state->closing = false;
     }

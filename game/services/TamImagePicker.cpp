@@ -117,10 +117,7 @@ TamImagePicker::TamImagePicker() {
     _isIPad = host::Screen::main().userInterfaceIdiom() == host::kIdiomPad;
 }
 
-TamImagePicker::~TamImagePicker() {
-    if (gx::Director* director = gx::Director::getInstance())
-        director->getScheduler()->unscheduleAllForTarget(this);
-}
+TamImagePicker::~TamImagePicker() = default;
 
 void TamImagePicker::setPhotoPath(const std::string& path, int width, int height, int doWhat) {
     _photoPath = path;
@@ -201,10 +198,11 @@ void TamImagePicker::didFinishPicking(const host::PhotoPicker::Answer& answer) {
         _imageHeight = image->height * scale;
     }
     // Never inside the frame that answered: the picker goes first, then the save.
-    const std::string key = "TamImagePicker.save." + std::to_string(++_saves);
-    gx::Director::getInstance()->getScheduler()->schedule(
-        [this, image, loaded](float) { saveImage(loaded ? image.get() : nullptr); }, this, 0.0f, 0,
-        kSaveDelay, false, key);
+    _saves.remove_if([](const gx::ScheduledWork& save) { return !save.isScheduled(); });
+    _saves.emplace_back();
+    _saves.back().start(
+        "TamImagePicker", [this, image, loaded](float) { saveImage(loaded ? image.get() : nullptr); }, 0.0f,
+        0, kSaveDelay, gx::Director::getInstance()->getScheduler());
 }
 
 void TamImagePicker::saveImage(const host::Pixels* image) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 
 #include "host/device/PhotoPicker.h"
 #include "host/surface/Pixels.h"
+#include "scheduler/ScheduledWork.h"
 
 // The platform side of the scripts' photos: shows the photo picker for the camera or the
 // album, scales the chosen image and, half a second later on the main thread, saves it as
@@ -62,5 +64,7 @@ private:
     bool _allowsEditing = true;
     // Whether the picker now shown lets the player edit.
     bool _shownAllowsEditing = false;
-    unsigned _saves = 0;
+    // Saves waiting for their delay, each on the scheduler it was put on; those done are
+    // dropped at the next answer.
+    std::list<gx::ScheduledWork> _saves;
 };

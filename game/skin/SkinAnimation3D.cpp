@@ -6,7 +6,7 @@
 #include "game/skin/SkinPath.h"
 #include "io/FileUtils.h"
 #include "base/RefPtr.h"
-#include "scheduler/SchedulerFunctionQueue.h"
+#include "scheduler/ScheduledWork.h"
 #include "io/MissingFile.h"
 
 #include <cmath>
@@ -73,7 +73,7 @@ SkinAnimation3D* SkinAnimation3D::createFromFile(const std::string& file, bool k
 }
 
 void SkinAnimation3D::loadAsync(const std::string& folder, const std::string& name,
-                                gx::SchedulerFunctionQueue& queue) {
+                                const gx::ScheduledWork::Queue& queue) {
     // The cache is the main thread's: it is not looked at here.
     auto clip = gx::RefPtr<SkinAnimation3D>::adopt(new SkinAnimation3D());
     if (!clip->loadClip(folder, name))

@@ -8,10 +8,10 @@
 
 #include "3d/Animation3D.h"
 #include "math/Mat4.h"
+#include "scheduler/ScheduledWork.h"
 
 namespace gx {
 class Skeleton3D;
-class SchedulerFunctionQueue;
 } // namespace gx
 
 // A clip serves skeletons of fewer bones than this; the blend table has this many entries.
@@ -49,7 +49,7 @@ public:
     // thread's queue (taken there when the work was queued), which alone decides whether it
     // enters (a clip cached meanwhile wins). A clip entered this way is never purged.
     static void loadAsync(const std::string& folder, const std::string& name,
-                          gx::SchedulerFunctionQueue& queue);
+                          const gx::ScheduledWork::Queue& queue);
 
     static AnimationCache& getAnimationCache();
     // Retains the clip into the cache; a name the file already holds keeps the cached clip

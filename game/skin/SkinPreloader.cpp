@@ -6,8 +6,8 @@
 #include "game/skin/SkinRenderConfig.h"
 #include "io/FileUtils.h"
 #include "scheduler/AsyncTaskPool.h"
+#include "scheduler/ScheduledWork.h"
 #include "scheduler/Scheduler.h"
-#include "scheduler/SchedulerFunctionQueue.h"
 
 // One preload's names and records: the thread fills the records, the main thread reads them
 // only in the step the thread queues last.
@@ -63,7 +63,7 @@ void SkinPreloader::preload(const std::vector<std::string>& paths, const Progres
     // the file layer goes. Each model's record lands in its own slot; the steps come back in
     // order on the main thread.
     run->records.resize(run->names.size());
-    const std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
+    const gx::ScheduledWork::Queue queue = gx::ScheduledWork::queueOf(main);
     const auto clipNames =
         std::make_shared<const std::vector<std::string>>(SkinRenderConfig::getPreloadActionNames());
     // The file layer of the moment, held: a script may destroy it under the loads.
@@ -73,16 +73,18 @@ void SkinPreloader::preload(const std::vector<std::string>& paths, const Progres
         pool->enqueue(gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
                       [run, i, clipNames, queue, files] {
                           const gx::FileUtils::ThreadScope scope(files);
-                          loadOne(run, i, *clipNames, *queue);
+                          loadOne(run, i, *clipNames, queue);
                       });
     if (run->names.empty())
-        queue->push([run] { getInstance()->complete(run); });
+        queue.push([run] { getInstance()->complete(run); },
+                   [generation = _generation] { getInstance()->dropped(generation); });
     _progress = callback;
     _running.store(true);
 }
 
 void SkinPreloader::loadOne(const std::shared_ptr<Run>& run, size_t index,
-                            const std::vector<std::string>& clipNames, gx::SchedulerFunctionQueue& queue) {
+                            const std::vector<std::string>& clipNames,
+                            const gx::ScheduledWork::Queue& queue) {
     const std::string& name = run->names[index];
     run->records[index] = ModelSpriteCache::load(name);
     const std::string folder = modelFolderOf(name);
@@ -90,11 +92,12 @@ void SkinPreloader::loadOne(const std::shared_ptr<Run>& run, size_t index,
         SkinAnimation3D::loadAsync(folder, clip, queue);
     const int done = static_cast<int>(index) + 1;
     const int count = static_cast<int>(run->names.size());
+    const unsigned generation = run->generation;
     if (done == count) {
-        queue.push([run] { getInstance()->complete(run); });
+        queue.push([run] { getInstance()->complete(run); },
+                   [generation] { getInstance()->dropped(generation); });
         return;
     }
-    const unsigned generation = run->generation;
     queue.push([generation, done, count] {
         SkinPreloader* preloader = getInstance();
         if (generation == preloader->_generation)
@@ -154,27 +157,29 @@ void SkinPreloader::processQueue() {
     _queuedCallback = std::move(_callbackQueue.front());
     _callbackQueue.pop_front();
     const unsigned generation = _generation;
-    std::shared_ptr<gx::SchedulerFunctionQueue> queue = main->getFunctionQueue();
+    gx::ScheduledWork::Queue queue = gx::ScheduledWork::queueOf(main);
     gx::AsyncTaskPool::getInstance()->enqueue(
         gx::AsyncTaskPool::TaskType::TASK_IO, nullptr, nullptr,
         [path, generation, queue, files = gx::FileUtils::sharedInstance()]() mutable {
             const gx::FileUtils::ThreadScope scope(files);
-            loadQueued(path, generation, std::move(queue));
+            loadQueued(path, generation, queue);
         });
 }
 
 void SkinPreloader::loadQueued(const std::string& path, unsigned generation,
-                               std::shared_ptr<gx::SchedulerFunctionQueue> queue) {
+                               const gx::ScheduledWork::Queue& queue) {
     // The record travels in a shared holder: queued functions are copyable.
     auto record = std::make_shared<std::unique_ptr<SkinModelData>>(ModelSpriteCache::load(path));
-    queue->push([path, record, generation] {
-        SkinPreloader* preloader = getInstance();
-        if (generation != preloader->_generation) {
-            storeRecord(path, std::move(*record));
-            return;
-        }
-        preloader->finishQueued(path, std::move(*record));
-    });
+    queue.push(
+        [path, record, generation] {
+            SkinPreloader* preloader = getInstance();
+            if (generation != preloader->_generation) {
+                storeRecord(path, std::move(*record));
+                return;
+            }
+            preloader->finishQueued(path, std::move(*record));
+        },
+        [generation] { getInstance()->dropped(generation); });
 }
 
 void SkinPreloader::finishQueued(const std::string& path, std::unique_ptr<SkinModelData> record) {
@@ -183,6 +188,18 @@ void SkinPreloader::finishQueued(const std::string& path, std::unique_ptr<SkinMo
     _queuedCallback = nullptr;
     if (callback)
         callback();
+    _running.store(false);
+    processQueue();
+}
+
+void SkinPreloader::dropped(unsigned generation) {
+    if (generation != _generation || !_running.load())
+        return;
+    // The scheduler the answer was queued on went unstepped (a script gave the Director
+    // another): the load is over unanswered, and the requests after it run.
+    gx::log("SkinPreloader: a load's answer was dropped with its scheduler; its callback is not called");
+    _progress = nullptr;
+    _queuedCallback = nullptr;
     _running.store(false);
     processQueue();
 }

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gx {
-class SchedulerFunctionQueue;
-}
+#include "scheduler/ScheduledWork.h"
 
 struct SkinModelData;
 
@@ -41,12 +39,14 @@ private:
     SkinPreloader() = default;
     // A pool task: loads the run's model at index and queues its step.
     static void loadOne(const std::shared_ptr<Run>& run, size_t index,
-                        const std::vector<std::string>& clipNames, gx::SchedulerFunctionQueue& queue);
+                        const std::vector<std::string>& clipNames, const gx::ScheduledWork::Queue& queue);
     void reportProgress(int done, int count);
     void complete(const std::shared_ptr<Run>& run);
     void processQueue();
     static void loadQueued(const std::string& path, unsigned generation,
-                           std::shared_ptr<gx::SchedulerFunctionQueue> queue);
+                           const gx::ScheduledWork::Queue& queue);
+    // Main thread: the answer of a load of that generation was dropped unrun.
+    void dropped(unsigned generation);
     void finishQueued(const std::string& path, std::unique_ptr<SkinModelData> record);
 
     ProgressCallback _progress;

@@ -1,6 +1,9 @@
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <lua.hpp>
+#include <unistd.h>
 
 #include "GameTestSupport.h"
 #include "audio/AudioEngine.h"
@@ -9,6 +12,8 @@
 #include "base/ScriptEngineHolder.h"
 #include "event/EventDispatcher.h"
 #include "game/ScriptPackageStore.h"
+#include "game/rmi/CLuaSessionManager.h"
+#include "game/rmi/RMIPollTarget.h"
 #include "game/Vostel.h"
 #include "game/services/TamAudioManager.h"
 #include "game/services/TamCameraManager.h"
@@ -17,6 +22,9 @@
 #include "nxf/reactor/CReactor.h"
 #include "scripting/LuaEngine.h"
 #include "scripting/ScriptRefMaps.h"
+#include "base/RefPtr.h"
+#include "scheduler/Scheduler.h"
+#include "support/LoopbackListener.h"
 
 namespace gametest {
 namespace {
@@ -289,6 +297,100 @@ TEST_F(VostelTest, ARestartInPlaceLeavesTheServicesListenersRemoved) {
     gx::LuaEngine::getInstance()->executeString("TamPushNotificationCenter:getInstance()\n"
                                                 "TamAudioManager:getInstance()");
     EXPECT_EQ(heardEvents(), "");
+}
+
+// A script that asks for a soft restart, or a restart, and then steps the Director's loop itself
+// outside a frame (as the entry module runs before the first one): the loop serves neither while
+// the script's call is on the stack (a purge would close its state under it); the next pass,
+// once the script has returned, does.
+TEST_F(VostelTest, APurgeOrRestartAskedInsideAScriptCallRunsAfterItReturns) {
+    for (const char* ask : {"kel.Vostel:getInstance():purgeGame()", "gx.Director:getInstance():restart()"}) {
+        SCOPED_TRACE(ask);
+        writeBytes(bundlePath() + "PelvarnS_arm64",
+                   package({{"Main", std::string("runs = (runs or 0) + 1\n") + ask +
+                                         "\n"
+                                         "gx.Director:getInstance():mainLoop()\n"
+                                         "LuaLog('after the loop', runs)"}}));
+        std::string output;
+        runCaptured(output);
+        EXPECT_NE(output.find("[lua-log] after the loop 1"), std::string::npos) << output;
+        EXPECT_EQ(countOf(output, "******** VosTel run **********"), 1u) << output;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        gx::Director::getInstance()->mainLoop();
+        output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        // The soft restart runs the game again on a fresh state; the restart keeps the state.
+        const bool soft = std::string(ask).find("purgeGame") != std::string::npos;
+        EXPECT_EQ(countOf(output, "******** VosTel run **********"), soft ? 1u : 0u) << output;
+        // What the new run asked for again is left to a pass outside it.
+        gx::Director::getInstance()->runPurification([] {});
+        gx::Director::getInstance()->mainLoop();
+        director = gx::Director::getInstance();
+    }
+}
+
+// A session connects after each kind of restart: the frames poll the network again after a
+// restart in place (which keeps the run's state and its Director), as after a soft restart
+// (whose new run sets the network up on its new Director).
+TEST_F(VostelTest, SessionsConnectAfterEachKindOfRestart) {
+    int ports[3] = {};
+    int listeners[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        listeners[i] = testsupport::listenOnLoopback(&ports[i]);
+        ASSERT_GE(listeners[i], 0);
+    }
+    writeBytes(bundlePath() + "PelvarnS_arm64",
+               package({{"Main", "events = {}\n"
+                                 "function connect(id, port)\n"
+                                 "  CLuaSessionManager:getInstance():createSession(function(session, event)\n"
+                                 "    events[#events + 1] = session .. ':' .. event\n"
+                                 "  end, id, '127.0.0.1:' .. port)\n"
+                                 "end"}}));
+    std::string output;
+    runCaptured(output);
+    // Frames as the program runs them, until the session's connect event is in.
+    auto connects = [this, &ports](int id) {
+        gx::LuaEngine::getInstance()->executeString(
+            ("connect(" + std::to_string(id) + ", " + std::to_string(ports[id - 1]) + ")").c_str());
+        const std::string event = std::to_string(id) + ":1";
+        for (int frame = 0; frame < 1000; ++frame) {
+            gx::Director::getInstance()->mainLoop();
+            lua_State* L = state();
+            luaL_dostring(L, "return table.concat(events, ' ')");
+            const std::string events = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_settop(L, 0);
+            if (events.find(event) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    EXPECT_TRUE(connects(1)) << "before any restart";
+    // Events flow as in the program, which has a view to draw on.
+    director->getEventDispatcher()->setEnabled(true);
+    director->restart();
+    director->mainLoop();
+    EXPECT_TRUE(connects(2)) << "after a restart in place";
+    softRestart();
+    EXPECT_TRUE(connects(3)) << "after a soft restart";
+    CLuaSessionManager::destroyInstance();
+    gx::Director::getInstance()->mainLoop();
+    for (int listener : listeners)
+        ::close(listener);
+}
+
+// A script gives the Director another scheduler and steps the old one on: the network's poll
+// stays on the scheduler it was put on and is taken off there when the network stops.
+TEST_F(VostelTest, TheNetworkPollIsTakenOffTheSchedulerItWasPutOn) {
+    vostel()->startRMINetwork();
+    const gx::RefPtr<gx::Scheduler> old(director->getScheduler());
+    director->setScheduler(gx::RefPtr<gx::Scheduler>::adopt(new gx::Scheduler()).get());
+    const size_t withoutPoll = old->getScheduledCount() - 1;
+    old->update(0.1f);
+    vostel()->stopRMINetwork();
+    EXPECT_EQ(old->getScheduledCount(), withoutPoll);
+    old->update(0.1f);
+    director->setScheduler(old.get());
 }
 
 TEST_F(VostelTest, ForegroundListenerHearsTheApplication) {

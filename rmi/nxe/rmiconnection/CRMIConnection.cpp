@@ -399,9 +399,12 @@ bool CRMIConnection::handleMessage(nxf::CSerializeStream& stream) {
                                       getEndpoint().c_str());
         return true;
     }
+    // As for a call: a session that went (a push handler abandoned it) hears no more of this
+    // read's pushes.
     nxf::CHandle<CSession> session = getSession();
-    if (session)
-        block->sessionId = session->getScriptId();
+    if (!session || session->isClosed())
+        return true;
+    block->sessionId = session->getScriptId();
     stream.setUseBitMark(true);
     try {
         CBigMessageQueue::instance()->sendMessage(block, &stream);

@@ -16,6 +16,7 @@
 #include "audio/MusicPlayer.h"
 #include "audio/OpenALContext.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/RefPtr.h"
 #include "engine/audio/AudioTestSupport.h"
 #include "host/app/NotificationCenter.h"
 #include "host/device/AudioSession.h"
@@ -400,3 +401,43 @@ TEST_F(SimpleAudio, AfterAnInterruptionOnlyTheMusicChannelWaitsForTheMode) {
 }
 
 } // namespace
+
+namespace {
+
+// The Director given another scheduler (as a script's director:setScheduler does) while the
+// old one goes on being stepped.
+gx::RefPtr<gx::Scheduler> swapScheduler(gx::Director* director) {
+    gx::RefPtr<gx::Scheduler> old(director->getScheduler());
+    director->setScheduler(gx::RefPtr<gx::Scheduler>::adopt(new gx::Scheduler()).get());
+    return old;
+}
+
+} // namespace
+
+// The audio timers stay with the scheduler they were put on: the activation retry and a
+// music player's wait for its starting instance are taken off there when their owner goes,
+// and the old scheduler, stepped on, reaches neither.
+TEST_F(SimpleAudio, AudioTimersAreTakenOffTheSchedulerTheyWerePutOn) {
+    engine->preloadEffect(tone.c_str());
+    host::AudioSession& session = host::AudioSession::shared();
+    session.beginInterruption();
+    session.failNextActivations(100);
+    session.endInterruption();
+    pump();
+    gx::RefPtr<gx::Scheduler> old = swapScheduler(director);
+    SimpleAudioEngine::end();
+    for (int i = 0; i < 3; ++i)
+        old->update(0.5f);
+    session.failNextActivations(0);
+    session.endInterruption();
+
+    std::unique_ptr<gxsound::MusicPlayer> player = gxsound::MusicPlayer::create(tone);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->play());
+    // Asked while the instance starts: the position waits on a timer.
+    player->setCurrentTime(0.1);
+    old = swapScheduler(director);
+    player.reset();
+    old->update(0.016f);
+    old->update(0.016f);
+}

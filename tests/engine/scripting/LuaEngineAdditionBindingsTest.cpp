@@ -249,3 +249,45 @@ TEST_F(LuaEngineAdditionBindingsTest, AnAsyncModelTakesAnyLastValueAndRefusesOnl
 }
 
 } // namespace gxtest
+
+namespace gxtest {
+
+// A script gives the Director another scheduler while a load waits. The loads' dispatch stays
+// with the scheduler it was put on: a cache that goes meanwhile takes it off there (the script
+// still steps the old one), and with the old one dropped, the next load moves the dispatch to
+// the scheduler that runs the frames, so both loads answer.
+TEST_F(LuaEngineAdditionBindingsTest, AnAsyncLoadKeepsToTheSchedulerItWasPutOn) {
+    host::Pixels pixels;
+    pixels.width = 2;
+    pixels.height = 2;
+    pixels.rgba.assign(2 * 2 * 4, 255);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(host::PngImage::write(_dir + "/" + name, pixels));
+    gx::Configuration::getInstance()->gatherGPUInfo();
+
+    auto* own = new gx::TextureCache();
+    own->addImageAsync(_dir + "/a.png", nullptr);
+    run("director = gx.Director:getInstance()\n"
+        "old = director:getScheduler(); old:retain()\n"
+        "director:setScheduler(gx.Scheduler:new())");
+    own->waitForQuit();
+    own->release();
+    // The old scheduler holds no dispatch of the cache that went.
+    run("old:update(0.1); old:release(); old = nil; collectgarbage()");
+
+    run("cache = director:getTextureCache()\n"
+        "cache:addImageAsync(dir .. 'b.png', function(texture) record('b', tolua.type(texture)) end)\n"
+        "director:setScheduler(gx.Scheduler:new()); collectgarbage()\n"
+        "cache:addImageAsync(dir .. 'c.png', function(texture) record('c', tolua.type(texture)) end)");
+    std::string answered;
+    for (int i = 0; i < 500 && answered != "b gx.Texture2D|c gx.Texture2D|"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        director->getScheduler()->update(0.01f);
+        const std::string now = calls();
+        answered += now.empty() ? "" : now + "|";
+    }
+    EXPECT_EQ(answered, "b gx.Texture2D|c gx.Texture2D|");
+    director->getTextureCache()->waitForQuit();
+}
+
+} // namespace gxtest

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <lua.hpp>
@@ -140,6 +142,91 @@ TEST_F(ScriptSessionTest, AHandlerMayDestroyTheManagerWhileACreateReports) {
         CLuaSessionManager::destroyInstance();
         poll(0.2);
     }
+}
+
+// A pushed message of the RMI wire in a frame of its own: flag 0x10, the payload's length, and a
+// group of one packet (its size, then the packet: an empty bit mask, kind 4, the message id, no
+// keys, no targets, and an int body).
+std::string pushFrame(std::uint8_t messageId, std::uint8_t value) {
+    const std::string packet = std::string{
+        '\0', '\4', static_cast<char>(messageId), '\0', '\0', static_cast<char>(value), '\0', '\0', '\0'};
+    const std::string payload = static_cast<char>(packet.size()) + packet;
+    std::string frame(1, '\x10');
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>((payload.size() >> (8 * i)) & 0xFF));
+    return frame + payload;
+}
+
+bool sendAll(int socket, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t now = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (now <= 0)
+            return false;
+        sent += size_t(now);
+    }
+    return true;
+}
+
+// A push handler that abandons its session hears nothing more of the pushes that came in the
+// same read: they belong to a session that is gone.
+TEST_F(ScriptSessionTest, APushHandlerThatAbandonsItsSessionHearsNoMoreOfThatRead) {
+    ASSERT_EQ(run("pushes = {}\n"
+                  "NXELuaMessageHandler:registerHandler(function(session)\n"
+                  "  pushes[#pushes + 1] = session\n"
+                  "  manager:abandon(session)\n"
+                  "end, 77)\n"
+                  "manager:createSession(record, 1, '" +
+                  endpoint(0) + "')"),
+              "");
+    ASSERT_TRUE(poll(10, "events[1] == '1:1'")) << value("table.concat(events, ' ')");
+    const int peer = ::accept(listeners[0], nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(sendAll(peer, pushFrame(77, 1) + pushFrame(77, 2) + pushFrame(77, 3)));
+    poll(1, "#pushes >= 3");
+    EXPECT_EQ(value("table.concat(pushes, ' ')"), "1");
+    ::close(peer);
+}
+
+// A peer that pushes without a pause: each poll (one a frame) does a bounded part of the work and
+// leaves the rest to the next, and every push arrives, in order.
+TEST_F(ScriptSessionTest, AFloodOfPushesIsSpreadOverPollsAndNoneIsLost) {
+    constexpr int kPushes = 20000;
+    ASSERT_EQ(run("count, polls, inOrder = 0, 0, true\n"
+                  "seenIn = {}\n"
+                  "NXELuaMessageHandler:registerHandler(function(session)\n"
+                  "  local value = CLuaNxeSerializestream:getInstance(false):readInt()\n"
+                  "  if value ~= count % 200 then inOrder = false end\n"
+                  "  count = count + 1\n"
+                  "  seenIn[polls] = true\n"
+                  "end, 78)\n"
+                  "manager:createSession(record, 1, '" +
+                  endpoint(0) + "')"),
+              "");
+    ASSERT_TRUE(poll(10, "events[1] == '1:1'")) << value("table.concat(events, ' ')");
+    const int peer = ::accept(listeners[0], nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    std::string flood;
+    for (int i = 0; i < kPushes; ++i)
+        flood += pushFrame(78, std::uint8_t(i % 200));
+    bool sent = false;
+    std::thread writer([&] { sent = sendAll(peer, flood); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (value("count") != std::to_string(kPushes) && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(run("polls = polls + 1"), "");
+        nxf::CDateTime::refresh();
+        nxf::CReactor::instance()->poll();
+    }
+    // A client that stopped reading leaves the writer blocked: the shutdown ends its send.
+    ::shutdown(peer, SHUT_RDWR);
+    writer.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(value("count"), std::to_string(kPushes));
+    EXPECT_EQ(value("inOrder"), "true");
+    // Not all in one poll: the work was carried over, poll after poll.
+    const std::string pollsWithPushes =
+        value("(function() local n = 0 for _ in pairs(seenIn) do n = n + 1 end return n end)()");
+    EXPECT_GE(std::stoi(pollsWithPushes), 5);
+    ::close(peer);
 }
 
 } // namespace

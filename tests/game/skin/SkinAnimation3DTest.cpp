@@ -21,6 +21,7 @@
 #include "game/skin/SkinAnimation3D.h"
 #include "math/Mat4.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/ScheduledWork.h"
 #include "scheduler/SchedulerFunctionQueue.h"
 
 namespace {
@@ -261,7 +262,7 @@ public:
         _scheduler->release();
     }
     void drain() { _scheduler->update(0.0f); }
-    gx::SchedulerFunctionQueue& queue() { return *_scheduler->getFunctionQueue(); }
+    gx::ScheduledWork::Queue queue() { return gx::ScheduledWork::queueOf(_scheduler); }
 
 private:
     gx::Scheduler* _scheduler;
@@ -299,7 +300,7 @@ TEST_F(SkinAnimation3DTest, AClipDroppedWithTheQueueIsFreed) {
     std::thread worker(
         [this, &main] { SkinAnimation3D::loadAsync(folderSlash(), "clip_1s.c3b", main.queue()); });
     worker.join();
-    main.queue().clear();
+    main.queue().get()->clear();
     main.drain();
     EXPECT_EQ(SkinAnimation3D::getCachedAnimation(folderSlash(), "clip_1s.c3b"), nullptr);
 }

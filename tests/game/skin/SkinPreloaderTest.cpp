@@ -12,6 +12,8 @@
 
 #include "SkinSceneTest.h"
 #include "game/skin/ModelSpriteCache.h"
+#include "base/RefPtr.h"
+#include "director/Director.h"
 #include "scheduler/AsyncTaskPool.h"
 #include "scheduler/Scheduler.h"
 
@@ -104,4 +106,34 @@ TEST_F(SkinPreloaderTest, ASoftRestartLeavesTheNextPreloadWorking) {
     pumpUntil([] { return false; }, 20);
     EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{1, 1}}));
     EXPECT_TRUE(reports.empty()) << "late results of the old state reach no one";
+}
+
+// The Director given another scheduler (a script's director:setScheduler) while the loads'
+// answers are under way: they reach the scheduler that runs the frames, the old one never
+// stepped again. An answer dropped unrun (a script empties the main-thread queue) ends the
+// load unanswered, and the requests after it run.
+TEST_F(SkinPreloaderTest, AnswersFollowTheDirectorsSchedulerAndADroppedOneEndsTheLoad) {
+    SkinPreloader* preloader = SkinPreloader::getInstance();
+    gx::Director* director = gx::Director::getInstance();
+    preloader->preload({"Model/a", "Model/b"}, record);
+    std::vector<std::string> order;
+    preloader->add("Model/c", [&] { order.push_back("c"); });
+    gx::RefPtr<gx::Scheduler> old(director->getScheduler());
+    director->setScheduler(gx::RefPtr<gx::Scheduler>::adopt(new gx::Scheduler()).get());
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 1; }));
+    EXPECT_EQ(reports.back(), std::make_pair(2, 2));
+
+    // The answer of a single request, dropped with the queue.
+    preloader->add("Model/single", [&] { order.push_back("single"); });
+    for (int i = 0; i < 200 && preloader->isRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        director->getScheduler()->removeAllFunctionsToBePerformedInMainThread();
+    }
+    EXPECT_FALSE(preloader->isRunning());
+    reports.clear();
+    preloader->preload({"figure"}, record);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(order, std::vector<std::string>{"c"});
+    director->setScheduler(old.get());
 }

@@ -2,6 +2,8 @@
 
 #include <asio/io_context.hpp>
 
+#include <chrono>
+
 namespace nxf {
 
 asio::io_context& CAsioService::instance() {
@@ -11,8 +13,10 @@ asio::io_context& CAsioService::instance() {
 
 void CAsioService::poll() {
     asio::io_context& service = instance();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kPollBudgetMicroseconds);
     try {
-        service.poll();
+        while (service.poll_one() != 0 && std::chrono::steady_clock::now() < end) {
+        }
     } catch (...) {
         // A completion's own failure must not stop the network poll of the main loop.
     }
