@@ -101,6 +101,10 @@ Scheduler::~Scheduler() {
     for (UpdateEntry* entry : _updateDeleteVector)
         delete entry;
     _updateDeleteVector.clear();
+    forgetGoneUpdateTargets();
+}
+
+void Scheduler::forgetGoneUpdateTargets() {
     UpdateTargetEntry* gone = nullptr;
     UpdateTargetEntry* nextGone = nullptr;
     HASH_ITER(hh, _hashForUpdatesGone, gone, nextGone) {
@@ -541,12 +545,7 @@ void Scheduler::update(float dt) {
     for (UpdateEntry* entry : _updatesWaitingForNextPass)
         entry->waitsForNextPass = false;
     _updatesWaitingForNextPass.clear();
-    UpdateTargetEntry* gone = nullptr;
-    UpdateTargetEntry* nextGone = nullptr;
-    HASH_ITER(hh, _hashForUpdatesGone, gone, nextGone) {
-        HASH_DEL(_hashForUpdatesGone, gone);
-        delete gone;
-    }
+    forgetGoneUpdateTargets();
     // By index: a destroyed callback may unschedule further updates meanwhile.
     for (size_t i = 0; i < _updateDeleteVector.size(); ++i)
         delete _updateDeleteVector[i];

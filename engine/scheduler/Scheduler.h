@@ -111,6 +111,8 @@ private:
     template <class Match> void unscheduleTimer(void* target, Match match);
     // Marks the running timer of the entry as aborted and keeps it alive for the pass.
     void salvageCurrentTimer(TimerTargetEntry* element);
+    // Frees the records of the targets whose update went during the pass.
+    void forgetGoneUpdateTargets();
 
     float _timeScale = 1.0f;
 
