@@ -29,7 +29,11 @@ class LogOutput(unittest.TestCase):
     def test_a_print_reaches_the_pipe_before_the_run_is_killed(self):
         with tempfile.TemporaryDirectory(prefix="vostel-e2e-print-") as work:
             bundle = pack(work, {"Main.lua": 'print("before the endless loop")\nwhile true do end\n'})
-            env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(work, "data"), VOSTEL_BUNDLE_DIR=bundle)
+            # A killed run cannot remove its temporary folder: it makes it where this test cleans up.
+            temporary = os.path.join(work, "tmp")
+            os.makedirs(temporary)
+            env = dict(os.environ, VOSTEL_DATA_ROOT=os.path.join(work, "data"), VOSTEL_BUNDLE_DIR=bundle,
+                       TMPDIR=temporary)
             run = subprocess.Popen([BIN, "--headless", "--frames", "10"], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
             said = b""
